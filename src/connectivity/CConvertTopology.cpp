@@ -1,0 +1,12 @@
+#include "CConvertTopology.h"
+
+CConvertTopology::CConvertTopology(CSchModusConverter *converter)
+    : converter(converter)
+{
+}
+
+CConvertTopology::~CConvertTopology() = default;
+
+void CConvertTopology::clear()
+{
+}

@@ -1,0 +1,661 @@
+#include "CSchModusConverter.h"
+
+#include "CConvertColorStyle.h"
+#include "CConvertComposite.h"
+#include "CConvertCompositeTP.h"
+#include "CConvertContainer.h"
+#include "CConvertCustomElement.h"
+#include "CConvertDetailLevels.h"
+#include "CConvertDiagnostika.h"
+#include "CConvertLineStyle.h"
+#include "CConvertNodes.h"
+#include "CConvertObjectLink.h"
+#include "CConvertPages.h"
+#include "CConvertPictures.h"
+#include "CConvertSDE.h"
+#include "CConvertSivraAddLinks.h"
+#include "CConvertSivraXSDE.h"
+#include "CConvertStyleTableKA.h"
+#include "CConvertTable.h"
+#include "CConvertTopology.h"
+#include "CConvertTransformer.h"
+#include "CConvertType.h"
+#include "CConvertUtils.h"
+#include "CConvertVoltageClass.h"
+#include "CSchLibrary.h"
+#include "CSvgColorPaintingProperties.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+#ifndef SCHMODUSCONVERTER_VERSION
+#define SCHMODUSCONVERTER_VERSION "0.0.0"
+#endif
+
+namespace {
+
+const float noExtent = -1e15f;
+const char utf8Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const char cp1251Declaration[] = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n";
+
+// Width and height of "sSize": two decimal integers separated by one blank;
+// 2000 by 2000 when the text is empty or has another shape.
+void pageSizeFromText(const QString &text, int *width, int *height)
+{
+    *width = 2000;
+    *height = 2000;
+    if (text.isEmpty())
+        return;
+    const QStringList parts = text.split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return;
+    *width = parts.at(0).toInt();
+    *height = parts.at(1).toInt();
+}
+
+bool isCompositeIndex(int index)
+{
+    return index == 20 || (index >= 65 && index <= 72) || index == 84;
+}
+
+template <typename Component>
+void releaseComponent(Component *&component, bool clearFirst)
+{
+    if (!component)
+        return;
+    if (clearFirst)
+        component->clear();
+    delete component;
+    component = nullptr;
+}
+
+} // namespace
+
+CSchModusConverter::CSchModusConverter()
+    : QObject(nullptr)
+{
+    library = new CSchLibrary();
+    pages = new CConvertPages();
+    detailLevels = new CConvertDetailLevels();
+    voltageClass = new CConvertVoltageClass(this);
+    colorStyle = new CConvertColorStyle(this);
+    customElement = new CConvertCustomElement(this);
+    lineStyle = new CConvertLineStyle(this);
+    styleTableKA = new CConvertStyleTableKA(this);
+    pictures = new CConvertPictures(this);
+    table = new CConvertTable(this);
+    utils = new CConvertUtils(this);
+    nodes = new CConvertNodes(this);
+    topology = new CConvertTopology(this);
+    diagnostika = new CConvertDiagnostika(this);
+    sivraXSDE = new CConvertSivraXSDE(this);
+    sivraAddLinks = new CConvertSivraAddLinks(this);
+    initDefault();
+}
+
+CSchModusConverter::~CSchModusConverter()
+{
+    clear();
+}
+
+QString CSchModusConverter::version()
+{
+    return QStringLiteral(SCHMODUSCONVERTER_VERSION);
+}
+
+void CSchModusConverter::initDefault()
+{
+    terminalTolerance = 0.5f;
+    modusDocument.clear();
+    outputDocument.clear();
+    types.clear();
+    typeCount = 0;
+    pageMaxX = noExtent;
+    pageMaxY = noExtent;
+}
+
+void CSchModusConverter::clear()
+{
+    clearScheme();
+    releaseComponent(utils, true);
+    releaseComponent(library, true);
+    releaseComponent(diagnostika, true);
+    releaseComponent(sivraXSDE, true);
+    releaseComponent(sivraAddLinks, true);
+    // Emptied by clearScheme already.
+    releaseComponent(pages, false);
+    releaseComponent(detailLevels, false);
+    releaseComponent(voltageClass, false);
+    releaseComponent(colorStyle, false);
+    releaseComponent(customElement, false);
+    releaseComponent(lineStyle, false);
+    releaseComponent(styleTableKA, false);
+    releaseComponent(pictures, false);
+    releaseComponent(table, false);
+    releaseComponent(topology, false);
+    releaseComponent(nodes, false);
+}
+
+void CSchModusConverter::clearScheme()
+{
+    for (CConvertType *type : qAsConst(types)) {
+        type->clear();
+        delete type;
+    }
+    types.clear();
+    typeCount = 0;
+    modusDocument.clear();
+    outputDocument.clear();
+    if (pages)
+        pages->clear();
+    if (detailLevels)
+        detailLevels->clear();
+    if (voltageClass)
+        voltageClass->clear();
+    if (colorStyle)
+        colorStyle->clear();
+    if (customElement)
+        customElement->clear();
+    if (lineStyle)
+        lineStyle->clear();
+    if (styleTableKA)
+        styleTableKA->clear();
+    if (pictures)
+        pictures->clear();
+    if (table)
+        table->clear();
+    if (sivraXSDE)
+        sivraXSDE->clear();
+    if (nodes)
+        nodes->clear();
+    pageMaxX = noExtent;
+    pageMaxY = noExtent;
+}
+
+void CSchModusConverter::resetSchemeAttributes()
+{
+    // A run must not inherit the scheme attributes of the previous file when
+    // its own document has no pages (or no "Counters").
+    lastSTag.clear();
+    pageSize.clear();
+    pageColor.clear();
+    pageTitle.clear();
+    schemeType.clear();
+    keyLink.clear();
+    ownerLink.clear();
+    pageIndex = 0;
+}
+
+bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
+{
+    this->inputPath = inputPath;
+    this->outputPath = outputPath;
+    const QStringList parts = inputPath.split(QLatin1Char('/'));
+    inputFileName = parts.size() >= 2 ? parts.last() : inputPath;
+    mode = inputFileName.contains(QLatin1String("XStyle"), Qt::CaseInsensitive) ? 2 : 1;
+    resetSchemeAttributes();
+
+    emit signalConvertSchemeProgress(5);
+    if (!readFile(inputPath))
+        return false;
+
+    emit signalConvertSchemeProgress(15);
+    fillStyleCatalogues();
+
+    emit signalConvertSchemeProgress(20);
+    if (mode == 1)
+        pictures->fill(modusDocument);
+
+    emit signalConvertSchemeProgress(25);
+    if (mode == 1)
+        readScheme();
+
+    emit signalConvertSchemeProgress(40);
+    if (mode == 1) {
+        if (pages->pageCount > 1)
+            convertNodesInPages();
+        nodes->checkContainerNodes();
+        nodes->flatNodes();
+    }
+
+    emit signalConvertSchemeProgress(45);
+    modusDocument.clear();
+
+    emit signalConvertSchemeProgress(50);
+    const bool written = mode == 2 ? saveFileKStyle() : saveFile();
+    if (!written) {
+        clearScheme();
+        return false;
+    }
+
+    emit signalConvertSchemeProgress(95);
+    diagnostika->endConvertScheme();
+    clearScheme();
+    emit signalConvertSchemeProgress(100);
+    return true;
+}
+
+void CSchModusConverter::fillStyleCatalogues()
+{
+    if (mode == 1)
+        detailLevels->fill(modusDocument);
+    voltageClass->fill(modusDocument, mode);
+    colorStyle->fill(modusDocument, mode);
+    lineStyle->fill(modusDocument, mode);
+    if (mode == 1)
+        customElement->fill(modusDocument);
+    styleTableKA->fill(modusDocument, mode);
+}
+
+void CSchModusConverter::convertNodesInPages()
+{
+    for (int i = 1; i < pages->pageCount; ++i)
+        nodes->flatPageNodes(i);
+}
+
+CConvertType *CSchModusConverter::getConvertType(int typeIndex)
+{
+    for (CConvertType *type : qAsConst(types)) {
+        if (type->typeIndex == typeIndex)
+            return type;
+    }
+    return nullptr;
+}
+
+int CSchModusConverter::getTypeIndex(QString elementName)
+{
+    const int count = qMin(typeCount, types.size());
+    for (int i = 0; i < count; ++i) {
+        if (types.at(i)->elementName == elementName)
+            return i;
+    }
+    return -1;
+}
+
+QString CSchModusConverter::getTranslate(QString word)
+{
+    return library ? library->getTranslate(word) : word;
+}
+
+// ---------------------------------------------------------------- reading
+
+bool CSchModusConverter::readFile(QString path)
+{
+    lastErrorText.clear();
+    lastErrorLine = 0;
+    lastErrorColumn = 0;
+    if (path.isEmpty()) {
+        lastErrorText = tr("Name of file is empty");
+        return false;
+    }
+    QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        lastErrorText = tr("File %1 does not exists").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        lastErrorText = tr("Cannot open file %1:\n%2.").arg(path, file.errorString());
+        return false;
+    }
+    inputModified = info.lastModified();
+    QString parseError;
+    const bool parsed =
+        modusDocument.setContent(&file, true, &parseError, &lastErrorLine, &lastErrorColumn);
+    file.close();
+    if (!parsed) {
+        lastErrorText = parseError;
+        modusDocument.clear();
+        return false;
+    }
+    lastErrorLine = 0;
+    lastErrorColumn = 0;
+    return true;
+}
+
+void CSchModusConverter::readScheme()
+{
+    const QDomElement root = modusDocument.documentElement();
+    if (root.tagName() != QLatin1String("SDEDocument"))
+        return;
+    const QDomElement counters = root.firstChildElement(QStringLiteral("Counters"));
+    lastSTag = counters.isNull() ? QString() : counters.attribute(QStringLiteral("lastSTag"));
+
+    const QDomElement pagesElement = root.firstChildElement(QStringLiteral("Pages"));
+    if (pagesElement.isNull())
+        return;
+    pageMaxX = noExtent;
+    pageMaxY = noExtent;
+    pageIndex = 0;
+    for (QDomElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
+         page = page.nextSiblingElement(QStringLiteral("Page"))) {
+        readPage(page);
+        ++pageIndex;
+        pageMaxX = noExtent;
+        pageMaxY = noExtent;
+    }
+}
+
+void CSchModusConverter::readPage(QDomElement page)
+{
+    pageSize = page.attribute(QStringLiteral("sSize"));
+    pageTitle = page.attribute(QStringLiteral("title"));
+    schemeType = page.attribute(QStringLiteral("schemeType"));
+    pageColor = utils->getColorFromAttr(page, QStringLiteral("color"));
+
+    const QDomElement tech = page.firstChildElement(QStringLiteral("Tech"));
+    keyLink = tech.isNull() ? QString() : tech.attribute(QStringLiteral("keyLink"));
+    ownerLink = tech.isNull() ? QString() : tech.attribute(QStringLiteral("ownerLink"));
+
+    const QDomElement objects = page.firstChildElement(QStringLiteral("SDEObjects"));
+    if (!objects.isNull())
+        readPageTypes(objects);
+    addPageAttributes();
+}
+
+void CSchModusConverter::readPageTypes(const QDomElement &objectsElement)
+{
+    for (QDomElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
+         !typeElement.isNull(); typeElement = typeElement.nextSiblingElement(QStringLiteral("Type"))) {
+        const int index = typeElement.attribute(QStringLiteral("typ")).toInt();
+        CConvertType *type = getConvertType(index);
+        const bool isNew = type == nullptr;
+        if (isNew)
+            type = new CConvertType(this);
+        type->fill(typeElement);
+        const int before = type->objectCount;
+        readAllSDE(typeElement, type);
+        if (isNew)
+            types.append(type);
+        diagnostika->addType(type->typeIndex, type->caption, type->objectCount - before,
+                             type->known);
+    }
+    typeCount = types.size();
+}
+
+void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
+{
+    if (!type->known) {
+        type->objectCount = 0;
+        return;
+    }
+    for (QDomElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
+         sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
+        if (type->typeIndex == 313) {
+            table->fill(sde, type);
+            continue;
+        }
+        readOneObject(sde, type);
+    }
+    type->objectCount = type->objects.size();
+}
+
+void CSchModusConverter::readOneObject(const QDomElement &sde, CConvertType *type)
+{
+    auto *object = new CConvertSDE(this, type);
+    object->page = pageIndex;
+    // Owned by the type from the start, so that a reader that stops early
+    // never leaves the object without an owner.
+    type->objects.append(object);
+    const int index = type->typeIndex;
+    if (isCompositeIndex(index)) {
+        object->composite = new CConvertComposite(this, type, object);
+        object->composite->fillAllAttributes(sde);
+    } else if (index == 74 || index == 80 || index == 81) {
+        object->compositeTP = new CConvertCompositeTP(this, type, object);
+        object->compositeTP->fill(sde);
+    } else if (index == 6 || index == 47 || index == 55) {
+        object->transformer = new CConvertTransformer(this, type, object);
+        object->transformer->fillAllAttributes(sde);
+    } else if (index == 28) {
+        object->objectLink = new CConvertObjectLink(this, type, object);
+        object->objectLink->fillAllAttributes(sde);
+    } else if (index == 310 || index == 323) {
+        object->readOneSDE(sde);
+        object->container = new CConvertContainer(this, type, object);
+        if (index == 310)
+            object->container->fill(sde);
+        else
+            object->container->fill323(sde);
+    } else if (index == 24) {
+        object->readOneSDE(sde);
+        object->container = new CConvertContainer(this, type, object);
+    } else {
+        object->readOneSDE(sde);
+    }
+}
+
+void CSchModusConverter::addPageAttributes()
+{
+    int width = 0;
+    int height = 0;
+    pageSizeFromText(pageSize, &width, &height);
+    if (pageMaxX < 0)
+        pageMaxX = width;
+    if (pageMaxY < 0)
+        pageMaxY = height;
+    if (pageColor.isEmpty())
+        pageColor = QStringLiteral("rgb(255,255,255)");
+    pages->addPage(pageTitle, pageIndex, int(pageMaxX) + 20, int(pageMaxY) + 20, pageColor,
+                   keyLink, ownerLink);
+}
+
+// ---------------------------------------------------------------- writing
+
+QString CSchModusConverter::modifiedText() const
+{
+    return inputModified.toString(QStringLiteral("dd.MM.yyyy  hh.mm.ss"));
+}
+
+bool CSchModusConverter::saveFile()
+{
+    outputDocument.clear();
+    QDomElement root = outputDocument.createElement(QStringLiteral("Sivra_Document"));
+    root.setAttribute(QStringLiteral("version"), QStringLiteral("36"));
+    root.setAttribute(QStringLiteral("lastModifiedXSDE"), modifiedText());
+
+    auto section = [this, &root](const char *name, auto write) {
+        QDomElement element = outputDocument.createElement(QString::fromLatin1(name));
+        write(element);
+        root.appendChild(element);
+    };
+    section("DetailLevels", [this](QDomElement e) { detailLevels->serialize(outputDocument, e); });
+    section("VoltageClass", [this](QDomElement e) { voltageClass->serialize(outputDocument, e); });
+    section("ColorStyle", [this](QDomElement e) { colorStyle->serialize(outputDocument, e); });
+    section("TableLineStyles", [this](QDomElement e) { lineStyle->serialize(outputDocument, e); });
+    section("CustomElements", [this](QDomElement e) { customElement->serialize(outputDocument, e); });
+    section("TableKA", [this](QDomElement e) { styleTableKA->serialize(outputDocument, e); });
+    section("Pages", [this](QDomElement e) { pages->serialize(outputDocument, e); });
+    emit signalConvertSchemeProgress(50);
+    section("Sivra_Scheme", [this](QDomElement e) { serializeScheme(e); });
+    section("Pictures", [this](QDomElement e) { pictures->serialize(outputDocument, e); });
+
+    outputDocument.appendChild(root);
+    emit signalConvertSchemeProgress(70);
+    return writeDocument(outputPath, "UTF-8", outputDocument);
+}
+
+bool CSchModusConverter::saveFileKStyle()
+{
+    outputDocument.clear();
+    QDomElement root = outputDocument.createElement(QStringLiteral("Sivra_StyleOfScheme"));
+    root.setAttribute(QStringLiteral("version"), QStringLiteral("36"));
+    root.setAttribute(QStringLiteral("lastModifiedXStyle"), modifiedText());
+
+    QDomElement voltage = outputDocument.createElement(QStringLiteral("VoltageClass"));
+    voltageClass->serialize(outputDocument, voltage);
+    root.appendChild(voltage);
+    QDomElement colours = outputDocument.createElement(QStringLiteral("ColorStyle"));
+    colorStyle->serialize(outputDocument, colours);
+    root.appendChild(colours);
+    QDomElement lines = outputDocument.createElement(QStringLiteral("TableLineStyles"));
+    lineStyle->serialize(outputDocument, lines);
+    root.appendChild(lines);
+    QDomElement switching = outputDocument.createElement(QStringLiteral("TableKA"));
+    styleTableKA->serialize(outputDocument, switching);
+    root.appendChild(switching);
+
+    emit signalConvertSchemeProgress(50);
+    outputDocument.appendChild(root);
+    emit signalConvertSchemeProgress(70);
+    return writeDocument(outputPath, "UTF-8", outputDocument);
+}
+
+void CSchModusConverter::serializeScheme(QDomElement schemeElement)
+{
+    serializeSchemeObjects(schemeElement);
+    table->serialize(outputDocument, schemeElement);
+    serializeSchemeAttributes(schemeElement);
+}
+
+void CSchModusConverter::serializeSchemeObjects(QDomElement schemeElement)
+{
+    const int count = qMin(typeCount, types.size());
+    for (int t = 0; t < count; ++t) {
+        CConvertType *type = types.at(t);
+        const QString &objectClass = type->objectClass;
+        const int objectCount = qMin(type->objectCount, type->objects.size());
+        for (int i = 0; i < objectCount; ++i) {
+            CConvertSDE *object = type->objects.at(i);
+            if (objectClass == QLatin1String("container")) {
+                QDomElement element = outputDocument.createElement(QStringLiteral("Object"));
+                if (object->container)
+                    object->container->serialize(outputDocument, element);
+                schemeElement.appendChild(element);
+            } else if (objectClass == QLatin1String("busExt")) {
+                QDomElement element = outputDocument.createElement(QStringLiteral("Conductor"));
+                object->serializeOneBusObject(outputDocument, element);
+                schemeElement.appendChild(element);
+            } else if (objectClass == QLatin1String("electric-line")
+                       || objectClass == QLatin1String("static-line")
+                       || objectClass == QLatin1String("object_link")) {
+                QDomElement element = outputDocument.createElement(QStringLiteral("Conductor"));
+                object->serializeOneConductor(outputDocument, element);
+                schemeElement.appendChild(element);
+            } else if (!object->attachedToBus) {
+                QDomElement element = outputDocument.createElement(QStringLiteral("Object"));
+                object->serializeOneObject(outputDocument, element);
+                schemeElement.appendChild(element);
+            }
+        }
+    }
+}
+
+void CSchModusConverter::serializeSchemeAttributes(QDomElement schemeElement)
+{
+    int width = 0;
+    int height = 0;
+    pageSizeFromText(pageSize, &width, &height);
+    if (pageMaxX < 0 || pageMaxX > 100000)
+        pageMaxX = width;
+    if (pageMaxY < 0 || pageMaxY > 100000)
+        pageMaxY = height;
+    if (pageColor.isEmpty())
+        pageColor = QStringLiteral("rgb(255,255,255)");
+
+    if (!lastSTag.isEmpty())
+        schemeElement.setAttribute(QStringLiteral("lastCounter"), lastSTag);
+    schemeElement.setAttribute(QStringLiteral("name"), pageTitle);
+    schemeElement.setAttribute(QStringLiteral("schemeType"), schemeType);
+    schemeElement.setAttribute(QStringLiteral("width"), QString::asprintf("%d", int(pageMaxX) + 20));
+    schemeElement.setAttribute(QStringLiteral("height"), QString::asprintf("%d", int(pageMaxY) + 20));
+    schemeElement.setAttribute(QStringLiteral("background-color"), pageColor);
+    if (!keyLink.isEmpty())
+        schemeElement.setAttribute(QStringLiteral("keyLink"), keyLink);
+    if (!ownerLink.isEmpty())
+        schemeElement.setAttribute(QStringLiteral("ownerLink"), ownerLink);
+}
+
+QColor CSchModusConverter::getColorFromName(QString name)
+{
+    if (name.isEmpty())
+        return QColor(0, 0, 0, 0);
+    const QString text = colorStyle ? colorStyle->getColorFromName(name) : name;
+    bool flag = false;
+    const QColor colour = CSvgColorPaintingProperties::GetColorFromString(text, &flag);
+    return flag ? QColor(0, 0, 0) : colour;
+}
+
+QString CSchModusConverter::getColorComparedWithBackground(QString name)
+{
+    if (name.isEmpty() || name == QLatin1String("none"))
+        return name;
+    const QColor background = pageColor.isEmpty() ? QColor(255, 255, 255) : getColorFromName(pageColor);
+    const QColor colour = getColorFromName(name);
+    auto near = [](int c, int b) { return b - 5 <= c && c <= b + 5; };
+    if (!near(colour.red(), background.red()) || !near(colour.green(), background.green())
+        || !near(colour.blue(), background.blue()))
+        return name;
+
+    QColor visible;
+    if (background.red() == 0 && background.green() == 0 && background.blue() == 0)
+        visible = QColor(255, 255, 255);
+    else if (background.red() == 255 && background.green() == 255 && background.blue() == 255)
+        visible = QColor(0, 0, 0);
+    else if (colour.black() > 128)
+        visible = colour.lighter(150);
+    else
+        visible = colour.darker(150);
+    return QString::asprintf("rgb(%d,%d,%d)", visible.red(), visible.green(), visible.blue());
+}
+
+bool CSchModusConverter::commitText(const QString &path, const QByteArray &bytes)
+{
+    // Written beside the target and renamed over it only when complete, so a
+    // failed write never leaves a partial file or damages an earlier one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        lastErrorText = tr("Cannot open file %1:\n%2.").arg(path, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        lastErrorText = tr("Cannot write file %1:\n%2.").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool CSchModusConverter::writeDocument(const QString &path, const char *codecName,
+                                       const QDomNode &root)
+{
+    // The declaration is ours; the tree goes through a stream with the
+    // target codec so that characters it cannot encode become references.
+    const bool utf8 = qstrcmp(codecName, "UTF-8") == 0;
+    QByteArray bytes(utf8 ? utf8Declaration : cp1251Declaration);
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        QTextStream stream(&buffer);
+        stream.setCodec(codecName);
+        root.save(stream, 4, QDomNode::EncodingFromDocument);
+        stream.flush();
+    }
+    lastErrorText.clear();
+    return commitText(path, bytes);
+}
+
+bool CSchModusConverter::saveDomDocument(QString text, QString fileName)
+{
+    lastErrorText.clear();
+    return commitText(fileName, text.toUtf8());
+}
+
+bool CSchModusConverter::saveOriginalFile()
+{
+    return writeDocument(outputPath + QStringLiteral("test"), "Windows-1251",
+                         modusDocument.documentElement());
+}
+
+QString CSchModusConverter::domElementToString(QDomElement element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, 4);
+    stream.flush();
+    return text;
+}

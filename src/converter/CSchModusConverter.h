@@ -1,0 +1,135 @@
+#ifndef CSCHMODUSCONVERTER_H
+#define CSCHMODUSCONVERTER_H
+
+#include <QColor>
+#include <QDateTime>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class CConvertColorStyle;
+class CConvertCustomElement;
+class CConvertDetailLevels;
+class CConvertDiagnostika;
+class CConvertLineStyle;
+class CConvertNodes;
+class CConvertPages;
+class CConvertPictures;
+class CConvertSivraAddLinks;
+class CConvertSivraXSDE;
+class CConvertStyleTableKA;
+class CConvertTable;
+class CConvertTopology;
+class CConvertType;
+class CConvertUtils;
+class CConvertVoltageClass;
+class CSchLibrary;
+
+// Converts Modus scheme files ("SDEDocument") into Sivra scheme documents
+// ("Sivra_Document"), and Modus style files (file name containing "XStyle")
+// into Sivra style-of-scheme documents ("Sivra_StyleOfScheme").
+//
+// Create one converter, optionally connect to signalConvertSchemeProgress,
+// and call convertFile once per file. The diagnostics and the companion-file
+// services live as long as the converter; everything read from one scheme is
+// released at the end of its run. One converter serves one run at a time.
+class CSchModusConverter : public QObject
+{
+    Q_OBJECT
+
+public:
+    CSchModusConverter();
+    ~CSchModusConverter() override;
+
+    static QString version();
+
+    // The run.
+    bool convertFile(QString inputPath, QString outputPath);
+    void initDefault();
+    void clearScheme();
+    void clear();
+
+    // Shared services for the components.
+    CConvertType *getConvertType(int typeIndex);
+    int getTypeIndex(QString elementName);
+    QString getTranslate(QString word);
+    QColor getColorFromName(QString name);
+    QString getColorComparedWithBackground(QString name);
+
+    // Reading.
+    bool readFile(QString path);
+    void readScheme();
+    void readPage(QDomElement page);
+    void readAllSDE(QDomElement typeElement, CConvertType *type);
+    void addPageAttributes();
+    void convertNodesInPages();
+
+    // Writing.
+    bool saveFile();
+    bool saveFileKStyle();
+    void serializeScheme(QDomElement schemeElement);
+    void serializeSchemeObjects(QDomElement schemeElement);
+    void serializeSchemeAttributes(QDomElement schemeElement);
+    bool saveDomDocument(QString text, QString fileName);
+    bool saveOriginalFile();
+    QString domElementToString(QDomElement element);
+
+    // Why the last readFile or write failed, for hosts that report it; empty
+    // after a success. For a parse error the line and column are kept too.
+    QString lastErrorText;
+    int lastErrorLine = 0;
+    int lastErrorColumn = 0;
+
+    int typeCount = 0;
+    QVector<CConvertType *> types; // owned
+    QDomDocument modusDocument;
+    QDomDocument outputDocument;
+    QString inputPath;
+    QString inputFileName;
+    QString outputPath;
+    int mode = 0;
+    QDateTime inputModified;
+    CSchLibrary *library = nullptr;
+    QString lastSTag;
+    QString pageSize;
+    QString pageColor;
+    QString pageTitle;
+    QString schemeType;
+    QString keyLink;
+    QString ownerLink;
+    float terminalTolerance = 0.5f;
+    float pageMaxX = -1e15f;
+    float pageMaxY = -1e15f;
+    int pageIndex = 0;
+    CConvertPages *pages = nullptr;
+    CConvertTable *table = nullptr;
+    CConvertDetailLevels *detailLevels = nullptr;
+    CConvertVoltageClass *voltageClass = nullptr;
+    CConvertColorStyle *colorStyle = nullptr;
+    CConvertCustomElement *customElement = nullptr;
+    CConvertLineStyle *lineStyle = nullptr;
+    CConvertStyleTableKA *styleTableKA = nullptr;
+    CConvertPictures *pictures = nullptr;
+    CConvertUtils *utils = nullptr;
+    CConvertNodes *nodes = nullptr;
+    CConvertTopology *topology = nullptr;
+    CConvertDiagnostika *diagnostika = nullptr;
+    CConvertSivraXSDE *sivraXSDE = nullptr;
+    CConvertSivraAddLinks *sivraAddLinks = nullptr;
+
+signals:
+    void signalConvertSchemeProgress(int valProgress);
+
+private:
+    void resetSchemeAttributes();
+    void fillStyleCatalogues();
+    void readPageTypes(const QDomElement &objectsElement);
+    void readOneObject(const QDomElement &sde, CConvertType *type);
+    QString modifiedText() const;
+    bool writeDocument(const QString &path, const char *codecName, const QDomNode &root);
+    bool commitText(const QString &path, const QByteArray &bytes);
+};
+
+#endif // CSCHMODUSCONVERTER_H

@@ -1,0 +1,138 @@
+#include "CConvertType.h"
+
+#include "CConvertSDE.h"
+#include "CConvertUtils.h"
+#include "CSchLibrary.h"
+#include "CSchLibraryElement.h"
+#include "CSchModusConverter.h"
+
+namespace {
+
+QString attributeOr(const QDomElement &element, const QString &name, const QString &fallback)
+{
+    const QString value = element.attribute(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+bool hasSignalAttributes(int typeIndex)
+{
+    return typeIndex == 102 || typeIndex == 103 || typeIndex == 106 || typeIndex == 113
+           || typeIndex == 167;
+}
+
+bool hasControlAttributes(int typeIndex)
+{
+    return typeIndex == 118 || typeIndex == 132;
+}
+
+} // namespace
+
+CConvertType::CConvertType(CSchModusConverter *converter)
+    : converter(converter)
+{
+}
+
+CConvertType::~CConvertType()
+{
+    clear();
+}
+
+void CConvertType::fill(const QDomElement &typeElement)
+{
+    typeIndex = typeElement.attribute(QStringLiteral("typ")).toInt();
+    bindLibraryElement();
+    fillCommonAttributes(typeElement);
+    fillSignalAttributes(typeElement);
+    fillControlAttributes(typeElement);
+    pState.clear();
+    if (typeIndex == 167)
+        pState = typeElement.attribute(QStringLiteral("pState"));
+    size = typeElement.attribute(QStringLiteral("size"));
+}
+
+void CConvertType::bindLibraryElement()
+{
+    libraryElement = converter && converter->library
+                         ? converter->library->getElementByModusIndex(typeIndex)
+                         : nullptr;
+    known = libraryElement != nullptr;
+    if (known) {
+        elementName = libraryElement->name;
+        objectClass = libraryElement->getObjectClass();
+        caption = libraryElement->caption;
+    } else {
+        elementName.clear();
+        objectClass.clear();
+        caption.clear();
+    }
+}
+
+void CConvertType::fillCommonAttributes(const QDomElement &e)
+{
+    CConvertUtils *utils = converter->utils;
+    orient = e.attribute(QStringLiteral("orient"));
+    scale = e.attribute(QStringLiteral("scale"));
+    xMirror = attributeOr(e, QStringLiteral("xMirror"), QStringLiteral("0"));
+    xMirrorValue = xMirror.toInt();
+    flowDirection = attributeOr(e, QStringLiteral("flowDirection"), QStringLiteral("none"));
+    detLev = e.attribute(QStringLiteral("detLev"));
+    layer = e.attribute(QStringLiteral("Layer"));
+    layerBg = e.attribute(QStringLiteral("layerBg"));
+    scaleText = attributeOr(e, QStringLiteral("scaleText"), QStringLiteral("10"));
+    drawValUnit = attributeOr(e, QStringLiteral("drawValUnit"), QStringLiteral("1"));
+    formatVal = e.attribute(QStringLiteral("formatVal"));
+    highlightZero = e.attribute(QStringLiteral("HighlightZero"));
+    color = utils->getColorFromAttr(e, QStringLiteral("color"));
+    fontColor = utils->getColorFromAttr(e, QStringLiteral("fontColor"));
+    bgColor = utils->getColorFromAttr(e, QStringLiteral("bgColor"));
+}
+
+void CConvertType::fillSignalAttributes(const QDomElement &e)
+{
+    colorOff.clear();
+    colorOn.clear();
+    colorText.clear();
+    colorTextOn.clear();
+    fontSize.clear();
+    closed.clear();
+    if (!hasSignalAttributes(typeIndex))
+        return;
+    CConvertUtils *utils = converter->utils;
+    colorOff = utils->getColorFromAttr(e, QStringLiteral("colorOff"));
+    colorOn = utils->getColorFromAttr(e, QStringLiteral("colorOn"));
+    colorText = utils->getColorFromAttr(e, QStringLiteral("colorText"));
+    colorTextOn = utils->getColorFromAttr(e, QStringLiteral("colorTextOn"));
+    fontSize = e.attribute(QStringLiteral("fontSize"));
+    closed = e.attribute(QStringLiteral("closed"));
+}
+
+void CConvertType::fillControlAttributes(const QDomElement &e)
+{
+    fPosNames.clear();
+    fDrawPosNames.clear();
+    posFontScale.clear();
+    fSet.clear();
+    flagColor.clear();
+    posColor.clear();
+    fCurrentRuchka1.clear();
+    if (!hasControlAttributes(typeIndex))
+        return;
+    CConvertUtils *utils = converter->utils;
+    fPosNames = e.attribute(QStringLiteral("fPosNames"));
+    fDrawPosNames = e.attribute(QStringLiteral("fDrawPosNames"));
+    posFontScale = e.attribute(QStringLiteral("posFontScale"));
+    fSet = e.attribute(QStringLiteral("fSet"));
+    fCurrentRuchka1 = e.attribute(QStringLiteral("fCurrentRuchka1"));
+    flagColor = utils->getColorFromAttr(e, QStringLiteral("flagColor"));
+    posColor = utils->getColorFromAttr(e, QStringLiteral("posColor"));
+}
+
+void CConvertType::clear()
+{
+    for (CConvertSDE *object : qAsConst(objects)) {
+        object->clear();
+        delete object;
+    }
+    objects.clear();
+    objectCount = 0;
+}

@@ -1,0 +1,74 @@
+#ifndef CCONVERTTYPE_H
+#define CCONVERTTYPE_H
+
+#include <QDomElement>
+#include <QString>
+#include <QVector>
+
+class CConvertSDE;
+class CSchLibraryElement;
+class CSchModusConverter;
+
+// One Modus object type: the attributes of a "Type" element, which act as
+// defaults for its objects, its element of the scheme element library and
+// the objects of the type, which it owns.
+class CConvertType
+{
+public:
+    explicit CConvertType(CSchModusConverter *converter);
+    ~CConvertType();
+
+    void fill(const QDomElement &typeElement);
+    void clear();
+
+    QString caption;
+    int typeIndex = 0;
+    QString orient;
+    QString scale;
+    QString xMirror;
+    int xMirrorValue = 0;
+    QString elementName;
+    QString objectClass;
+    QString flowDirection;
+    QString detLev;
+    QString layer;
+    QString layerBg;
+    QString color;
+    QString fontColor;
+    QString bgColor;
+    QString colorOff;
+    QString colorOn;
+    QString colorText;
+    QString colorTextOn;
+    QString closed;
+    QString fontSize;
+    QString pState;
+    QString scaleText;
+    QString drawValUnit;
+    QString formatVal;
+    QString highlightZero;
+    QString fPosNames;
+    QString fDrawPosNames;
+    QString posFontScale;
+    QString fSet;
+    QString fCurrentRuchka1;
+    QString flagColor;
+    QString posColor;
+    QString size;
+    CSchLibraryElement *libraryElement = nullptr; // not owned
+    int objectCount = 0;
+    QVector<CConvertSDE *> objects; // owned
+    bool known = false;
+    CSchModusConverter *converter = nullptr;
+
+    CConvertType(const CConvertType &) = delete;
+    CConvertType &operator=(const CConvertType &) = delete;
+
+private:
+    void bindLibraryElement();
+    void fillCommonAttributes(const QDomElement &typeElement);
+    void fillSignalAttributes(const QDomElement &typeElement);
+    void fillControlAttributes(const QDomElement &typeElement);
+};
+
+#endif // CCONVERTTYPE_H

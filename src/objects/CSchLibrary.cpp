@@ -1,0 +1,186 @@
+#include "CSchLibrary.h"
+
+#include "CSchLibraryElement.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+
+namespace {
+
+const char libraryEnvironmentVariable[] = "MODUS2SIVRA_ELEMENT_LIBRARY";
+
+int intAttribute(const QDomElement &element, const QString &name, bool *ok)
+{
+    const QString text = element.attribute(name);
+    bool converted = false;
+    const int value = text.toInt(&converted, 10);
+    if (!converted)
+        *ok = false;
+    return value;
+}
+
+} // namespace
+
+CSchLibrary::CSchLibrary()
+{
+    const QByteArray fromEnvironment = qgetenv(libraryEnvironmentVariable);
+    if (!fromEnvironment.isEmpty())
+        load(QString::fromLocal8Bit(fromEnvironment));
+    else
+        loadDefault();
+}
+
+CSchLibrary::~CSchLibrary()
+{
+    clear();
+}
+
+QString CSchLibrary::defaultCataloguePath()
+{
+    return QStringLiteral(":/schmodusconverter/SchemeElementLibrary.xml");
+}
+
+bool CSchLibrary::loadDefault(QString *errorOut)
+{
+    return load(defaultCataloguePath(), errorOut);
+}
+
+void CSchLibrary::clear()
+{
+    for (CSchLibraryElement *element : qAsConst(elements)) {
+        element->clear();
+        delete element;
+    }
+    elements.clear();
+    byIndex.clear();
+    byName.clear();
+    translations.clear();
+}
+
+CSchLibraryElement *CSchLibrary::elementAt(int index) const
+{
+    return index >= 0 && index < elements.size() ? elements.at(index) : nullptr;
+}
+
+CSchLibraryElement *CSchLibrary::getElementByModusIndex(int modusIndex)
+{
+    return byIndex.value(modusIndex, nullptr);
+}
+
+CSchLibraryElement *CSchLibrary::getElementByName(const QString &name)
+{
+    return byName.value(name, nullptr);
+}
+
+QString CSchLibrary::getTranslate(const QString &word)
+{
+    const auto it = translations.constFind(word);
+    return it == translations.constEnd() ? word : it.value();
+}
+
+void CSchLibrary::setFailure(const QString &text, QString *out)
+{
+    clear();
+    error = text;
+    if (out)
+        *out = text;
+}
+
+bool CSchLibrary::load(const QString &path, QString *errorOut)
+{
+    clear();
+    source = path;
+    error.clear();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setFailure(QCoreApplication::translate("CSchLibrary", "Cannot open element library %1: %2")
+                       .arg(path, file.errorString()),
+                   errorOut);
+        return false;
+    }
+    QString reason;
+    if (!parse(file.readAll(), &reason)) {
+        setFailure(QCoreApplication::translate("CSchLibrary", "Element library %1 is not usable: %2")
+                       .arg(path, reason),
+                   errorOut);
+        return false;
+    }
+    return true;
+}
+
+bool CSchLibrary::parse(const QByteArray &data, QString *reason)
+{
+    QDomDocument document;
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(data, false, &parseError, &line, &column)) {
+        *reason = QCoreApplication::translate("CSchLibrary", "%1 at line %2, column %3")
+                      .arg(parseError)
+                      .arg(line)
+                      .arg(column);
+        return false;
+    }
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("SchemeElementLibrary")) {
+        *reason = QCoreApplication::translate("CSchLibrary",
+                                              "the document element is \"%1\", not \"SchemeElementLibrary\"")
+                      .arg(root.tagName());
+        return false;
+    }
+
+    for (QDomElement child = root.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (child.tagName() == QLatin1String("Translate")) {
+            const QString word = child.attribute(QStringLiteral("word"));
+            if (!translations.contains(word))
+                translations.insert(word, child.attribute(QStringLiteral("keyword")));
+            continue;
+        }
+        if (child.tagName() != QLatin1String("Element"))
+            continue;
+
+        bool ok = true;
+        auto *element = new CSchLibraryElement;
+        elements.append(element);
+        element->name = child.attribute(QStringLiteral("name"));
+        element->objectClass = child.attribute(QStringLiteral("class"));
+        element->caption = child.attribute(QStringLiteral("caption"));
+        element->width = intAttribute(child, QStringLiteral("width"), &ok);
+        element->height = intAttribute(child, QStringLiteral("height"), &ok);
+        if (child.hasAttribute(QStringLiteral("modusIndex"))) {
+            element->hasModusIndex = true;
+            element->modusIndex = intAttribute(child, QStringLiteral("modusIndex"), &ok);
+        }
+        for (QDomElement t = child.firstChildElement(QStringLiteral("Terminal")); !t.isNull();
+             t = t.nextSiblingElement(QStringLiteral("Terminal"))) {
+            auto *terminal = new Terminal_struct;
+            element->terminals.append(terminal);
+            terminal->number = intAttribute(t, QStringLiteral("number"), &ok);
+            terminal->name = t.attribute(QStringLiteral("name"));
+            terminal->x = intAttribute(t, QStringLiteral("x"), &ok);
+            terminal->y = intAttribute(t, QStringLiteral("y"), &ok);
+        }
+        element->terminalCount = element->terminals.size();
+        if (!ok) {
+            *reason = QCoreApplication::translate("CSchLibrary",
+                                                  "element \"%1\" at line %2 has a value that is not a whole number")
+                          .arg(element->name)
+                          .arg(child.lineNumber());
+            return false;
+        }
+        if (element->name.isEmpty()) {
+            *reason = QCoreApplication::translate("CSchLibrary", "the element at line %1 has no name")
+                          .arg(child.lineNumber());
+            return false;
+        }
+        if (element->hasModusIndex && !byIndex.contains(element->modusIndex))
+            byIndex.insert(element->modusIndex, element);
+        if (!byName.contains(element->name))
+            byName.insert(element->name, element);
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#ifndef CSCHLIBRARY_H
+#define CSCHLIBRARY_H
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+class CSchLibraryElement;
+
+// The scheme element library: every element a target scheme can hold, found
+// by Modus type index or by name, and the translation of Modus keywords.
+//
+// The catalogue is an XML file (root "SchemeElementLibrary"). The default
+// constructor loads the file named by MODUS2SIVRA_ELEMENT_LIBRARY when that
+// variable is set, otherwise the catalogue built into the library.
+class CSchLibrary
+{
+public:
+    CSchLibrary();
+    virtual ~CSchLibrary();
+
+    // Replaces the catalogue by the one in `path` (a file or a Qt resource
+    // path). On failure the library is left empty, `errorText()` says why
+    // and, when `error` is given, so does *error.
+    bool load(const QString &path, QString *error = nullptr);
+    bool loadDefault(QString *error = nullptr);
+    virtual void clear();
+
+    virtual CSchLibraryElement *getElementByModusIndex(int modusIndex);
+    virtual CSchLibraryElement *getElementByName(const QString &name);
+    virtual QString getTranslate(const QString &word);
+
+    int elementCount() const { return elements.size(); }
+    CSchLibraryElement *elementAt(int index) const;
+    QString sourcePath() const { return source; }
+    QString errorText() const { return error; }
+    bool isEmpty() const { return elements.isEmpty(); }
+
+    static QString defaultCataloguePath();
+
+    CSchLibrary(const CSchLibrary &) = delete;
+    CSchLibrary &operator=(const CSchLibrary &) = delete;
+
+private:
+    bool parse(const QByteArray &data, QString *reason);
+    void setFailure(const QString &text, QString *out);
+
+    QVector<CSchLibraryElement *> elements; // owned
+    QHash<int, CSchLibraryElement *> byIndex;
+    QHash<QString, CSchLibraryElement *> byName;
+    QHash<QString, QString> translations;
+    QString source;
+    QString error;
+};
+
+#endif // CSCHLIBRARY_H

@@ -1,0 +1,13 @@
+#include "CSchLibraryElement.h"
+
+CSchLibraryElement::~CSchLibraryElement()
+{
+    clear();
+}
+
+void CSchLibraryElement::clear()
+{
+    qDeleteAll(terminals);
+    terminals.clear();
+    terminalCount = 0;
+}

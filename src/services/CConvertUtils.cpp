@@ -1,0 +1,136 @@
+#include "CConvertUtils.h"
+
+#include "CSchModusConverter.h"
+
+namespace {
+
+bool isDigitsAndMinus(const QString &value)
+{
+    for (const QChar c : value) {
+        if (c != QLatin1Char('-') && (c < QLatin1Char('0') || c > QLatin1Char('9')))
+            return false;
+    }
+    return true;
+}
+
+QString packedColourToText(const QString &value)
+{
+    bool ok = false;
+    const int n = value.toInt(&ok, 10);
+    if (!ok)
+        return QStringLiteral("rgb(0,0,0)");
+    if (n < 0)
+        return QStringLiteral("transparent");
+    return QStringLiteral("rgb(%1,%2,%3)").arg(n & 255).arg((n >> 8) & 255).arg((n >> 16) & 255);
+}
+
+} // namespace
+
+CConvertUtils::CConvertUtils(CSchModusConverter *converter)
+    : converter(converter)
+{
+}
+
+CConvertUtils::~CConvertUtils() = default;
+
+void CConvertUtils::clear()
+{
+}
+
+QString CConvertUtils::getColorFromAttr(const QDomElement &element, const QString &attributeName)
+{
+    QString value = element.attribute(attributeName);
+    if (value.isEmpty())
+        return value;
+    if (isDigitsAndMinus(value))
+        value = packedColourToText(value);
+    if (converter)
+        value = converter->getTranslate(value);
+    if (value.contains(QLatin1Char('$')))
+        value = convertDollarColor(value);
+    return value;
+}
+
+QString CConvertUtils::convertDollarColor(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('$'), QLatin1Char('#'));
+    // Modus writes "$BBGGRR"; the output wants "#RRGGBB". A text too short to
+    // hold both pairs is left as it is after the "$" replacement.
+    if (result.size() < 7)
+        return result;
+    const QChar c1 = result.at(1);
+    const QChar c2 = result.at(2);
+    result[1] = result.at(5);
+    result[2] = result.at(6);
+    result[5] = c1;
+    result[6] = c2;
+    return result;
+}
+
+float CConvertUtils::getSizeFromScale(float size, int scale)
+{
+    const double s = size;
+    switch (scale) {
+    case 0:
+        return size;
+    case 1:
+        return float(s * 1.4142135624);
+    case 2:
+        return size + size;
+    case 3:
+        return float(s * 2.8284271248);
+    case 4:
+        return size * 4;
+    case 5:
+        return float(s * 6.5);
+    case 6:
+        return size * 8;
+    case 7:
+        return size * 12;
+    case 8:
+        return size * 16;
+    case -1:
+        return float(s / 1.4142135624);
+    case -2:
+        return float(s * 0.5);
+    case -3:
+        return float(s / 2.5495097568);
+    case -4:
+        return float(s / 3);
+    case -5:
+        return float(s / 3.5355339059);
+    case -6:
+        return float(s * 0.25);
+    default:
+        return size;
+    }
+}
+
+int CConvertUtils::getRotation(const QString &orientation, int angle)
+{
+    if (orientation.isEmpty())
+        return angle;
+    int sum = angle;
+    if (orientation == QLatin1String("VERTDOWN"))
+        sum += 90;
+    else if (orientation == QLatin1String("REVERSED"))
+        sum += 180;
+    else if (orientation == QLatin1String("VERTUP"))
+        sum += 270;
+    if (sum > 359)
+        sum -= 360;
+    return sum;
+}
+
+void CConvertUtils::setFontStyleAttributes(QDomElement element, const QString &style)
+{
+    if (style.isEmpty())
+        return;
+    if (style.contains(QLatin1String("BOLD"), Qt::CaseInsensitive))
+        element.setAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
+    if (style.contains(QLatin1String("ITALIC"), Qt::CaseInsensitive))
+        element.setAttribute(QStringLiteral("font-style"), QStringLiteral("italic"));
+    if (style.contains(QLatin1String("UNDERLINE"), Qt::CaseInsensitive))
+        element.setAttribute(QStringLiteral("font-underline"), QStringLiteral("1"));
+}

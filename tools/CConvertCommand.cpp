@@ -1,0 +1,160 @@
+#include "CConvertCommand.h"
+
+#include "CConsoleProgress.h"
+#include "CInputCheck.h"
+
+#include "CConvertDiagnostika.h"
+#include "CSchLibrary.h"
+#include "CSchModusConverter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("modus2sivra", text);
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+} // namespace
+
+QString CConvertCommand::defaultOutputPath(const QString &inputPath)
+{
+    QString base = inputPath;
+    if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        base.chop(4);
+    return base + QStringLiteral(".sivra.xml");
+}
+
+bool CConvertCommand::isSameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (!first.exists() || !second.exists())
+        return first.absoluteFilePath() == second.absoluteFilePath();
+    return first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+int CConvertCommand::fail(const QString &file, const QString &reason, int code)
+{
+    print(stderr, QStringLiteral("modus2sivra: %1: %2").arg(file, reason));
+    return code;
+}
+
+int CConvertCommand::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Converts a Modus scheme file into a Sivra scheme document, or a Modus style file "
+           "(a name containing \"XStyle\") into a Sivra style-of-scheme document."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("convert"), tr("The command."));
+    parser.addPositionalArgument(QStringLiteral("INPUT"), tr("The Modus file to convert."));
+    const QCommandLineOption outputOption(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        tr("Write the result to OUTPUT (default: INPUT with \".sivra.xml\")."),
+        QStringLiteral("OUTPUT"));
+    const QCommandLineOption libraryOption(
+        QStringLiteral("library"), tr("Use the element catalogue in FILE instead of the built-in one."),
+        QStringLiteral("FILE"));
+    parser.addOption(outputOption);
+    parser.addOption(libraryOption);
+
+    if (!parser.parse(arguments))
+        return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, parser.helpText());
+        return Success;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 2) {
+        print(stderr, tr("modus2sivra: convert takes exactly one INPUT file"));
+        print(stderr, parser.helpText());
+        return UsageError;
+    }
+    const QString input = positional.at(1);
+    const QString output =
+        parser.isSet(outputOption) ? parser.value(outputOption) : defaultOutputPath(input);
+    return convert(input, output, parser.value(libraryOption));
+}
+
+int CConvertCommand::convert(const QString &input, const QString &output, const QString &libraryPath)
+{
+    QString reason;
+    if (!CInputCheck::check(input, &reason))
+        return fail(input, reason, ConversionFailed);
+    if (isSameFile(input, output))
+        return fail(output, tr("the output would overwrite the input"), ConversionFailed);
+
+    CSchModusConverter converter;
+    if (!libraryPath.isEmpty())
+        converter.library->load(libraryPath);
+    if (!converter.library->errorText().isEmpty())
+        return fail(converter.library->sourcePath(), converter.library->errorText(), LibraryFailed);
+
+    converter.diagnostika->addScheme(input, 0);
+    CConsoleProgress progress(stderr, QFileInfo(input).fileName());
+    QObject::connect(&converter, &CSchModusConverter::signalConvertSchemeProgress, &progress,
+                     &CConsoleProgress::setProgress);
+    const bool converted = converter.convertFile(input, output);
+    progress.finish();
+
+    if (!converted) {
+        if (converter.lastErrorLine > 0)
+            return fail(input,
+                        tr("not well-formed XML at line %1, column %2: %3")
+                            .arg(converter.lastErrorLine)
+                            .arg(converter.lastErrorColumn)
+                            .arg(converter.lastErrorText),
+                        ConversionFailed);
+        const QString text = converter.lastErrorText.simplified();
+        return fail(input, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
+    }
+    printSummary(converter, input, output);
+    return Success;
+}
+
+void CConvertCommand::printSummary(CSchModusConverter &converter, const QString &input,
+                                   const QString &output)
+{
+    CConvertDiagnostika *diagnostika = converter.diagnostika;
+    const bool style = converter.mode == 2;
+    print(stdout, tr("%1 -> %2 (%3)")
+                      .arg(input, output,
+                           style ? tr("style-of-scheme document") : tr("scheme document")));
+
+    const Diagnostika_Scheme_struct *scheme = diagnostika->getSchemeByIndex(diagnostika->currentScheme);
+    if (!style && scheme) {
+        print(stdout, tr("Objects: %1 in %2 known types").arg(scheme->objectCount).arg(scheme->knownTypeCount));
+        QStringList unknown;
+        for (const Diagnostika_Type_struct *type : scheme->types) {
+            if (type->known)
+                print(stdout, QStringLiteral("  typ %1  %2  %3")
+                                  .arg(type->modusIndex, 5)
+                                  .arg(type->caption, -32)
+                                  .arg(type->count, 6));
+            else
+                unknown << QString::number(type->modusIndex);
+        }
+        if (unknown.isEmpty())
+            print(stdout, tr("Unknown types: none"));
+        else
+            print(stdout, tr("Unknown types (their objects were not converted): %1")
+                              .arg(unknown.join(QStringLiteral(", "))));
+    }
+
+    const int errorCount = diagnostika->getNumberOfErrors();
+    print(stdout, tr("Errors: %1").arg(errorCount));
+    for (int i = 0; i < errorCount; ++i) {
+        const Diagnostika_Errors_struct *error = diagnostika->getErrorByIndex(i);
+        print(stdout, QStringLiteral("  [%1] %2").arg(error->key).arg(error->message.simplified()));
+    }
+}

@@ -1,0 +1,29 @@
+#ifndef CCONVERTCOMMAND_H
+#define CCONVERTCOMMAND_H
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+class CSchModusConverter;
+
+// "modus2sivra convert INPUT [-o OUTPUT] [--library FILE]": converts one file
+// and prints a summary of what was converted and what was not.
+class CConvertCommand
+{
+public:
+    enum ExitCode { Success = 0, ConversionFailed = 1, LibraryFailed = 2, UsageError = 64 };
+
+    static QString defaultOutputPath(const QString &inputPath);
+    static bool isSameFile(const QString &a, const QString &b);
+
+    int run(const QStringList &arguments);
+
+private:
+    int convert(const QString &input, const QString &output, const QString &libraryPath);
+    void printSummary(CSchModusConverter &converter, const QString &input, const QString &output);
+    int fail(const QString &file, const QString &reason, int code);
+};
+
+#endif // CCONVERTCOMMAND_H

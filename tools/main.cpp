@@ -1,0 +1,46 @@
+#include "CConvertCommand.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+const char usage[] =
+    "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE]\n"
+    "       modus2sivra --help | --version\n"
+    "\n"
+    "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
+    "files (a name containing \"XStyle\") into Sivra style-of-scheme documents.\n"
+    "Run \"modus2sivra convert --help\" for the options of a command.\n";
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // A fixed hash seed keeps the attribute order of the written documents
+    // the same from run to run, so re-converting a file gives the same bytes.
+    qSetGlobalQHashSeed(0);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("modus2sivra"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MODUS2SIVRA_VERSION));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString command = arguments.value(1);
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        std::printf("modus2sivra %s\n", MODUS2SIVRA_VERSION);
+        return 0;
+    }
+    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")
+        || command == QLatin1String("help")) {
+        std::fputs(usage, command.isEmpty() ? stderr : stdout);
+        return command.isEmpty() ? CConvertCommand::UsageError : 0;
+    }
+    if (command == QLatin1String("convert"))
+        return CConvertCommand().run(arguments);
+
+    std::fprintf(stderr, "modus2sivra: unknown command \"%s\"\n%s", qPrintable(command), usage);
+    return CConvertCommand::UsageError;
+}
