@@ -1,0 +1,63 @@
+# Quick start:   make demo   (installs what is missing, builds, converts the examples)
+#                make test   (the same set-up, then the whole test suite)
+# Other targets: make build, make asan (tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection), make host-check (a host
+# program built against the installed package and as a subproject), make clean.
+
+BUILD_DIR  ?= build
+ASAN_DIR   ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_TYPE ?= RelWithDebInfo
+PACKAGES   := cmake make g++ pkg-config qtbase5-dev
+SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+CLI        := $(BUILD_DIR)/tools/modus2sivra
+
+.PHONY: deps build demo test asan host-check clean
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing:$$missing"; \
+	    $(SUDO) apt-get update -qq && \
+	    $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+$(BUILD_DIR)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: deps $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+demo: build
+	@mkdir -p $(BUILD_DIR)/demo
+	$(CLI) convert examples/substation-scheme.xml -o $(BUILD_DIR)/demo/substation-scheme.sivra.xml
+	$(CLI) convert examples/Network-XStyle.xml -o $(BUILD_DIR)/demo/Network-XStyle.sivra.xml
+	@echo "Results in $(BUILD_DIR)/demo/"
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+asan: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DMODUS2SIVRA_SANITIZE=ON -DMODUS2SIVRA_BUILD_BENCH=OFF
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --output-on-failure -j $(JOBS)
+
+host-check: build
+	rm -rf $(BUILD_DIR)/stage $(BUILD_DIR)/host-installed $(BUILD_DIR)/host-subproject
+	cmake --install $(BUILD_DIR) --prefix $(CURDIR)/$(BUILD_DIR)/stage
+	cmake -S examples/host -B $(BUILD_DIR)/host-installed -DCMAKE_PREFIX_PATH=$(CURDIR)/$(BUILD_DIR)/stage
+	cmake --build $(BUILD_DIR)/host-installed -j $(JOBS)
+	LD_LIBRARY_PATH=$(CURDIR)/$(BUILD_DIR)/stage/lib:$(CURDIR)/$(BUILD_DIR)/stage/lib/x86_64-linux-gnu \
+	    $(BUILD_DIR)/host-installed/host examples/substation-scheme.xml $(BUILD_DIR)/host-installed/out.xml
+	cmake -S examples/host -B $(BUILD_DIR)/host-subproject -DMODUS2SIVRA_SOURCE_DIR=$(CURDIR)
+	cmake --build $(BUILD_DIR)/host-subproject -j $(JOBS)
+	$(BUILD_DIR)/host-subproject/host examples/substation-scheme.xml $(BUILD_DIR)/host-subproject/out.xml
+	PKG_CONFIG_PATH=$(CURDIR)/$(BUILD_DIR)/stage/lib/pkgconfig:$(CURDIR)/$(BUILD_DIR)/stage/lib/x86_64-linux-gnu/pkgconfig \
+	    pkg-config --exists --print-errors schmodusconverter
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_DIR)

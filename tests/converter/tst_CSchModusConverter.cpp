@@ -1,0 +1,568 @@
+#include "CConvertDiagnostika.h"
+#include "CConvertPages.h"
+#include "CConvertSDE.h"
+#include "CConvertType.h"
+#include "CSchModusConverter.h"
+
+#include <QColor>
+#include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char onePageScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument>
+  <Counters lastSTag="17"/>
+  <Pages>
+    <Page sSize="800 600" title="Main" schemeType="network" color="16777215">
+      <Tech keyLink="K1" ownerLink="O1"/>
+      <SDEObjects>
+        <Type typ="24"><SDE sTag="1"/></Type>
+        <Type typ="7"><SDE sTag="2"/><SDE sTag="3"/></Type>
+        <Type typ="9999"><SDE sTag="4"/></Type>
+      </SDEObjects>
+    </Page>
+  </Pages>
+</SDEDocument>
+)";
+
+const char noPagesScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument/>
+)";
+
+QStringList childNames(const QDomElement &parent)
+{
+    QStringList names;
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        names << e.tagName();
+    return names;
+}
+
+QList<int> progressValues(const QSignalSpy &spy)
+{
+    QList<int> values;
+    for (const QList<QVariant> &call : spy)
+        values << call.at(0).toInt();
+    return values;
+}
+
+} // namespace
+
+class tst_CSchModusConverter : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write fixture %s", qPrintable(path));
+        file.write(content);
+        return path;
+    }
+
+    static QDomDocument load(const QString &path)
+    {
+        QFile file(path);
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            qWarning("cannot parse %s", qPrintable(path));
+        return document;
+    }
+
+    QDomDocument convert(CSchModusConverter &converter, const QByteArray &xml,
+                         const QString &name = QStringLiteral("scheme.xml"))
+    {
+        const QString input = write(name, xml);
+        const QString output = input + QStringLiteral(".out");
+        if (!converter.convertFile(input, output))
+            qWarning("conversion of %s failed", qPrintable(input));
+        return load(output);
+    }
+
+private slots:
+    void progress_data();
+    void progress();
+    void modeFromFileName_data();
+    void modeFromFileName();
+    void schemeSections();
+    void styleSections();
+    void schemeAttributes();
+    void pageSizes_data();
+    void pageSizes();
+    void pageExtentFromObjects();
+    void schemeSize_data();
+    void schemeSize();
+    void objectElementsByClass();
+    void typesAcrossPages();
+    void unknownAndSpecialTypes();
+    void schemeWithoutPagesAfterOneWithPages();
+    void repeatedRunsGiveSameOutput();
+    void failedWriteLeavesNothing();
+    void windows1251Input();
+    void saveOriginalFileAndElementText();
+    void colorFromName();
+    void colorComparedWithBackground_data();
+    void colorComparedWithBackground();
+};
+
+void tst_CSchModusConverter::progress_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QList<int>>("expected");
+
+    const QList<int> full{5, 15, 20, 25, 40, 45, 50, 50, 70, 95, 100};
+    QTest::newRow("scheme") << "scheme" << true << full;
+    QTest::newRow("style") << "style" << true << full;
+    QTest::newRow("missing input") << "missing" << false << QList<int>{5};
+    QTest::newRow("not well-formed") << "broken" << false << QList<int>{5};
+    QTest::newRow("unwritable output") << "unwritable" << false
+                                       << QList<int>{5, 15, 20, 25, 40, 45, 50, 50, 70};
+}
+
+void tst_CSchModusConverter::progress()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, result);
+    QFETCH(QList<int>, expected);
+
+    QString input = write(QStringLiteral("progress.xml"), onePageScheme);
+    QString output = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".out");
+    if (kind == QLatin1String("style"))
+        input = write(QStringLiteral("Progress-XStyle.xml"), noPagesScheme);
+    else if (kind == QLatin1String("missing"))
+        input = dir.filePath(QStringLiteral("does-not-exist.xml"));
+    else if (kind == QLatin1String("broken"))
+        input = write(QStringLiteral("broken.xml"), "<SDEDocument><Pages></SDEDocument>");
+    else if (kind == QLatin1String("unwritable"))
+        output = dir.filePath(QStringLiteral("no-such-folder/out.xml"));
+
+    CSchModusConverter converter;
+    QSignalSpy spy(&converter, &CSchModusConverter::signalConvertSchemeProgress);
+    QCOMPARE(converter.convertFile(input, output), result);
+    QCOMPARE(progressValues(spy), expected);
+    QCOMPARE(QFile::exists(output), result);
+    if (!result)
+        QVERIFY(!converter.lastErrorText.isEmpty());
+    // A failed run leaves no scheme state behind.
+    QVERIFY(converter.types.isEmpty());
+    QCOMPARE(converter.pages->pageCount, 0);
+}
+
+void tst_CSchModusConverter::modeFromFileName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("XStyle in file name") << "/data/Net-XStyle.xml" << 2;
+    QTest::newRow("lower case xstyle") << "/data/net-xstyle.xml" << 2;
+    QTest::newRow("XStyle only in a folder") << "/data/XStyle/net.xml" << 1;
+    QTest::newRow("no slash, whole path is the name") << "plainXSTYLE.xml" << 2;
+    QTest::newRow("plain scheme") << "/data/net.xml" << 1;
+}
+
+void tst_CSchModusConverter::modeFromFileName()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+
+    CSchModusConverter converter;
+    QVERIFY(!converter.convertFile(path, dir.filePath(QStringLiteral("mode.out"))));
+    QCOMPARE(converter.mode, mode);
+}
+
+void tst_CSchModusConverter::schemeSections()
+{
+    CSchModusConverter converter;
+    const QDomDocument output = convert(converter, onePageScheme);
+    const QDomElement root = output.documentElement();
+    QCOMPARE(root.tagName(), QStringLiteral("Sivra_Document"));
+    QCOMPARE(root.attribute(QStringLiteral("version")), QStringLiteral("36"));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d\\d\\.\\d\\d\\.\\d\\d$"))
+                .match(root.attribute(QStringLiteral("lastModifiedXSDE")))
+                .hasMatch());
+    QCOMPARE(childNames(root),
+             QStringList({"DetailLevels", "VoltageClass", "ColorStyle", "TableLineStyles",
+                          "CustomElements", "TableKA", "Pages", "Sivra_Scheme", "Pictures"}));
+
+    QFile file(dir.filePath(QStringLiteral("scheme.xml.out")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readLine() == "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QVERIFY(file.readLine().startsWith("<Sivra_Document "));
+}
+
+void tst_CSchModusConverter::styleSections()
+{
+    CSchModusConverter converter;
+    // A style file's pages are not read, even when it has some.
+    const QDomDocument output = convert(converter, onePageScheme, QStringLiteral("Grid-XStyle.xml"));
+    const QDomElement root = output.documentElement();
+    QCOMPARE(root.tagName(), QStringLiteral("Sivra_StyleOfScheme"));
+    QCOMPARE(root.attribute(QStringLiteral("version")), QStringLiteral("36"));
+    QVERIFY(root.hasAttribute(QStringLiteral("lastModifiedXStyle")));
+    QVERIFY(!root.hasAttribute(QStringLiteral("lastModifiedXSDE")));
+    QCOMPARE(childNames(root),
+             QStringList({"VoltageClass", "ColorStyle", "TableLineStyles", "TableKA"}));
+    QCOMPARE(converter.diagnostika->getNumberOfErrors(), 0);
+}
+
+void tst_CSchModusConverter::schemeAttributes()
+{
+    CSchModusConverter converter;
+    QDomElement scheme = convert(converter, onePageScheme)
+                             .documentElement()
+                             .firstChildElement(QStringLiteral("Sivra_Scheme"));
+    QCOMPARE(scheme.attribute(QStringLiteral("lastCounter")), QStringLiteral("17"));
+    QCOMPARE(scheme.attribute(QStringLiteral("name")), QStringLiteral("Main"));
+    QCOMPARE(scheme.attribute(QStringLiteral("schemeType")), QStringLiteral("network"));
+    QCOMPARE(scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
+    QCOMPARE(scheme.attribute(QStringLiteral("keyLink")), QStringLiteral("K1"));
+    QCOMPARE(scheme.attribute(QStringLiteral("ownerLink")), QStringLiteral("O1"));
+
+    scheme = convert(converter, noPagesScheme).documentElement().firstChildElement(
+        QStringLiteral("Sivra_Scheme"));
+    QVERIFY(!scheme.hasAttribute(QStringLiteral("lastCounter")));
+    QVERIFY(!scheme.hasAttribute(QStringLiteral("keyLink")));
+    QVERIFY(!scheme.hasAttribute(QStringLiteral("ownerLink")));
+    QVERIFY(scheme.hasAttribute(QStringLiteral("name")));
+    QVERIFY(scheme.hasAttribute(QStringLiteral("schemeType")));
+    QCOMPARE(scheme.attribute(QStringLiteral("width")), QStringLiteral("2020"));
+    QCOMPARE(scheme.attribute(QStringLiteral("height")), QStringLiteral("2020"));
+    QCOMPARE(scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
+}
+
+void tst_CSchModusConverter::pageSizes_data()
+{
+    QTest::addColumn<QString>("pageAttributes");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("two numbers") << "sSize=\"800 600\"" << "820" << "620" << "rgb(255,255,255)";
+    QTest::newRow("one number") << "sSize=\"800\"" << "2020" << "2020" << "rgb(255,255,255)";
+    QTest::newRow("three numbers") << "sSize=\"800 600 1\"" << "2020" << "2020" << "rgb(255,255,255)";
+    QTest::newRow("two blanks") << "sSize=\"800  600\"" << "2020" << "2020" << "rgb(255,255,255)";
+    QTest::newRow("no size") << "" << "2020" << "2020" << "rgb(255,255,255)";
+    QTest::newRow("not numbers") << "sSize=\"a b\"" << "20" << "20" << "rgb(255,255,255)";
+    QTest::newRow("packed colour") << "color=\"255\"" << "2020" << "2020" << "rgb(255,0,0)";
+    QTest::newRow("dollar colour") << "color=\"$E6F0FA\"" << "2020" << "2020" << "#FAF0E6";
+}
+
+void tst_CSchModusConverter::pageSizes()
+{
+    QFETCH(QString, pageAttributes);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, colour);
+
+    const QByteArray xml = QStringLiteral("<SDEDocument><Pages><Page title=\"P\" %1/></Pages></SDEDocument>")
+                               .arg(pageAttributes)
+                               .toUtf8();
+    CSchModusConverter converter;
+    const QDomElement page = convert(converter, xml)
+                                 .documentElement()
+                                 .firstChildElement(QStringLiteral("Pages"))
+                                 .firstChildElement(QStringLiteral("Page"));
+    QCOMPARE(page.attribute(QStringLiteral("name")), QStringLiteral("P"));
+    QCOMPARE(page.attribute(QStringLiteral("index")), QStringLiteral("0"));
+    QCOMPARE(page.attribute(QStringLiteral("width")), width);
+    QCOMPARE(page.attribute(QStringLiteral("height")), height);
+    QCOMPARE(page.attribute(QStringLiteral("colorBkg")), colour);
+}
+
+void tst_CSchModusConverter::pageExtentFromObjects()
+{
+    // The extent of a page's objects wins over its "sSize"; the float is
+    // truncated before the margin is added.
+    CSchModusConverter converter;
+    converter.pageSize = QStringLiteral("800 600");
+    converter.pageMaxX = 100.7f;
+    converter.pageMaxY = 50.2f;
+    converter.addPageAttributes();
+    QCOMPARE(converter.pages->pageCount, 1);
+    QCOMPARE(converter.pages->pageList.at(0)->width, 120);
+    QCOMPARE(converter.pages->pageList.at(0)->height, 70);
+    QCOMPARE(converter.pages->pageList.at(0)->colorBkg, QStringLiteral("rgb(255,255,255)"));
+}
+
+void tst_CSchModusConverter::schemeSize_data()
+{
+    QTest::addColumn<QString>("pageSize");
+    QTest::addColumn<float>("maxX");
+    QTest::addColumn<float>("maxY");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+
+    QTest::newRow("objects' extent") << "800 600" << 500.5f << 300.9f << "520" << "320";
+    QTest::newRow("beyond 100000 takes sSize") << "800 600" << 100000.5f << 10.0f << "820" << "30";
+    QTest::newRow("no objects") << "800 600" << -1e15f << -1e15f << "820" << "620";
+    QTest::newRow("no objects, no size") << "" << -1e15f << -1e15f << "2020" << "2020";
+}
+
+void tst_CSchModusConverter::schemeSize()
+{
+    QFETCH(QString, pageSize);
+    QFETCH(float, maxX);
+    QFETCH(float, maxY);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+
+    CSchModusConverter converter;
+    converter.pageSize = pageSize;
+    converter.pageMaxX = maxX;
+    converter.pageMaxY = maxY;
+    QDomDocument document;
+    QDomElement scheme = document.createElement(QStringLiteral("Sivra_Scheme"));
+    converter.serializeSchemeAttributes(scheme);
+    QCOMPARE(scheme.attribute(QStringLiteral("width")), width);
+    QCOMPARE(scheme.attribute(QStringLiteral("height")), height);
+}
+
+void tst_CSchModusConverter::objectElementsByClass()
+{
+    CSchModusConverter converter;
+    const QDomElement scheme = convert(converter, onePageScheme)
+                                   .documentElement()
+                                   .firstChildElement(QStringLiteral("Sivra_Scheme"));
+    // Grouped by type in the order the types were first met; the bus is a
+    // "Conductor", points are "Object"s, the unknown type gives nothing.
+    QCOMPARE(childNames(scheme), QStringList({"Conductor", "Object", "Object"}));
+    QStringList ids;
+    for (QDomElement e = scheme.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        ids << e.attribute(QStringLiteral("id")) + QLatin1Char('/')
+                   + e.attribute(QStringLiteral("lib-item-class"));
+    QCOMPARE(ids, QStringList({"1/busExt", "2/point", "3/point"}));
+}
+
+void tst_CSchModusConverter::typesAcrossPages()
+{
+    const QByteArray xml = R"(<SDEDocument><Pages>
+      <Page><SDEObjects><Type typ="7" Layer="1"><SDE sTag="1"/><SDE sTag="2"/><SDE sTag="3"/></Type></SDEObjects></Page>
+      <Page><SDEObjects><Type typ="7" Layer="2"><SDE sTag="4"/><SDE sTag="5"/></Type></SDEObjects></Page>
+      <Page><SDEObjects><Type typ="24"><SDE sTag="6"/></Type><Type typ="7" Layer="3"><SDE sTag="7"/></Type></SDEObjects></Page>
+    </Pages></SDEDocument>)";
+    CSchModusConverter converter;
+    QVERIFY(converter.modusDocument.setContent(xml));
+    converter.diagnostika->addScheme(QStringLiteral("pages"), 0);
+    converter.readScheme();
+
+    QCOMPARE(converter.typeCount, 2);
+    QCOMPARE(converter.pages->pageCount, 3);
+    CConvertType *points = converter.getConvertType(7);
+    QVERIFY(points);
+    QCOMPARE(points->objectCount, 6);
+    QCOMPARE(points->layer, QStringLiteral("3")); // the last "Type" element read
+    QList<int> pagesOfObjects;
+    for (const CConvertSDE *object : qAsConst(points->objects))
+        pagesOfObjects << object->page;
+    QCOMPARE(pagesOfObjects, QList<int>({0, 0, 0, 1, 1, 2}));
+    QCOMPARE(converter.getTypeIndex(QStringLiteral("point")), 0);
+    QCOMPARE(converter.getTypeIndex(QStringLiteral("busExt")), 1);
+    QCOMPARE(converter.getTypeIndex(QStringLiteral("no-such-element")), -1);
+    QVERIFY(!converter.getConvertType(12345));
+
+    const Diagnostika_Scheme_struct *record = converter.diagnostika->getSchemeByIndex(0);
+    QVERIFY(record);
+    QCOMPARE(record->types.size(), 2);
+    QCOMPARE(record->types.at(0)->modusIndex, 7);
+    QCOMPARE(record->types.at(0)->count, 6);
+    converter.clearScheme();
+    QCOMPARE(converter.typeCount, 0);
+    QVERIFY(converter.types.isEmpty());
+}
+
+void tst_CSchModusConverter::unknownAndSpecialTypes()
+{
+    const QByteArray xml = R"(<SDEDocument><Pages><Page><SDEObjects>
+      <Type typ="abc"><SDE sTag="1"/></Type>
+      <Type typ="9999"><SDE sTag="2"/><SDE sTag="3"/></Type>
+      <Type typ="313"><SDE sTag="4"/></Type>
+    </SDEObjects></Page></Pages></SDEDocument>)";
+    CSchModusConverter converter;
+    QVERIFY(converter.modusDocument.setContent(xml));
+    converter.diagnostika->addScheme(QStringLiteral("special"), 0);
+    converter.readScheme();
+
+    // "abc" is looked up as index 0; neither 0 nor 9999 is in the catalogue.
+    CConvertType *zero = converter.getConvertType(0);
+    QVERIFY(zero);
+    QVERIFY(!zero->known);
+    QCOMPARE(zero->objectCount, 0);
+    CConvertType *unknown = converter.getConvertType(9999);
+    QVERIFY(unknown);
+    QVERIFY(!unknown->known);
+    QCOMPARE(unknown->objectCount, 0);
+    QVERIFY(unknown->elementName.isEmpty());
+    // A table produces no object of its type.
+    CConvertType *tables = converter.getConvertType(313);
+    QVERIFY(tables && tables->known);
+    QCOMPARE(tables->objectCount, 0);
+
+    converter.diagnostika->endConvertScheme();
+    const Diagnostika_Scheme_struct *record = converter.diagnostika->getSchemeByIndex(0);
+    QCOMPARE(record->typeCount, 3);
+    QCOMPARE(record->knownTypeCount, 1);
+    QCOMPARE(record->objectCount, 0);
+}
+
+void tst_CSchModusConverter::schemeWithoutPagesAfterOneWithPages()
+{
+    // A scheme without pages must not inherit the previous file's name,
+    // type, colour, links, size or counter.
+    CSchModusConverter converter;
+    convert(converter, onePageScheme, QStringLiteral("first.xml"));
+    const QDomElement scheme = convert(converter, noPagesScheme, QStringLiteral("second.xml"))
+                                   .documentElement()
+                                   .firstChildElement(QStringLiteral("Sivra_Scheme"));
+    QCOMPARE(scheme.attribute(QStringLiteral("name")), QString());
+    QCOMPARE(scheme.attribute(QStringLiteral("schemeType")), QString());
+    QCOMPARE(scheme.attribute(QStringLiteral("width")), QStringLiteral("2020"));
+    QCOMPARE(scheme.attribute(QStringLiteral("height")), QStringLiteral("2020"));
+    QCOMPARE(scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
+    QVERIFY(!scheme.hasAttribute(QStringLiteral("lastCounter")));
+    QVERIFY(!scheme.hasAttribute(QStringLiteral("keyLink")));
+    QVERIFY(!scheme.hasAttribute(QStringLiteral("ownerLink")));
+}
+
+void tst_CSchModusConverter::repeatedRunsGiveSameOutput()
+{
+    const QString input = QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml");
+    CSchModusConverter converter;
+    converter.diagnostika->addScheme(QStringLiteral("run 1"), 1);
+    QVERIFY(converter.convertFile(input, dir.filePath(QStringLiteral("run1.xml"))));
+    converter.diagnostika->addScheme(QStringLiteral("run 2"), 2);
+    QVERIFY(converter.convertFile(input, dir.filePath(QStringLiteral("run2.xml"))));
+
+    QFile first(dir.filePath(QStringLiteral("run1.xml")));
+    QFile second(dir.filePath(QStringLiteral("run2.xml")));
+    QVERIFY(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    const QByteArray a = first.readAll();
+    QVERIFY(a.size() > 1000);
+    QCOMPARE(a, second.readAll());
+
+    // The diagnostics keep both runs.
+    QCOMPARE(converter.diagnostika->schemes.size(), 2);
+    QCOMPARE(converter.diagnostika->getSchemeByIndex(0)->objectCount,
+             converter.diagnostika->getSchemeByIndex(1)->objectCount);
+    QVERIFY(converter.diagnostika->getSchemeByIndex(0)->objectCount > 0);
+}
+
+void tst_CSchModusConverter::failedWriteLeavesNothing()
+{
+    CSchModusConverter converter;
+    const QString input = write(QStringLiteral("write.xml"), onePageScheme);
+    const QString output = dir.filePath(QStringLiteral("missing-folder/write.out"));
+    QVERIFY(!converter.convertFile(input, output));
+    QVERIFY(!QFile::exists(output));
+    QVERIFY(converter.lastErrorText.contains(QStringLiteral("write.out")));
+
+    QVERIFY(!converter.saveDomDocument(QStringLiteral("<a/>"), output));
+    QVERIFY(converter.saveDomDocument(QStringLiteral("<a>\u0416</a>"), dir.filePath("dom.xml")));
+    QFile saved(dir.filePath(QStringLiteral("dom.xml")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QStringLiteral("<a>\u0416</a>").toUtf8());
+}
+
+void tst_CSchModusConverter::windows1251Input()
+{
+    const QString output = dir.filePath(QStringLiteral("cp1251.out"));
+    CSchModusConverter converter;
+    QVERIFY(converter.convertFile(QStringLiteral(FIXTURES_DIR "/cp1251-scheme.xml"), output));
+    const QDomDocument document = load(output);
+    const QString title = QStringLiteral("Подстанция Северная");
+    const QDomElement root = document.documentElement();
+    QCOMPARE(root.firstChildElement(QStringLiteral("Pages"))
+                 .firstChildElement(QStringLiteral("Page"))
+                 .attribute(QStringLiteral("name")),
+             title);
+    QCOMPARE(root.firstChildElement(QStringLiteral("Sivra_Scheme")).attribute(QStringLiteral("name")),
+             title);
+    QFile raw(output);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    QVERIFY(raw.readAll().contains(title.toUtf8()));
+}
+
+void tst_CSchModusConverter::saveOriginalFileAndElementText()
+{
+    CSchModusConverter converter;
+    QVERIFY(converter.readFile(QStringLiteral(FIXTURES_DIR "/cp1251-scheme.xml")));
+    converter.outputPath = dir.filePath(QStringLiteral("original.xml"));
+    QVERIFY(converter.saveOriginalFile());
+
+    QFile copy(converter.outputPath + QStringLiteral("test"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    const QByteArray bytes = copy.readAll();
+    QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n"));
+    QDomDocument reread;
+    QVERIFY(reread.setContent(bytes));
+    QCOMPARE(reread.documentElement().tagName(), QStringLiteral("SDEDocument"));
+    // "Подстанция" in Windows-1251 bytes.
+    QVERIFY(bytes.contains(QByteArray("\xcf\xee\xe4\xf1\xf2\xe0\xed\xf6\xe8\xff")));
+
+    QDomDocument document;
+    QDomElement outer = document.createElement(QStringLiteral("a"));
+    outer.appendChild(document.createElement(QStringLiteral("b")));
+    // The element is written as a child would be: one level in, children one
+    // more level in.
+    QCOMPARE(converter.domElementToString(outer),
+             QStringLiteral("    <a>\n        <b/>\n    </a>\n"));
+}
+
+void tst_CSchModusConverter::colorFromName()
+{
+    CSchModusConverter converter;
+    const QColor transparent = converter.getColorFromName(QString());
+    QCOMPARE(transparent.alpha(), 0);
+    QCOMPARE(transparent.red() + transparent.green() + transparent.blue(), 0);
+    QCOMPARE(converter.getColorFromName(QStringLiteral("no colour at all")), QColor(0, 0, 0));
+    QCOMPARE(converter.getColorFromName(QStringLiteral("rgb(1,2,3)")), QColor(1, 2, 3));
+}
+
+void tst_CSchModusConverter::colorComparedWithBackground_data()
+{
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("none") << "rgb(255,255,255)" << "none" << "none";
+    QTest::newRow("empty") << "rgb(255,255,255)" << "" << "";
+    QTest::newRow("near white on white") << "rgb(255,255,255)" << "rgb(250,252,255)" << "rgb(0,0,0)";
+    QTest::newRow("no background means white") << "" << "rgb(251,251,251)" << "rgb(0,0,0)";
+    QTest::newRow("near black on black") << "rgb(0,0,0)" << "rgb(5,0,3)" << "rgb(255,255,255)";
+    QTest::newRow("6 away stays") << "rgb(0,0,0)" << "rgb(6,0,0)" << "rgb(6,0,0)";
+    QTest::newRow("distinct stays") << "rgb(255,255,255)" << "red" << "red";
+
+    const QColor lightGrey(202, 202, 202);
+    const QColor darker = lightGrey.darker(150);
+    QTest::newRow("light grey on grey darkens")
+        << "rgb(200,200,200)" << "rgb(202,202,202)"
+        << QString::asprintf("rgb(%d,%d,%d)", darker.red(), darker.green(), darker.blue());
+    const QColor darkGrey(40, 40, 40);
+    const QColor lighter = darkGrey.lighter(150);
+    QTest::newRow("dark grey on dark grey lightens")
+        << "rgb(42,42,42)" << "rgb(40,40,40)"
+        << QString::asprintf("rgb(%d,%d,%d)", lighter.red(), lighter.green(), lighter.blue());
+}
+
+void tst_CSchModusConverter::colorComparedWithBackground()
+{
+    QFETCH(QString, background);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+
+    CSchModusConverter converter;
+    converter.pageColor = background;
+    QCOMPARE(converter.getColorComparedWithBackground(name), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_CSchModusConverter)
+#include "tst_CSchModusConverter.moc"
