@@ -34,11 +34,20 @@ public:
 
     void readOneSDE(const QDomElement &sde);
     void fillAttributes(const QDomElement &sde);
+    void fillTech(const QDomElement &sde);
+    void fillLineStyle(const QDomElement &sde);
+    void fillCustomValue(const QDomElement &sde);
+    void fillParamText(const QDomElement &sde);
+    void fillKAStyles(const QDomElement &sde);
+    void fillStartLinks(const QDomElement &sde);
 
     void serializeOneObject(QDomDocument doc, QDomElement objectElement);
     void serializeOneConductor(QDomDocument doc, QDomElement objectElement);
     void serializeOneBusObject(QDomDocument doc, QDomElement objectElement);
     void serializeAllProperties(QDomDocument doc, QDomElement objectElement);
+    void serializePropertyView(QDomDocument doc, QDomElement propertyView);
+    void serializeAirCableLine(QDomDocument doc, QDomElement objectElement);
+    void serializeBusLine(QDomDocument doc, QDomElement objectElement);
     QString getStringNodesFromArray() const;
 
     void clear();
@@ -52,6 +61,81 @@ public:
     QString tag;
     QString inText;
     bool attachedToBus = false;
+
+    // View.
+    QString customView;
+    QString widthText;
+    int lineWidth = 1;
+    int scale = 0;
+    QString detLev;
+    QString layer;
+    QString layerBg;
+    QString orient;
+    QString opacity;
+    QString brushStyle;
+    int angle = 0;
+    int rotation = 0;
+    int xMirror = 0;
+    QString distance;
+    float boxWidth = 0;
+    float boxHeight = 0;
+    int busDirection = 0;
+
+    // Colours, in the output notation.
+    QString color;
+    QString bgColor;
+    QString fontColor;
+    QString colorKAStyles;
+
+    // Read only for the type indexes that have them.
+    QString closed;
+    QString fNoDelimiter;
+    QString inscrMode;
+    QString alignVert;
+    QString alignHor;
+    QString cableMufta;
+    QString fDoubleLine;
+    QString fArrowType;
+    QString doubleValue;
+    QString orientationBar;
+    QString arrowDouble;
+    QString fileName;
+    int pictureIndex = -1;
+    QString lineFillColor;
+    QString deviceType;
+    QString trolleyState;
+    QString phases;
+    QString support;
+    QString foots;
+    QString styleTow;
+    QString arrangement;
+    QString colorOff;
+    QString colorOn;
+    QString colorText;
+    QString colorTextOn;
+    QString viewText;
+    QString textOff;
+    QString fontSize;
+    QString fPosNames;
+    QString fDrawPosNames;
+    QString posFontScale;
+    QString fSet;
+    QString flagColor;
+    QString posColor;
+    QString fCurrentRuchka1;
+    QString color0;
+    QString color1;
+    QString color2;
+    QString color3;
+    QString color4;
+    QString colorText0;
+    QString colorText1;
+    QString colorText2;
+    QString text0;
+    QString text1;
+    QString text2;
+    QString abonent;
+    QString colorAbonent;
 
     // Electrical nodes.
     QString nodesText;

@@ -24,6 +24,13 @@ QString CConvertColorStyle::getColorFromName(const QString &name)
     return name;
 }
 
+QString CConvertColorStyle::getColorString(const QString &name, const QString &parentName)
+{
+    Q_UNUSED(name);
+    Q_UNUSED(parentName);
+    return QString();
+}
+
 void CConvertColorStyle::clear()
 {
 }

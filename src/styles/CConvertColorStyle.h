@@ -16,6 +16,7 @@ public:
     void fill(QDomDocument doc, int mode);
     void serialize(QDomDocument doc, QDomElement section);
     QString getColorFromName(const QString &name);
+    QString getColorString(const QString &name, const QString &parentName);
     void clear();
 
     CSchModusConverter *converter = nullptr;

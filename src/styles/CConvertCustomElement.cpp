@@ -5,7 +5,10 @@ CConvertCustomElement::CConvertCustomElement(CSchModusConverter *converter)
 {
 }
 
-CConvertCustomElement::~CConvertCustomElement() = default;
+CConvertCustomElement::~CConvertCustomElement()
+{
+    clear();
+}
 
 void CConvertCustomElement::fill(QDomDocument doc)
 {
@@ -18,6 +21,24 @@ void CConvertCustomElement::serialize(QDomDocument doc, QDomElement section)
     Q_UNUSED(section);
 }
 
+Custom_Element_struct *CConvertCustomElement::getElementFromName(const QString &name)
+{
+    for (Custom_Element_struct *element : qAsConst(elements)) {
+        if (element->name == name)
+            return element;
+    }
+    return nullptr;
+}
+
 void CConvertCustomElement::clear()
 {
+    for (Custom_Element_struct *element : qAsConst(elements)) {
+        for (Custom_Element_State_struct *state : qAsConst(element->states)) {
+            qDeleteAll(state->prims);
+            delete state;
+        }
+        delete element;
+    }
+    elements.clear();
+    count = 0;
 }

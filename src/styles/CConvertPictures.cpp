@@ -18,6 +18,12 @@ void CConvertPictures::serialize(QDomDocument doc, QDomElement section)
     Q_UNUSED(section);
 }
 
+int CConvertPictures::getIndexFromFileName(const QString &fileName)
+{
+    Q_UNUSED(fileName);
+    return -1;
+}
+
 void CConvertPictures::clear()
 {
 }

@@ -3,6 +3,7 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
 
 class CSchModusConverter;
 
@@ -15,6 +16,7 @@ public:
 
     void fill(QDomDocument doc);
     void serialize(QDomDocument doc, QDomElement section);
+    int getIndexFromFileName(const QString &fileName);
     void clear();
 
     CSchModusConverter *converter = nullptr;

@@ -1,0 +1,228 @@
+// The command-line tool as a user meets it: exit codes, one-line errors that
+// name the file, no output left behind by a failed run, and the summary.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char smallScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument><Pages><Page title="T" sSize="100 100"><SDEObjects>
+  <Type typ="7"><SDE sTag="1"/><SDE sTag="2"/></Type>
+  <Type typ="9999"><SDE sTag="3"/></Type>
+</SDEObjects></Page></Pages></SDEDocument>
+)";
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class tst_modus2sivra : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(content);
+        return path;
+    }
+
+    static Result run(const QStringList &arguments, const QByteArray &libraryVariable = QByteArray())
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("MODUS2SIVRA_ELEMENT_LIBRARY"),
+                           QString::fromLocal8Bit(libraryVariable));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(MODUS2SIVRA_CLI), arguments);
+        Result result;
+        if (!process.waitForFinished(60000))
+            return result;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void badInput_data();
+    void badInput();
+    void convertsWithDefaultOutputName();
+    void summaryNamesTypesAndUnknowns();
+    void failedRunKeepsExistingOutput();
+    void outputMayNotOverwriteInput();
+    void brokenCatalogue_data();
+    void brokenCatalogue();
+    void helpAndVersion_data();
+    void helpAndVersion();
+};
+
+void tst_modus2sivra::badInput_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing file") << QByteArray() << "no such file";
+    QTest::newRow("not well-formed")
+        << QByteArray("<SDEDocument>\n<Pages>\n</SDEDocument>\n") << "not well-formed XML at line 3, column";
+    QTest::newRow("wrong document element")
+        << QByteArray("<Sivra_Document/>") << "the document element is \"Sivra_Document\"";
+    QTest::newRow("empty file") << QByteArray("") << "";
+}
+
+void tst_modus2sivra::badInput()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    QString input = dir.filePath(tag + QStringLiteral(".xml"));
+    if (!QByteArray(QTest::currentDataTag()).startsWith("missing"))
+        input = write(tag + QStringLiteral(".xml"), content);
+    const QString output = dir.filePath(tag + QStringLiteral(".out.xml"));
+
+    const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output});
+    QCOMPARE(result.exitCode, 1);
+    const QStringList lines = result.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("modus2sivra: ") + input + QStringLiteral(": ")),
+             qPrintable(result.err));
+    QVERIFY2(lines.first().contains(reason), qPrintable(result.err));
+    QVERIFY(!QFile::exists(output));
+    QVERIFY(result.out.isEmpty());
+}
+
+void tst_modus2sivra::convertsWithDefaultOutputName()
+{
+    const QString input = write(QStringLiteral("plain.xml"), smallScheme);
+    const Result result = run({QStringLiteral("convert"), input});
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray output = contents(dir.filePath(QStringLiteral("plain.sivra.xml")));
+    QVERIFY(output.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Sivra_Document"));
+
+    // Re-running gives the same bytes.
+    QCOMPARE(run({QStringLiteral("convert"), input}).exitCode, 0);
+    QCOMPARE(contents(dir.filePath(QStringLiteral("plain.sivra.xml"))), output);
+
+    const QString style = write(QStringLiteral("Grid-XStyle.xml"), "<SDEDocument/>");
+    const Result styleResult = run({QStringLiteral("convert"), style});
+    QCOMPARE(styleResult.exitCode, 0);
+    QVERIFY(styleResult.out.contains(QStringLiteral("style-of-scheme document")));
+    QVERIFY(contents(dir.filePath(QStringLiteral("Grid-XStyle.sivra.xml"))).contains("<Sivra_StyleOfScheme"));
+}
+
+void tst_modus2sivra::summaryNamesTypesAndUnknowns()
+{
+    const QString input = write(QStringLiteral("summary.xml"), smallScheme);
+    const Result result =
+        run({QStringLiteral("convert"), input, QStringLiteral("-o"), dir.filePath("summary.out")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(QStringLiteral("Objects: 2 in 1 known types")), qPrintable(result.out));
+    QVERIFY(result.out.contains(QRegularExpression(QStringLiteral("typ +7 +Connection point +2\\b"))));
+    QVERIFY(result.out.contains(QStringLiteral("Unknown types (their objects were not converted): 9999")));
+    QVERIFY(result.out.contains(QStringLiteral("Errors: 0")));
+    // No progress bar when stderr is not a terminal.
+    QVERIFY(result.err.isEmpty());
+}
+
+void tst_modus2sivra::failedRunKeepsExistingOutput()
+{
+    const QString input = write(QStringLiteral("broken.xml"), "<SDEDocument><Pages></SDEDocument>");
+    const QString output = write(QStringLiteral("existing.out"), "previous result");
+    QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), output}).exitCode, 1);
+    QCOMPARE(contents(output), QByteArray("previous result"));
+
+    const QString good = write(QStringLiteral("good.xml"), smallScheme);
+    const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/out.xml"));
+    const Result result = run({QStringLiteral("convert"), good, QStringLiteral("-o"), unwritable});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(unwritable), qPrintable(result.err));
+    QCOMPARE(result.err.trimmed().count('\n'), 0);
+}
+
+void tst_modus2sivra::outputMayNotOverwriteInput()
+{
+    const QString input = write(QStringLiteral("self.xml"), smallScheme);
+    const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), input});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(contents(input), QByteArray(smallScheme));
+}
+
+void tst_modus2sivra::brokenCatalogue_data()
+{
+    QTest::addColumn<bool>("viaOption");
+    QTest::addColumn<QByteArray>("catalogue");
+
+    QTest::newRow("option, missing file") << true << QByteArray();
+    QTest::newRow("option, not XML") << true << QByteArray("<SchemeElementLibrary>");
+    QTest::newRow("variable, wrong root") << false << QByteArray("<Other/>");
+}
+
+void tst_modus2sivra::brokenCatalogue()
+{
+    QFETCH(bool, viaOption);
+    QFETCH(QByteArray, catalogue);
+
+    const QString input = write(QStringLiteral("lib.xml"), smallScheme);
+    const QString output = dir.filePath(QStringLiteral("lib.out"));
+    QString cataloguePath = dir.filePath(QStringLiteral("no-such-catalogue.xml"));
+    if (!catalogue.isEmpty())
+        cataloguePath = write(QStringLiteral("catalogue.xml"), catalogue);
+
+    const Result result = viaOption
+        ? run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
+               QStringLiteral("--library"), cataloguePath})
+        : run({QStringLiteral("convert"), input, QStringLiteral("-o"), output},
+              cataloguePath.toLocal8Bit());
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: ") + cataloguePath), qPrintable(result.err));
+    QVERIFY(!QFile::exists(output));
+}
+
+void tst_modus2sivra::helpAndVersion_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "modus2sivra 0.";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "modus2sivra convert INPUT";
+    QTest::newRow("convert --help") << QStringList{"convert", "--help"} << 0 << "--library";
+    QTest::newRow("no command") << QStringList{} << 64 << "Usage:";
+    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 64 << "unknown command";
+    QTest::newRow("convert without input") << QStringList{"convert"} << 64 << "exactly one INPUT";
+}
+
+void tst_modus2sivra::helpAndVersion()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, text);
+
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2((result.out + result.err).contains(text), qPrintable(result.out + result.err));
+}
+
+QTEST_GUILESS_MAIN(tst_modus2sivra)
+#include "tst_modus2sivra.moc"
