@@ -1,0 +1,557 @@
+#include "CSchLibrary.h"
+#include "CSchLibraryElement.h"
+#include "CSvgColorPaintingProperties.h"
+
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char environmentVariable[] = "MODUS2SIVRA_ELEMENT_LIBRARY";
+
+const char smallCatalogue[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeElementLibrary>
+    <Element modusIndex="500" name="first" class="object" caption="First of 500" width="16" height="32">
+        <Terminal number="1" name="in" x="8" y="0"/>
+        <Terminal number="2" name="out" x="8" y="32"/>
+    </Element>
+    <Translate word="ModusLink" keyword="Link"/>
+    <Element modusIndex="500" name="second" class="object-ka" caption="Second of 500" width="8" height="8"/>
+    <Element modusIndex="501" name="dup" class="static-line" caption="First dup" width="64" height="8"/>
+    <Element modusIndex="502" name="dup" class="electric-line" caption="Second dup" width="32" height="4">
+        <Terminal number="1" name="node" x="-2" y="3"/>
+    </Element>
+    <Element name="byNameOnly" class="busExt" caption="No index" width="64" height="8"/>
+    <Unrelated foo="bar"/>
+    <Translate word="Twice" keyword="first"/>
+    <Translate word="Twice" keyword="second"/>
+    <Translate word="Empty" keyword=""/>
+</SchemeElementLibrary>
+)";
+
+// Restores the element library variable when a test ends, however it ends.
+class EnvironmentGuard
+{
+public:
+    EnvironmentGuard()
+        : wasSet(qEnvironmentVariableIsSet(environmentVariable))
+        , saved(qgetenv(environmentVariable))
+    {
+    }
+    ~EnvironmentGuard()
+    {
+        if (wasSet)
+            qputenv(environmentVariable, saved);
+        else
+            qunsetenv(environmentVariable);
+    }
+
+    EnvironmentGuard(const EnvironmentGuard &) = delete;
+    EnvironmentGuard &operator=(const EnvironmentGuard &) = delete;
+
+private:
+    bool wasSet;
+    QByteArray saved;
+};
+
+} // namespace
+
+class tst_CSchLibrary : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    bool environmentWasSet = false;
+    QByteArray savedEnvironment;
+
+    QString write(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write fixture %s", qPrintable(path));
+        file.write(content);
+        return path;
+    }
+
+    static QByteArray brokenContent(const QString &kind)
+    {
+        if (kind == QLatin1String("not well-formed"))
+            return "<SchemeElementLibrary><Element name=\"a\" width=\"1\" height=\"1\">"
+                   "</SchemeElementLibrary>";
+        if (kind == QLatin1String("empty file"))
+            return QByteArray();
+        if (kind == QLatin1String("wrong root"))
+            return "<?xml version=\"1.0\"?><SDEDocument><Element modusIndex=\"7\" name=\"point\" "
+                   "class=\"point\" width=\"8\" height=\"8\"/></SDEDocument>";
+        if (kind == QLatin1String("element without name"))
+            return "<SchemeElementLibrary><Element modusIndex=\"7\" class=\"point\" width=\"8\" "
+                   "height=\"8\"/></SchemeElementLibrary>";
+        if (kind == QLatin1String("width not a number"))
+            return "<SchemeElementLibrary><Element modusIndex=\"7\" name=\"point\" class=\"point\" "
+                   "width=\"wide\" height=\"8\"/></SchemeElementLibrary>";
+        if (kind == QLatin1String("index not a number"))
+            return "<SchemeElementLibrary><Element modusIndex=\"seven\" name=\"point\" "
+                   "class=\"point\" width=\"8\" height=\"8\"/></SchemeElementLibrary>";
+        if (kind == QLatin1String("terminal not a number"))
+            return "<SchemeElementLibrary><Element modusIndex=\"7\" name=\"point\" class=\"point\" "
+                   "width=\"8\" height=\"8\"><Terminal number=\"1\" x=\"4\" y=\"4.5\"/></Element>"
+                   "</SchemeElementLibrary>";
+        return QByteArray();
+    }
+
+    QString brokenPath(const QString &kind)
+    {
+        if (kind == QLatin1String("missing file"))
+            return dir.filePath(QStringLiteral("no-such-catalogue.xml"));
+        QString name = kind;
+        name.replace(QLatin1Char(' '), QLatin1Char('-'));
+        return write(name + QStringLiteral(".xml"), brokenContent(kind));
+    }
+
+    static void addBrokenRows()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"missing file", "not well-formed", "empty file", "wrong root",
+                                 "element without name", "width not a number",
+                                 "index not a number", "terminal not a number"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void defaultCatalogue();
+    void defaultElements_data();
+    void defaultElements();
+    void unknownIndex_data();
+    void unknownIndex();
+    void elementByName_data();
+    void elementByName();
+
+    void loadFile();
+    void terminals();
+    void firstMatchWins();
+    void translate_data();
+    void translate();
+    void loadFailure_data();
+    void loadFailure();
+    void loadAfterFailure();
+    void clear();
+
+    void environmentCatalogue();
+    void environmentEmptyMeansDefault();
+    void environmentBroken_data();
+    void environmentBroken();
+
+    void colorFromString_data();
+    void colorFromString();
+    void colorFromStringSetsFlag_data();
+    void colorFromStringSetsFlag();
+    void colorFromStringWithoutFlag();
+};
+
+void tst_CSchLibrary::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    // The default constructor must see the built-in catalogue.
+    environmentWasSet = qEnvironmentVariableIsSet(environmentVariable);
+    savedEnvironment = qgetenv(environmentVariable);
+    qunsetenv(environmentVariable);
+}
+
+void tst_CSchLibrary::cleanupTestCase()
+{
+    if (environmentWasSet)
+        qputenv(environmentVariable, savedEnvironment);
+}
+
+void tst_CSchLibrary::defaultCatalogue()
+{
+    CSchLibrary library;
+    QVERIFY(!library.isEmpty());
+    QVERIFY(library.elementCount() > 0);
+    QVERIFY2(library.errorText().isEmpty(), qPrintable(library.errorText()));
+    QVERIFY(library.elementAt(0));
+    QVERIFY(!library.elementAt(library.elementCount()));
+    QVERIFY(!library.elementAt(-1));
+}
+
+void tst_CSchLibrary::defaultElements_data()
+{
+    QTest::addColumn<int>("modusIndex");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("objectClass");
+
+    // An empty name is not checked.
+    QTest::newRow("7 point") << 7 << "point" << "point";
+    QTest::newRow("24 bus") << 24 << "busExt" << "busExt";
+    QTest::newRow("310 container") << 310 << "" << "container";
+    QTest::newRow("323 container") << 323 << "" << "container";
+    QTest::newRow("28 object link") << 28 << "" << "object_link";
+    QTest::newRow("74 substation") << 74 << "" << "compositeTP";
+    QTest::newRow("80 substation") << 80 << "" << "compositeTP";
+    QTest::newRow("81 substation") << 81 << "" << "compositeTP";
+}
+
+void tst_CSchLibrary::defaultElements()
+{
+    QFETCH(int, modusIndex);
+    QFETCH(QString, name);
+    QFETCH(QString, objectClass);
+
+    CSchLibrary library;
+    const CSchLibraryElement *element = library.getElementByModusIndex(modusIndex);
+    QVERIFY(element);
+    QCOMPARE(element->getObjectClass(), objectClass);
+    QVERIFY(!element->name.isEmpty());
+    if (!name.isEmpty())
+        QCOMPARE(element->name, name);
+    QCOMPARE(element->terminalCount, element->terminals.size());
+}
+
+void tst_CSchLibrary::unknownIndex_data()
+{
+    QTest::addColumn<int>("modusIndex");
+
+    QTest::newRow("999999") << 999999;
+    QTest::newRow("-1") << -1;
+    QTest::newRow("9999") << 9999;
+}
+
+void tst_CSchLibrary::unknownIndex()
+{
+    QFETCH(int, modusIndex);
+
+    CSchLibrary library;
+    QVERIFY(!library.getElementByModusIndex(modusIndex));
+}
+
+void tst_CSchLibrary::elementByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("busExt") << "busExt" << true;
+    QTest::newRow("point") << "point" << true;
+    QTest::newRow("unknown name") << "noSuchElement" << false;
+    QTest::newRow("empty name") << "" << false;
+}
+
+void tst_CSchLibrary::elementByName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+
+    CSchLibrary library;
+    const CSchLibraryElement *element = library.getElementByName(name);
+    QCOMPARE(element != nullptr, found);
+    if (found)
+        QCOMPARE(element->name, name);
+}
+
+void tst_CSchLibrary::loadFile()
+{
+    const QString path = write(QStringLiteral("small.xml"), smallCatalogue);
+    CSchLibrary library;
+    QString error = QStringLiteral("untouched");
+    QVERIFY(library.load(path, &error));
+    QCOMPARE(library.sourcePath(), path);
+    QCOMPARE(library.elementCount(), 5);
+
+    // The loaded catalogue replaces the default one.
+    QVERIFY(!library.getElementByModusIndex(7));
+    QVERIFY(!library.getElementByName(QStringLiteral("busExt")));
+
+    const CSchLibraryElement *element = library.getElementByModusIndex(500);
+    QVERIFY(element);
+    QCOMPARE(element->name, QStringLiteral("first"));
+    QCOMPARE(element->getObjectClass(), QStringLiteral("object"));
+    QCOMPARE(element->caption, QStringLiteral("First of 500"));
+    QCOMPARE(element->width, 16);
+    QCOMPARE(element->height, 32);
+
+    // An element without an index is found by name only.
+    const CSchLibraryElement *byName = library.getElementByName(QStringLiteral("byNameOnly"));
+    QVERIFY(byName);
+    QCOMPARE(byName->getObjectClass(), QStringLiteral("busExt"));
+    QVERIFY(!library.getElementByModusIndex(0));
+}
+
+void tst_CSchLibrary::terminals()
+{
+    const QString path = write(QStringLiteral("small.xml"), smallCatalogue);
+    CSchLibrary library;
+    QVERIFY(library.load(path));
+
+    const CSchLibraryElement *element = library.getElementByModusIndex(500);
+    QVERIFY(element);
+    QCOMPARE(element->terminalCount, 2);
+    QCOMPARE(element->terminals.size(), 2);
+    QCOMPARE(element->terminals.at(0)->number, 1);
+    QCOMPARE(element->terminals.at(0)->name, QStringLiteral("in"));
+    QCOMPARE(element->terminals.at(0)->x, 8);
+    QCOMPARE(element->terminals.at(0)->y, 0);
+    QCOMPARE(element->terminals.at(1)->number, 2);
+    QCOMPARE(element->terminals.at(1)->name, QStringLiteral("out"));
+    QCOMPARE(element->terminals.at(1)->x, 8);
+    QCOMPARE(element->terminals.at(1)->y, 32);
+
+    const CSchLibraryElement *withNegative = library.getElementByModusIndex(502);
+    QVERIFY(withNegative);
+    QCOMPARE(withNegative->terminalCount, 1);
+    QCOMPARE(withNegative->terminals.at(0)->x, -2);
+    QCOMPARE(withNegative->terminals.at(0)->y, 3);
+
+    const CSchLibraryElement *none = library.getElementByModusIndex(501);
+    QVERIFY(none);
+    QCOMPARE(none->terminalCount, 0);
+    QVERIFY(none->terminals.isEmpty());
+
+    // The default point has its connection terminal.
+    CSchLibrary defaults;
+    const CSchLibraryElement *point = defaults.getElementByModusIndex(7);
+    QVERIFY(point);
+    QVERIFY(point->terminalCount >= 1);
+}
+
+void tst_CSchLibrary::firstMatchWins()
+{
+    const QString path = write(QStringLiteral("small.xml"), smallCatalogue);
+    CSchLibrary library;
+    QVERIFY(library.load(path));
+
+    // Two elements with index 500: the first one answers.
+    QCOMPARE(library.getElementByModusIndex(500)->name, QStringLiteral("first"));
+    // "second" is still found by its own name.
+    const CSchLibraryElement *second = library.getElementByName(QStringLiteral("second"));
+    QVERIFY(second);
+    QCOMPARE(second->caption, QStringLiteral("Second of 500"));
+
+    // Two elements named "dup": the look-up by name finds the first; each
+    // is still found by its own index.
+    const CSchLibraryElement *dup = library.getElementByName(QStringLiteral("dup"));
+    QVERIFY(dup);
+    QCOMPARE(dup->caption, QStringLiteral("First dup"));
+    QCOMPARE(library.getElementByModusIndex(501), dup);
+    QVERIFY(library.getElementByModusIndex(502));
+    QCOMPARE(library.getElementByModusIndex(502)->caption, QStringLiteral("Second dup"));
+
+    // The default catalogue shares one name between the two container types.
+    CSchLibrary defaults;
+    QCOMPARE(defaults.getElementByName(QStringLiteral("container")),
+             defaults.getElementByModusIndex(310));
+}
+
+void tst_CSchLibrary::translate_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("exact match") << "ModusLink" << "Link";
+    QTest::newRow("letter case counts") << "moduslink" << "moduslink";
+    QTest::newRow("trailing blank counts") << "ModusLink " << "ModusLink ";
+    QTest::newRow("keyword is not a word") << "Link" << "Link";
+    QTest::newRow("first entry wins") << "Twice" << "first";
+    QTest::newRow("empty keyword") << "Empty" << "";
+    QTest::newRow("no entry") << "Page" << "Page";
+    QTest::newRow("empty word without entry") << "" << "";
+}
+
+void tst_CSchLibrary::translate()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, expected);
+
+    CSchLibrary library;
+    QVERIFY(library.load(write(QStringLiteral("small.xml"), smallCatalogue)));
+    QCOMPARE(library.getTranslate(word), expected);
+
+    // The default catalogue translates nothing.
+    CSchLibrary defaults;
+    QCOMPARE(defaults.getTranslate(word), word);
+}
+
+void tst_CSchLibrary::loadFailure_data()
+{
+    addBrokenRows();
+}
+
+void tst_CSchLibrary::loadFailure()
+{
+    QFETCH(QString, kind);
+
+    CSchLibrary library;
+    QVERIFY(library.load(write(QStringLiteral("small.xml"), smallCatalogue)));
+    QVERIFY(!library.isEmpty());
+
+    const QString path = brokenPath(kind);
+    QString error;
+    QVERIFY(!library.load(path, &error));
+    QVERIFY(library.isEmpty());
+    QCOMPARE(library.elementCount(), 0);
+    QVERIFY(!library.errorText().isEmpty());
+    QCOMPARE(error, library.errorText());
+    QVERIFY(!library.getElementByModusIndex(500));
+    QVERIFY(!library.getElementByModusIndex(7));
+    QVERIFY(!library.getElementByName(QStringLiteral("first")));
+    QVERIFY(!library.elementAt(0));
+    // The translations of the previous catalogue are gone as well.
+    QCOMPARE(library.getTranslate(QStringLiteral("ModusLink")), QStringLiteral("ModusLink"));
+
+    // The error out-parameter is optional.
+    QVERIFY(!library.load(path));
+    QVERIFY(library.isEmpty());
+    QVERIFY(!library.errorText().isEmpty());
+}
+
+void tst_CSchLibrary::loadAfterFailure()
+{
+    CSchLibrary library;
+    QVERIFY(!library.load(brokenPath(QStringLiteral("wrong root"))));
+    QVERIFY(library.isEmpty());
+
+    QVERIFY(library.load(write(QStringLiteral("small.xml"), smallCatalogue)));
+    QCOMPARE(library.elementCount(), 5);
+    QVERIFY(library.getElementByModusIndex(500));
+
+    QVERIFY(library.loadDefault());
+    QVERIFY(library.getElementByModusIndex(7));
+    QVERIFY(!library.getElementByModusIndex(500));
+}
+
+void tst_CSchLibrary::clear()
+{
+    CSchLibrary library;
+    QVERIFY(library.load(write(QStringLiteral("small.xml"), smallCatalogue)));
+    library.clear();
+    QVERIFY(library.isEmpty());
+    QVERIFY(!library.getElementByModusIndex(500));
+    QVERIFY(!library.getElementByName(QStringLiteral("dup")));
+    QCOMPARE(library.getTranslate(QStringLiteral("ModusLink")), QStringLiteral("ModusLink"));
+    // A second clear is harmless.
+    library.clear();
+    QVERIFY(library.isEmpty());
+}
+
+void tst_CSchLibrary::environmentCatalogue()
+{
+    const QString path = write(QStringLiteral("environment.xml"), smallCatalogue);
+    EnvironmentGuard guard;
+    qputenv(environmentVariable, QFile::encodeName(path));
+
+    CSchLibrary library;
+    QVERIFY2(library.errorText().isEmpty(), qPrintable(library.errorText()));
+    QCOMPARE(library.sourcePath(), path);
+    QCOMPARE(library.elementCount(), 5);
+    QVERIFY(library.getElementByModusIndex(500));
+    QVERIFY(!library.getElementByModusIndex(7));
+    QCOMPARE(library.getTranslate(QStringLiteral("ModusLink")), QStringLiteral("Link"));
+}
+
+void tst_CSchLibrary::environmentEmptyMeansDefault()
+{
+    EnvironmentGuard guard;
+    qputenv(environmentVariable, QByteArray());
+
+    CSchLibrary library;
+    QVERIFY(!library.isEmpty());
+    QVERIFY(library.getElementByModusIndex(7));
+}
+
+void tst_CSchLibrary::environmentBroken_data()
+{
+    addBrokenRows();
+}
+
+void tst_CSchLibrary::environmentBroken()
+{
+    QFETCH(QString, kind);
+
+    const QString path = brokenPath(kind);
+    EnvironmentGuard guard;
+    qputenv(environmentVariable, QFile::encodeName(path));
+
+    CSchLibrary library;
+    QVERIFY(library.isEmpty());
+    QCOMPARE(library.elementCount(), 0);
+    QVERIFY(!library.errorText().isEmpty());
+    // No fall-back to the built-in catalogue.
+    QVERIFY(!library.getElementByModusIndex(7));
+    QVERIFY(!library.getElementByName(QStringLiteral("busExt")));
+}
+
+void tst_CSchLibrary::colorFromString_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("red");
+    QTest::addColumn<int>("green");
+    QTest::addColumn<int>("blue");
+    QTest::addColumn<int>("alpha");
+
+    QTest::newRow("rgb") << "rgb(1,2,3)" << 1 << 2 << 3 << 255;
+    QTest::newRow("rgb with blanks") << "rgb( 1 , 2 , 3 )" << 1 << 2 << 3 << 255;
+    QTest::newRow("rgb limits") << "rgb(255,0,255)" << 255 << 0 << 255 << 255;
+    QTest::newRow("short hex") << "#abc" << 0xaa << 0xbb << 0xcc << 255;
+    QTest::newRow("long hex") << "#A0B0C0" << 0xa0 << 0xb0 << 0xc0 << 255;
+    QTest::newRow("name") << "red" << 255 << 0 << 0 << 255;
+    QTest::newRow("svg name") << "navy" << 0 << 0 << 128 << 255;
+    // Only the alpha of "transparent" matters; -1 skips the components.
+    QTest::newRow("transparent") << "transparent" << -1 << -1 << -1 << 0;
+}
+
+void tst_CSchLibrary::colorFromString()
+{
+    QFETCH(QString, text);
+    QFETCH(int, red);
+    QFETCH(int, green);
+    QFETCH(int, blue);
+    QFETCH(int, alpha);
+
+    bool flag = false;
+    const QColor colour = CSvgColorPaintingProperties::GetColorFromString(text, &flag);
+    QVERIFY(!flag);
+    QVERIFY(colour.isValid());
+    QCOMPARE(colour.alpha(), alpha);
+    if (red >= 0) {
+        QCOMPARE(colour.red(), red);
+        QCOMPARE(colour.green(), green);
+        QCOMPARE(colour.blue(), blue);
+    }
+}
+
+void tst_CSchLibrary::colorFromStringSetsFlag_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("component above 255") << "rgb(256,0,0)";
+    QTest::newRow("four hex digits") << "#abcd";
+    QTest::newRow("unknown name") << "notacolour";
+    QTest::newRow("two components") << "rgb(1,2)";
+}
+
+void tst_CSchLibrary::colorFromStringSetsFlag()
+{
+    QFETCH(QString, text);
+
+    bool flag = false;
+    CSvgColorPaintingProperties::GetColorFromString(text, &flag);
+    QVERIFY(flag);
+}
+
+void tst_CSchLibrary::colorFromStringWithoutFlag()
+{
+    // The flag is optional; a bad text without one must not crash.
+    const QColor bad = CSvgColorPaintingProperties::GetColorFromString(QStringLiteral("bad"), nullptr);
+    QVERIFY(!bad.isValid());
+    const QColor good = CSvgColorPaintingProperties::GetColorFromString(QStringLiteral("#010203"), nullptr);
+    QCOMPARE(good, QColor(1, 2, 3));
+}
+
+QTEST_GUILESS_MAIN(tst_CSchLibrary)
+#include "tst_CSchLibrary.moc"

@@ -1,0 +1,365 @@
+#include "CConvertUtils.h"
+#include "CSchLibrary.h"
+#include "CSchModusConverter.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A catalogue with no elements, only translations. The entry for the empty
+// word would turn an absent colour into "red" if the empty text were ever
+// passed to the translation.
+const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeElementLibrary>
+    <Element modusIndex="7" name="point" class="point" caption="Point" width="8" height="8">
+        <Terminal number="1" name="node" x="4" y="4"/>
+    </Element>
+    <Translate word="" keyword="red"/>
+    <Translate word="rgb(255,0,0)" keyword="red"/>
+    <Translate word="transparent" keyword="none"/>
+    <Translate word="signal" keyword="$0000FF"/>
+    <Translate word="$FF8000" keyword="orange"/>
+    <Translate word="255" keyword="not-a-colour"/>
+    <Translate word="Blue" keyword="blue"/>
+</SchemeElementLibrary>
+)xml";
+
+QDomElement elementWith(QDomDocument &document, const QString &name, const QString &value)
+{
+    QDomElement element = document.createElement(QStringLiteral("Type"));
+    element.setAttribute(name, value);
+    return element;
+}
+
+} // namespace
+
+class tst_CConvertUtils : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    // Loads the translation catalogue into the converter's library.
+    bool loadTranslations(CSchModusConverter &converter)
+    {
+        const QString path = dir.filePath(QStringLiteral("translations.xml"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(translationCatalogue);
+        file.close();
+        return converter.library->load(path);
+    }
+
+private slots:
+    void initTestCase();
+
+    void colorFromAttr_data();
+    void colorFromAttr();
+    void colorFromAttrAbsentOrEmpty_data();
+    void colorFromAttrAbsentOrEmpty();
+    void colorFromAttrTranslated_data();
+    void colorFromAttrTranslated();
+
+    void convertDollarColor_data();
+    void convertDollarColor();
+    void convertDollarColorShortText_data();
+    void convertDollarColorShortText();
+
+    void sizeFromScale_data();
+    void sizeFromScale();
+
+    void rotation_data();
+    void rotation();
+
+    void fontStyleAttributes_data();
+    void fontStyleAttributes();
+    void fontStyleKeepsOtherAttributes();
+};
+
+void tst_CConvertUtils::initTestCase()
+{
+    QVERIFY(dir.isValid());
+}
+
+void tst_CConvertUtils::colorFromAttr_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("255 is red") << "255" << "rgb(255,0,0)";
+    QTest::newRow("65280 is green") << "65280" << "rgb(0,255,0)";
+    QTest::newRow("16711680 is blue") << "16711680" << "rgb(0,0,255)";
+    QTest::newRow("0 is black") << "0" << "rgb(0,0,0)";
+    QTest::newRow("16777215 is white") << "16777215" << "rgb(255,255,255)";
+    QTest::newRow("red lowest, blue highest") << "197121" << "rgb(1,2,3)";
+    QTest::newRow("bits above 23 ignored") << "16777471" << "rgb(255,0,0)";
+    QTest::newRow("top byte only") << "2130706432" << "rgb(0,0,0)";
+    QTest::newRow("leading zeros") << "007" << "rgb(7,0,0)";
+    QTest::newRow("-1 is transparent") << "-1" << "transparent";
+    QTest::newRow("large negative is transparent") << "-16777216" << "transparent";
+    QTest::newRow("1-2 is not a number") << "1-2" << "rgb(0,0,0)";
+    QTest::newRow("lone minus is not a number") << "-" << "rgb(0,0,0)";
+    QTest::newRow("dollar colour") << "$0000FF" << "#FF0000";
+    QTest::newRow("dollar colour mixed") << "$FF8000" << "#0080FF";
+    QTest::newRow("colour name passes") << "red" << "red";
+    QTest::newRow("rgb text passes") << "rgb(1,2,3)" << "rgb(1,2,3)";
+    QTest::newRow("plus sign is not digits") << "+255" << "+255";
+    QTest::newRow("blank is not digits") << " 255" << " 255";
+}
+
+void tst_CConvertUtils::colorFromAttr()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    CSchModusConverter converter;
+    QDomDocument document;
+    const QDomElement element = elementWith(document, QStringLiteral("color"), value);
+    QCOMPARE(converter.utils->getColorFromAttr(element, QStringLiteral("color")), expected);
+}
+
+void tst_CConvertUtils::colorFromAttrAbsentOrEmpty_data()
+{
+    QTest::addColumn<bool>("present");
+
+    QTest::newRow("absent") << false;
+    QTest::newRow("empty") << true;
+}
+
+void tst_CConvertUtils::colorFromAttrAbsentOrEmpty()
+{
+    QFETCH(bool, present);
+
+    CSchModusConverter converter;
+    QVERIFY(loadTranslations(converter));
+    // The catalogue would answer for the empty word...
+    QCOMPARE(converter.getTranslate(QString()), QStringLiteral("red"));
+
+    // ...but an absent or empty attribute never reaches the translation.
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("Type"));
+    element.setAttribute(QStringLiteral("other"), QStringLiteral("255"));
+    if (present)
+        element.setAttribute(QStringLiteral("color"), QString());
+    const QString result = converter.utils->getColorFromAttr(element, QStringLiteral("color"));
+    QVERIFY(result.isEmpty());
+}
+
+void tst_CConvertUtils::colorFromAttrTranslated_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("packed colour translated") << "255" << "red";
+    QTest::newRow("negative translated") << "-1" << "none";
+    QTest::newRow("keyword translated") << "Blue" << "blue";
+    QTest::newRow("translation is case-sensitive") << "blue" << "blue";
+    QTest::newRow("translation gives dollar colour") << "signal" << "#FF0000";
+    QTest::newRow("dollar text translated before reordering") << "$FF8000" << "orange";
+    QTest::newRow("untranslated dollar colour") << "$0000FF" << "#FF0000";
+    QTest::newRow("packed colour without entry") << "65280" << "rgb(0,255,0)";
+}
+
+void tst_CConvertUtils::colorFromAttrTranslated()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    CSchModusConverter converter;
+    QVERIFY(loadTranslations(converter));
+    QDomDocument document;
+    const QDomElement element = elementWith(document, QStringLiteral("bgColor"), value);
+    QCOMPARE(converter.utils->getColorFromAttr(element, QStringLiteral("bgColor")), expected);
+}
+
+void tst_CConvertUtils::convertDollarColor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("blue pair first") << "$0000FF" << "#FF0000";
+    QTest::newRow("mixed") << "$FF8000" << "#0080FF";
+    QTest::newRow("all six differ") << "$123456" << "#563412";
+    QTest::newRow("lower case hex") << "$a0b0c0" << "#c0b0a0";
+    QTest::newRow("characters after position 6 stay") << "$12345678" << "#56341278";
+    QTest::newRow("already hash") << "#123456" << "#563412";
+}
+
+void tst_CConvertUtils::convertDollarColor()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    CSchModusConverter converter;
+    QCOMPARE(converter.utils->convertDollarColor(text), expected);
+}
+
+void tst_CConvertUtils::convertDollarColorShortText_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty") << "";
+    QTest::newRow("dollar only") << "$";
+    QTest::newRow("two digits") << "$12";
+    QTest::newRow("five digits") << "$12345";
+    QTest::newRow("no dollar, short") << "ab";
+}
+
+void tst_CConvertUtils::convertDollarColorShortText()
+{
+    QFETCH(QString, text);
+
+    // What a short text becomes is not settled; it must not crash, and the
+    // "$" signs are replaced in every case.
+    CSchModusConverter converter;
+    const QString result = converter.utils->convertDollarColor(text);
+    QVERIFY2(!result.contains(QLatin1Char('$')), qPrintable(result));
+}
+
+void tst_CConvertUtils::sizeFromScale_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<float>("expected");
+
+    QTest::newRow("0 keeps") << 10.0f << 0 << 10.0f;
+    QTest::newRow("1 times sqrt 2") << 10.0f << 1 << float(10.0 * 1.4142135624);
+    QTest::newRow("2 doubles") << 10.0f << 2 << 20.0f;
+    QTest::newRow("3 times 2 sqrt 2") << 10.0f << 3 << float(10.0 * 2.8284271248);
+    QTest::newRow("4 times 4") << 10.0f << 4 << 40.0f;
+    QTest::newRow("5 times 6.5") << 10.0f << 5 << 65.0f;
+    QTest::newRow("6 times 8") << 10.0f << 6 << 80.0f;
+    QTest::newRow("7 times 12") << 10.0f << 7 << 120.0f;
+    QTest::newRow("8 times 16") << 10.0f << 8 << 160.0f;
+    QTest::newRow("-1 divides by sqrt 2") << 10.0f << -1 << float(10.0 / 1.4142135624);
+    QTest::newRow("-2 halves") << 10.0f << -2 << 5.0f;
+    QTest::newRow("-3 divides by 2.5495") << 10.0f << -3 << float(10.0 / 2.5495097568);
+    QTest::newRow("-4 divides by 3") << 10.0f << -4 << float(10.0 / 3.0);
+    QTest::newRow("-5 divides by 3.5355") << 10.0f << -5 << float(10.0 / 3.5355339059);
+    QTest::newRow("-6 quarters") << 10.0f << -6 << 2.5f;
+    QTest::newRow("9 unknown keeps") << 10.0f << 9 << 10.0f;
+    QTest::newRow("-7 unknown keeps") << 10.0f << -7 << 10.0f;
+    QTest::newRow("100 unknown keeps") << 10.0f << 100 << 10.0f;
+    QTest::newRow("fraction times sqrt 2") << 0.3f << 1 << float(double(0.3f) * 1.4142135624);
+    QTest::newRow("negative size") << -3.0f << 5 << -19.5f;
+    QTest::newRow("large size -5") << 123456.0f << -5 << float(123456.0 / 3.5355339059);
+}
+
+void tst_CConvertUtils::sizeFromScale()
+{
+    QFETCH(float, size);
+    QFETCH(int, scale);
+    QFETCH(float, expected);
+
+    CSchModusConverter converter;
+    const float actual = converter.utils->getSizeFromScale(size, scale);
+    QVERIFY2(qFuzzyCompare(actual, expected),
+             qPrintable(QStringLiteral("got %1, expected %2").arg(double(actual), 0, 'g', 10)
+                            .arg(double(expected), 0, 'g', 10)));
+}
+
+void tst_CConvertUtils::rotation_data()
+{
+    QTest::addColumn<QString>("orientation");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("VERTUP wraps once") << "VERTUP" << 120 << 30;
+    QTest::newRow("REVERSED on 400") << "REVERSED" << 400 << 220;
+    QTest::newRow("empty keeps") << "" << 45 << 45;
+    QTest::newRow("empty keeps large") << "" << 400 << 400;
+    QTest::newRow("empty keeps negative") << "" << -30 << -30;
+    QTest::newRow("VERTDOWN adds 90") << "VERTDOWN" << 0 << 90;
+    QTest::newRow("REVERSED adds 180") << "REVERSED" << 10 << 190;
+    QTest::newRow("VERTUP adds 270") << "VERTUP" << 0 << 270;
+    QTest::newRow("NORMAL adds 0") << "NORMAL" << 10 << 10;
+    QTest::newRow("unknown adds 0") << "SIDEWAYS" << 10 << 10;
+    QTest::newRow("case-sensitive") << "vertup" << 10 << 10;
+    QTest::newRow("sum 359 stays") << "VERTDOWN" << 269 << 359;
+    QTest::newRow("sum 360 becomes 0") << "VERTDOWN" << 270 << 0;
+    QTest::newRow("REVERSED on 180 becomes 0") << "REVERSED" << 180 << 0;
+    QTest::newRow("reduced only once") << "VERTUP" << 800 << 710;
+    QTest::newRow("NORMAL still reduced") << "NORMAL" << 400 << 40;
+    QTest::newRow("negative stays negative") << "VERTUP" << -300 << -30;
+    QTest::newRow("negative sum") << "VERTDOWN" << -200 << -110;
+}
+
+void tst_CConvertUtils::rotation()
+{
+    QFETCH(QString, orientation);
+    QFETCH(int, angle);
+    QFETCH(int, expected);
+
+    CSchModusConverter converter;
+    QCOMPARE(converter.utils->getRotation(orientation, angle), expected);
+}
+
+void tst_CConvertUtils::fontStyleAttributes_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("underline");
+
+    QTest::newRow("empty") << "" << false << false << false;
+    QTest::newRow("BOLD") << "BOLD" << true << false << false;
+    QTest::newRow("bold lower case") << "bold" << true << false << false;
+    QTest::newRow("ITALIC") << "ITALIC" << false << true << false;
+    QTest::newRow("Italic mixed case") << "Italic" << false << true << false;
+    QTest::newRow("UNDERLINE") << "UNDERLINE" << false << false << true;
+    QTest::newRow("bold and italic") << "Bold Italic" << true << true << false;
+    QTest::newRow("all three joined") << "boldITALICunderline" << true << true << true;
+    QTest::newRow("all three, other order") << "UNDERLINE,italic,Bold" << true << true << true;
+    QTest::newRow("inside a longer word") << "SEMIBOLD" << true << false << false;
+    QTest::newRow("NORMAL writes nothing") << "NORMAL" << false << false << false;
+    QTest::newRow("other words write nothing") << "REGULAR OBLIQUE" << false << false << false;
+}
+
+void tst_CConvertUtils::fontStyleAttributes()
+{
+    QFETCH(QString, style);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(bool, underline);
+
+    CSchModusConverter converter;
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("Text"));
+    converter.utils->setFontStyleAttributes(element, style);
+
+    QCOMPARE(element.hasAttribute(QStringLiteral("font-weight")), bold);
+    QCOMPARE(element.hasAttribute(QStringLiteral("font-style")), italic);
+    QCOMPARE(element.hasAttribute(QStringLiteral("font-underline")), underline);
+    if (bold)
+        QCOMPARE(element.attribute(QStringLiteral("font-weight")), QStringLiteral("bold"));
+    if (italic)
+        QCOMPARE(element.attribute(QStringLiteral("font-style")), QStringLiteral("italic"));
+    if (underline)
+        QCOMPARE(element.attribute(QStringLiteral("font-underline")), QStringLiteral("1"));
+    // Nothing else is written.
+    QCOMPARE(element.attributes().count(), int(bold) + int(italic) + int(underline));
+}
+
+void tst_CConvertUtils::fontStyleKeepsOtherAttributes()
+{
+    CSchModusConverter converter;
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("Text"));
+    element.setAttribute(QStringLiteral("font-weight"), QStringLiteral("normal"));
+    element.setAttribute(QStringLiteral("font-size"), QStringLiteral("12"));
+
+    converter.utils->setFontStyleAttributes(element, QStringLiteral("italic"));
+
+    QCOMPARE(element.attribute(QStringLiteral("font-weight")), QStringLiteral("normal"));
+    QCOMPARE(element.attribute(QStringLiteral("font-size")), QStringLiteral("12"));
+    QCOMPARE(element.attribute(QStringLiteral("font-style")), QStringLiteral("italic"));
+    QVERIFY(!element.hasAttribute(QStringLiteral("font-underline")));
+}
+
+QTEST_GUILESS_MAIN(tst_CConvertUtils)
+#include "tst_CConvertUtils.moc"
