@@ -16,6 +16,11 @@ public:
     ~CConvertComposite();
 
     void fillAllAttributes(QDomElement sde);
+    void fillSizeCoor(QDomElement sde);
+    void serializeSizeCoor(QDomDocument doc, QDomElement objectElement);
+    void serializeComposite(QDomDocument doc, QDomElement objectElement);
+    void serializePropertyView(QDomElement propertyView);
+    int addNodes(int maxNode);
     void clear();
 
     CSchModusConverter *converter = nullptr;

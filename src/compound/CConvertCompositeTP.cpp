@@ -12,6 +12,29 @@ void CConvertCompositeTP::fill(QDomElement sde)
     Q_UNUSED(sde);
 }
 
+void CConvertCompositeTP::serializeCompositeTP(QDomDocument doc, QDomElement objectElement)
+{
+    Q_UNUSED(doc);
+    Q_UNUSED(objectElement);
+}
+
+void CConvertCompositeTP::serializePropertyView(QDomElement propertyView)
+{
+    Q_UNUSED(propertyView);
+}
+
+int CConvertCompositeTP::flatNodes(int maxNode)
+{
+    Q_UNUSED(maxNode);
+    return maxNode;
+}
+
+int CConvertCompositeTP::addNodes(int maxNode)
+{
+    Q_UNUSED(maxNode);
+    return maxNode;
+}
+
 void CConvertCompositeTP::clear()
 {
 }

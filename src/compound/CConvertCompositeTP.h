@@ -16,6 +16,10 @@ public:
     ~CConvertCompositeTP();
 
     void fill(QDomElement sde);
+    void serializeCompositeTP(QDomDocument doc, QDomElement objectElement);
+    void serializePropertyView(QDomElement propertyView);
+    int flatNodes(int maxNode);
+    int addNodes(int maxNode);
     void clear();
 
     CSchModusConverter *converter = nullptr;

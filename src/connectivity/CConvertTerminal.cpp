@@ -7,6 +7,18 @@ CConvertTerminal::CConvertTerminal(CSchModusConverter *converter, CConvertType *
 
 CConvertTerminal::~CConvertTerminal() = default;
 
+void CConvertTerminal::serializeAirCableLine(QDomDocument doc, QDomElement lineElement)
+{
+    Q_UNUSED(doc);
+    Q_UNUSED(lineElement);
+}
+
+void CConvertTerminal::serializeBusLine(QDomDocument doc, QDomElement lineElement)
+{
+    Q_UNUSED(doc);
+    Q_UNUSED(lineElement);
+}
+
 void CConvertTerminal::clear()
 {
 }

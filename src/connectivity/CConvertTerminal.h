@@ -1,6 +1,9 @@
 #ifndef CCONVERTTERMINAL_H
 #define CCONVERTTERMINAL_H
 
+#include <QDomDocument>
+#include <QDomElement>
+
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
@@ -12,6 +15,8 @@ public:
     CConvertTerminal(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertTerminal();
 
+    void serializeAirCableLine(QDomDocument doc, QDomElement lineElement);
+    void serializeBusLine(QDomDocument doc, QDomElement lineElement);
     void clear();
 
     CSchModusConverter *converter = nullptr;

@@ -164,7 +164,26 @@ public:
     CConvertSDE &operator=(const CConvertSDE &) = delete;
 
 private:
+    void fillType4Attributes(const QDomElement &sde);
+    void fillType8Attributes(const QDomElement &sde);
+    void fillCommonViewAttr(const QDomElement &sde);
+    void fillCommonColorAttr(const QDomElement &sde);
+    void fillDeviceTypeAttr(const QDomElement &sde);
+    void fillNodesAttr(const QDomElement &sde);
+    void fillTabloAttr(const QDomElement &sde);
+    void fillControlsAttr(const QDomElement &sde);
+    void fill167Attr(const QDomElement &sde);
+    void fill320Attr(const QDomElement &sde);
+    void fillLineArrowAttr(const QDomElement &sde);
+    void fill385Attr(const QDomElement &sde);
+    void applyFinalColourRules();
+    QString colour(const QDomElement &sde, const QString &attribute) const;
+    QString colourOr(const QDomElement &sde, const QString &attribute, const QString &fallback) const;
+
     void serializeIdentity(QDomElement objectElement);
+    void serializeDeviceView(QDomElement propertyView);
+    void serializeShapeView(QDomElement propertyView);
+    void serializeSignalView(QDomElement propertyView);
 };
 
 #endif // CCONVERTSDE_H
