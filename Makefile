@@ -2,7 +2,8 @@
 #                make test   (the same set-up, then the whole test suite)
 # Other targets: make build, make asan (tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection), make host-check (a host
-# program built against the installed package and as a subproject), make clean.
+# program built against the installed package and as a subproject), make bench
+# (the benchmarks), make clean.
 
 BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
@@ -12,7 +13,7 @@ PACKAGES   := cmake make g++ pkg-config qtbase5-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CLI        := $(BUILD_DIR)/tools/modus2sivra
 
-.PHONY: deps build demo test asan host-check clean
+.PHONY: deps build demo test asan host-check bench clean
 
 deps:
 	@missing=""; \
@@ -58,6 +59,9 @@ host-check: build
 	$(BUILD_DIR)/host-subproject/host examples/substation-scheme.xml $(BUILD_DIR)/host-subproject/out.xml
 	PKG_CONFIG_PATH=$(CURDIR)/$(BUILD_DIR)/stage/lib/pkgconfig:$(CURDIR)/$(BUILD_DIR)/stage/lib/x86_64-linux-gnu/pkgconfig \
 	    pkg-config --exists --print-errors schmodusconverter
+
+bench: build
+	$(BUILD_DIR)/bench/bench_convert
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

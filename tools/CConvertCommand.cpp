@@ -2,6 +2,7 @@
 
 #include "CConsoleProgress.h"
 #include "CInputCheck.h"
+#include "CLinksCommand.h"
 
 #include "CConvertDiagnostika.h"
 #include "CSchLibrary.h"
@@ -65,8 +66,13 @@ int CConvertCommand::run(const QStringList &arguments)
     const QCommandLineOption libraryOption(
         QStringLiteral("library"), tr("Use the element catalogue in FILE instead of the built-in one."),
         QStringLiteral("FILE"));
+    const QCommandLineOption xsdeOption(
+        QStringLiteral("xsde"),
+        tr("Bind the converted objects to the equipment recorded in the XSDE file FILE."),
+        QStringLiteral("FILE"));
     parser.addOption(outputOption);
     parser.addOption(libraryOption);
+    parser.addOption(xsdeOption);
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -80,14 +86,20 @@ int CConvertCommand::run(const QStringList &arguments)
         print(stderr, parser.helpText());
         return UsageError;
     }
-    const QString input = positional.at(1);
-    const QString output =
-        parser.isSet(outputOption) ? parser.value(outputOption) : defaultOutputPath(input);
-    return convert(input, output, parser.value(libraryOption));
+    Options options;
+    options.input = positional.at(1);
+    options.output = parser.isSet(outputOption) ? parser.value(outputOption)
+                                                : defaultOutputPath(options.input);
+    options.libraryPath = parser.value(libraryOption);
+    options.xsdePath = parser.value(xsdeOption);
+    return convert(options);
 }
 
-int CConvertCommand::convert(const QString &input, const QString &output, const QString &libraryPath)
+int CConvertCommand::convert(const Options &options)
 {
+    const QString &input = options.input;
+    const QString &output = options.output;
+    const QString &libraryPath = options.libraryPath;
     QString reason;
     if (!CInputCheck::check(input, &reason))
         return fail(input, reason, ConversionFailed);
@@ -100,6 +112,17 @@ int CConvertCommand::convert(const QString &input, const QString &output, const 
     if (!converter.library->errorText().isEmpty())
         return fail(converter.library->sourcePath(), converter.library->errorText(), LibraryFailed);
 
+    // The index is emptied at the end of every run, so it is loaded right
+    // before the run that uses it.
+    if (!options.xsdePath.isEmpty()) {
+        QString error;
+        if (!CLinksCommand::loadXsde(converter, options.xsdePath, &error)) {
+            print(stderr, QStringLiteral("modus2sivra: %1").arg(error.simplified()));
+            return ConversionFailed;
+        }
+    }
+
+    bindingRequested = !options.xsdePath.isEmpty();
     converter.diagnostika->addScheme(input, 0);
     CConsoleProgress progress(stderr, QFileInfo(input).fileName());
     QObject::connect(&converter, &CSchModusConverter::signalConvertSchemeProgress, &progress,
@@ -134,6 +157,10 @@ void CConvertCommand::printSummary(CSchModusConverter &converter, const QString 
     const Diagnostika_Scheme_struct *scheme = diagnostika->getSchemeByIndex(diagnostika->currentScheme);
     if (!style && scheme) {
         print(stdout, tr("Objects: %1 in %2 known types").arg(scheme->objectCount).arg(scheme->knownTypeCount));
+        const Run_Statistics_struct &run = converter.lastRun;
+        print(stdout, tr("Largest node number: %1; containers expanded: %2").arg(run.maxNode).arg(run.containerCount));
+        if (bindingRequested)
+            print(stdout, tr("Technological blocks bound to recorded equipment: %1").arg(run.boundTechCount));
         QStringList unknown;
         for (const Diagnostika_Type_struct *type : scheme->types) {
             if (type->known)

@@ -21,9 +21,19 @@ public:
     int run(const QStringList &arguments);
 
 private:
-    int convert(const QString &input, const QString &output, const QString &libraryPath);
+    struct Options
+    {
+        QString input;
+        QString output;
+        QString libraryPath;
+        QString xsdePath;
+    };
+
+    int convert(const Options &options);
     void printSummary(CSchModusConverter &converter, const QString &input, const QString &output);
     int fail(const QString &file, const QString &reason, int code);
+
+    bool bindingRequested = false;
 };
 
 #endif // CCONVERTCOMMAND_H

@@ -1,4 +1,5 @@
 #include "CConvertCommand.h"
+#include "CLinksCommand.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -9,11 +10,14 @@
 namespace {
 
 const char usage[] =
-    "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE]\n"
+    "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--xsde FILE]\n"
+    "       modus2sivra links -o OUTPUT XSDE...\n"
+    "       modus2sivra links --find EQUIP XSDE...\n"
     "       modus2sivra --help | --version\n"
     "\n"
     "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
-    "files (a name containing \"XStyle\") into Sivra style-of-scheme documents.\n"
+    "files (a name containing \"XStyle\") into Sivra style-of-scheme documents;\n"
+    "indexes XSDE files into an equipment-links document.\n"
     "Run \"modus2sivra convert --help\" for the options of a command.\n";
 
 } // namespace
@@ -40,6 +44,8 @@ int main(int argc, char *argv[])
     }
     if (command == QLatin1String("convert"))
         return CConvertCommand().run(arguments);
+    if (command == QLatin1String("links"))
+        return CLinksCommand().run(arguments);
 
     std::fprintf(stderr, "modus2sivra: unknown command \"%s\"\n%s", qPrintable(command), usage);
     return CConvertCommand::UsageError;

@@ -1,21 +1,89 @@
 #ifndef CCONVERTSIVRAADDLINKS_H
 #define CCONVERTSIVRAADDLINKS_H
 
+#include <QDomDocument>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
 class CSchModusConverter;
 
-// Equipment-link index built from many XSDE files.
+// One equipment reference ("techobject" with an "equip") of one file.
+struct Sivra_AddLinks_techobject_struct
+{
+    QString equip;
+    qint64 intGuid = -1;
+};
+
+// One XSDE file read; released once the index is built.
+struct Sivra_AddLinks_File_struct
+{
+    QString fileName;
+    QString substation;
+    int techObjectCount = 0;
+    QVector<Sivra_AddLinks_techobject_struct *> techObjects; // owned, document order
+};
+
+// One equipment identifier of the index, with every file that refers to it.
+struct Sivra_AddLinks_struct
+{
+    QString equip; // as in the last reference seen
+    qint64 intGuid = -1;
+    int linkCount = 0;
+    QStringList files; // one entry per reference
+    QStringList substations; // parallel to files
+};
+
+// Equipment-link index built from many XSDE files: which scheme files refer
+// to which piece of equipment. Read the files with readOneFile, then build
+// the index with createSortedListOfAllGuid, then query it or save it as an
+// equipment-links document ("Sivra_EquipLinks"); clear() before the next batch.
+//
+// An equipment identifier is keyed by its first 15 characters read as a
+// hexadecimal number; identifiers shorter than 16 characters, or not starting
+// with 15 hexadecimal digits, have no key and are ignored.
 class CConvertSivraAddLinks
 {
 public:
     explicit CConvertSivraAddLinks(CSchModusConverter *converter);
     ~CConvertSivraAddLinks();
 
+    // The out-parameters may be null.
+    bool readOneFile(
+        QString path, QString fileName, QString *errorText, int *errorLine, int *errorColumn);
+    void createSortedListOfAllGuid();
+    QList<QString> getListOfFiles(QString equip, QString excludeFileName);
+    // Returns whether the document was written; hosts may ignore it.
+    bool saveFile(QString path);
+
+    qint64 getInt64FromGuid(QString equip, bool *ok);
+    int getGuidIndex(long long key);
+    int getSortedGuidIndex(long long key);
+    int getSortedGuidIndex(QString equip);
+    bool saveDomDocument(QString text, QString path);
+
+    void clearFileVector();
     void clear();
 
+    QDomDocument readDocument;
+    QDomDocument writeDocument;
+    int fileCount = 0;
+    QVector<Sivra_AddLinks_File_struct *> files; // owned
+    int guidCount = 0;
+    QVector<qint64> sortedGuids; // ascending after indexing
+    QVector<Sivra_AddLinks_struct *> links; // owned, parallel to sortedGuids
     CSchModusConverter *converter = nullptr;
 
     CConvertSivraAddLinks(const CConvertSivraAddLinks &) = delete;
     CConvertSivraAddLinks &operator=(const CConvertSivraAddLinks &) = delete;
+
+private:
+    bool fillOneFile(Sivra_AddLinks_File_struct *file, QString *errorText);
+    void collectSortedKeys();
+    void createIndexRecords();
+    void addReferences();
+    void clearLinks();
 };
 
 #endif // CCONVERTSIVRAADDLINKS_H

@@ -3,27 +3,88 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
 
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
 
-// Transformer with its windings.
+// One winding of a transformer, as read from "Tech"/"TransformerWinding" and
+// "StyleTrans"/"Obmotka".
+struct Modus_Transformer_Winding_struct
+{
+    QString aliasName;
+    QString className;
+    QString RTID;
+    QString voltage; // translated
+    QString windingType; // translated
+    QString colorStyle; // translated "color" of the matching "Obmotka"
+};
+
+// Transformer part of an object of Modus type index 6, 47 or 55: its
+// windings, its drawing mode and its symbol frame, which follows the
+// transformer's "size" and number of windings instead of the library element.
 class CConvertTransformer
 {
 public:
+    static constexpr int maxWindings = 5;
+
     CConvertTransformer(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertTransformer();
 
+    // Reads the whole object: its attributes, the transformer data with the
+    // frame, its technological data and its caption.
     void fillAllAttributes(QDomElement sde);
+    void fillTransformer(QDomElement sde);
+
+    // Frame computations; each sets the geometry's frame and the object box.
+    void calcSizeCorr_1();
+    void calcSizeCorr_2();
+    void calcSizeCorr_6();
+    void calcSizeCorr_55();
+    void calcSizeCorr47_3_obmotki();
+    void calcSizeCorr47_3_obmotki_auto();
+
+    void serializeWinding(QDomDocument doc, QDomElement objectElement);
+    void serializePropertyView(QDomElement propertyView);
     void clear();
 
-    CSchModusConverter *converter = nullptr;
-    CConvertType *type = nullptr;
-    CConvertSDE *sde = nullptr;
+    QString size;
+    int sizeValue = 0;
+    QString windingCountText;
+    int windingCount = 0;
+    QString chassis;
+    int chassisValue = 0;
+    QString xMirror;
+    int xMirrorValue = 0;
+    QString mode;
+    bool autoMode = false;
+    QString fArrowType;
+    QString curObm;
+    int tapChangerWinding = -1;
+    QString obmotkaColor;
+    Modus_Transformer_Winding_struct windings[maxWindings];
+
+    CConvertType *type = nullptr; // not owned
+    CConvertSDE *sde = nullptr; // not owned
+    CSchModusConverter *converter = nullptr; // not owned
 
     CConvertTransformer(const CConvertTransformer &) = delete;
     CConvertTransformer &operator=(const CConvertTransformer &) = delete;
+
+private:
+    int typeIndex() const;
+    QString translate(const QString &word) const;
+    void fillLineWidth(const QDomElement &element);
+    void fillWindings(const QDomElement &element);
+    void fillWindingColours(const QDomElement &element);
+    void fillSize(const QDomElement &element);
+    void calcFrame();
+
+    float sizeFromScale(float size) const;
+    bool isTurned() const;
+    void setCentredFrame(double symbolWidth, double symbolHeight, double yShift);
+    void setFrameSize(double symbolWidth, double symbolHeight);
 };
 
 #endif // CCONVERTTRANSFORMER_H

@@ -15,6 +15,7 @@
 #include "CConvertSDE.h"
 #include "CConvertSivraAddLinks.h"
 #include "CConvertSivraXSDE.h"
+#include "CConvertTech.h"
 #include "CConvertStyleTableKA.h"
 #include "CConvertTable.h"
 #include "CConvertTopology.h"
@@ -39,6 +40,7 @@
 namespace {
 
 const float noExtent = -1e15f;
+const float maxExtent = 100000.0f;
 const char utf8Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const char cp1251Declaration[] = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n";
 
@@ -198,6 +200,7 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     inputFileName = parts.size() >= 2 ? parts.last() : inputPath;
     mode = inputFileName.contains(QLatin1String("XStyle"), Qt::CaseInsensitive) ? 2 : 1;
     resetSchemeAttributes();
+    lastRun = Run_Statistics_struct();
 
     emit signalConvertSchemeProgress(5);
     if (!readFile(inputPath))
@@ -220,6 +223,7 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
             convertNodesInPages();
         nodes->checkContainerNodes();
         nodes->flatNodes();
+        collectRunStatistics();
     }
 
     emit signalConvertSchemeProgress(45);
@@ -255,6 +259,33 @@ void CSchModusConverter::convertNodesInPages()
 {
     for (int i = 1; i < pages->pageCount; ++i)
         nodes->flatPageNodes(i);
+}
+
+void CSchModusConverter::collectRunStatistics()
+{
+    countObjects(types, 0);
+    lastRun.maxNode = qMax(0, nodes->maxNode);
+}
+
+void CSchModusConverter::countObjects(const QVector<CConvertType *> &typeList, int depth)
+{
+    // Container nesting is bounded when it is read; the bound here only
+    // protects the walk itself.
+    if (depth > 1000)
+        return;
+    for (const CConvertType *type : typeList) {
+        for (const CConvertSDE *object : type->objects) {
+            ++lastRun.objectCount;
+            if (object->tech && object->tech->xsdeFound)
+                ++lastRun.boundTechCount;
+            if (object->tech2 && object->tech2->xsdeFound)
+                ++lastRun.boundTechCount;
+            if (object->container && (type->typeIndex == 310 || type->typeIndex == 323)) {
+                ++lastRun.containerCount;
+                countObjects(object->container->types, depth + 1);
+            }
+        }
+    }
 }
 
 CConvertType *CSchModusConverter::getConvertType(int typeIndex)
@@ -434,9 +465,11 @@ void CSchModusConverter::addPageAttributes()
     int width = 0;
     int height = 0;
     pageSizeFromText(pageSize, &width, &height);
-    if (pageMaxX < 0)
+    // An extent beyond what a page can be (an object without points gives a
+    // frame near 1e30) counts as no extent, as it does for the scheme's size.
+    if (pageMaxX < 0 || pageMaxX > maxExtent)
         pageMaxX = width;
-    if (pageMaxY < 0)
+    if (pageMaxY < 0 || pageMaxY > maxExtent)
         pageMaxY = height;
     if (pageColor.isEmpty())
         pageColor = QStringLiteral("rgb(255,255,255)");
@@ -550,7 +583,7 @@ void CSchModusConverter::serializeSchemeAttributes(QDomElement schemeElement)
     int width = 0;
     int height = 0;
     pageSizeFromText(pageSize, &width, &height);
-    if (pageMaxX < 0 || pageMaxX > 100000)
+    if (pageMaxX < 0 || pageMaxX > maxExtent)
         pageMaxX = width;
     if (pageMaxY < 0 || pageMaxY > 100000)
         pageMaxY = height;

@@ -10,6 +10,7 @@
 #include <QVector>
 
 class CConvertColorStyle;
+class CConvertSDE;
 class CConvertCustomElement;
 class CConvertDetailLevels;
 class CConvertDiagnostika;
@@ -26,6 +27,16 @@ class CConvertType;
 class CConvertUtils;
 class CConvertVoltageClass;
 class CSchLibrary;
+
+// Figures of the last run, kept after the run has released the scheme so
+// that a host can report them.
+struct Run_Statistics_struct
+{
+    int objectCount = 0;        // objects read, at every level
+    int boundTechCount = 0;     // technological blocks bound to recorded equipment
+    int maxNode = 0;            // the scheme's largest node number after renumbering
+    int containerCount = 0;     // container objects expanded, at every level
+};
 
 // Converts Modus scheme files ("SDEDocument") into Sivra scheme documents
 // ("Sivra_Document"), and Modus style files (file name containing "XStyle")
@@ -81,6 +92,7 @@ public:
     QString lastErrorText;
     int lastErrorLine = 0;
     int lastErrorColumn = 0;
+    Run_Statistics_struct lastRun;
 
     int typeCount = 0;
     QVector<CConvertType *> types; // owned
@@ -124,6 +136,8 @@ signals:
 
 private:
     void resetSchemeAttributes();
+    void collectRunStatistics();
+    void countObjects(const QVector<CConvertType *> &typeList, int depth);
     void fillStyleCatalogues();
     void readPageTypes(const QDomElement &objectsElement);
     void readOneObject(const QDomElement &sde, CConvertType *type);

@@ -1,22 +1,65 @@
 #include "CConvertObjectLink.h"
 
-CConvertObjectLink::CConvertObjectLink(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+#include "CConvertSDE.h"
+#include "CSchModusConverter.h"
+
+CConvertObjectLink::CConvertObjectLink(
+    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), converter(converter)
+{ }
+
+CConvertObjectLink::~CConvertObjectLink()
 {
+    clear();
 }
 
-CConvertObjectLink::~CConvertObjectLink() = default;
+void CConvertObjectLink::clear() { }
 
-void CConvertObjectLink::fillAllAttributes(QDomElement sde)
+void CConvertObjectLink::fillAllAttributes(QDomElement element)
 {
-    Q_UNUSED(sde);
+    if (!sde)
+        return;
+    // Custom values, start links and switching-device styles are not read
+    // for link objects.
+    sde->fillAttributes(element);
+    fillObjectLink(element);
+    sde->fillTech(element);
+    sde->fillParamText(element);
+    sde->fillLineStyle(element);
+}
+
+void CConvertObjectLink::fillObjectLink(QDomElement element)
+{
+    lineTyp = element.attribute(QStringLiteral("lineTyp"));
+
+    loadSourceType = element.attribute(QStringLiteral("loadSourceType"));
+    if (loadSourceType.isEmpty())
+        loadSourceType = QStringLiteral("undef");
+
+    fillColor = element.attribute(QStringLiteral("fillColor"));
+    if (!fillColor.isEmpty() && converter)
+        fillColor = converter->getTranslate(fillColor);
+
+    const QDomElement substation = element.firstChildElement(QStringLiteral("Substation"));
+    substationClassName = substation.attribute(QStringLiteral("className"));
+    substationObjectType = substation.attribute(QStringLiteral("objectType"));
+
+    if (!sde)
+        return;
+    // The link is drawn in its fill colour, also when it has none.
+    sde->color = fillColor;
+    sde->closed = element.attribute(QStringLiteral("closed"));
 }
 
 void CConvertObjectLink::serializeTech(QDomElement techElement)
 {
-    Q_UNUSED(techElement);
-}
-
-void CConvertObjectLink::clear()
-{
+    const auto setIfSet = [&techElement](const char *name, const QString &value) {
+        if (!value.isEmpty())
+            techElement.setAttribute(QString::fromLatin1(name), value);
+    };
+    setIfSet("lineTyp", lineTyp);
+    setIfSet("loadSourceType", loadSourceType);
+    setIfSet("fillColor", fillColor);
+    setIfSet("substationObjectType", substationObjectType);
+    setIfSet("substationClassName", substationClassName);
 }

@@ -3,25 +3,37 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
 
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
 
-// Link object (Modus type 28): line type, load source, fill colour and substation data.
+// Link object (Modus type index 28): a line-like object with a line type, a
+// load source type, a fill colour and optionally the class and object type
+// of the substation it stands for.
 class CConvertObjectLink
 {
 public:
     CConvertObjectLink(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertObjectLink();
 
+    // Reads the whole link object.
     void fillAllAttributes(QDomElement sde);
+    // Reads the link's own attributes.
+    void fillObjectLink(QDomElement sde);
+    // Writes the link's values into the object's "Property_Tech".
     void serializeTech(QDomElement techElement);
     void clear();
 
-    CSchModusConverter *converter = nullptr;
-    CConvertType *type = nullptr;
-    CConvertSDE *sde = nullptr;
+    CConvertType *type = nullptr; // not owned
+    CConvertSDE *sde = nullptr; // not owned
+    CSchModusConverter *converter = nullptr; // not owned
+    QString fillColor;
+    QString lineTyp;
+    QString loadSourceType;
+    QString substationObjectType;
+    QString substationClassName;
 
     CConvertObjectLink(const CConvertObjectLink &) = delete;
     CConvertObjectLink &operator=(const CConvertObjectLink &) = delete;

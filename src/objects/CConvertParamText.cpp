@@ -1,22 +1,203 @@
 #include "CConvertParamText.h"
 
-CConvertParamText::CConvertParamText(CSchModusConverter *converter, CConvertSDE *sde)
-    : converter(converter), sde(sde)
+#include "CConvertSDE.h"
+#include "CConvertTech.h"
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+#include <QtGlobal>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const char dispNameKeyword[] = "%disp_name%";
+const float defaultFontSize = 8.0f;
+
+// Objects whose dispatch-name caption is not counted in the page width.
+bool captionExtendsPage(int typeIndex)
 {
+    switch (typeIndex) {
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 28:
+    case 74:
+    case 80:
+    case 81:
+    case 84:
+        return false;
+    default:
+        return typeIndex < 65 || typeIndex > 72;
+    }
 }
 
-CConvertParamText::~CConvertParamText() = default;
+int clampToInt(qint64 value)
+{
+    return int(
+        qBound<qint64>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
+}
+
+// Integer part of a size; a size beyond the int range saturates and a
+// non-number gives 0, so a damaged "size" can never overflow the cast.
+int integerPart(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+QString dispNameOf(const CConvertSDE *sde)
+{
+    return sde->tech ? sde->tech->dispName : QString();
+}
+
+} // namespace
+
+CConvertParamText::CConvertParamText(CSchModusConverter *converter, CConvertSDE *sde)
+    : converter(converter), sde(sde)
+{ }
+
+CConvertParamText::~CConvertParamText()
+{
+    clear();
+}
+
+void CConvertParamText::clear() { }
+
+QString CConvertParamText::translate(const QString &word) const
+{
+    return converter ? converter->getTranslate(word) : word;
+}
+
+QString CConvertParamText::colour(const QDomElement &element, const QString &attribute) const
+{
+    if (converter && converter->utils)
+        return converter->utils->getColorFromAttr(element, attribute);
+    return element.attribute(attribute);
+}
 
 void CConvertParamText::fill(QDomElement paramText)
 {
-    Q_UNUSED(paramText);
+    orient = paramText.attribute(QStringLiteral("orient"));
+    fAlign = paramText.attribute(QStringLiteral("fAlign"));
+    fAlignText = paramText.attribute(QStringLiteral("fAlignText"));
+    fPosition = paramText.attribute(QStringLiteral("fPosition"));
+    referencePosition = paramText.attribute(QStringLiteral("referencePosition"));
+    subscriptName = paramText.attribute(QStringLiteral("subscriptName"));
+    if (subscriptName.contains(QLatin1Char('%')))
+        subscriptName = subscriptName.toLower();
+    fontStyle = paramText.attribute(QStringLiteral("fontStyle"));
+    fontFace = paramText.attribute(QStringLiteral("fontFace"));
+    color = colour(paramText, QStringLiteral("color"));
+    bgColor = colour(paramText, QStringLiteral("bgColor"));
+    scale = paramText.attribute(QStringLiteral("scale"));
+    fontSize
+        = paramText.firstChildElement(QStringLiteral("Font")).attribute(QStringLiteral("size"));
+}
+
+void CConvertParamText::setDefault134()
+{
+    orient = QStringLiteral("NORMAL");
+    fAlign = QStringLiteral("CENTER");
+    fPosition = QStringLiteral("LEFT");
+    fontStyle = QStringLiteral("[BOLD]");
+    fontFace = QStringLiteral("Arial Unicode MS");
+    fontSize = QStringLiteral("8");
+    color = QStringLiteral("transparent");
+    bgColor = QStringLiteral("transparent");
+}
+
+void CConvertParamText::setFontSize(QString size)
+{
+    fontSize = size;
 }
 
 void CConvertParamText::serialize(QDomElement podpis)
 {
-    Q_UNUSED(podpis);
+    serializeLayout(podpis);
+    const QString translation = serializeSubscript(podpis);
+    extendPageForDispName(translation);
+    if (converter && converter->utils)
+        converter->utils->setFontStyleAttributes(podpis, fontStyle);
+    podpis.setAttribute(
+        QStringLiteral("font-size"), QString::number(fontSizeAtScale(effectiveScale())));
+    serializeFontAndColours(podpis);
 }
 
-void CConvertParamText::clear()
+void CConvertParamText::serializeLayout(QDomElement podpis)
 {
+    if (!orient.isEmpty())
+        podpis.setAttribute(QStringLiteral("orientation"), orient);
+    if (!fAlign.isEmpty())
+        podpis.setAttribute(QStringLiteral("alignment"), fAlign);
+    if (!fAlignText.isEmpty())
+        podpis.setAttribute(QStringLiteral("fAlignText"), fAlignText);
+    if (!fPosition.isEmpty())
+        podpis.setAttribute(QStringLiteral("fPosition"), fPosition);
+}
+
+// Writes "subscriptName" and returns the translation of a "%" keyword, or
+// the empty text when the subscript holds none.
+QString CConvertParamText::serializeSubscript(QDomElement podpis)
+{
+    if (subscriptName.isEmpty())
+        return QString();
+    QString translation;
+    if (subscriptName.contains(QLatin1Char('%')))
+        translation = translate(subscriptName);
+    podpis.setAttribute(
+        QStringLiteral("subscriptName"), translation.isEmpty() ? subscriptName : translation);
+    return translation;
+}
+
+// A caption printing the dispatch name to the right of the object may reach
+// beyond everything else on the page.
+void CConvertParamText::extendPageForDispName(const QString &translation)
+{
+    if (translation != QLatin1String(dispNameKeyword))
+        return;
+    if (!sde || !converter || !captionExtendsPage(sde->typeIndex))
+        return;
+    const QString dispName = dispNameOf(sde);
+    if (dispName.isEmpty())
+        return;
+    const double right = (double(sde->geometry.x) + double(sde->geometry.width)) * 8.0
+        + 8.0 * double(dispName.length());
+    if (right > double(converter->pageMaxX))
+        converter->pageMaxX = float(right);
+}
+
+int CConvertParamText::effectiveScale() const
+{
+    if (!sde)
+        return 0;
+    if (sde->typeIndex == 5)
+        return sde->scale;
+    return clampToInt(qint64(scale.toInt()) + qint64(sde->scale));
+}
+
+int CConvertParamText::fontSizeAtScale(int scaleStep) const
+{
+    const float size = fontSize.isEmpty() ? defaultFontSize : fontSize.toFloat();
+    const float scaled = converter && converter->utils
+        ? converter->utils->getSizeFromScale(size, scaleStep)
+        : size;
+    return integerPart(double(scaled) + 0.5);
+}
+
+void CConvertParamText::serializeFontAndColours(QDomElement podpis)
+{
+    if (!fontFace.isEmpty())
+        podpis.setAttribute(QStringLiteral("font-family"), fontFace);
+    if (!color.isEmpty())
+        podpis.setAttribute(QStringLiteral("color-text"), color);
+    if (!bgColor.isEmpty())
+        podpis.setAttribute(QStringLiteral("color-bkg"), bgColor);
 }

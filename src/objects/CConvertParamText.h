@@ -3,26 +3,56 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
 
 class CConvertSDE;
 class CSchModusConverter;
 
-// Caption (parameter text) of one object.
+// Caption (parameter text) of one object: the Modus "ParamText" block, which
+// says where and how the object's name or parameter is printed, written as
+// the attributes of "Property_Podpis".
 class CConvertParamText
 {
 public:
     CConvertParamText(CSchModusConverter *converter, CConvertSDE *sde);
     ~CConvertParamText();
 
+    // Reads the "ParamText" element itself (not the object element).
     void fill(QDomElement paramText);
+    // Caption of an object of type index 134 that has no "ParamText".
+    void setDefault134();
+    void setFontSize(QString size);
     void serialize(QDomElement podpis);
     void clear();
 
-    CSchModusConverter *converter = nullptr;
-    CConvertSDE *sde = nullptr;
+    QString fPosition;
+    QString orient;
+    QString fAlign;
+    QString fAlignText;
+    QString referencePosition;
+    QString subscriptName;
+    QString fontStyle;
+    QString fontFace;
+    QString fontSize;
+    QString color;
+    QString bgColor;
+    QString scale;
+
+    CSchModusConverter *converter = nullptr; // not owned
+    CConvertSDE *sde = nullptr; // not owned
 
     CConvertParamText(const CConvertParamText &) = delete;
     CConvertParamText &operator=(const CConvertParamText &) = delete;
+
+private:
+    QString translate(const QString &word) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
+    void serializeLayout(QDomElement podpis);
+    QString serializeSubscript(QDomElement podpis);
+    void extendPageForDispName(const QString &translation);
+    int effectiveScale() const;
+    int fontSizeAtScale(int scaleStep) const;
+    void serializeFontAndColours(QDomElement podpis);
 };
 
 #endif // CCONVERTPARAMTEXT_H

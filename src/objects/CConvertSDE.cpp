@@ -1,17 +1,27 @@
 #include "CConvertSDE.h"
 
+#include "CConvertColorStyle.h"
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
 #include "CConvertContainer.h"
+#include "CConvertDiagnostika.h"
 #include "CConvertKAStyles.h"
+#include "CConvertNodes.h"
 #include "CConvertObjectLink.h"
 #include "CConvertParamText.h"
+#include "CConvertPictures.h"
 #include "CConvertSdeCustomValue.h"
 #include "CConvertSdeLineStyle.h"
 #include "CConvertTech.h"
 #include "CConvertTerminal.h"
 #include "CConvertTransformer.h"
 #include "CConvertType.h"
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+#include <QCoreApplication>
+
+#include <initializer_list>
 
 namespace {
 
@@ -25,6 +35,51 @@ void releasePart(Part *&part)
     part->clear();
     delete part;
     part = nullptr;
+}
+
+bool isOneOf(int value, std::initializer_list<int> values)
+{
+    for (int v : values) {
+        if (v == value)
+            return true;
+    }
+    return false;
+}
+
+QString orDefault(const QString &value, const QString &fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
+
+void setIfSet(QDomElement &element, const char *attribute, const QString &value)
+{
+    if (!value.isEmpty())
+        element.setAttribute(QString::fromLatin1(attribute), value);
+}
+
+QString brushStyleName(const QString &text)
+{
+    switch (text.toInt()) {
+    case 2:
+        return QStringLiteral("HorPattern");
+    case 3:
+        return QStringLiteral("VerPattern");
+    case 4:
+        return QStringLiteral("FDiagPattern");
+    case 5:
+        return QStringLiteral("BDiagPattern");
+    case 6:
+        return QStringLiteral("CrossPattern");
+    case 7:
+        return QStringLiteral("DiagCrossPattern");
+    default:
+        return QString();
+    }
+}
+
+bool isTabloIndex(int index)
+{
+    return isOneOf(index, {88, 89, 102, 103, 106, 113, 302, 303});
 }
 
 } // namespace
@@ -43,18 +98,454 @@ CConvertSDE::~CConvertSDE()
     clear();
 }
 
+// ---------------------------------------------------------------- reading
+
+QString CConvertSDE::colour(const QDomElement &sde, const QString &attribute) const
+{
+    return converter->utils->getColorFromAttr(sde, attribute);
+}
+
+QString CConvertSDE::colourOr(const QDomElement &sde, const QString &attribute,
+                              const QString &fallback) const
+{
+    return orDefault(colour(sde, attribute), fallback);
+}
+
 void CConvertSDE::readOneSDE(const QDomElement &sde)
 {
     fillAttributes(sde);
+    if (composite)
+        composite->fillSizeCoor(sde);
+    else
+        geometry.fillSizeCoor_All(sde);
+    fillTech(sde);
+    fillLineStyle(sde);
+    fillCustomValue(sde);
+    fillStartLinks(sde);
+    fillParamText(sde);
+    fillKAStyles(sde);
 }
 
 void CConvertSDE::fillAttributes(const QDomElement &sde)
 {
+    attachedToBus = false;
+    typeIndex = type ? type->typeIndex : 0;
     id = sde.attribute(QStringLiteral("sTag"));
     tagNumber = id.isEmpty() ? -1 : id.toInt();
     tag = sde.attribute(QStringLiteral("tag"));
     inText = sde.attribute(QStringLiteral("inText"));
+    fillType4Attributes(sde);
+    fillCommonViewAttr(sde);
+    fillCommonColorAttr(sde);
+    fillDeviceTypeAttr(sde);
+    geometry.fillOriginPos(sde);
+    geometry.fillPointsSDE(sde);
+    fillNodesAttr(sde);
+    fillTabloAttr(sde);
+    fillType8Attributes(sde);
+    applyFinalColourRules();
+    if (typeIndex == 385 || typeIndex == 386)
+        fill385Attr(sde);
 }
+
+void CConvertSDE::fillType4Attributes(const QDomElement &sde)
+{
+    switch (typeIndex) {
+    case 5:
+        fNoDelimiter = sde.attribute(QStringLiteral("fNoDelimiter"));
+        break;
+    case 23:
+        cableMufta = sde.attribute(QStringLiteral("cableMufta"));
+        break;
+    case 33:
+    case 397:
+        fDoubleLine = sde.attribute(QStringLiteral("fDoubleLine"));
+        fArrowType = sde.attribute(QStringLiteral("fArrowType"));
+        break;
+    case 37:
+        doubleValue = sde.attribute(QStringLiteral("double"));
+        break;
+    case 135:
+        orientationBar = sde.attribute(QStringLiteral("orientationBar"));
+        break;
+    default:
+        break;
+    }
+}
+
+void CConvertSDE::fillType8Attributes(const QDomElement &sde)
+{
+    if (typeIndex == 118 || typeIndex == 132)
+        fillControlsAttr(sde);
+    if (typeIndex == 167)
+        fill167Attr(sde);
+    if (typeIndex == 320)
+        fill320Attr(sde);
+    if (typeIndex == 2)
+        arrowDouble = sde.attribute(QStringLiteral("fDouble"));
+    if (typeIndex == 83)
+        fillLineArrowAttr(sde);
+    if (typeIndex == 11 || typeIndex == 12) {
+        fileName = sde.attribute(QStringLiteral("flName"));
+        pictureIndex = converter->pictures ? converter->pictures->getIndexFromFileName(fileName) : -1;
+    }
+    if (typeIndex == 5) {
+        inscrMode = sde.attribute(QStringLiteral("inscrMode"));
+        alignVert = sde.attribute(QStringLiteral("alignVert"));
+        alignHor = sde.attribute(QStringLiteral("alignHor"));
+        viewText = sde.attribute(QStringLiteral("inText"));
+        bgColor = colourOr(sde, QStringLiteral("color"), QStringLiteral("transparent"));
+    }
+}
+
+void CConvertSDE::fillCommonViewAttr(const QDomElement &sde)
+{
+    customView = sde.attribute(QStringLiteral("customView"));
+    widthText = sde.attribute(QStringLiteral("width"));
+    QString scaleText = sde.attribute(QStringLiteral("scale"));
+    if (scaleText.isEmpty())
+        scaleText = type ? type->scale : QString();
+    scale = orDefault(scaleText, QStringLiteral("0")).toInt();
+    const QString shortDraw = sde.attribute(QStringLiteral("shortDraw"));
+    if (!shortDraw.isEmpty() && shortDraw.toInt() != 0)
+        scale -= 1;
+    detLev = orDefault(sde.attribute(QStringLiteral("detLev")), type ? type->detLev : QString());
+    layer = orDefault(sde.attribute(QStringLiteral("Layer")), type ? type->layer : QString());
+    layerBg = orDefault(sde.attribute(QStringLiteral("layerBg")), type ? type->layerBg : QString());
+    orient = orDefault(sde.attribute(QStringLiteral("orient")), type ? type->orient : QString());
+    opacity = sde.attribute(QStringLiteral("opacity"));
+    brushStyle.clear();
+    if (sde.hasAttribute(QStringLiteral("BrushStyle")))
+        brushStyle = brushStyleName(sde.attribute(QStringLiteral("BrushStyle")));
+    angle = 0;
+    if (sde.hasAttribute(QStringLiteral("angle")))
+        angle = -int(sde.attribute(QStringLiteral("angle")).toFloat());
+    rotation = converter->utils->getRotation(orient, angle);
+    xMirror = sde.hasAttribute(QStringLiteral("xMirror"))
+        ? sde.attribute(QStringLiteral("xMirror")).toInt()
+        : (type ? type->xMirrorValue : 0);
+    distance = sde.attribute(QStringLiteral("distance"));
+    const int width = widthText.toInt();
+    lineWidth = width >= 1 && width <= 1000 ? width : 1;
+}
+
+void CConvertSDE::fillCommonColorAttr(const QDomElement &sde)
+{
+    const QString objectClass = type ? type->objectClass : QString();
+    color = colour(sde, QStringLiteral("color"));
+    if (color.isEmpty() && objectClass != QLatin1String("object")
+        && objectClass != QLatin1String("point") && objectClass != QLatin1String("compositeTP"))
+        color = type ? type->color : QString();
+    bgColor = colourOr(sde, QStringLiteral("bgColor"), type ? type->bgColor : QString());
+    fontColor = colourOr(sde, QStringLiteral("fontColor"), type ? type->fontColor : QString());
+    if (typeIndex == 38) {
+        const QString fill = converter->getTranslate(sde.attribute(QStringLiteral("fillColor")));
+        bgColor = fill == QLatin1String("auto") ? QStringLiteral("auto")
+                                                : colour(sde, QStringLiteral("fillColor"));
+    }
+}
+
+void CConvertSDE::applyFinalColourRules()
+{
+    const QString objectClass = type ? type->objectClass : QString();
+    const QString typeColor = type ? type->color : QString();
+    const QString typeBgColor = type ? type->bgColor : QString();
+    if (color.isEmpty() && objectClass != QLatin1String("object")
+        && objectClass != QLatin1String("point") && objectClass != QLatin1String("compositeTP"))
+        color = typeColor;
+    if (bgColor.isEmpty())
+        bgColor = typeBgColor;
+    if (color == QLatin1String("@AUTO"))
+        color = typeColor;
+    if (bgColor == QLatin1String("@AUTO"))
+        bgColor = typeBgColor;
+}
+
+void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
+{
+    const QDomElement tech = sde.firstChildElement(QStringLiteral("Tech"));
+    const QDomElement trolley = tech.firstChildElement(QStringLiteral("Trolley"));
+    auto attr = [&sde](const char *name) { return sde.attribute(QString::fromLatin1(name)); };
+    auto techAttr = [&tech](const char *name) { return tech.attribute(QString::fromLatin1(name)); };
+
+    switch (typeIndex) {
+    case 7:
+        deviceType = orDefault(attr("fMakeType"), QStringLiteral("connection"));
+        break;
+    case 26:
+        deviceType = orDefault(attr("fRazwilkaType"), QStringLiteral("sectional_forking"));
+        break;
+    case 32:
+        phases = attr("phases");
+        if (!tech.isNull())
+            deviceType = orDefault(techAttr("fCableBoxType"), QStringLiteral("End"));
+        break;
+    case 35:
+        if (!tech.isNull())
+            deviceType = orDefault(techAttr("fRazriadnikType"), QStringLiteral("RZR"));
+        break;
+    case 38:
+        deviceType = orDefault(attr("nType"), QStringLiteral("DieselStation"));
+        break;
+    case 39:
+        if (!tech.isNull())
+            deviceType = techAttr("fDvigatelType");
+        break;
+    case 43:
+    case 49:
+    case 50:
+    case 51:
+        trolleyState = !tech.isNull() && !trolley.isNull()
+            ? trolley.attribute(QStringLiteral("fTrolleyState"))
+            : QStringLiteral("on");
+        break;
+    case 118:
+    case 132:
+        deviceType = orDefault(attr("inText"), QStringLiteral("P3"));
+        break;
+    case 130:
+        deviceType = orDefault(attr("fSchemeDeviceType"), QStringLiteral("Fixed"));
+        break;
+    case 154:
+        deviceType = QStringLiteral("on");
+        if (!tech.isNull() && !trolley.isNull())
+            deviceType = orDefault(trolley.attribute(QStringLiteral("fTrolleyState")),
+                                   QStringLiteral("on"));
+        break;
+    case 167:
+        deviceType = orDefault(orDefault(attr("pState"), type ? type->pState : QString()),
+                               QStringLiteral("enter"));
+        break;
+    case 168:
+        deviceType = orDefault(attr("dischTyp"), QStringLiteral("RPV"));
+        break;
+    case 203:
+        deviceType = tech.isNull() ? QStringLiteral("fuse") : techAttr("fPredoxrType");
+        break;
+    case 282:
+        deviceType = attr("voltage");
+        break;
+    case 292: {
+        foots = attr("foots");
+        arrangement = attr("arrangement");
+        const QDomElement foot = sde.firstChildElement(QStringLiteral("Foot"));
+        if (!foot.isNull()) {
+            deviceType = orDefault(foot.attribute(QStringLiteral("material")), QStringLiteral("ZB"));
+            support = foot.attribute(QStringLiteral("support"));
+            styleTow = foot.attribute(QStringLiteral("styleTow"));
+        } else {
+            deviceType = QStringLiteral("ZB");
+            support.clear();
+            styleTow.clear();
+        }
+        break;
+    }
+    case 397:
+        if (!tech.isNull())
+            deviceType = techAttr("fReactorShuntType");
+        break;
+    default:
+        break;
+    }
+}
+
+void CConvertSDE::fillNodesAttr(const QDomElement &sde)
+{
+    nodesText = sde.attribute(QStringLiteral("nodes"));
+    nodeCount = 0;
+    if (nodesText.isEmpty())
+        return;
+    const QVector<QStringRef> parts = nodesText.splitRef(QLatin1Char(' '));
+    nodeCount = parts.size();
+    if (nodeCount > maxNodes) {
+        nodeCount = maxNodes;
+        converter->diagnostika->addError(
+            QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "), tagNumber, 1);
+    }
+    for (int i = 0; i < nodeCount; ++i) {
+        nodes[i] = parts.at(i).toInt();
+        if (converter->nodes)
+            converter->nodes->calcMaxNode(nodes[i]);
+    }
+}
+
+void CConvertSDE::fillTabloAttr(const QDomElement &sde)
+{
+    if (!isTabloIndex(typeIndex))
+        return;
+    colorOff = colourOr(sde, QStringLiteral("colorOff"), type->colorOff);
+    colorOn = colourOr(sde, QStringLiteral("colorOn"), type->colorOn);
+    const bool rgb2 = typeIndex == 302 || typeIndex == 303;
+    colorText = colourOr(sde, rgb2 ? QStringLiteral("colorRGB2") : QStringLiteral("colorText"),
+                         type->colorText);
+    colorTextOn = colourOr(sde, QStringLiteral("colorTextOn"), type->colorTextOn);
+    if (typeIndex == 103) {
+        colorText = colourOr(sde, QStringLiteral("colorText0"), colorText);
+        colorTextOn = colourOr(sde, QStringLiteral("colorText1"), colorTextOn);
+    }
+    fontSize = orDefault(sde.attribute(QStringLiteral("fontSize")), type->fontSize);
+    viewText = sde.attribute(QStringLiteral("inText"));
+    textOff = sde.attribute(typeIndex == 103 ? QStringLiteral("text1") : QStringLiteral("textOff"));
+}
+
+void CConvertSDE::fillControlsAttr(const QDomElement &sde)
+{
+    auto attr = [&sde](const char *name, const QString &fallback) {
+        return orDefault(sde.attribute(QString::fromLatin1(name)), fallback);
+    };
+    fPosNames = attr("fPosNames", type->fPosNames);
+    fDrawPosNames = attr("fDrawPosNames", type->fDrawPosNames);
+    posFontScale = attr("posFontScale", type->posFontScale);
+    fSet = attr("fSet", type->fSet);
+    fCurrentRuchka1 = attr("fCurrentRuchka1", type->fCurrentRuchka1);
+    flagColor = colourOr(sde, QStringLiteral("flagColor"), type->flagColor);
+    posColor = colourOr(sde, QStringLiteral("posColor"), type->posColor);
+}
+
+void CConvertSDE::fill167Attr(const QDomElement &sde)
+{
+    color0 = colourOr(sde, QStringLiteral("colorOn"), type->colorOn);
+    color1 = colourOr(sde, QStringLiteral("colorOff"), type->colorOff);
+    color2 = colour(sde, QStringLiteral("colorW"));
+    colorText0 = colour(sde, QStringLiteral("colorText0"));
+    colorText1 = colour(sde, QStringLiteral("colorText1"));
+    colorText2 = colour(sde, QStringLiteral("colorText2"));
+    text0 = sde.attribute(QStringLiteral("inText"));
+    text1 = sde.attribute(QStringLiteral("text1"));
+    text2 = sde.attribute(QStringLiteral("text2"));
+}
+
+void CConvertSDE::fill320Attr(const QDomElement &sde)
+{
+    color1 = colour(sde, QStringLiteral("color1"));
+    color2 = colour(sde, QStringLiteral("color2"));
+    color3 = colour(sde, QStringLiteral("color3"));
+    color4 = colour(sde, QStringLiteral("color4"));
+    deviceType = sde.attribute(QStringLiteral("inText"));
+    text0 = sde.attribute(QStringLiteral("fState"));
+}
+
+void CConvertSDE::fillLineArrowAttr(const QDomElement &sde)
+{
+    const QString fill = sde.attribute(QStringLiteral("fillColor"));
+    if (fill.isEmpty()) {
+        bgColor.clear();
+        return;
+    }
+    lineFillColor = converter->getTranslate(fill);
+    bgColor = converter->colorStyle
+        ? converter->colorStyle->getColorString(lineFillColor, QStringLiteral("LINK_TYPE"))
+        : QString();
+}
+
+void CConvertSDE::fill385Attr(const QDomElement &sde)
+{
+    abonent = sde.attribute(QStringLiteral("abonent")) == QLatin1String("1")
+        ? QStringLiteral("abonent")
+        : QStringLiteral("RES");
+    colorAbonent = colour(sde, QStringLiteral("colorAbonent"));
+    if (!sde.attribute(QStringLiteral("color")).isEmpty()) {
+        color = colour(sde, QStringLiteral("color"));
+        colorAbonent = color;
+    }
+}
+
+void CConvertSDE::fillStartLinks(const QDomElement &sde)
+{
+    for (QDomElement link = sde.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
+         link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
+        if (link.attribute(QStringLiteral("type")) != QLatin1String("9")
+            || converter->getTranslate(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
+            continue;
+        QString data = link.attribute(QStringLiteral("data"));
+        data.remove(QLatin1Char('<'));
+        const QStringList parts = data.split(QLatin1Char('>'));
+        linkTarget = parts.last();
+        bool pointsToPage = false;
+        for (int i = 0; i + 1 < parts.size() && !pointsToPage; ++i) {
+            const QString word = converter->getTranslate(parts.at(i));
+            pointsToPage = word == QLatin1String("Page") || word == QLatin1String("Element");
+        }
+        if (!pointsToPage)
+            linkTarget.clear();
+        const int backslash = linkTarget.indexOf(QLatin1Char('\\'));
+        if (backslash >= 0)
+            linkTarget.truncate(backslash);
+    }
+}
+
+void CConvertSDE::fillTech(const QDomElement &sde)
+{
+    releasePart(tech);
+    releasePart(tech2);
+    const QDomElement first = sde.firstChildElement(QStringLiteral("Tech"));
+    if (!first.isNull()) {
+        tech = new CConvertTech(converter, type, this);
+        tech->fill(sde, first);
+    }
+    const QDomElement second = sde.firstChildElement(QStringLiteral("Tech2"));
+    if (!second.isNull()) {
+        tech2 = new CConvertTech(converter, type, this);
+        tech2->fill(sde, second);
+    }
+}
+
+void CConvertSDE::fillLineStyle(const QDomElement &sde)
+{
+    releasePart(lineStyle);
+    if (sde.firstChildElement(QStringLiteral("LineStyle")).isNull())
+        return;
+    lineStyle = new CConvertSdeLineStyle(converter, type, this);
+    lineStyle->fill(sde);
+}
+
+void CConvertSDE::fillCustomValue(const QDomElement &sde)
+{
+    releasePart(customValue);
+    if (sde.firstChildElement(QStringLiteral("customValue")).isNull())
+        return;
+    customValue = new CConvertSdeCustomValue(converter);
+    customValue->fill(sde);
+}
+
+void CConvertSDE::fillParamText(const QDomElement &sde)
+{
+    releasePart(paramText);
+    const QDomElement child = sde.firstChildElement(QStringLiteral("ParamText"));
+    if (!child.isNull()) {
+        paramText = new CConvertParamText(converter, this);
+        paramText->fill(child);
+    } else if (typeIndex == 134) {
+        paramText = new CConvertParamText(converter, this);
+        paramText->setDefault134();
+        paramText->setFontSize(type ? type->scaleText : QString());
+    }
+}
+
+void CConvertSDE::fillKAStyles(const QDomElement &sde)
+{
+    releasePart(kaStyles);
+    colorKAStyles.clear();
+    const QDomElement child = sde.firstChildElement(QStringLiteral("KAStyles"));
+    if (child.isNull())
+        return;
+    kaStyles = new CConvertKAStyles(converter);
+    kaStyles->fill(child);
+    const QDomElement on = child.firstChildElement(QStringLiteral("On"));
+    if (on.isNull())
+        return;
+    QString frame = on.attribute(QStringLiteral("colorFrame"));
+    if (frame.isEmpty())
+        frame = on.attribute(QStringLiteral("colorCross"));
+    if (frame.isEmpty())
+        return;
+    frame = converter->getTranslate(frame);
+    if (frame.contains(QLatin1Char('$')))
+        frame = converter->utils->convertDollarColor(frame);
+    colorKAStyles = frame;
+}
+
+// ---------------------------------------------------------------- writing
 
 QString CConvertSDE::getStringNodesFromArray() const
 {
@@ -79,24 +570,256 @@ void CConvertSDE::serializeIdentity(QDomElement objectElement)
 void CConvertSDE::serializeOneObject(QDomDocument doc, QDomElement objectElement)
 {
     serializeIdentity(objectElement);
+    const QString objectClass = type ? type->objectClass : QString();
+    if (composite) {
+        composite->serializeSizeCoor(doc, objectElement);
+    } else if (objectClass != QLatin1String("object-ka") && objectClass != QLatin1String("point")
+               && objectClass != QLatin1String("electric-line")
+               && objectClass != QLatin1String("busExt")
+               && objectClass != QLatin1String("object_link")
+               && objectClass != QLatin1String("static-line")) {
+        geometry.serializeSizeCoor(objectElement);
+    }
     serializeAllProperties(doc, objectElement);
 }
 
 void CConvertSDE::serializeOneConductor(QDomDocument doc, QDomElement objectElement)
 {
     serializeIdentity(objectElement);
+    objectElement.setAttribute(QStringLiteral("lineWidth"), QString::number(lineWidth));
+    if (typeIndex == 22 || typeIndex == 23)
+        serializeAirCableLine(doc, objectElement);
+    else if (typeIndex == 21 || typeIndex == 336)
+        serializeBusLine(doc, objectElement);
+    else if (isOneOf(typeIndex, {1, 2, 27, 28, 83, 332, 334, 335}))
+        geometry.serializePointsToLine(objectElement);
     serializeAllProperties(doc, objectElement);
+}
+
+void CConvertSDE::serializeAirCableLine(QDomDocument doc, QDomElement objectElement)
+{
+    if (terminal)
+        terminal->serializeAirCableLine(doc, objectElement);
+    geometry.serializePointsToLine(objectElement);
+}
+
+void CConvertSDE::serializeBusLine(QDomDocument doc, QDomElement objectElement)
+{
+    if (terminal)
+        terminal->serializeBusLine(doc, objectElement);
+    geometry.serializePointsToLine(objectElement);
 }
 
 void CConvertSDE::serializeOneBusObject(QDomDocument doc, QDomElement objectElement)
 {
     serializeIdentity(objectElement);
     serializeAllProperties(doc, objectElement);
+    if (!converter || converter->getTypeIndex(QStringLiteral("point")) == -1 || !container)
+        return;
+    for (CConvertSDE *point : qAsConst(container->attachedObjects)) {
+        QDomElement element = doc.createElement(QStringLiteral("Object"));
+        point->serializeOneObject(doc, element);
+        objectElement.appendChild(element);
+    }
 }
 
 void CConvertSDE::serializeAllProperties(QDomDocument doc, QDomElement objectElement)
 {
-    objectElement.appendChild(doc.createElement(QStringLiteral("Property_View")));
+    QDomElement view = doc.createElement(QStringLiteral("Property_View"));
+    serializePropertyView(doc, view);
+    if (lineStyle)
+        lineStyle->serializePropertyView(view);
+    objectElement.appendChild(view);
+
+    auto appendBlock = [&doc, &objectElement](const char *name, CConvertTech *block) {
+        QDomElement element = doc.createElement(QString::fromLatin1(name));
+        block->serialize(doc, element);
+        objectElement.appendChild(element);
+    };
+    if (tech)
+        appendBlock("Property_Tech", tech);
+    if (tech2)
+        appendBlock("Property_Tech2", tech2);
+    if (paramText) {
+        QDomElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
+        paramText->serialize(podpis);
+        objectElement.appendChild(podpis);
+    }
+    if (transformer && isOneOf(typeIndex, {6, 47, 55}))
+        transformer->serializeWinding(doc, objectElement);
+    if (composite && (typeIndex == 20 || (typeIndex >= 65 && typeIndex <= 72) || typeIndex == 84))
+        composite->serializeComposite(doc, objectElement);
+    if (compositeTP)
+        compositeTP->serializeCompositeTP(doc, objectElement);
+    if (lineStyle)
+        lineStyle->serializeLineStyleTags(doc, objectElement);
+    if (customValue)
+        customValue->serializeCustomValueTags(doc, objectElement);
+    if (kaStyles)
+        kaStyles->serialize(doc, objectElement);
+}
+
+void CConvertSDE::serializePropertyView(QDomDocument doc, QDomElement view)
+{
+    Q_UNUSED(doc);
+    setIfSet(view, "origin", geometry.originText);
+    setIfSet(view, "customView", customView);
+    setIfSet(view, "state", customView);
+    if (rotation != 0)
+        view.setAttribute(QStringLiteral("rotation"), QString::number(rotation));
+    if (page != 0)
+        view.setAttribute(QStringLiteral("page"), QString::number(page));
+    setIfSet(view, "linkToPage", linkTarget);
+    if (scale != 0)
+        view.setAttribute(QStringLiteral("scale"), QString::number(scale));
+    if (xMirror == 1)
+        view.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
+    setIfSet(view, "distance", distance);
+    setIfSet(view, "detail-level", detLev);
+    setIfSet(view, "Layer", layer);
+    setIfSet(view, "layerBg", layerBg);
+    setIfSet(view, "colorKAStyles", colorKAStyles);
+    setIfSet(view, "opacity", opacity);
+    setIfSet(view, "brushStyle", brushStyle);
+    if (composite)
+        composite->serializePropertyView(view);
+    if (compositeTP)
+        compositeTP->serializePropertyView(view);
+    if (typeIndex == 24) {
+        view.setAttribute(QStringLiteral("points"), geometry.pointsText);
+        if (lineWidth != 1)
+            view.setAttribute(QStringLiteral("widthLineStyle"), QString::number(lineWidth));
+    }
+    if (typeIndex == 2)
+        setIfSet(view, "arrowDouble", arrowDouble);
+    serializeDeviceView(view);
+    if ((typeIndex == 310 || typeIndex == 323) && container)
+        container->serializePropertyView(view);
+    serializeShapeView(view);
+    setIfSet(view, "color", color);
+    serializeSignalView(view);
+    if ((typeIndex == 6 || typeIndex == 47 || typeIndex == 55) && transformer)
+        transformer->serializePropertyView(view);
+}
+
+// Rows for switching states and equipment kinds.
+void CConvertSDE::serializeDeviceView(QDomElement view)
+{
+    if (isOneOf(typeIndex, {43, 49, 50, 51}))
+        setIfSet(view, "state2", trolleyState);
+    if (isOneOf(typeIndex, {7, 26, 32, 35, 38, 39, 118, 130, 132, 154, 167, 168, 203, 282, 292,
+                            385, 386, 397})) {
+        setIfSet(view, "state", deviceType);
+        setIfSet(view, "deviceType", deviceType);
+    }
+    if (typeIndex == 292) {
+        setIfSet(view, "support", support);
+        setIfSet(view, "styleTow", styleTow);
+        setIfSet(view, "foots", foots);
+        setIfSet(view, "arrangement", arrangement);
+    }
+    if (typeIndex == 32)
+        setIfSet(view, "phases", phases);
+    if (typeIndex == 385 || typeIndex == 386) {
+        setIfSet(view, "abonent", abonent);
+        setIfSet(view, "colorAbonent", colorAbonent);
+    }
+}
+
+// Rows for shapes, pictures and polygons; they come before the general colour.
+void CConvertSDE::serializeShapeView(QDomElement view)
+{
+    const QString &points = geometry.pointsText;
+    if (isOneOf(typeIndex, {3, 4, 83, 319})) {
+        setIfSet(view, "colorBorder", color);
+        setIfSet(view, "bgColor", bgColor);
+    } else if (typeIndex == 11 || typeIndex == 12) {
+        setIfSet(view, "colorBorder", color);
+        setIfSet(view, "bgColor", bgColor);
+        setIfSet(view, "fileName", fileName);
+        view.setAttribute(QStringLiteral("pictureIndex"), QString::number(pictureIndex));
+    } else if (typeIndex == 9) {
+        view.setAttribute(QStringLiteral("points"), points);
+    } else if (typeIndex == 384) {
+        view.setAttribute(QStringLiteral("points"), points);
+        setIfSet(view, "bgColor", bgColor);
+    } else if (typeIndex == 396) {
+        view.setAttribute(QStringLiteral("segmentPoints"), points);
+        setIfSet(view, "bgColor", bgColor);
+    } else if (isOneOf(typeIndex, {16, 330, 333})) {
+        view.setAttribute(QStringLiteral("points"), points);
+        setIfSet(view, "colorBorder", color);
+        setIfSet(view, "bgColor", bgColor);
+    } else if (typeIndex == 19) {
+        setIfSet(view, "colorBorder", color);
+    } else if (typeIndex == 38) {
+        setIfSet(view, "bgColor", bgColor);
+    }
+}
+
+// Rows for indicators, controls, texts and the remaining per-type values;
+// they come after the general colour.
+void CConvertSDE::serializeSignalView(QDomElement view)
+{
+    if (isTabloIndex(typeIndex)) {
+        setIfSet(view, "bgColor", bgColor);
+        setIfSet(view, "colorOff", colorOff);
+        setIfSet(view, "colorOn", colorOn);
+        setIfSet(view, "colorText", colorText);
+        setIfSet(view, "colorTextOn", colorTextOn);
+        setIfSet(view, "inText", viewText);
+        setIfSet(view, "textOff", textOff);
+        setIfSet(view, "fontSize", fontSize);
+    }
+    if (typeIndex == 118 || typeIndex == 132) {
+        setIfSet(view, "fPosNames", fPosNames);
+        setIfSet(view, "fDrawPosNames", fDrawPosNames);
+        setIfSet(view, "posFontScale", posFontScale);
+        setIfSet(view, "fSet", fSet);
+        setIfSet(view, "flagColor", flagColor);
+        setIfSet(view, "posColor", posColor);
+        setIfSet(view, "fCurrentRuchka1", fCurrentRuchka1);
+    }
+    if (typeIndex == 135)
+        setIfSet(view, "orientationBar", orientationBar);
+    if (typeIndex == 167) {
+        setIfSet(view, "bgColor", bgColor);
+        setIfSet(view, "color0", color0);
+        setIfSet(view, "color1", color1);
+        setIfSet(view, "color2", color2);
+        setIfSet(view, "colorText0", colorText0);
+        setIfSet(view, "colorText1", colorText1);
+        setIfSet(view, "colorText2", colorText2);
+        setIfSet(view, "text0", text0);
+        setIfSet(view, "text1", text1);
+        setIfSet(view, "text2", text2);
+    }
+    if (typeIndex == 320) {
+        setIfSet(view, "color1", color1);
+        setIfSet(view, "color2", color2);
+        setIfSet(view, "color3", color3);
+        setIfSet(view, "color4", color4);
+        setIfSet(view, "state", text0);
+        setIfSet(view, "customElement", deviceType);
+        setIfSet(view, "customWidth", widthText);
+    }
+    if (typeIndex == 5) {
+        setIfSet(view, "inText", viewText);
+        setIfSet(view, "fontColor", fontColor);
+        setIfSet(view, "bgColor", bgColor);
+        setIfSet(view, "fNoDelimiter", fNoDelimiter);
+        setIfSet(view, "inscrMode", inscrMode);
+        setIfSet(view, "alignVert", alignVert);
+        setIfSet(view, "alignHor", alignHor);
+    }
+    if (typeIndex == 23)
+        setIfSet(view, "cableMufta", cableMufta);
+    if (typeIndex == 33 || typeIndex == 397) {
+        setIfSet(view, "fDoubleLine", fDoubleLine);
+        setIfSet(view, "fArrowType", fArrowType);
+    }
+    if (typeIndex == 37)
+        setIfSet(view, "double", doubleValue);
 }
 
 void CConvertSDE::clear()

@@ -3,24 +3,47 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
 class CSchModusConverter;
 
-// Named signal values of one object, written as "customValue" children.
+// One named signal value of an object.
+struct Modus_CustomValue_struct
+{
+    QString name; // "name" as read
+    QString kind; // signal kind, with the name's own suffix when it has one
+    QString value; // "value" as read
+    QString outputValue; // the value written
+};
+
+// Named signal values of one object, written as "customValue" children. Only
+// values whose name identifies a known signal kind are kept.
 class CConvertSdeCustomValue
 {
 public:
     explicit CConvertSdeCustomValue(CSchModusConverter *converter);
     ~CConvertSdeCustomValue();
 
+    // Reads every "customValue" child of the object's "SDE" element.
     void fill(QDomElement objectElement);
     void serializeCustomValueTags(QDomDocument doc, QDomElement objectElement);
     void clear();
 
-    CSchModusConverter *converter = nullptr;
+    static bool isSignalKind(const QString &word);
+    static bool isColourKind(const QString &kind);
+
+    int count = 0;
+    QVector<Modus_CustomValue_struct *> values; // owned
+    CSchModusConverter *converter = nullptr; // not owned
 
     CConvertSdeCustomValue(const CConvertSdeCustomValue &) = delete;
     CConvertSdeCustomValue &operator=(const CConvertSdeCustomValue &) = delete;
+
+private:
+    Modus_CustomValue_struct *readOneValue(const QDomElement &element);
+    QString translate(const QString &word) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTSDECUSTOMVALUE_H

@@ -1,24 +1,406 @@
 #include "CConvertTable.h"
 
-CConvertTable::CConvertTable(CSchModusConverter *converter)
-    : converter(converter)
+#include "CConvertDiagnostika.h"
+#include "CConvertSdeCustomValue.h"
+#include "CConvertType.h"
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A coordinate of the Modus document; anything that is not a finite number
+// reads as 0.
+float coordinate(const QString &text)
 {
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok && std::isfinite(value) ? value : 0.0f;
 }
 
-CConvertTable::~CConvertTable() = default;
-
-void CConvertTable::fill(QDomElement tableElement, CConvertType *type)
+// Truncation toward zero that stays defined for values outside the int range.
+int truncated(float value)
 {
-    Q_UNUSED(tableElement);
-    Q_UNUSED(type);
+    if (!std::isfinite(value))
+        return 0;
+    if (value >= float(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= float(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(value);
 }
 
-void CConvertTable::serialize(QDomDocument doc, QDomElement schemeElement)
+void setIfSet(QDomElement element, const char *name, const QString &value)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(schemeElement);
+    if (!value.isEmpty())
+        element.setAttribute(QString::fromLatin1(name), value);
+}
+
+} // namespace
+
+CConvertTable::CConvertTable(CSchModusConverter *converter) : converter(converter) { }
+
+CConvertTable::~CConvertTable()
+{
+    clear();
+}
+
+void CConvertTable::deleteTable(Modus_Table_struct *table)
+{
+    if (!table)
+        return;
+    qDeleteAll(table->points);
+    table->points.clear();
+    for (Modus_Cell_struct *cell : qAsConst(table->cells)) {
+        if (cell->customValue) {
+            cell->customValue->clear();
+            delete cell->customValue;
+        }
+        delete cell;
+    }
+    table->cells.clear();
+    delete table;
 }
 
 void CConvertTable::clear()
 {
+    for (Modus_Table_struct *table : qAsConst(tables))
+        deleteTable(table);
+    tables.clear();
+    count = 0;
+}
+
+QString CConvertTable::translate(const QString &word) const
+{
+    return converter ? converter->getTranslate(word) : word;
+}
+
+QString CConvertTable::colour(const QDomElement &element, const QString &attribute) const
+{
+    if (converter && converter->utils)
+        return converter->utils->getColorFromAttr(element, attribute);
+    return element.attribute(attribute);
+}
+
+// Keeps the note with the table and reports it to the diagnostics, keyed by
+// the line of the table element in the Modus document.
+void CConvertTable::addNote(Modus_Table_struct *table, const QString &note)
+{
+    table->errors += note;
+    if (converter && converter->diagnostika)
+        converter->diagnostika->addError(note, table->lineNumber, 1);
+}
+
+void CConvertTable::raiseExtent(float right, float bottom)
+{
+    if (!converter)
+        return;
+    // An edge that is not a finite number says nothing about the extent.
+    if (std::isfinite(right) && right > converter->pageMaxX)
+        converter->pageMaxX = right;
+    if (std::isfinite(bottom) && bottom > converter->pageMaxY)
+        converter->pageMaxY = bottom;
+}
+
+// ---------------------------------------------------------------- reading
+
+void CConvertTable::fill(QDomElement tableElement, CConvertType *type)
+{
+    auto *table = new Modus_Table_struct;
+    // Owned by the collection from the start.
+    tables.append(table);
+    count = tables.size();
+
+    table->lineNumber = tableElement.lineNumber();
+    table->pageIndex = converter ? converter->pageIndex : 0;
+    table->sTag = tableElement.attribute(QStringLiteral("sTag"));
+    table->bgColor = tableElement.attribute(QStringLiteral("bgColor"));
+    if (!table->bgColor.isEmpty())
+        table->bgColor = translate(table->bgColor);
+    table->detailLevel = tableElement.attribute(QStringLiteral("detLev"));
+    if (table->detailLevel.isEmpty() && type)
+        table->detailLevel = type->detLev;
+    table->RTID
+        = tableElement.firstChildElement(QStringLiteral("Tech")).attribute(QStringLiteral("RTID"));
+
+    fillPoints(tableElement, table);
+    fillLineStyle(tableElement, table);
+
+    const QDomElement lines = tableElement.firstChildElement(QStringLiteral("Lines"));
+    if (!lines.isNull()) {
+        table->linesCountText = lines.attribute(QStringLiteral("linesCount"));
+        table->rows = table->linesCountText.toInt();
+    }
+    const QDomElement columns = tableElement.firstChildElement(QStringLiteral("Collumns"));
+    if (!columns.isNull()) {
+        table->collCountText = columns.attribute(QStringLiteral("collCount"));
+        table->columns = table->collCountText.toInt();
+        fillCells(columns, table);
+    }
+}
+
+void CConvertTable::fillPoints(const QDomElement &tableElement, Modus_Table_struct *table)
+{
+    const QString pointsText = tableElement.attribute(QStringLiteral("points"));
+    // A table without points has nothing to report.
+    if (pointsText.isEmpty())
+        return;
+    const QStringList parts = pointsText.split(QLatin1Char(','));
+    for (const QString &part : parts) {
+        const QStringList xy = part.split(QLatin1Char(' '));
+        if (xy.size() != 2) {
+            addNote(table,
+                QCoreApplication::translate("CConvertTable", "Incorrect \"points\" at line: %1")
+                    .arg(table->lineNumber));
+            continue;
+        }
+        auto *point = new Modus_Point_struct;
+        point->x = coordinate(xy.at(0)) * 8;
+        point->y = coordinate(xy.at(1)) * 8;
+        table->points.append(point);
+    }
+    if (table->points.size() < 2)
+        return;
+    const Modus_Point_struct *first = table->points.at(0);
+    const Modus_Point_struct *second = table->points.at(1);
+    table->x = first->x;
+    table->y = first->y;
+    table->width = second->x - first->x;
+    table->height = second->y - first->y;
+    raiseExtent(table->x + table->width, table->y + table->height);
+}
+
+void CConvertTable::fillLineStyle(const QDomElement &tableElement, Modus_Table_struct *table)
+{
+    const QDomElement lineStyle = tableElement.firstChildElement(QStringLiteral("LineStyle"));
+    if (lineStyle.isNull())
+        return;
+    table->lineColor = colour(lineStyle, QStringLiteral("color"));
+    if (table->lineColor.isEmpty())
+        table->lineColor = QStringLiteral("rgb(0,0,0)");
+    table->lineWidth = lineStyle.attribute(QStringLiteral("width"));
+    if (table->lineWidth.isEmpty())
+        table->lineWidth = QStringLiteral("1");
+}
+
+void CConvertTable::fillCells(const QDomElement &columnsElement, Modus_Table_struct *table)
+{
+    int column = 0;
+    for (QDomElement columnElement = columnsElement.firstChildElement(QStringLiteral("Collumn"));
+         !columnElement.isNull();
+         columnElement = columnElement.nextSiblingElement(QStringLiteral("Collumn")), ++column) {
+        const QDomElement cells = columnElement.firstChildElement(QStringLiteral("Cells"));
+        if (cells.isNull())
+            continue;
+        int row = 0;
+        for (QDomElement cellElement = cells.firstChildElement(QStringLiteral("cell"));
+             !cellElement.isNull();
+             cellElement = cellElement.nextSiblingElement(QStringLiteral("cell")), ++row)
+            table->cells.append(readCell(cellElement, column, row));
+    }
+}
+
+Modus_Cell_struct *CConvertTable::readCell(const QDomElement &cellElement, int column, int row)
+{
+    auto *cell = new Modus_Cell_struct;
+    cell->column = column;
+    cell->row = row;
+    cell->merge = cellElement.attribute(QStringLiteral("merge"));
+    cell->sTag = cellElement.attribute(QStringLiteral("sTag"));
+    cell->inText = cellElement.attribute(QStringLiteral("inText"));
+    cell->orient = cellElement.attribute(QStringLiteral("orient"));
+    cell->scale = cellElement.attribute(QStringLiteral("scale"));
+    cell->layer = cellElement.attribute(QStringLiteral("Layer"));
+    cell->layerBg = cellElement.attribute(QStringLiteral("layerBg"));
+    cell->textColor = colour(cellElement, QStringLiteral("color"));
+    cell->RTID
+        = cellElement.firstChildElement(QStringLiteral("Tech")).attribute(QStringLiteral("RTID"));
+    fillStartLinks(cellElement, cell);
+
+    const QDomElement gridProp = cellElement.firstChildElement(QStringLiteral("GridProp"));
+    if (!gridProp.isNull()) {
+        fillGridProp(gridProp, cell);
+    } else {
+        // Without its own font a cell is written in the default font size.
+        cell->fontSizeText = QStringLiteral("8");
+        cell->fontSize = 8;
+    }
+
+    if (!cellElement.firstChildElement(QStringLiteral("customValue")).isNull()) {
+        cell->customValue = new CConvertSdeCustomValue(converter);
+        cell->customValue->fill(cellElement);
+    }
+    return cell;
+}
+
+void CConvertTable::fillGridProp(const QDomElement &gridProp, Modus_Cell_struct *cell)
+{
+    cell->bgColor = colour(gridProp, QStringLiteral("bgColor"));
+    cell->alignHor = gridProp.attribute(QStringLiteral("alignHor"));
+    cell->alignVert = gridProp.attribute(QStringLiteral("alignVert"));
+    cell->fontStyle = gridProp.attribute(QStringLiteral("fontStyle"));
+    cell->fontFace = gridProp.attribute(QStringLiteral("fontFace"));
+    if (cell->fontFace.isEmpty())
+        cell->fontFace = QStringLiteral("Arial Unicode MS");
+    const QDomElement font = gridProp.firstChildElement(QStringLiteral("Font"));
+    if (font.isNull()) {
+        cell->fontSizeText = QStringLiteral("8");
+        cell->fontSize = 8;
+        cell->textColor = QStringLiteral("rgb(0,0,0)");
+    } else {
+        cell->fontSizeText = font.attribute(QStringLiteral("size"));
+        cell->fontSize = cell->fontSizeText.toInt();
+        cell->textColor = colour(font, QStringLiteral("color"));
+    }
+}
+
+void CConvertTable::fillStartLinks(const QDomElement &cellElement, Modus_Cell_struct *cell)
+{
+    const QDomElement link = cellElement.firstChildElement(QStringLiteral("StartLinks"));
+    if (link.isNull() || link.attribute(QStringLiteral("type")) != QLatin1String("9")
+        || translate(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
+        return;
+    QString data = link.attribute(QStringLiteral("data"));
+    data.remove(QLatin1Char('<'));
+    const QStringList parts = data.split(QLatin1Char('>'));
+    cell->linkToPage.clear();
+    if (parts.size() < 2)
+        return;
+    bool namesTarget = false;
+    for (int i = 0; i < parts.size() - 1 && !namesTarget; ++i) {
+        const QString word = translate(parts.at(i));
+        namesTarget = word == QLatin1String("Page") || word == QLatin1String("Element");
+    }
+    if (!namesTarget)
+        return;
+    QString target = parts.last();
+    const int backslash = target.indexOf(QLatin1Char('\\'));
+    if (backslash >= 0)
+        target.truncate(backslash);
+    cell->linkToPage = target;
+}
+
+// ---------------------------------------------------------------- writing
+
+void CConvertTable::serialize(QDomDocument doc, QDomElement schemeElement)
+{
+    for (Modus_Table_struct *table : qAsConst(tables)) {
+        QDomElement object = doc.createElement(QStringLiteral("Object"));
+        serializeAttribures(object, table);
+
+        QDomElement propertyView = doc.createElement(QStringLiteral("Property_View"));
+        serializeProperty_View(propertyView, table);
+        object.appendChild(propertyView);
+
+        QDomElement propertyTech = doc.createElement(QStringLiteral("Property_Tech"));
+        serializeProperty_Tech(propertyTech, table);
+        object.appendChild(propertyTech);
+
+        checkCellCount(table);
+        serializeCells(doc, object, table);
+        schemeElement.appendChild(object);
+    }
+}
+
+void CConvertTable::serializeAttribures(QDomElement object, Modus_Table_struct *table)
+{
+    object.setAttribute(QStringLiteral("id"), table->sTag);
+    object.setAttribute(QStringLiteral("lib-element"), QStringLiteral("table"));
+    object.setAttribute(QStringLiteral("lib-item-class"), QStringLiteral("table"));
+    object.setAttribute(QStringLiteral("x"), QString::asprintf("%d", truncated(table->x)));
+    object.setAttribute(QStringLiteral("y"), QString::asprintf("%d", truncated(table->y)));
+    object.setAttribute(QStringLiteral("width"), QString::asprintf("%d", truncated(table->width)));
+    object.setAttribute(
+        QStringLiteral("height"), QString::asprintf("%d", truncated(table->height)));
+    raiseExtent(table->x + table->width, table->y + table->height);
+}
+
+void CConvertTable::serializeProperty_View(QDomElement propertyView, Modus_Table_struct *table)
+{
+    if (table->pageIndex != 0)
+        propertyView.setAttribute(QStringLiteral("page"), QString::number(table->pageIndex));
+    propertyView.setAttribute(QStringLiteral("detail-level"), table->detailLevel);
+    propertyView.setAttribute(QStringLiteral("num-columns"), table->collCountText);
+    propertyView.setAttribute(QStringLiteral("num-rows"), table->linesCountText);
+    propertyView.setAttribute(QStringLiteral("line-color"), table->lineColor);
+    propertyView.setAttribute(QStringLiteral("background-color"), table->bgColor);
+    propertyView.setAttribute(QStringLiteral("line-width"), table->lineWidth);
+    QStringList points;
+    points.reserve(table->points.size());
+    for (const Modus_Point_struct *point : qAsConst(table->points))
+        points.append(QString::asprintf("%d %d", truncated(point->x), truncated(point->y)));
+    propertyView.setAttribute(QStringLiteral("points"), points.join(QLatin1Char(',')));
+}
+
+void CConvertTable::serializeProperty_Tech(QDomElement propertyTech, Modus_Table_struct *table)
+{
+    setIfSet(propertyTech, "RTID", table->RTID);
+}
+
+void CConvertTable::checkCellCount(Modus_Table_struct *table)
+{
+    const qint64 expected = qint64(table->rows) * qint64(table->columns);
+    if (expected == qint64(table->cells.size()))
+        return;
+    addNote(table,
+        QCoreApplication::translate("CConvertTable",
+            "For \"table\" in line :%1 number of cells is "
+            "not correct. Rows: %2, Columns: %3, Cells: %4.")
+            .arg(table->lineNumber)
+            .arg(table->rows)
+            .arg(table->columns)
+            .arg(table->cells.size()));
+}
+
+// Writes the grid column by column: the cell at position r + c * rows of the
+// cells read fills row r of column c. Positions without a cell are left out,
+// and so are columns without any cell; surplus cells are not written. The
+// work follows the cells read, never the counts written in the document.
+void CConvertTable::serializeCells(QDomDocument doc, QDomElement object, Modus_Table_struct *table)
+{
+    if (table->rows <= 0 || table->columns <= 0)
+        return;
+    const qint64 rows = table->rows;
+    const qint64 positions = qMin(rows * qint64(table->columns), qint64(table->cells.size()));
+    QDomElement column;
+    for (qint64 position = 0; position < positions; ++position) {
+        if (position % rows == 0) {
+            column = doc.createElement(QStringLiteral("Column"));
+            object.appendChild(column);
+        }
+        QDomElement cellElement = doc.createElement(QStringLiteral("cell"));
+        serializeCell(doc, cellElement, table->cells.at(int(position)));
+        column.appendChild(cellElement);
+    }
+}
+
+void CConvertTable::serializeCell(
+    QDomDocument doc, QDomElement cellElement, const Modus_Cell_struct *cell)
+{
+    cellElement.setAttribute(QStringLiteral("numColumn"), QString::number(cell->column));
+    cellElement.setAttribute(QStringLiteral("numRow"), QString::number(cell->row));
+    setIfSet(cellElement, "merge", cell->merge);
+    setIfSet(cellElement, "id", cell->sTag);
+    setIfSet(cellElement, "RTID", cell->RTID);
+    setIfSet(cellElement, "orient", cell->orient);
+    setIfSet(cellElement, "alignHor", cell->alignHor);
+    setIfSet(cellElement, "alignVert", cell->alignVert);
+    setIfSet(cellElement, "scale", cell->scale);
+    setIfSet(cellElement, "Layer", cell->layer);
+    setIfSet(cellElement, "layerBg", cell->layerBg);
+    setIfSet(cellElement, "linkToPage", cell->linkToPage);
+    setIfSet(cellElement, "font-family", cell->fontFace);
+    cellElement.setAttribute(QStringLiteral("font-size"), QString::number(cell->fontSize));
+    if (converter && converter->utils)
+        converter->utils->setFontStyleAttributes(cellElement, cell->fontStyle);
+    setIfSet(cellElement, "text-color", cell->textColor);
+    setIfSet(cellElement, "bgColor", cell->bgColor);
+    setIfSet(cellElement, "inText", cell->inText);
+    if (cell->customValue)
+        cell->customValue->serializeCustomValueTags(doc, cellElement);
 }

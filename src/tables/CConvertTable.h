@@ -3,11 +3,71 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
+class CConvertSdeCustomValue;
 class CConvertType;
 class CSchModusConverter;
 
-// Table objects of a scheme, written after all other objects.
+// One point of a table, in output units.
+struct Modus_Point_struct
+{
+    float x = 0;
+    float y = 0;
+};
+
+// One text cell of a table.
+struct Modus_Cell_struct
+{
+    int column = 0;
+    int row = 0;
+    QString merge;
+    QString linkToPage;
+    QString sTag;
+    QString RTID;
+    QString orient;
+    QString alignHor;
+    QString alignVert;
+    QString fontStyle;
+    QString fontFace;
+    QString fontSizeText;
+    int fontSize = 0;
+    QString textColor;
+    QString bgColor;
+    QString scale;
+    QString layer;
+    QString layerBg;
+    QString inText;
+    CConvertSdeCustomValue *customValue = nullptr; // owned
+};
+
+// One table object (Modus type index 313).
+struct Modus_Table_struct
+{
+    QString sTag;
+    int pageIndex = 0;
+    QString RTID;
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+    QString linesCountText;
+    int rows = 0;
+    QString collCountText;
+    int columns = 0;
+    QString detailLevel;
+    QString bgColor;
+    QString lineColor;
+    QString lineWidth;
+    QVector<Modus_Point_struct *> points; // owned
+    QVector<Modus_Cell_struct *> cells; // owned
+    QString errors;
+    int lineNumber = -1; // of the table element in the Modus document
+};
+
+// Table objects of a scheme, collected over all pages and written after all
+// other objects, one "Object" per table.
 class CConvertTable
 {
 public:
@@ -15,13 +75,34 @@ public:
     ~CConvertTable();
 
     void fill(QDomElement tableElement, CConvertType *type);
+    void fillStartLinks(const QDomElement &cellElement, Modus_Cell_struct *cell);
     void serialize(QDomDocument doc, QDomElement schemeElement);
+    void serializeAttribures(QDomElement object, Modus_Table_struct *table);
+    void serializeProperty_View(QDomElement propertyView, Modus_Table_struct *table);
+    void serializeProperty_Tech(QDomElement propertyTech, Modus_Table_struct *table);
     void clear();
 
-    CSchModusConverter *converter = nullptr;
+    int count = 0;
+    QVector<Modus_Table_struct *> tables; // owned
+    CSchModusConverter *converter = nullptr; // not owned
 
     CConvertTable(const CConvertTable &) = delete;
     CConvertTable &operator=(const CConvertTable &) = delete;
+
+private:
+    QString translate(const QString &word) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
+    void addNote(Modus_Table_struct *table, const QString &note);
+    void raiseExtent(float right, float bottom);
+    void fillPoints(const QDomElement &tableElement, Modus_Table_struct *table);
+    void fillLineStyle(const QDomElement &tableElement, Modus_Table_struct *table);
+    void fillCells(const QDomElement &columnsElement, Modus_Table_struct *table);
+    Modus_Cell_struct *readCell(const QDomElement &cellElement, int column, int row);
+    void fillGridProp(const QDomElement &gridProp, Modus_Cell_struct *cell);
+    void checkCellCount(Modus_Table_struct *table);
+    void serializeCells(QDomDocument doc, QDomElement object, Modus_Table_struct *table);
+    void serializeCell(QDomDocument doc, QDomElement cellElement, const Modus_Cell_struct *cell);
+    static void deleteTable(Modus_Table_struct *table);
 };
 
 #endif // CCONVERTTABLE_H

@@ -1,24 +1,448 @@
 #include "CConvertTech.h"
 
+#include "CConvertDiagnostika.h"
+#include "CConvertObjectLink.h"
+#include "CConvertSDE.h"
+#include "CConvertSivraXSDE.h"
+#include "CConvertType.h"
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// A set-point control list keeps at most this many set points.
+const int maxSetpoints = 4;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CConvertTech", text);
+}
+
+bool containsDecimalDigit(const QStringRef &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= '0' && c.unicode() <= '9')
+            return true;
+    }
+    return false;
+}
+
+void setIfNotEmpty(QDomElement &element, const QString &name, const QString &value)
+{
+    if (!value.isEmpty())
+        element.setAttribute(name, value);
+}
+
+QString orDefault(const QString &value, const QString &fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
 CConvertTech::CConvertTech(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
     : converter(converter), type(type), sde(sde)
-{
-}
+{ }
 
-CConvertTech::~CConvertTech() = default;
-
-void CConvertTech::fill(QDomElement objectElement, QDomElement techElement)
+CConvertTech::~CConvertTech()
 {
-    Q_UNUSED(objectElement);
-    Q_UNUSED(techElement);
-}
-
-void CConvertTech::serialize(QDomDocument doc, QDomElement element)
-{
-    Q_UNUSED(doc);
-    Q_UNUSED(element);
+    clear();
 }
 
 void CConvertTech::clear()
 {
+    delete measure;
+    measure = nullptr;
+}
+
+// ---------------------------------------------------------------- helpers
+
+int CConvertTech::typeIndex() const
+{
+    if (sde)
+        return sde->typeIndex;
+    return type ? type->typeIndex : 0;
+}
+
+int CConvertTech::tagNumber() const
+{
+    return sde ? sde->tagNumber : -1;
+}
+
+void CConvertTech::reportError(const QString &message, int level)
+{
+    if (converter && converter->diagnostika)
+        converter->diagnostika->addError(message, tagNumber(), level);
+}
+
+QString CConvertTech::translate(const QString &word) const
+{
+    return converter ? converter->getTranslate(word) : word;
+}
+
+QString CConvertTech::colour(const QDomElement &element, const QString &attribute) const
+{
+    if (converter && converter->utils)
+        return converter->utils->getColorFromAttr(element, attribute);
+    return element.attribute(attribute);
+}
+
+// ---------------------------------------------------------------- reading
+
+void CConvertTech::fill(QDomElement objectElement, QDomElement techElement)
+{
+    fillClosed(objectElement, techElement);
+    const int index = typeIndex();
+    if (index == 175 || index == 44)
+        fillPosition_175(techElement);
+    fillTexts(techElement);
+    if (index == 166)
+        fuseInstalled = techElement.attribute(QStringLiteral("fuseInstalled"));
+    if (index == 360 || index == 385 || index == 386)
+        fillSubstationTP(techElement);
+    if (index == 134 || index == 135)
+        fill134(objectElement, techElement);
+    else
+        clear();
+    fillXsde();
+}
+
+// The object's own state wins; then the block's, the type's and "1". A
+// block that is "alive" overrides every state not set on the object.
+void CConvertTech::fillClosed(const QDomElement &objectElement, const QDomElement &techElement)
+{
+    closed = objectElement.attribute(QStringLiteral("closed"));
+    const bool fromObject = !closed.isEmpty();
+    if (!fromObject) {
+        closed = techElement.attribute(QStringLiteral("closed"));
+        if (closed.isEmpty() && type)
+            closed = type->closed;
+        if (closed.isEmpty())
+            closed = QStringLiteral("1");
+    }
+    const QString alive = techElement.attribute(QStringLiteral("alive"));
+    if (!alive.isEmpty() && !fromObject)
+        closed = alive;
+}
+
+// Three-position devices (175, 44): "fPosition" 1 is open, 0 closed, 2 earthed.
+void CConvertTech::fillPosition_175(const QDomElement &techElement)
+{
+    const QString position = techElement.attribute(QStringLiteral("fPosition"));
+    if (position.isEmpty())
+        return;
+    if (position == QLatin1String("1"))
+        closed = QStringLiteral("0");
+    else if (position == QLatin1String("2"))
+        closed = QStringLiteral("2");
+    else if (position == QLatin1String("0"))
+        closed = QStringLiteral("1");
+    else
+        closed = QStringLiteral("0");
+}
+
+void CConvertTech::fillTexts(const QDomElement &techElement)
+{
+    rtid = techElement.attribute(QStringLiteral("RTID"));
+    voltage = techElement.attribute(QStringLiteral("voltage"));
+    if (!voltage.isEmpty())
+        voltage = translate(voltage);
+    className = techElement.attribute(QStringLiteral("className"));
+    keyLink = techElement.attribute(QStringLiteral("keyLink"));
+    dispName = techElement.attribute(QStringLiteral("DispName"));
+    dispNum = techElement.attribute(QStringLiteral("fDispNum"));
+    dispNum.remove(QLatin1Char('&'));
+    aliasName = techElement.attribute(QStringLiteral("aliasName"));
+    mark = techElement.attribute(QStringLiteral("mark")).contains(QLatin1String("bg"))
+        ? QStringLiteral("bg")
+        : QString();
+    wiklType = techElement.attribute(QStringLiteral("wiklType"));
+}
+
+void CConvertTech::fillXsde()
+{
+    xsdeObjectIndex = -1;
+    xsdeTechIndex = -1;
+    xsdeEquip.clear();
+    xsdeMeasCount = 0;
+    xsdeLinkType.clear();
+    xsdeResource.clear();
+    xsdeFound = false;
+    xsdeLinkFound = false;
+    CConvertSivraXSDE *index = converter ? converter->sivraXSDE : nullptr;
+    if (!index)
+        return;
+    xsdeFound = index->getTechObjInf(
+        tagNumber(), rtid.toInt(), &xsdeObjectIndex, &xsdeTechIndex, &xsdeEquip, &xsdeMeasCount);
+    xsdeLinkFound = index->getLinkInf(tagNumber(), &xsdeLinkType, &xsdeResource);
+}
+
+// ---------------------------------------------------------------- substations
+
+void CConvertTech::fillSubstationTP(QDomElement techElement)
+{
+    fillVoltageTP(techElement);
+    const int index = typeIndex();
+    if (index == 385)
+        fillDeviceType_385(techElement);
+    else if (index == 386)
+        fillDeviceType_386(techElement);
+}
+
+// "fVoltages" lists the voltages of the substation separated by "@"; parts
+// without a digit are no voltage. The last voltage is the one kept.
+void CConvertTech::fillVoltageTP(const QDomElement &techElement)
+{
+    const QString list = techElement.attribute(QStringLiteral("fVoltages"));
+    const QVector<QStringRef> parts = list.splitRef(QLatin1Char('@'));
+    int voltageCount = 0;
+    QStringRef last;
+    for (const QStringRef &part : parts) {
+        if (!containsDecimalDigit(part))
+            continue;
+        if (voltageCount > 0)
+            reportError(tr("fillSubstationTP(): More then one Voltage"), 1);
+        ++voltageCount;
+        last = part;
+    }
+    if (voltageCount == 0)
+        reportError(tr("fillSubstationTP(): No Voltage at all"), 1);
+    else
+        voltage = translate(last.toString());
+}
+
+void CConvertTech::fillDeviceType_385(const QDomElement &techElement)
+{
+    const QString nType = techElement.attribute(QStringLiteral("nType"));
+    QString device = QStringLiteral("KTP");
+    if (!nType.isEmpty()) {
+        switch (nType.toInt()) {
+        case 1:
+            device = QStringLiteral("MTP");
+            break;
+        case 3:
+            device = QStringLiteral("KTP1");
+            break;
+        case 8:
+            device = QStringLiteral("RP");
+            break;
+        case 9:
+            device = QStringLiteral("3TP");
+            break;
+        case 10:
+            device = QStringLiteral("KTP3");
+            break;
+        case 11:
+            device = QStringLiteral("MTP3");
+            break;
+        default:
+            break;
+        }
+    }
+    if (sde)
+        sde->deviceType = device;
+    closed = techElement.attribute(QStringLiteral("closed"));
+}
+
+void CConvertTech::fillDeviceType_386(const QDomElement &techElement)
+{
+    const QString nType = techElement.attribute(QStringLiteral("nType"));
+    QString device = QStringLiteral("ZTP1");
+    if (!nType.isEmpty()) {
+        const int value = nType.toInt();
+        if (value == 1)
+            device = QStringLiteral("ZTP2");
+        else if (value == 3)
+            device = QStringLiteral("ZTP3");
+    }
+    if (sde)
+        sde->deviceType = device;
+}
+
+// ---------------------------------------------------------------- measured values
+
+void CConvertTech::fill134(QDomElement objectElement, QDomElement techElement)
+{
+    clear();
+    measure = new Modus_Tech134_struct;
+    fillMeasureTech_134(techElement);
+    fillMeasureObject_134(objectElement);
+    fillMeasureColours_134(objectElement);
+    fillMeasureStyle_134(objectElement);
+}
+
+void CConvertTech::fillMeasureTech_134(const QDomElement &techElement)
+{
+    measure->minValue = techElement.attribute(QStringLiteral("minValue"));
+    measure->maxValue = techElement.attribute(QStringLiteral("maxValue"));
+    measure->nominal = techElement.attribute(QStringLiteral("nominal"));
+    measure->value = techElement.attribute(QStringLiteral("value"));
+    measure->valUnits = translate(techElement.attribute(QStringLiteral("valUnits")));
+    measure->ustavki = techElement.attribute(QStringLiteral("ustavki"));
+    measure->ustavkiControl = techElement.attribute(QStringLiteral("ustavkiControl"));
+    if (!measure->ustavkiControl.isEmpty())
+        measure->ustavkiControl = convertUstavkiControl_134(measure->ustavkiControl);
+}
+
+void CConvertTech::fillMeasureObject_134(const QDomElement &objectElement)
+{
+    measure->drawValUnit = orDefault(objectElement.attribute(QStringLiteral("drawValUnit")),
+        type ? type->drawValUnit : QString());
+    measure->scaleText = orDefault(
+        objectElement.attribute(QStringLiteral("scaleText")), type ? type->scaleText : QString());
+    measure->accuracy = objectElement.attribute(QStringLiteral("accuracy"));
+    // An object that states an empty format keeps it: only a missing
+    // attribute takes the type's format.
+    const QString formatName = QStringLiteral("formatVal");
+    if (objectElement.hasAttribute(formatName))
+        measure->formatVal = objectElement.attribute(formatName);
+    else if (type)
+        measure->formatVal = type->formatVal;
+    measure->flowDirection = orDefault(objectElement.attribute(QStringLiteral("flowDirection")),
+        type ? type->flowDirection : QString());
+}
+
+void CConvertTech::fillMeasureColours_134(const QDomElement &objectElement)
+{
+    measure->bgColor = colour(objectElement, QStringLiteral("bgColor"));
+    measure->colorPhon = colour(objectElement, QStringLiteral("colorPhon"));
+    measure->colorNumValue = colour(objectElement, QStringLiteral("colorNumValue"));
+    measure->colorValue = colour(objectElement, QStringLiteral("colorValue"));
+    measure->clrMaxAlarm = colour(objectElement, QStringLiteral("clrMaxAlarm"));
+    measure->clrMaxAlarmText = colour(objectElement, QStringLiteral("clrMaxAlarmText"));
+    measure->clrMinAlarm = colour(objectElement, QStringLiteral("clrMinAlarm"));
+    measure->clrMinAlarmText = colour(objectElement, QStringLiteral("clrMinAlarmText"));
+    measure->clrMaxUstavka = colour(objectElement, QStringLiteral("clrMaxUstavka"));
+    measure->clrMaxUstavkaText = colour(objectElement, QStringLiteral("clrMaxUstavkaText"));
+    measure->clrMinUstavka = colour(objectElement, QStringLiteral("clrMinUstavka"));
+    measure->clrMinUstavkaText = colour(objectElement, QStringLiteral("clrMinUstavkaText"));
+    measure->calculateColorPhon = colour(objectElement, QStringLiteral("calculateColorPhon"));
+    measure->colorFlowDirection = colour(objectElement, QStringLiteral("colorFlowDirection"));
+}
+
+void CConvertTech::fillMeasureStyle_134(const QDomElement &objectElement)
+{
+    measure->highlightZero = orDefault(objectElement.attribute(QStringLiteral("HighlightZero")),
+        type ? type->highlightZero : QString());
+    measure->colorZero = colour(objectElement, QStringLiteral("ColorZero"));
+    measure->colorZeroText = colour(objectElement, QStringLiteral("ColorZeroText"));
+
+    const QString fontStylesName = QStringLiteral("fontStyles");
+    if (!objectElement.hasAttribute(fontStylesName))
+        measure->fontStyles = QStringLiteral("[BOLD]");
+    else
+        measure->fontStyles
+            = orDefault(objectElement.attribute(fontStylesName), QStringLiteral("[NORMAL]"));
+    measure->fontName = objectElement.attribute(QStringLiteral("fontName"));
+
+    const QDomElement brushBar = objectElement.firstChildElement(QStringLiteral("BrushBar"));
+    measure->colorBar = colour(brushBar, QStringLiteral("color"));
+    measure->brushStyleBar = brushBar.attribute(QStringLiteral("BrushStyle"));
+    if (!measure->brushStyleBar.isEmpty())
+        measure->brushStyleBar = translate(measure->brushStyleBar);
+}
+
+// "[a,b,c]" becomes "a,b,c" with every name translated; at most four set
+// points are kept. Only the kept parts are looked at, so a huge list costs
+// no more than one pass over the text.
+QString CConvertTech::convertUstavkiControl_134(QString text)
+{
+    if (text == QLatin1String("[]"))
+        return text;
+    QString remainder = text;
+    remainder.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (remainder.isEmpty())
+        return remainder;
+
+    QStringList kept;
+    int start = 0;
+    bool more = false;
+    while (true) {
+        if (kept.size() == maxSetpoints) {
+            more = true;
+            break;
+        }
+        const int comma = remainder.indexOf(QLatin1Char(','), start);
+        if (comma < 0) {
+            kept.append(remainder.mid(start));
+            break;
+        }
+        kept.append(remainder.mid(start, comma - start));
+        start = comma + 1;
+    }
+    if (more)
+        reportError(tr("Number of setpoints > 4 ! Set to 4."), 3);
+    for (QString &part : kept)
+        part = translate(part);
+    return kept.join(QLatin1Char(','));
+}
+
+// ---------------------------------------------------------------- writing
+
+void CConvertTech::serialize(QDomDocument doc, QDomElement element)
+{
+    Q_UNUSED(doc);
+    setIfNotEmpty(element, QStringLiteral("closed"), closed);
+    setIfNotEmpty(element, QStringLiteral("RTID"), rtid);
+    setIfNotEmpty(element, QStringLiteral("voltage"), voltage);
+    setIfNotEmpty(element, QStringLiteral("keyLink"), keyLink);
+    setIfNotEmpty(element, QStringLiteral("DispName"), dispName);
+    setIfNotEmpty(element, QStringLiteral("fDispNum"), dispNum);
+    setIfNotEmpty(element, QStringLiteral("aliasName"), aliasName);
+    setIfNotEmpty(element, QStringLiteral("wiklType"), wiklType);
+    setIfNotEmpty(element, QStringLiteral("mark"), mark);
+
+    const int index = typeIndex();
+    if (index == 166)
+        setIfNotEmpty(element, QStringLiteral("fuseInstalled"), fuseInstalled);
+    if (index == 28 && sde && sde->objectLink)
+        sde->objectLink->serializeTech(element);
+    if (measure)
+        serializeMeasure(element);
+}
+
+void CConvertTech::serializeMeasure(QDomElement element)
+{
+    setIfNotEmpty(element, QStringLiteral("minValue"), measure->minValue);
+    setIfNotEmpty(element, QStringLiteral("maxValue"), measure->maxValue);
+    setIfNotEmpty(element, QStringLiteral("nominal"), measure->nominal);
+    setIfNotEmpty(element, QStringLiteral("valUnits"), measure->valUnits);
+    setIfNotEmpty(element, QStringLiteral("formatVal"), measure->formatVal);
+    setIfNotEmpty(element, QStringLiteral("ustavki"), measure->ustavki);
+    setIfNotEmpty(element, QStringLiteral("ustavkiControl"), measure->ustavkiControl);
+    setIfNotEmpty(element, QStringLiteral("valueDefault"), measure->value);
+    setIfNotEmpty(element, QStringLiteral("accuracy"), measure->accuracy);
+    if (typeIndex() == 134) {
+        setIfNotEmpty(element, QStringLiteral("flowDirection"), measure->flowDirection);
+        setIfNotEmpty(element, QStringLiteral("drawValUnit"), measure->drawValUnit);
+        setIfNotEmpty(element, QStringLiteral("scaleText"), measure->scaleText);
+    }
+    serializeMeasureColours(element);
+}
+
+void CConvertTech::serializeMeasureColours(QDomElement element)
+{
+    setIfNotEmpty(element, QStringLiteral("bgColor"), measure->bgColor);
+    setIfNotEmpty(element, QStringLiteral("colorPhon"), measure->colorPhon);
+    setIfNotEmpty(element, QStringLiteral("colorNumValue"), measure->colorNumValue);
+    setIfNotEmpty(element, QStringLiteral("clrMaxAlarm"), measure->clrMaxAlarm);
+    setIfNotEmpty(element, QStringLiteral("clrMaxAlarmText"), measure->clrMaxAlarmText);
+    setIfNotEmpty(element, QStringLiteral("clrMinAlarm"), measure->clrMinAlarm);
+    setIfNotEmpty(element, QStringLiteral("clrMinAlarmText"), measure->clrMinAlarmText);
+    setIfNotEmpty(element, QStringLiteral("clrMaxUstavka"), measure->clrMaxUstavka);
+    setIfNotEmpty(element, QStringLiteral("clrMaxUstavkaText"), measure->clrMaxUstavkaText);
+    setIfNotEmpty(element, QStringLiteral("clrMinUstavka"), measure->clrMinUstavka);
+    setIfNotEmpty(element, QStringLiteral("clrMinUstavkaText"), measure->clrMinUstavkaText);
+    setIfNotEmpty(element, QStringLiteral("colorFlowDirection"), measure->colorFlowDirection);
+    setIfNotEmpty(element, QStringLiteral("highlightZero"), measure->highlightZero);
+    setIfNotEmpty(element, QStringLiteral("colorZero"), measure->colorZero);
+    setIfNotEmpty(element, QStringLiteral("colorZeroText"), measure->colorZeroText);
+    setIfNotEmpty(element, QStringLiteral("fontStyles"), measure->fontStyles);
+    setIfNotEmpty(element, QStringLiteral("fontName"), measure->fontName);
+    setIfNotEmpty(element, QStringLiteral("calculateColorPhon"), measure->calculateColorPhon);
+    setIfNotEmpty(element, QStringLiteral("colorValue"), measure->colorValue);
+    setIfNotEmpty(element, QStringLiteral("colorBar"), measure->colorBar);
+    setIfNotEmpty(element, QStringLiteral("brushStyleBar"), measure->brushStyleBar);
 }

@@ -3,12 +3,55 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
 
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
 
-// Technological data of one object: dispatch names, states, voltages and measured values.
+// Measured-value settings of a measurement display (type indexes 134, 135).
+struct Modus_Tech134_struct
+{
+    QString flowDirection;
+    QString minValue;
+    QString maxValue;
+    QString nominal;
+    QString valUnits;
+    QString drawValUnit;
+    QString scaleText;
+    QString formatVal;
+    QString value;
+    QString ustavki;
+    QString ustavkiControl;
+    QString accuracy;
+    QString calculateColorPhon;
+    QString bgColor;
+    QString colorPhon;
+    QString colorNumValue;
+    QString colorValue;
+    QString clrMaxAlarm;
+    QString clrMaxAlarmText;
+    QString clrMinAlarm;
+    QString clrMinAlarmText;
+    QString clrMaxUstavka;
+    QString clrMaxUstavkaText;
+    QString clrMinUstavka;
+    QString clrMinUstavkaText;
+    QString colorFlowDirection;
+    QString colorBar;
+    QString brushStyleBar;
+    QString highlightZero;
+    QString colorZeroText;
+    QString colorZero;
+    QString fontStyles;
+    QString fontName;
+};
+
+// Technological data of one object ("Tech" or "Tech2" of its "SDE" element):
+// dispatch names, switching state, voltage, run-time identifier and, for
+// measurement displays, the measured-value settings. While reading, the
+// block is bound to the equipment and link recorded for the object in the
+// loaded XSDE index. Written as the attributes of "Property_Tech".
 class CConvertTech
 {
 public:
@@ -16,8 +59,32 @@ public:
     ~CConvertTech();
 
     void fill(QDomElement objectElement, QDomElement techElement);
+    void fillSubstationTP(QDomElement techElement);
+    void fill134(QDomElement objectElement, QDomElement techElement);
+    QString convertUstavkiControl_134(QString text);
     void serialize(QDomDocument doc, QDomElement element);
     void clear();
+
+    QString className;
+    QString dispName;
+    QString closed;
+    QString voltage;
+    QString rtid;
+    QString keyLink;
+    QString dispNum;
+    QString aliasName;
+    QString wiklType;
+    bool xsdeFound = false;
+    int xsdeObjectIndex = -1;
+    int xsdeTechIndex = -1;
+    int xsdeMeasCount = 0;
+    QString xsdeEquip;
+    QString mark;
+    bool xsdeLinkFound = false;
+    QString xsdeResource;
+    QString xsdeLinkType;
+    QString fuseInstalled;
+    Modus_Tech134_struct *measure = nullptr; // owned
 
     CSchModusConverter *converter = nullptr;
     CConvertType *type = nullptr;
@@ -25,6 +92,28 @@ public:
 
     CConvertTech(const CConvertTech &) = delete;
     CConvertTech &operator=(const CConvertTech &) = delete;
+
+private:
+    int typeIndex() const;
+    int tagNumber() const;
+    void reportError(const QString &message, int level);
+    QString translate(const QString &word) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
+
+    void fillClosed(const QDomElement &objectElement, const QDomElement &techElement);
+    void fillPosition_175(const QDomElement &techElement);
+    void fillTexts(const QDomElement &techElement);
+    void fillVoltageTP(const QDomElement &techElement);
+    void fillDeviceType_385(const QDomElement &techElement);
+    void fillDeviceType_386(const QDomElement &techElement);
+    void fillMeasureTech_134(const QDomElement &techElement);
+    void fillMeasureObject_134(const QDomElement &objectElement);
+    void fillMeasureColours_134(const QDomElement &objectElement);
+    void fillMeasureStyle_134(const QDomElement &objectElement);
+    void fillXsde();
+
+    void serializeMeasure(QDomElement element);
+    void serializeMeasureColours(QDomElement element);
 };
 
 #endif // CCONVERTTECH_H

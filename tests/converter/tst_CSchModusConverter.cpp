@@ -98,6 +98,7 @@ private slots:
     void schemeAttributes();
     void pageSizes_data();
     void pageSizes();
+    void pageExtentFromObjects_data();
     void pageExtentFromObjects();
     void schemeSize_data();
     void schemeSize();
@@ -279,18 +280,37 @@ void tst_CSchModusConverter::pageSizes()
     QCOMPARE(page.attribute(QStringLiteral("colorBkg")), colour);
 }
 
+void tst_CSchModusConverter::pageExtentFromObjects_data()
+{
+    QTest::addColumn<float>("maxX");
+    QTest::addColumn<float>("maxY");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    // The extent of a page's objects wins over its "sSize" ("800 600"); the
+    // float is truncated before the margin is added.
+    QTest::newRow("objects' extent") << 100.7f << 50.2f << 120 << 70;
+    QTest::newRow("no objects") << -1e15f << -1e15f << 820 << 620;
+    // A frame of no points lies near 1e30 and must not overflow the record.
+    QTest::newRow("extent of an empty frame") << 8e30f << 8e30f << 820 << 620;
+    QTest::newRow("just beyond the bound") << 100000.5f << 10.0f << 820 << 30;
+}
+
 void tst_CSchModusConverter::pageExtentFromObjects()
 {
-    // The extent of a page's objects wins over its "sSize"; the float is
-    // truncated before the margin is added.
+    QFETCH(float, maxX);
+    QFETCH(float, maxY);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
     CSchModusConverter converter;
     converter.pageSize = QStringLiteral("800 600");
-    converter.pageMaxX = 100.7f;
-    converter.pageMaxY = 50.2f;
+    converter.pageMaxX = maxX;
+    converter.pageMaxY = maxY;
     converter.addPageAttributes();
     QCOMPARE(converter.pages->pageCount, 1);
-    QCOMPARE(converter.pages->pageList.at(0)->width, 120);
-    QCOMPARE(converter.pages->pageList.at(0)->height, 70);
+    QCOMPARE(converter.pages->pageList.at(0)->width, width);
+    QCOMPARE(converter.pages->pageList.at(0)->height, height);
     QCOMPARE(converter.pages->pageList.at(0)->colorBkg, QStringLiteral("rgb(255,255,255)"));
 }
 

@@ -1,0 +1,102 @@
+// Converts generated schemes of growing size and prints the time per run and
+// per object, so that a cost that grows faster than the scheme shows at once.
+//
+//   bench_convert [OBJECTS...]      default: 5000 20000 80000
+#include "CConvertDiagnostika.h"
+#include "CSchModusConverter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// A network page: a bus, breakers on it, lines from each breaker to a point,
+// texts; every fourth object carries technological data and a caption.
+void writeScheme(const QString &path, int objects)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    QTextStream out(&file);
+    out.setCodec("UTF-8");
+    const int perKind = qMax(1, objects / 4);
+    const int pages = qMax(1, objects / 20000);
+    int tag = 1;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SDEDocument>\n<Counters lastSTag=\""
+        << objects << "\"/>\n<Pages>\n";
+    for (int page = 0; page < pages; ++page) {
+        const int count = perKind / pages;
+        out << "<Page sSize=\"4000 3000\" title=\"Page " << page << "\" color=\"16777215\"><SDEObjects>\n";
+        out << "<Type typ=\"13\" color=\"255\">\n";
+        for (int i = 0; i < count; ++i) {
+            out << "<SDE sTag=\"" << tag++ << "\" origin=\"" << (i % 400) * 10 << ' ' << (i / 400) * 10
+                << "\" nodes=\"" << 2 * i + 1 << ' ' << 2 * i + 2 << "\"";
+            if (i % 4 == 0)
+                out << "><Tech DispName=\"Q" << i << "\" closed=\"1\"/><ParamText fPosition=\"RIGHT\" "
+                       "fontStyle=\"[BOLD]\" color=\"0\"/></SDE>\n";
+            else
+                out << "/>\n";
+        }
+        out << "</Type>\n<Type typ=\"22\" color=\"65280\">\n";
+        for (int i = 0; i < count; ++i)
+            out << "<SDE sTag=\"" << tag++ << "\" width=\"2\" nodes=\"" << 2 * i + 2 << ' ' << 2 * i + 3
+                << "\" points=\"" << (i % 400) * 10 << ' ' << (i / 400) * 10 + 4 << ','
+                << (i % 400) * 10 << ' ' << (i / 400) * 10 + 8 << "\"/>\n";
+        out << "</Type>\n<Type typ=\"7\">\n";
+        for (int i = 0; i < count; ++i)
+            out << "<SDE sTag=\"" << tag++ << "\" origin=\"" << (i % 400) * 10 << ' '
+                << (i / 400) * 10 + 8 << "\" nodes=\"" << 2 * i + 3 << "\"/>\n";
+        out << "</Type>\n<Type typ=\"5\">\n";
+        for (int i = 0; i < count; ++i)
+            out << "<SDE sTag=\"" << tag++ << "\" origin=\"" << (i % 400) * 10 + 3 << ' '
+                << (i / 400) * 10 << "\" inText=\"Label " << i << "\"/>\n";
+        out << "</Type>\n</SDEObjects></Page>\n";
+    }
+    out << "</Pages>\n</SDEDocument>\n";
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QByteArray(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {5000, 20000, 80000};
+
+    QTemporaryDir dir;
+    std::printf("%10s %10s %12s %14s %12s\n", "objects", "input KiB", "seconds", "us per object",
+                "peak RSS MiB");
+    for (int objects : sizes) {
+        const QString input = dir.filePath(QStringLiteral("bench-%1.xml").arg(objects));
+        const QString output = input + QStringLiteral(".out");
+        writeScheme(input, objects);
+        CSchModusConverter converter;
+        converter.diagnostika->addScheme(input, 0);
+        QElapsedTimer timer;
+        timer.start();
+        if (!converter.convertFile(input, output)) {
+            std::fprintf(stderr, "conversion failed: %s\n", qPrintable(converter.lastErrorText));
+            return 1;
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        std::printf("%10d %10lld %12.3f %14.2f %12.1f\n", objects, QFile(input).size() / 1024,
+                    seconds, seconds * 1e6 / objects, peakResidentKiB() / 1024.0);
+    }
+    return 0;
+}

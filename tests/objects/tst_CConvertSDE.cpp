@@ -1,0 +1,371 @@
+// Reading and writing of ordinary scheme objects.
+#include "CConvertContainer.h"
+#include "CConvertDiagnostika.h"
+#include "CConvertSDE.h"
+#include "CConvertType.h"
+#include "CSchModusConverter.h"
+
+#include <QDomDocument>
+#include <QtTest>
+
+namespace {
+
+QDomElement parse(QDomDocument &document, const QString &xml)
+{
+    if (!document.setContent(xml))
+        qWarning("fixture is not well-formed: %s", qPrintable(xml));
+    return document.documentElement();
+}
+
+// One object read with its type, as the page reader does it.
+struct Fixture
+{
+    CSchModusConverter converter;
+    CConvertType type{&converter};
+    CConvertSDE *object = nullptr;
+    QDomDocument typeDocument;
+    QDomDocument objectDocument;
+
+    Fixture(const QString &typeXml, const QString &objectXml)
+    {
+        type.fill(parse(typeDocument, typeXml));
+        object = new CConvertSDE(&converter, &type);
+        type.objects.append(object);
+        type.objectCount = 1;
+        object->readOneSDE(parse(objectDocument, objectXml));
+    }
+
+    QDomElement write(const char *elementName = "Object")
+    {
+        QDomDocument &doc = converter.outputDocument;
+        QDomElement element = doc.createElement(QString::fromLatin1(elementName));
+        if (QByteArray(elementName) == "Conductor")
+            object->serializeOneConductor(doc, element);
+        else
+            object->serializeOneObject(doc, element);
+        return element;
+    }
+
+    QDomElement view(const char *elementName = "Object")
+    {
+        return write(elementName).firstChildElement(QStringLiteral("Property_View"));
+    }
+};
+
+} // namespace
+
+class tst_CConvertSDE : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nodes_data();
+    void nodes();
+    void tooManyNodesAreReported();
+    void viewNumbers_data();
+    void viewNumbers();
+    void colourFallbacks_data();
+    void colourFallbacks();
+    void deviceTypes_data();
+    void deviceTypes();
+    void startLinks_data();
+    void startLinks();
+    void stateIsReplacedByDeviceType();
+    void mirrorAndScaleAttributes();
+    void busWidthAndAttachedPoints();
+    void identityAttributes();
+    void blocksAreCreatedAndReleased();
+};
+
+void tst_CConvertSDE::nodes_data()
+{
+    QTest::addColumn<QString>("nodes");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("three") << "3 4 7" << 3 << "3 4 7";
+    QTest::newRow("two blanks give a 0") << "3  4" << 3 << "3 0 4";
+    QTest::newRow("single blank") << " " << 2 << "0 0";
+    QTest::newRow("not numbers") << "a 5" << 2 << "0 5";
+    QTest::newRow("none") << "" << 0 << "";
+}
+
+void tst_CConvertSDE::nodes()
+{
+    QFETCH(QString, nodes);
+    QFETCH(int, count);
+    QFETCH(QString, written);
+
+    Fixture f(QStringLiteral("<Type typ=\"7\"/>"),
+              QStringLiteral("<SDE sTag=\"5\" nodes=\"%1\"/>").arg(nodes));
+    QCOMPARE(f.object->nodeCount, count);
+    const QDomElement element = f.write();
+    QCOMPARE(element.hasAttribute(QStringLiteral("nodes")), !nodes.isEmpty());
+    QCOMPARE(element.attribute(QStringLiteral("nodes")), written);
+    QCOMPARE(f.converter.diagnostika->getNumberOfErrors(), 0);
+}
+
+void tst_CConvertSDE::tooManyNodesAreReported()
+{
+    QStringList many;
+    for (int i = 1; i <= 41; ++i)
+        many << QString::number(i);
+    Fixture f(QStringLiteral("<Type typ=\"7\"/>"),
+              QStringLiteral("<SDE sTag=\"12\" nodes=\"%1\"/>").arg(many.join(' ')));
+    QCOMPARE(f.object->nodeCount, 40);
+    QCOMPARE(f.object->nodes[39], 40);
+    QCOMPARE(f.converter.diagnostika->getNumberOfErrors(), 1);
+    const Diagnostika_Errors_struct *error = f.converter.diagnostika->getErrorByIndex(0);
+    QCOMPARE(error->message, QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "));
+    QCOMPARE(error->key, 12);
+    QCOMPARE(error->level, 1);
+}
+
+void tst_CConvertSDE::viewNumbers_data()
+{
+    QTest::addColumn<QString>("typeAttributes");
+    QTest::addColumn<QString>("objectAttributes");
+    QTest::addColumn<int>("lineWidth");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("rotation");
+
+    QTest::newRow("defaults") << "" << "" << 1 << 0 << 0 << 0;
+    QTest::newRow("width 0") << "" << "width=\"0\"" << 1 << 0 << 0 << 0;
+    QTest::newRow("width 1001") << "" << "width=\"1001\"" << 1 << 0 << 0 << 0;
+    QTest::newRow("width 1000") << "" << "width=\"1000\"" << 1000 << 0 << 0 << 0;
+    QTest::newRow("width not a number") << "" << "width=\"wide\"" << 1 << 0 << 0 << 0;
+    QTest::newRow("shortDraw lowers the scale") << "" << "shortDraw=\"1\"" << 1 << -1 << 0 << 0;
+    QTest::newRow("shortDraw 0 keeps it") << "" << "shortDraw=\"0\"" << 1 << 0 << 0 << 0;
+    QTest::newRow("type scale") << "scale=\"2\"" << "" << 1 << 2 << 0 << 0;
+    QTest::newRow("object scale wins") << "scale=\"2\"" << "scale=\"3\"" << 1 << 3 << 0 << 0;
+    QTest::newRow("angle truncated and negated") << "" << "angle=\"90.7\"" << 1 << 0 << -90 << -90;
+    QTest::newRow("orientation adds") << "orient=\"VERTUP\"" << "angle=\"-45\"" << 1 << 0 << 45 << 315;
+    QTest::newRow("object orientation wins") << "orient=\"VERTUP\"" << "orient=\"REVERSED\"" << 1 << 0
+                                             << 0 << 180;
+}
+
+void tst_CConvertSDE::viewNumbers()
+{
+    QFETCH(QString, typeAttributes);
+    QFETCH(QString, objectAttributes);
+    QFETCH(int, lineWidth);
+    QFETCH(int, scale);
+    QFETCH(int, angle);
+    QFETCH(int, rotation);
+
+    Fixture f(QStringLiteral("<Type typ=\"5\" %1/>").arg(typeAttributes),
+              QStringLiteral("<SDE sTag=\"1\" %1/>").arg(objectAttributes));
+    QCOMPARE(f.object->lineWidth, lineWidth);
+    QCOMPARE(f.object->scale, scale);
+    QCOMPARE(f.object->angle, angle);
+    QCOMPARE(f.object->rotation, rotation);
+}
+
+void tst_CConvertSDE::colourFallbacks_data()
+{
+    QTest::addColumn<int>("typeIndex");
+    QTest::addColumn<QString>("objectColour");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QString>("bgColor");
+
+    // Type colour 255 is red, type background 65280 green.
+    QTest::newRow("object class keeps empty colour") << 3 << "" << "" << "rgb(0,255,0)";
+    QTest::newRow("line takes the type's colour") << 22 << "" << "rgb(255,0,0)" << "rgb(0,255,0)";
+    QTest::newRow("point keeps empty colour") << 7 << "" << "" << "rgb(0,255,0)";
+    QTest::newRow("switching device takes the type's colour") << 13 << "" << "rgb(255,0,0)"
+                                                             << "rgb(0,255,0)";
+    QTest::newRow("own colour") << 3 << "color=\"16711680\"" << "rgb(0,0,255)" << "rgb(0,255,0)";
+    QTest::newRow("@AUTO takes the type's colour") << 3 << "color=\"@AUTO\" bgColor=\"@AUTO\""
+                                                   << "rgb(255,0,0)" << "rgb(0,255,0)";
+    QTest::newRow("text background from its colour") << 5 << "color=\"255\"" << "rgb(255,0,0)"
+                                                     << "rgb(255,0,0)";
+    QTest::newRow("text without colour is transparent") << 5 << "" << "" << "transparent";
+    QTest::newRow("link arrow without fill has no background") << 83 << "" << "rgb(255,0,0)"
+                                                               << "rgb(0,255,0)";
+}
+
+void tst_CConvertSDE::colourFallbacks()
+{
+    QFETCH(int, typeIndex);
+    QFETCH(QString, objectColour);
+    QFETCH(QString, color);
+    QFETCH(QString, bgColor);
+
+    Fixture f(QStringLiteral("<Type typ=\"%1\" color=\"255\" bgColor=\"65280\"/>").arg(typeIndex),
+              QStringLiteral("<SDE sTag=\"1\" %1/>").arg(objectColour));
+    QCOMPARE(f.object->color, color);
+    QCOMPARE(f.object->bgColor, bgColor);
+}
+
+void tst_CConvertSDE::deviceTypes_data()
+{
+    QTest::addColumn<int>("typeIndex");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("deviceType");
+
+    QTest::newRow("point default") << 7 << "" << "connection";
+    QTest::newRow("point kind") << 7 << "fMakeType=\"bullet_connection\"/" << "bullet_connection";
+    QTest::newRow("indicator without pState") << 167 << "" << "enter";
+    QTest::newRow("fuse without Tech") << 203 << "" << "fuse";
+    QTest::newRow("fuse with Tech but no kind") << 203 << "><Tech/></SDE" << "";
+    QTest::newRow("fuse kind") << 203 << "><Tech fPredoxrType=\"PK\"/></SDE" << "PK";
+    QTest::newRow("cable box default") << 32 << "><Tech/></SDE" << "End";
+    QTest::newRow("cable box without Tech") << 32 << "" << "";
+    QTest::newRow("support without Foot") << 292 << "" << "ZB";
+    QTest::newRow("support material") << 292 << "><Foot material=\"MET\"/></SDE" << "MET";
+    QTest::newRow("trolley default") << 154 << "" << "on";
+}
+
+void tst_CConvertSDE::deviceTypes()
+{
+    QFETCH(int, typeIndex);
+    QFETCH(QString, content);
+    QFETCH(QString, deviceType);
+
+    QString object = QStringLiteral("<SDE sTag=\"1\" ") + content + QStringLiteral(">");
+    if (content.isEmpty())
+        object = QStringLiteral("<SDE sTag=\"1\"/>");
+    else if (content.endsWith(QLatin1Char('/')))
+        object = QStringLiteral("<SDE sTag=\"1\" ") + content + QStringLiteral(">");
+    Fixture f(QStringLiteral("<Type typ=\"%1\"/>").arg(typeIndex), object);
+    QCOMPARE(f.object->deviceType, deviceType);
+}
+
+void tst_CConvertSDE::startLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("page link") << "type=\"9\" name=\"Link\" data=\"&lt;Page&gt;North\"" << "North";
+    QTest::newRow("element link") << "type=\"9\" name=\"Link\" data=\"&lt;Element&gt;A1\"" << "A1";
+    QTest::newRow("no page or element") << "type=\"9\" name=\"Link\" data=\"&lt;Other&gt;North\"" << "";
+    QTest::newRow("single part") << "type=\"9\" name=\"Link\" data=\"North\"" << "";
+    QTest::newRow("cut at backslash") << "type=\"9\" name=\"Link\" data=\"&lt;Page&gt;North\\sub\""
+                                      << "North";
+    QTest::newRow("other type") << "type=\"8\" name=\"Link\" data=\"&lt;Page&gt;North\"" << "";
+    QTest::newRow("other name") << "type=\"9\" name=\"Jump\" data=\"&lt;Page&gt;North\"" << "";
+}
+
+void tst_CConvertSDE::startLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+
+    Fixture f(QStringLiteral("<Type typ=\"5\"/>"),
+              QStringLiteral("<SDE sTag=\"1\"><StartLinks %1/></SDE>").arg(link));
+    QCOMPARE(f.object->linkTarget, target);
+    QCOMPARE(f.view().attribute(QStringLiteral("linkToPage")), target);
+}
+
+void tst_CConvertSDE::stateIsReplacedByDeviceType()
+{
+    Fixture f(QStringLiteral("<Type typ=\"7\"/>"),
+              QStringLiteral("<SDE sTag=\"1\" customView=\"big\" fMakeType=\"bullet\"/>"));
+    const QDomElement view = f.view();
+    QCOMPARE(view.attribute(QStringLiteral("customView")), QStringLiteral("big"));
+    QCOMPARE(view.attribute(QStringLiteral("state")), QStringLiteral("bullet"));
+    QCOMPARE(view.attribute(QStringLiteral("deviceType")), QStringLiteral("bullet"));
+}
+
+void tst_CConvertSDE::mirrorAndScaleAttributes()
+{
+    Fixture mirrored(QStringLiteral("<Type typ=\"13\" xMirror=\"1\"/>"),
+                     QStringLiteral("<SDE sTag=\"1\" shortDraw=\"1\"/>"));
+    QDomElement view = mirrored.view();
+    QCOMPARE(view.attribute(QStringLiteral("mirror")), QStringLiteral("1"));
+    QCOMPARE(view.attribute(QStringLiteral("scale")), QStringLiteral("-1"));
+
+    Fixture two(QStringLiteral("<Type typ=\"13\"/>"), QStringLiteral("<SDE sTag=\"1\" xMirror=\"2\"/>"));
+    view = two.view();
+    QVERIFY(!view.hasAttribute(QStringLiteral("mirror")));
+    QVERIFY(!view.hasAttribute(QStringLiteral("scale")));
+    QVERIFY(!view.hasAttribute(QStringLiteral("rotation")));
+    QVERIFY(!view.hasAttribute(QStringLiteral("page")));
+}
+
+void tst_CConvertSDE::busWidthAndAttachedPoints()
+{
+    CSchModusConverter converter;
+    QDomDocument d;
+    QVERIFY(converter.modusDocument.setContent(QByteArray(R"(<SDEDocument><Pages><Page><SDEObjects>
+        <Type typ="24"><SDE sTag="1" nodes="4" width="1" points="0 0,10 0"/><SDE sTag="2" width="3" points="0 5,10 5"/></Type>
+        <Type typ="7"><SDE sTag="3" nodes="4" origin="5 0"/><SDE sTag="4" nodes="4" origin="7 0"/></Type>
+      </SDEObjects></Page></Pages></SDEDocument>)")));
+    converter.readScheme();
+    CConvertType *buses = converter.getConvertType(24);
+    CConvertType *points = converter.getConvertType(7);
+    QVERIFY(buses && points);
+    CConvertSDE *bus = buses->objects.at(0);
+    QVERIFY(bus->container); // every bus carries a list of attached points
+    // Attach the first point as the topology binding would.
+    bus->container->attachedObjects.append(points->objects.at(0));
+    points->objects.at(0)->attachedToBus = true;
+
+    QDomElement scheme = converter.outputDocument.createElement(QStringLiteral("Sivra_Scheme"));
+    converter.serializeSchemeObjects(scheme);
+    const QDomElement first = scheme.firstChildElement(QStringLiteral("Conductor"));
+    QCOMPARE(first.attribute(QStringLiteral("id")), QStringLiteral("1"));
+    QVERIFY(!first.firstChildElement(QStringLiteral("Property_View")).hasAttribute("widthLineStyle"));
+    QCOMPARE(first.firstChildElement(QStringLiteral("Object")).attribute(QStringLiteral("id")),
+             QStringLiteral("3"));
+    const QDomElement second = first.nextSiblingElement(QStringLiteral("Conductor"));
+    QCOMPARE(second.firstChildElement(QStringLiteral("Property_View")).attribute("widthLineStyle"),
+             QStringLiteral("3"));
+    // The attached point is written only inside its bus.
+    QStringList topLevelObjects;
+    for (QDomElement e = scheme.firstChildElement(QStringLiteral("Object")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("Object")))
+        topLevelObjects << e.attribute(QStringLiteral("id"));
+    QCOMPARE(topLevelObjects, QStringList{QStringLiteral("4")});
+}
+
+void tst_CConvertSDE::identityAttributes()
+{
+    Fixture f(QStringLiteral("<Type typ=\"22\"/>"),
+              QStringLiteral("<SDE sTag=\"17\" nodes=\"1 2\" width=\"3\"/>"));
+    const QDomElement element = f.write("Conductor");
+    QCOMPARE(element.attribute(QStringLiteral("id")), QStringLiteral("17"));
+    QCOMPARE(element.attribute(QStringLiteral("lib-element")), f.type.elementName);
+    QCOMPARE(element.attribute(QStringLiteral("lib-item-class")), QStringLiteral("electric-line"));
+    QCOMPARE(element.attribute(QStringLiteral("nodes")), QStringLiteral("1 2"));
+    QCOMPARE(element.attribute(QStringLiteral("lineWidth")), QStringLiteral("3"));
+    QCOMPARE(f.object->tagNumber, 17);
+
+    Fixture noTag(QStringLiteral("<Type typ=\"22\"/>"), QStringLiteral("<SDE/>"));
+    QCOMPARE(noTag.object->tagNumber, -1);
+    QCOMPARE(noTag.write("Conductor").attribute(QStringLiteral("lineWidth")), QStringLiteral("1"));
+}
+
+void tst_CConvertSDE::blocksAreCreatedAndReleased()
+{
+    Fixture f(QStringLiteral("<Type typ=\"13\"/>"),
+              QStringLiteral("<SDE sTag=\"1\"><Tech/><Tech2/><LineStyle/><customValue name=\"a_b\"/>"
+                             "<ParamText/><KAStyles><On colorFrame=\"$0000FF\"/></KAStyles></SDE>"));
+    QVERIFY(f.object->tech);
+    QVERIFY(f.object->tech2);
+    QVERIFY(f.object->lineStyle);
+    QVERIFY(f.object->customValue);
+    QVERIFY(f.object->paramText);
+    QVERIFY(f.object->kaStyles);
+    QCOMPARE(f.object->colorKAStyles, QStringLiteral("#FF0000"));
+    const QDomElement element = f.write();
+    QVERIFY(!element.firstChildElement(QStringLiteral("Property_Tech")).isNull());
+    QVERIFY(!element.firstChildElement(QStringLiteral("Property_Tech2")).isNull());
+    QVERIFY(!element.firstChildElement(QStringLiteral("Property_Podpis")).isNull());
+    QCOMPARE(element.firstChildElement(QStringLiteral("Property_View")).attribute("colorKAStyles"),
+             QStringLiteral("#FF0000"));
+    f.object->clear();
+    QVERIFY(!f.object->tech && !f.object->tech2 && !f.object->lineStyle && !f.object->customValue
+            && !f.object->paramText && !f.object->kaStyles);
+
+    // A measured value without caption gets the default caption block.
+    Fixture measurement(QStringLiteral("<Type typ=\"134\" scaleText=\"12\"/>"),
+                        QStringLiteral("<SDE sTag=\"2\"/>"));
+    QVERIFY(measurement.object->paramText);
+    Fixture plain(QStringLiteral("<Type typ=\"13\"/>"), QStringLiteral("<SDE sTag=\"3\"/>"));
+    QVERIFY(!plain.object->paramText && !plain.object->tech && !plain.object->kaStyles);
+}
+
+QTEST_GUILESS_MAIN(tst_CConvertSDE)
+#include "tst_CConvertSDE.moc"

@@ -1,0 +1,176 @@
+#include "CLinksCommand.h"
+
+#include "CConvertSivraAddLinks.h"
+#include "CConvertSivraXSDE.h"
+#include "CSchModusConverter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CLinksCommand", text);
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    if (!first.exists() || !second.exists())
+        return first.absoluteFilePath() == second.absoluteFilePath();
+    return first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+} // namespace
+
+QString CLinksCommand::readErrorReason(const QString &text, int line, int column)
+{
+    if (line > 0)
+        return tr("not well-formed XML at line %1, column %2: %3")
+            .arg(line)
+            .arg(column)
+            .arg(text.simplified());
+    const QString reason = text.simplified();
+    return reason.isEmpty() ? tr("cannot be read") : reason;
+}
+
+bool CLinksCommand::loadXsde(CSchModusConverter &converter, const QString &path, QString *error)
+{
+    if (!converter.sivraXSDE) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, tr("no XSDE index"));
+        return false;
+    }
+    QString text;
+    int line = -1;
+    int column = -1;
+    if (converter.sivraXSDE->read(path, &text, &line, &column)) {
+        if (error)
+            error->clear();
+        return true;
+    }
+    if (error) {
+        const QString reason = readErrorReason(text, line, column);
+        *error = path.isEmpty() ? reason : QStringLiteral("%1: %2").arg(path, reason);
+    }
+    return false;
+}
+
+int CLinksCommand::fail(const QString &subject, const QString &reason, int code)
+{
+    print(stderr, QStringLiteral("modus2sivra: %1: %2").arg(subject, reason));
+    return code;
+}
+
+int CLinksCommand::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Indexes the equipment identifiers of Sivra XSDE files: writes the "
+           "equipment-links document, or prints the files that refer to one identifier."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("links"), tr("The command."));
+    parser.addPositionalArgument(
+        QStringLiteral("XSDE"), tr("The XSDE files to index."), QStringLiteral("XSDE..."));
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
+        tr("Write the equipment-links document to OUTPUT."), QStringLiteral("OUTPUT"));
+    const QCommandLineOption findOption(QStringLiteral("find"),
+        tr("Print the files that refer to the equipment identifier EQUIP."),
+        QStringLiteral("EQUIP"));
+    parser.addOption(outputOption);
+    parser.addOption(findOption);
+
+    if (!parser.parse(arguments))
+        return fail(QStringLiteral("links"), parser.errorText(), UsageError);
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, parser.helpText());
+        return Success;
+    }
+    const QStringList inputs = parser.positionalArguments().mid(1);
+    if (inputs.isEmpty()) {
+        print(stderr, tr("modus2sivra: links needs at least one XSDE file"));
+        print(stderr, parser.helpText());
+        return UsageError;
+    }
+    if (!parser.isSet(outputOption) && !parser.isSet(findOption)) {
+        print(stderr, tr("modus2sivra: links needs -o OUTPUT or --find EQUIP"));
+        print(stderr, parser.helpText());
+        return UsageError;
+    }
+
+    CConvertSivraAddLinks links(nullptr);
+    const QString equip = parser.value(findOption);
+    if (parser.isSet(findOption)) {
+        bool ok = false;
+        links.getInt64FromGuid(equip, &ok);
+        if (!ok)
+            return fail(equip,
+                tr("not an equipment identifier (it needs at least 16 characters, "
+                   "the first 15 of them hexadecimal digits)"),
+                UsageError);
+    }
+    const QString output = parser.value(outputOption);
+    if (parser.isSet(outputOption) && outputIsInput(output, inputs))
+        return fail(output, tr("the output would overwrite an input"), Failed);
+
+    const bool allRead = readFiles(links, inputs);
+    links.createSortedListOfAllGuid();
+    int code = allRead ? Success : Failed;
+    if (parser.isSet(findOption) && find(links, equip) != Success)
+        code = Failed;
+    if (parser.isSet(outputOption) && save(links, output) != Success)
+        code = Failed;
+    return code;
+}
+
+bool CLinksCommand::outputIsInput(const QString &output, const QStringList &inputs)
+{
+    for (const QString &input : inputs) {
+        if (sameFile(input, output))
+            return true;
+    }
+    return false;
+}
+
+bool CLinksCommand::readFiles(CConvertSivraAddLinks &links, const QStringList &paths)
+{
+    bool allRead = true;
+    for (const QString &path : paths) {
+        QString text;
+        int line = -1;
+        int column = -1;
+        if (!links.readOneFile(path, QFileInfo(path).fileName(), &text, &line, &column)) {
+            fail(path, readErrorReason(text, line, column), Failed);
+            allRead = false;
+        }
+    }
+    return allRead;
+}
+
+int CLinksCommand::find(CConvertSivraAddLinks &links, const QString &equip)
+{
+    // A file that refers to the identifier several times is printed once.
+    QStringList names = links.getListOfFiles(equip, QString());
+    names.removeDuplicates();
+    for (const QString &name : qAsConst(names))
+        print(stdout, name);
+    return Success;
+}
+
+int CLinksCommand::save(CConvertSivraAddLinks &links, const QString &output)
+{
+    if (!links.saveFile(output))
+        return fail(output, tr("cannot write the equipment-links document"), Failed);
+    return Success;
+}

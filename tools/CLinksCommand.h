@@ -1,0 +1,41 @@
+#ifndef CLINKSCOMMAND_H
+#define CLINKSCOMMAND_H
+
+#include <QString>
+#include <QStringList>
+
+class CConvertSivraAddLinks;
+class CSchModusConverter;
+
+// "modus2sivra links -o OUTPUT XSDE..." indexes the equipment of many XSDE
+// files and writes the equipment-links document; "modus2sivra links --find
+// EQUIP XSDE..." prints the files that refer to one equipment identifier.
+// Files are named by their file name, without their folder. A file that
+// cannot be read is reported on stderr and the others are still indexed;
+// the exit code is then 1.
+class CLinksCommand
+{
+public:
+    enum ExitCode { Success = 0, Failed = 1, UsageError = 64 };
+
+    int run(const QStringList &arguments);
+
+    // Loads the XSDE file at `path` into the converter's XSDE index, so that
+    // the next conversion binds its objects to the equipment recorded there.
+    // On failure *error (when given) is "PATH: reason", with the line and
+    // column for a document that is not well-formed.
+    static bool loadXsde(CSchModusConverter &converter, const QString &path, QString *error);
+
+    // One-line reason for a failed read: the text, with the position when
+    // there is one.
+    static QString readErrorReason(const QString &text, int line, int column);
+
+private:
+    bool readFiles(CConvertSivraAddLinks &links, const QStringList &paths);
+    int find(CConvertSivraAddLinks &links, const QString &equip);
+    int save(CConvertSivraAddLinks &links, const QString &output);
+    static bool outputIsInput(const QString &output, const QStringList &inputs);
+    int fail(const QString &subject, const QString &reason, int code);
+};
+
+#endif // CLINKSCOMMAND_H
