@@ -1,28 +1,284 @@
 #include "CConvertContainer.h"
 
-CConvertContainer::CConvertContainer(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+#include "CConvertDiagnostika.h"
+#include "CConvertNodes.h"
+#include "CConvertSDE.h"
+#include "CConvertType.h"
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Number of container readings in progress on this thread: a container read
+// while n others are being read lies at nesting level n + 1. The nested
+// objects are read by the page reader's dispatch, which reaches fill() again
+// for nested containers, so the count is kept here rather than passed down.
+thread_local int activeReadings = 0;
+
+class ReadingScope
 {
+public:
+    ReadingScope() { ++activeReadings; }
+    ~ReadingScope() { --activeReadings; }
+    ReadingScope(const ReadingScope &) = delete;
+    ReadingScope &operator=(const ReadingScope &) = delete;
+};
+
+int visibleTypeCount(const CConvertContainer *container)
+{
+    return qBound(0, container->typeCount, container->types.size());
 }
 
-CConvertContainer::~CConvertContainer() = default;
+int visibleObjectCount(const CConvertType *type)
+{
+    return qBound(0, type->objectCount, type->objects.size());
+}
+
+// Empty layer texts take the type's, then "150"; the object keeps the result.
+void defaultLayers(CConvertSDE *object)
+{
+    const QString fallback = QStringLiteral("150");
+    if (object->layer.isEmpty())
+        object->layer = object->type ? object->type->layer : QString();
+    if (object->layer.isEmpty())
+        object->layer = fallback;
+    if (object->layerBg.isEmpty())
+        object->layerBg = object->type ? object->type->layerBg : QString();
+    if (object->layerBg.isEmpty())
+        object->layerBg = fallback;
+}
+
+// Decimal text of the layer plus the shift; a text that is no number counts 0.
+QString shiftedLayer(const QString &layer, int shift)
+{
+    return QString::number(qint64(layer.toInt()) + shift);
+}
+
+bool isContainerClass(const QString &objectClass)
+{
+    return objectClass == QLatin1String("container");
+}
+
+bool isWritable(const CConvertType *type, const CConvertSDE *object)
+{
+    return !type->objectClass.isEmpty() && !type->elementName.isEmpty() && !object->attachedToBus;
+}
+
+} // namespace
+
+CConvertContainer::CConvertContainer(
+    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
+    : sde(sde), type(type), converter(converter)
+{ }
+
+CConvertContainer::~CConvertContainer()
+{
+    clear();
+}
+
+// ---------------------------------------------------------------- reading
 
 void CConvertContainer::fill(QDomElement sde)
 {
-    Q_UNUSED(sde);
+    fillFrame(sde);
+    fillNestedTypes(sde.firstChildElement(QStringLiteral("SDEObjects")));
 }
 
 void CConvertContainer::fill323(QDomElement sde)
 {
-    Q_UNUSED(sde);
+    fillFrame(sde);
+    const QDomElement unfolded = sde.firstChildElement(QStringLiteral("UnFoldViewsData"));
+    fillNestedTypes(unfolded.firstChildElement(QStringLiteral("SDEObjects")));
 }
+
+void CConvertContainer::fillFrame(const QDomElement &sde)
+{
+    CConvertUtils *utils = converter->utils;
+    bgColor = utils->getColorFromAttr(sde, QStringLiteral("bgColor"));
+    const QDomElement lineStyle = sde.firstChildElement(QStringLiteral("LineStyle"));
+    if (lineStyle.isNull())
+        return;
+    colorBorder = utils->getColorFromAttr(lineStyle, QStringLiteral("color"));
+    if (colorBorder.isEmpty() && type)
+        colorBorder = type->color;
+    widthBorder = lineStyle.attribute(QStringLiteral("width"));
+    fRadius = lineStyle.attribute(QStringLiteral("fRadius"));
+    styleLineStyle = converter->getTranslate(lineStyle.attribute(QStringLiteral("style")));
+}
+
+void CConvertContainer::fillNestedTypes(const QDomElement &objectsElement)
+{
+    nestingLevel = activeReadings + 1;
+    if (objectsElement.isNull())
+        return;
+    if (nestingLevel > maxNestingDepth) {
+        const QString message = QCoreApplication::translate("CConvertContainer",
+            "Containers nested deeper than %1 levels: the content "
+            "of container %2 is left out")
+                                    .arg(maxNestingDepth)
+                                    .arg(sde ? sde->id : QString());
+        converter->diagnostika->addError(message, sde ? sde->tagNumber : -1, 1);
+        return;
+    }
+
+    const ReadingScope scope;
+    for (QDomElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
+         !typeElement.isNull();
+         typeElement = typeElement.nextSiblingElement(QStringLiteral("Type"))) {
+        auto *nestedType = new CConvertType(converter);
+        nestedType->fill(typeElement);
+        converter->readAllSDE(typeElement, nestedType);
+        types.append(nestedType);
+        converter->diagnostika->addType(
+            nestedType->typeIndex, nestedType->caption, nestedType->objectCount, nestedType->known);
+    }
+    typeCount = types.size();
+}
+
+// ---------------------------------------------------------------- nodes
+
+int CConvertContainer::getSchemeNode(int node, int base) const
+{
+    if (node <= 0)
+        return 0;
+    const int wired = sde ? qBound(0, sde->nodeCount, int(CConvertSDE::maxNodes)) : 0;
+    if (node > wired)
+        return CConvertNodes::addNodeNumbers(node, base);
+    const int outer = sde->nodes[node - 1];
+    if (uint(outer) <= 100000u)
+        return outer;
+    return CConvertNodes::addNodeNumbers(node, base);
+}
+
+int CConvertContainer::flatNodes(int maxNode)
+{
+    const int base = maxNode;
+    int result = maxNode;
+    for (int t = 0; t < visibleTypeCount(this); ++t) {
+        CConvertType *nestedType = types.at(t);
+        for (int i = 0; i < visibleObjectCount(nestedType); ++i) {
+            CConvertSDE *object = nestedType->objects.at(i);
+            const int count = qBound(0, object->nodeCount, int(CConvertSDE::maxNodes));
+            for (int n = 0; n < count; ++n) {
+                object->nodes[n] = getSchemeNode(object->nodes[n], base);
+                result = qMax(result, object->nodes[n]);
+            }
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- writing
 
 void CConvertContainer::serialize(QDomDocument doc, QDomElement element)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(element);
+    if (!sde)
+        return;
+    element.setAttribute(QStringLiteral("id"), sde->id);
+    element.setAttribute(QStringLiteral("lib-element"), type ? type->elementName : QString());
+    element.setAttribute(QStringLiteral("lib-item-class"), type ? type->objectClass : QString());
+    sde->geometry.serializeSizeCoor(element);
+    sde->serializeAllProperties(doc, element);
+
+    for (int t = 0; t < visibleTypeCount(this); ++t) {
+        CConvertType *nestedType = types.at(t);
+        const QString &objectClass = nestedType->objectClass;
+        if (isContainerClass(objectClass)) {
+            serializeContainer(doc, element, nestedType);
+            continue;
+        }
+        const bool shape = objectClass == QLatin1String("busExt")
+            || objectClass == QLatin1String("electric-line")
+            || objectClass == QLatin1String("static-line");
+        for (int i = 0; i < visibleObjectCount(nestedType); ++i) {
+            CConvertSDE *object = nestedType->objects.at(i);
+            if (shape || isWritable(nestedType, object))
+                serializeNestedObject(doc, element, object, objectClass);
+        }
+    }
+}
+
+void CConvertContainer::serializeContainer(
+    QDomDocument doc, QDomElement parent, CConvertType *nestedType)
+{
+    if (!nestedType)
+        return;
+    for (int i = 0; i < visibleObjectCount(nestedType); ++i) {
+        CConvertSDE *object = nestedType->objects.at(i);
+        defaultLayers(object);
+        const int layerShift = object->layer.toInt();
+        const int layerBgShift = object->layerBg.toInt();
+
+        QDomElement element = doc.createElement(QStringLiteral("Object"));
+        object->serializeOneObject(doc, element);
+        parent.appendChild(element);
+
+        // The recursion is as deep as the nesting, which the reading bounds.
+        CConvertContainer *inner = object->container;
+        if (!inner)
+            continue;
+        for (int t = 0; t < visibleTypeCount(inner); ++t) {
+            CConvertType *innerType = inner->types.at(t);
+            if (isContainerClass(innerType->objectClass)) {
+                serializeContainer(doc, parent, innerType);
+                continue;
+            }
+            for (int j = 0; j < visibleObjectCount(innerType); ++j) {
+                CConvertSDE *innerObject = innerType->objects.at(j);
+                if (!isWritable(innerType, innerObject))
+                    continue;
+                defaultLayers(innerObject);
+                innerObject->layer = shiftedLayer(innerObject->layer, layerShift);
+                innerObject->layerBg = shiftedLayer(innerObject->layerBg, layerBgShift);
+                serializeNestedObject(doc, parent, innerObject, innerType->objectClass);
+            }
+        }
+    }
+}
+
+void CConvertContainer::serializeNestedObject(
+    QDomDocument doc, QDomElement parent, CConvertSDE *object, const QString &objectClass)
+{
+    if (objectClass == QLatin1String("object_link"))
+        return;
+    if (objectClass == QLatin1String("busExt")) {
+        QDomElement element = doc.createElement(QStringLiteral("Conductor"));
+        object->serializeOneBusObject(doc, element);
+        parent.appendChild(element);
+    } else if (objectClass == QLatin1String("electric-line")
+        || objectClass == QLatin1String("static-line")) {
+        QDomElement element = doc.createElement(QStringLiteral("Conductor"));
+        object->serializeOneConductor(doc, element);
+        parent.appendChild(element);
+    } else {
+        QDomElement element = doc.createElement(QStringLiteral("Object"));
+        object->serializeOneObject(doc, element);
+        parent.appendChild(element);
+    }
+}
+
+void CConvertContainer::serializePropertyView(QDomElement propertyView)
+{
+    auto setIfSet = [&propertyView](const char *name, const QString &value) {
+        if (!value.isEmpty())
+            propertyView.setAttribute(QLatin1String(name), value);
+    };
+    setIfSet("colorBorder", colorBorder);
+    setIfSet("bgColor", bgColor);
+    setIfSet("widthBorder", widthBorder);
+    setIfSet("fRadius", fRadius);
+    setIfSet("styleLineStyle", styleLineStyle);
 }
 
 void CConvertContainer::clear()
 {
+    for (CConvertType *nested : qAsConst(types)) {
+        nested->clear();
+        delete nested;
+    }
+    types.clear();
+    typeCount = 0;
+    attachedObjects.clear();
 }

@@ -3,29 +3,61 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
 
-// Nested scheme of a container object, written flattened into its container.
+// Nested scheme of a container object (type indexes 310 and 323), written
+// flattened into its container. Inside, nested node i + 1 is wired to entry i
+// of the container object's own node list; other nested nodes are local.
+//
+// A bus (type index 24) carries an unfilled container too: the topology
+// binding records in attachedObjects the point objects lying on the bus.
 class CConvertContainer
 {
 public:
+    // Containers nested deeper than this are kept as objects, but their
+    // content is not read; the reading reports it to the diagnostics.
+    static constexpr int maxNestingDepth = 200;
+
     CConvertContainer(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertContainer();
 
     void fill(QDomElement sde);
     void fill323(QDomElement sde);
     void serialize(QDomDocument doc, QDomElement element);
+    void serializeContainer(QDomDocument doc, QDomElement parent, CConvertType *nestedType);
+    void serializePropertyView(QDomElement propertyView);
+    int getSchemeNode(int node, int base) const;
+    int flatNodes(int maxNode);
     void clear();
 
-    CSchModusConverter *converter = nullptr;
-    CConvertType *type = nullptr;
+    QVector<CConvertSDE *> attachedObjects; // not owned
+    int typeCount = 0;
+    QVector<CConvertType *> types; // owned
     CConvertSDE *sde = nullptr;
+    CConvertType *type = nullptr;
+    CSchModusConverter *converter = nullptr;
+    QString bgColor;
+    QString colorBorder;
+    QString widthBorder;
+    QString fRadius;
+    QString styleLineStyle;
+    // 1 for a container on a page, 2 for one directly inside it, and so on;
+    // 0 until the container has been read.
+    int nestingLevel = 0;
 
     CConvertContainer(const CConvertContainer &) = delete;
     CConvertContainer &operator=(const CConvertContainer &) = delete;
+
+private:
+    void fillFrame(const QDomElement &sde);
+    void fillNestedTypes(const QDomElement &objectsElement);
+    void serializeNestedObject(
+        QDomDocument doc, QDomElement parent, CConvertSDE *object, const QString &objectClass);
 };
 
 #endif // CCONVERTCONTAINER_H
