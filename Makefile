@@ -32,7 +32,9 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 
 demo: build
 	@mkdir -p $(BUILD_DIR)/demo
-	$(CLI) convert examples/substation-scheme.xml -o $(BUILD_DIR)/demo/substation-scheme.sivra.xml
+	$(CLI) convert examples/substation-scheme.xml -o $(BUILD_DIR)/demo/substation-scheme.sivra.xml \
+	    --xsde examples/substation-scheme.xsde
+	$(CLI) convert examples/transformers-tables.xml -o $(BUILD_DIR)/demo/transformers-tables.sivra.xml
 	$(CLI) convert examples/Network-XStyle.xml -o $(BUILD_DIR)/demo/Network-XStyle.sivra.xml
 	@echo "Results in $(BUILD_DIR)/demo/"
 

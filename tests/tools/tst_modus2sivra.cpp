@@ -75,6 +75,8 @@ private slots:
     void brokenCatalogue();
     void helpAndVersion_data();
     void helpAndVersion();
+    void convertWithXsde();
+    void linksCommand();
 };
 
 void tst_modus2sivra::badInput_data()
@@ -222,6 +224,49 @@ void tst_modus2sivra::helpAndVersion()
     const Result result = run(arguments);
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2((result.out + result.err).contains(text), qPrintable(result.out + result.err));
+}
+
+void tst_modus2sivra::convertWithXsde()
+{
+    const QString scheme = QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml");
+    const QString output = dir.filePath(QStringLiteral("bound.xml"));
+    Result result = run({QStringLiteral("convert"), scheme, QStringLiteral("-o"), output,
+                         QStringLiteral("--xsde"), QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(QStringLiteral("Technological blocks bound to recorded equipment: 18")),
+             qPrintable(result.out));
+
+    // A broken XSDE file stops the run before anything is written.
+    const QString broken = write(QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>\n");
+    const QString notWritten = dir.filePath(QStringLiteral("not-written.xml"));
+    result = run({QStringLiteral("convert"), scheme, QStringLiteral("-o"), notWritten,
+                  QStringLiteral("--xsde"), broken});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: ") + broken), qPrintable(result.err));
+    QVERIFY(result.err.contains(QStringLiteral("line 3")));
+    QVERIFY(!QFile::exists(notWritten));
+}
+
+void tst_modus2sivra::linksCommand()
+{
+    const QString xsde = QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde");
+    const QString broken = write(QStringLiteral("links-broken.xsde"), "<scheme>");
+    const QString output = dir.filePath(QStringLiteral("links.xml"));
+
+    // One unreadable file is reported and the others are still indexed.
+    Result result = run({QStringLiteral("links"), QStringLiteral("-o"), output, xsde, broken});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("modus2sivra: ") + broken), qPrintable(result.err));
+    const QByteArray document = contents(output);
+    QVERIFY2(document.contains("substation-scheme.xsde"), document.constData());
+    QVERIFY(!document.contains(dir.path().toUtf8()));
+
+    result = run({QStringLiteral("links"), QStringLiteral("--find"),
+                  QStringLiteral("C0E003EE1B4D4C8E9F10A00000000006"), xsde});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.trimmed(), QStringLiteral("substation-scheme.xsde"));
+
+    QCOMPARE(run({QStringLiteral("links"), xsde}).exitCode, 64);
 }
 
 QTEST_GUILESS_MAIN(tst_modus2sivra)
