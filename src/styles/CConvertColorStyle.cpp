@@ -1,36 +1,101 @@
 #include "CConvertColorStyle.h"
 
-CConvertColorStyle::CConvertColorStyle(CSchModusConverter *converter)
-    : converter(converter)
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+namespace {
+
+// A style file keeps its tables directly under the document element; a
+// scheme file keeps them under "Styles".
+QDomElement styleRoot(const QDomDocument &doc, int mode)
 {
+    const QDomElement root = doc.documentElement();
+    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
 }
 
-CConvertColorStyle::~CConvertColorStyle() = default;
+} // namespace
+
+CConvertColorStyle::CConvertColorStyle(CSchModusConverter *converter) : converter(converter) { }
+
+CConvertColorStyle::~CConvertColorStyle()
+{
+    clear();
+}
+
+QString CConvertColorStyle::translate(const QString &word) const
+{
+    // Nothing is looked up for an empty text.
+    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+}
+
+// The colour of "value" in the output notation. A "#" colour (also one
+// made from a "$" colour) is a named reference: its name is translated.
+QString CConvertColorStyle::readValue(const QDomElement &color) const
+{
+    const QString attribute = QStringLiteral("value");
+    QString value = converter && converter->utils
+        ? converter->utils->getColorFromAttr(color, attribute)
+        : color.attribute(attribute);
+    if (!value.contains(QLatin1Char('#')))
+        return value;
+    value.remove(QLatin1Char('#'));
+    return QLatin1Char('#') + translate(value);
+}
+
+void CConvertColorStyle::indexRecord(Modus_Color_Style_struct *record)
+{
+    if (!byName.contains(record->name))
+        byName.insert(record->name, record);
+    const QPair<QString, QString> key(record->name, record->parentName);
+    if (!byNameAndParent.contains(key))
+        byNameAndParent.insert(key, record);
+}
 
 void CConvertColorStyle::fill(QDomDocument doc, int mode)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(mode);
+    clear();
+    const QDomElement colors = styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
+    for (QDomElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
+         color = color.nextSiblingElement(QStringLiteral("Color"))) {
+        auto *record = new Modus_Color_Style_struct;
+        record->name = translate(color.attribute(QStringLiteral("name")));
+        record->parentName = translate(color.attribute(QStringLiteral("parentName")));
+        record->value = readValue(color);
+        colorStyles.append(record);
+        indexRecord(record);
+    }
+    count = colorStyles.size();
 }
 
 void CConvertColorStyle::serialize(QDomDocument doc, QDomElement section)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(section);
+    for (const Modus_Color_Style_struct *record : qAsConst(colorStyles)) {
+        QDomElement color = doc.createElement(QStringLiteral("Color"));
+        color.setAttribute(QStringLiteral("name"), record->name);
+        color.setAttribute(QStringLiteral("parentName"), record->parentName);
+        color.setAttribute(QStringLiteral("value"), record->value);
+        section.appendChild(color);
+    }
 }
 
 QString CConvertColorStyle::getColorFromName(const QString &name)
 {
-    return name;
+    const Modus_Color_Style_struct *record = byName.value(name, nullptr);
+    return record ? record->value : name;
 }
 
 QString CConvertColorStyle::getColorString(const QString &name, const QString &parentName)
 {
-    Q_UNUSED(name);
-    Q_UNUSED(parentName);
-    return QString();
+    const Modus_Color_Style_struct *record
+        = byNameAndParent.value(QPair<QString, QString>(name, parentName), nullptr);
+    return record ? record->value : QString();
 }
 
 void CConvertColorStyle::clear()
 {
+    byName.clear();
+    byNameAndParent.clear();
+    qDeleteAll(colorStyles);
+    colorStyles.clear();
+    count = 0;
 }

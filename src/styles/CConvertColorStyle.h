@@ -3,10 +3,24 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QVector>
 
 class CSchModusConverter;
 
-// Named colour styles of a scheme or style file.
+// One named colour of a scheme or style file.
+struct Modus_Color_Style_struct
+{
+    QString name;
+    QString parentName;
+    QString value;
+};
+
+// Named colour styles of a scheme or style file. Besides being copied into
+// the output it answers colour look-ups by name while objects are read and
+// written; the first colour of a name (in document order) answers.
 class CConvertColorStyle
 {
 public:
@@ -19,10 +33,21 @@ public:
     QString getColorString(const QString &name, const QString &parentName);
     void clear();
 
+    int count = 0;
+    QVector<Modus_Color_Style_struct *> colorStyles; // owned
     CSchModusConverter *converter = nullptr;
 
     CConvertColorStyle(const CConvertColorStyle &) = delete;
     CConvertColorStyle &operator=(const CConvertColorStyle &) = delete;
+
+private:
+    QString translate(const QString &word) const;
+    QString readValue(const QDomElement &color) const;
+    void indexRecord(Modus_Color_Style_struct *record);
+
+    // First record per name and per (name, parent), for the look-ups.
+    QHash<QString, Modus_Color_Style_struct *> byName;
+    QHash<QPair<QString, QString>, Modus_Color_Style_struct *> byNameAndParent;
 };
 
 #endif // CCONVERTCOLORSTYLE_H

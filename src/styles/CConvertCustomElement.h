@@ -3,8 +3,10 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class CSchModusConverter;
@@ -65,7 +67,21 @@ struct Custom_Element_struct
     QVector<Custom_Element_State_struct *> states; // owned
 };
 
-// The scheme's library of custom elements.
+// Kinds of graphic primitive.
+enum Custom_Element_Prim_kind {
+    CustomPrimNone = -1,
+    CustomPrimLine = 1,
+    CustomPrimEllipse = 2,
+    CustomPrimRect = 3,
+    CustomPrimPolygon = 4,
+    CustomPrimArc = 5,
+    CustomPrimLineArrow = 6,
+    CustomPrimPolyline = 11,
+};
+
+// The scheme's own library of custom elements ("Custom"): symbols drawn from
+// graphic primitives, each with named states. Coordinates of the primitives
+// are made relative to the element's top left corner on reading.
 class CConvertCustomElement
 {
 public:
@@ -77,6 +93,29 @@ public:
     Custom_Element_struct *getElementFromName(const QString &name);
     void clear();
 
+    // Reading steps.
+    void fillElementAttr(QDomElement element, Custom_Element_struct *record, int index);
+    void fillState(QDomElement state, Custom_Element_State_struct *record, int index);
+    void fillPainting(QDomElement primitive, Custom_Element_Prim_struct *prim);
+    void fillLine(QDomElement primitive, Custom_Element_Prim_struct *prim);
+    void fillPolygon(QDomElement primitive, Custom_Element_Prim_struct *prim);
+    void fillRect(QDomElement primitive, Custom_Element_Prim_struct *prim);
+    void fillEllipse(QDomElement primitive, Custom_Element_Prim_struct *prim);
+    void fillPath(QDomElement primitive, Custom_Element_Prim_struct *prim);
+
+    // Writing steps.
+    void serializeElementAttr(QDomElement libElement, Custom_Element_struct *record);
+    void serializeState(
+        QDomDocument doc, QDomElement libElement, Custom_Element_State_struct *record);
+    void serializePainting(QDomElement element, Custom_Element_Prim_struct *prim);
+    void serializeLine(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
+    void serializeLineArrow(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
+    void serializePolyline(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
+    void serializePolygon(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
+    void serializeRect(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
+    void serializeEllipse(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
+    void serializePath(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
+
     int count = 0;
     QVector<Custom_Element_struct *> elements; // owned
     int currentOriginX = 0;
@@ -86,6 +125,19 @@ public:
 
     CConvertCustomElement(const CConvertCustomElement &) = delete;
     CConvertCustomElement &operator=(const CConvertCustomElement &) = delete;
+
+private:
+    void reportError(const QString &text, int key);
+    void reportWrongPointCount(const QString &points, int key);
+    void reportWrongPointFormat(const QString &points, int key);
+    void readPrimitive(QDomElement primitive, Custom_Element_Prim_struct *prim);
+    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString pointListText(const QStringList &points, const QString &separator) const;
+    void serializeSegment(
+        QDomDocument doc, QDomElement state, const QString &tag, Custom_Element_Prim_struct *prim);
+
+    // First element per name.
+    QHash<QString, Custom_Element_struct *> byName;
 };
 
 #endif // CCONVERTCUSTOMELEMENT_H

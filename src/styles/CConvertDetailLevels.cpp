@@ -1,22 +1,57 @@
 #include "CConvertDetailLevels.h"
 
-CConvertDetailLevels::CConvertDetailLevels()
+CConvertDetailLevels::CConvertDetailLevels() { }
+
+CConvertDetailLevels::~CConvertDetailLevels()
 {
+    clear();
 }
 
-CConvertDetailLevels::~CConvertDetailLevels() = default;
+bool CConvertDetailLevels::readVisible(const QDomElement &level)
+{
+    const QString text = level.attribute(QStringLiteral("visible"));
+    if (text.isEmpty())
+        return true;
+    return text.toInt() != 0;
+}
 
 void CConvertDetailLevels::fill(QDomDocument doc)
 {
-    Q_UNUSED(doc);
+    clear();
+    const QDomElement levels
+        = doc.documentElement().firstChildElement(QStringLiteral("DetailLevels"));
+    for (QDomElement level = levels.firstChildElement(QStringLiteral("Level")); !level.isNull();
+         level = level.nextSiblingElement(QStringLiteral("Level"))) {
+        auto *record = new Modus_Detail_Levels_struct;
+        record->name = level.attribute(QStringLiteral("name"));
+        record->value = level.attribute(QStringLiteral("value"));
+        record->comment = level.attribute(QStringLiteral("comment"));
+        record->scale = level.attribute(QStringLiteral("scale"));
+        record->visible = readVisible(level);
+        detailLevels.append(record);
+    }
+    count = detailLevels.size();
 }
 
 void CConvertDetailLevels::serialize(QDomDocument doc, QDomElement section)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(section);
+    for (const Modus_Detail_Levels_struct *record : qAsConst(detailLevels)) {
+        QDomElement level = doc.createElement(QStringLiteral("Level"));
+        level.setAttribute(QStringLiteral("name"), record->name);
+        level.setAttribute(QStringLiteral("value"), record->value);
+        if (!record->comment.isEmpty())
+            level.setAttribute(QStringLiteral("comment"), record->comment);
+        if (!record->scale.isEmpty())
+            level.setAttribute(QStringLiteral("scale"), record->scale);
+        level.setAttribute(
+            QStringLiteral("visible"), record->visible ? QStringLiteral("1") : QStringLiteral("0"));
+        section.appendChild(level);
+    }
 }
 
 void CConvertDetailLevels::clear()
 {
+    qDeleteAll(detailLevels);
+    detailLevels.clear();
+    count = 0;
 }

@@ -3,8 +3,21 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
-// Detail levels of a scheme.
+// One detail level ("Level"): a named zoom level with a scale.
+struct Modus_Detail_Levels_struct
+{
+    QString name;
+    QString value;
+    QString comment;
+    QString scale;
+    bool visible = true;
+};
+
+// Detail levels of a scheme, read from "DetailLevels" under the document
+// element and written as the children of the output "DetailLevels" section.
 class CConvertDetailLevels
 {
 public:
@@ -15,8 +28,14 @@ public:
     void serialize(QDomDocument doc, QDomElement section);
     void clear();
 
+    int count = 0;
+    QVector<Modus_Detail_Levels_struct *> detailLevels; // owned
+
     CConvertDetailLevels(const CConvertDetailLevels &) = delete;
     CConvertDetailLevels &operator=(const CConvertDetailLevels &) = delete;
+
+private:
+    static bool readVisible(const QDomElement &level);
 };
 
 #endif // CCONVERTDETAILLEVELS_H

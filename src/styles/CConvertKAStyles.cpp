@@ -1,23 +1,98 @@
 #include "CConvertKAStyles.h"
 
-CConvertKAStyles::CConvertKAStyles(CSchModusConverter *converter)
-    : converter(converter)
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+namespace {
+
+void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value)
 {
+    if (!value.isEmpty())
+        element.setAttribute(attribute, value);
 }
 
-CConvertKAStyles::~CConvertKAStyles() = default;
+} // namespace
+
+CConvertKAStyles::CConvertKAStyles(CSchModusConverter *converter) : converter(converter) { }
+
+CConvertKAStyles::~CConvertKAStyles()
+{
+    clear();
+}
+
+QString CConvertKAStyles::translated(const QDomElement &element, const QString &attribute) const
+{
+    const QString value = element.attribute(attribute);
+    if (value.isEmpty() || !converter)
+        return value;
+    return converter->getTranslate(value);
+}
+
+QString CConvertKAStyles::colour(const QDomElement &element, const QString &attribute) const
+{
+    const QString value = element.attribute(attribute);
+    if (value.isEmpty() || !converter || !converter->utils)
+        return value;
+    return converter->utils->getColorFromAttr(element, attribute);
+}
 
 void CConvertKAStyles::fill(QDomElement kaStylesElement)
 {
-    Q_UNUSED(kaStylesElement);
+    clear();
+    const QDomElement on = kaStylesElement.firstChildElement(QStringLiteral("On"));
+    if (!on.isNull())
+        fillOne(on, QStringLiteral("On"));
+    const QDomElement off = kaStylesElement.firstChildElement(QStringLiteral("Off"));
+    if (!off.isNull())
+        fillOne(off, QStringLiteral("Off"));
+    count = kaStates.size();
+}
+
+void CConvertKAStyles::fillOne(QDomElement stateElement, QString tag)
+{
+    auto *record = new Modus_KAStyles_struct;
+    record->tag = tag;
+    record->name = translated(stateElement, QStringLiteral("name"));
+    record->mask = translated(stateElement, QStringLiteral("mask"));
+    record->cross = translated(stateElement, QStringLiteral("cross"));
+    record->colorCross = colour(stateElement, QStringLiteral("colorCross"));
+    record->widthCross = stateElement.attribute(QStringLiteral("widthCross"));
+    record->heigthCross = stateElement.attribute(QStringLiteral("heigthCross"));
+    record->widthFrame = stateElement.attribute(QStringLiteral("widthFrame"));
+    record->colorFrame = colour(stateElement, QStringLiteral("colorFrame"));
+    record->colorFill = colour(stateElement, QStringLiteral("colorFill"));
+    record->diametr = stateElement.attribute(QStringLiteral("diametr"));
+    record->size = stateElement.attribute(QStringLiteral("size"));
+    kaStates.append(record);
+    count = kaStates.size();
 }
 
 void CConvertKAStyles::serialize(QDomDocument doc, QDomElement objectElement)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(objectElement);
+    if (count < 1 || kaStates.isEmpty())
+        return;
+    QDomElement kaStylesElement = doc.createElement(QStringLiteral("KAStyles"));
+    for (const Modus_KAStyles_struct *record : qAsConst(kaStates)) {
+        QDomElement state = doc.createElement(record->tag);
+        setIfNotEmpty(state, QStringLiteral("name"), record->name);
+        setIfNotEmpty(state, QStringLiteral("mask"), record->mask);
+        setIfNotEmpty(state, QStringLiteral("cross"), record->cross);
+        setIfNotEmpty(state, QStringLiteral("colorCross"), record->colorCross);
+        setIfNotEmpty(state, QStringLiteral("widthCross"), record->widthCross);
+        setIfNotEmpty(state, QStringLiteral("heigthCross"), record->heigthCross);
+        setIfNotEmpty(state, QStringLiteral("widthFrame"), record->widthFrame);
+        setIfNotEmpty(state, QStringLiteral("colorFrame"), record->colorFrame);
+        setIfNotEmpty(state, QStringLiteral("colorFill"), record->colorFill);
+        setIfNotEmpty(state, QStringLiteral("diametr"), record->diametr);
+        setIfNotEmpty(state, QStringLiteral("size"), record->size);
+        kaStylesElement.appendChild(state);
+    }
+    objectElement.appendChild(kaStylesElement);
 }
 
 void CConvertKAStyles::clear()
 {
+    qDeleteAll(kaStates);
+    kaStates.clear();
+    count = 0;
 }

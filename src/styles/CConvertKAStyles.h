@@ -3,10 +3,31 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
 class CSchModusConverter;
 
-// Switching-device states of one object.
+// The drawing settings of one switching-device state ("On" or "Off") of one
+// object.
+struct Modus_KAStyles_struct
+{
+    QString tag;
+    QString name;
+    QString mask;
+    QString cross;
+    QString colorCross;
+    QString widthCross;
+    QString heigthCross;
+    QString widthFrame;
+    QString colorFrame;
+    QString colorFill;
+    QString diametr;
+    QString size;
+};
+
+// Switching-device states of one object, read from its "KAStyles" child:
+// at most one "On" and one "Off" record, "On" first.
 class CConvertKAStyles
 {
 public:
@@ -14,13 +35,20 @@ public:
     ~CConvertKAStyles();
 
     void fill(QDomElement kaStylesElement);
+    void fillOne(QDomElement stateElement, QString tag);
     void serialize(QDomDocument doc, QDomElement objectElement);
     void clear();
 
+    int count = 0;
+    QVector<Modus_KAStyles_struct *> kaStates; // owned
     CSchModusConverter *converter = nullptr;
 
     CConvertKAStyles(const CConvertKAStyles &) = delete;
     CConvertKAStyles &operator=(const CConvertKAStyles &) = delete;
+
+private:
+    QString translated(const QDomElement &element, const QString &attribute) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTKASTYLES_H

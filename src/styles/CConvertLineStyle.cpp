@@ -1,25 +1,160 @@
 #include "CConvertLineStyle.h"
 
-CConvertLineStyle::CConvertLineStyle(CSchModusConverter *converter)
-    : converter(converter)
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+namespace {
+
+// A style file keeps its tables directly under the document element; a
+// scheme file keeps them under "Styles".
+QDomElement styleRoot(const QDomDocument &doc, int mode)
 {
+    const QDomElement root = doc.documentElement();
+    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
 }
 
-CConvertLineStyle::~CConvertLineStyle() = default;
+} // namespace
+
+CConvertLineStyle::CConvertLineStyle(CSchModusConverter *converter) : converter(converter) { }
+
+CConvertLineStyle::~CConvertLineStyle()
+{
+    clear();
+}
+
+QString CConvertLineStyle::translate(const QString &word) const
+{
+    // Nothing is looked up for an empty text.
+    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+}
+
+QString CConvertLineStyle::colour(const QDomElement &element, const QString &attribute) const
+{
+    if (converter && converter->utils)
+        return converter->utils->getColorFromAttr(element, attribute);
+    return element.attribute(attribute);
+}
+
+Modus_Line_Style_struct *CConvertLineStyle::readLineStyle(const QDomElement &element) const
+{
+    auto *record = new Modus_Line_Style_struct;
+    record->name = element.attribute(QStringLiteral("name"));
+    record->parentName = element.attribute(QStringLiteral("parentName"));
+    record->color = colour(element, QStringLiteral("color"));
+    record->bgColor = colour(element, QStringLiteral("bgColor"));
+    record->style = translate(element.attribute(QStringLiteral("style")));
+    record->width = element.attribute(QStringLiteral("width"));
+    record->fRadius = element.attribute(QStringLiteral("fRadius"));
+    return record;
+}
 
 void CConvertLineStyle::fill(QDomDocument doc, int mode)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(mode);
+    clear();
+    const QDomElement table
+        = styleRoot(doc, mode).firstChildElement(QStringLiteral("TableLineStyles"));
+    for (QDomElement element = table.firstChildElement(QStringLiteral("LineStyle"));
+         !element.isNull(); element = element.nextSiblingElement(QStringLiteral("LineStyle")))
+        lineStyles.append(readLineStyle(element));
+    count = lineStyles.size();
+    indexRootStyles();
+    convertWidth();
+    convertColor();
+    convertFRadius();
+}
+
+void CConvertLineStyle::indexRootStyles()
+{
+    rootStyles.clear();
+    for (Modus_Line_Style_struct *record : qAsConst(lineStyles)) {
+        if (record->parentName.isEmpty() && !rootStyles.contains(record->name))
+            rootStyles.insert(record->name, record);
+    }
+}
+
+// The root style a "#" value is inherited from, or null when the value is
+// not inherited or no root style of that name exists.
+const Modus_Line_Style_struct *CConvertLineStyle::inheritedFrom(
+    const QString &parentName, const QString &value) const
+{
+    if (value.isEmpty() || value.at(0) != QLatin1Char('#'))
+        return nullptr;
+    return rootStyles.value(parentName, nullptr);
+}
+
+QString CConvertLineStyle::getParentWidth(QString parentName, QString value)
+{
+    const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
+    return parent ? parent->width : value;
+}
+
+QString CConvertLineStyle::getParentColor(QString parentName, QString value)
+{
+    const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
+    return parent ? parent->color : value;
+}
+
+QString CConvertLineStyle::getParentFRadius(QString parentName, QString value)
+{
+    const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
+    return parent ? parent->fRadius : value;
+}
+
+void CConvertLineStyle::convertWidth()
+{
+    for (Modus_Line_Style_struct *record : qAsConst(lineStyles)) {
+        if (!record->parentName.isEmpty())
+            record->width = getParentWidth(record->parentName, record->width);
+    }
+}
+
+void CConvertLineStyle::convertColor()
+{
+    for (Modus_Line_Style_struct *record : qAsConst(lineStyles)) {
+        if (!record->parentName.isEmpty())
+            record->color = getParentColor(record->parentName, record->color);
+    }
+}
+
+void CConvertLineStyle::convertFRadius()
+{
+    for (Modus_Line_Style_struct *record : qAsConst(lineStyles)) {
+        if (!record->parentName.isEmpty())
+            record->fRadius = getParentFRadius(record->parentName, record->fRadius);
+    }
 }
 
 void CConvertLineStyle::serialize(QDomDocument doc, QDomElement section)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(section);
+    for (Modus_Line_Style_struct *record : qAsConst(lineStyles)) {
+        QDomElement element = doc.createElement(QStringLiteral("LineStyle"));
+        record->name = translate(record->name);
+        element.setAttribute(QStringLiteral("name"), record->name);
+        element.setAttribute(QStringLiteral("color"), record->color);
+        element.setAttribute(QStringLiteral("bgColor"), record->bgColor);
+        element.setAttribute(QStringLiteral("style"), record->style);
+        element.setAttribute(QStringLiteral("width"), record->width);
+        element.setAttribute(QStringLiteral("fRadius"), record->fRadius);
+        if (!record->parentName.isEmpty()) {
+            QString parentName = record->parentName;
+            parentName.remove(QLatin1Char('#'));
+            record->parentName = translate(parentName);
+            element.setAttribute(QStringLiteral("parentName"), record->parentName);
+            element.setAttribute(QStringLiteral("state"), QStringLiteral("off"));
+        } else {
+            element.setAttribute(QStringLiteral("state"), QStringLiteral("on"));
+        }
+        section.appendChild(element);
+    }
+    // Names and parent names are now the translated ones; keep the look-ups
+    // in step with the records.
+    indexRootStyles();
 }
 
 void CConvertLineStyle::clear()
 {
+    rootStyles.clear();
+    qDeleteAll(lineStyles);
+    lineStyles.clear();
     count = 0;
 }

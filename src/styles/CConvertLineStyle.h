@@ -3,10 +3,27 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
+#include <QString>
+#include <QVector>
 
 class CSchModusConverter;
 
-// Table of line styles with one level of inheritance.
+// One named line style of the scheme-wide table.
+struct Modus_Line_Style_struct
+{
+    QString name;
+    QString parentName;
+    QString color;
+    QString style;
+    QString width;
+    QString fRadius;
+    QString bgColor;
+};
+
+// Table of line styles with one level of inheritance: a value starting with
+// "#" in a derived style is taken from its parent, which must be a root style
+// (one without a parent name).
 class CConvertLineStyle
 {
 public:
@@ -15,13 +32,31 @@ public:
 
     void fill(QDomDocument doc, int mode);
     void serialize(QDomDocument doc, QDomElement section);
+    QString getParentWidth(QString parentName, QString value);
+    QString getParentColor(QString parentName, QString value);
+    QString getParentFRadius(QString parentName, QString value);
+    void convertWidth();
+    void convertColor();
+    void convertFRadius();
     void clear();
 
     CSchModusConverter *converter = nullptr;
     int count = 0;
+    QVector<Modus_Line_Style_struct *> lineStyles; // owned
 
     CConvertLineStyle(const CConvertLineStyle &) = delete;
     CConvertLineStyle &operator=(const CConvertLineStyle &) = delete;
+
+private:
+    QString translate(const QString &word) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
+    Modus_Line_Style_struct *readLineStyle(const QDomElement &element) const;
+    void indexRootStyles();
+    const Modus_Line_Style_struct *inheritedFrom(
+        const QString &parentName, const QString &value) const;
+
+    // First root style per name.
+    QHash<QString, Modus_Line_Style_struct *> rootStyles;
 };
 
 #endif // CCONVERTLINESTYLE_H

@@ -3,11 +3,23 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QString>
+#include <QVector>
 
 class CSchModusConverter;
 
-// Pictures embedded in a scheme.
+// One picture embedded in a scheme ("Bmp").
+struct Modus_Bmp_struct
+{
+    QString name;
+    QString data;
+    int index = 0;
+};
+
+// Pictures embedded in a scheme. Each is known by a key made from the name
+// of the file it came from; picture objects find their picture's number
+// through that key.
 class CConvertPictures
 {
 public:
@@ -17,12 +29,19 @@ public:
     void fill(QDomDocument doc);
     void serialize(QDomDocument doc, QDomElement section);
     int getIndexFromFileName(const QString &fileName);
+    static QString keyFromFileName(const QString &fileName);
     void clear();
 
+    int count = 0;
+    QVector<Modus_Bmp_struct *> pictures; // owned
     CSchModusConverter *converter = nullptr;
 
     CConvertPictures(const CConvertPictures &) = delete;
     CConvertPictures &operator=(const CConvertPictures &) = delete;
+
+private:
+    // Number of the first picture per key.
+    QHash<QString, int> indexByKey;
 };
 
 #endif // CCONVERTPICTURES_H

@@ -1,28 +1,110 @@
 #include "CConvertSdeLineStyle.h"
 
-CConvertSdeLineStyle::CConvertSdeLineStyle(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+#include "CConvertSDE.h"
+#include "CConvertType.h"
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+namespace {
+
+void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value)
 {
+    if (!value.isEmpty())
+        element.setAttribute(attribute, value);
 }
 
-CConvertSdeLineStyle::~CConvertSdeLineStyle() = default;
+bool writesLineStyleTags(int typeIndex)
+{
+    return (typeIndex >= 21 && typeIndex <= 24) || typeIndex == 28;
+}
+
+bool writesViewAttributes(int typeIndex)
+{
+    return typeIndex < 21 || typeIndex > 24;
+}
+
+} // namespace
+
+CConvertSdeLineStyle::CConvertSdeLineStyle(
+    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
+    : converter(converter), type(type), sde(sde)
+{ }
+
+CConvertSdeLineStyle::~CConvertSdeLineStyle()
+{
+    clear();
+}
+
+int CConvertSdeLineStyle::modusTypeIndex() const
+{
+    if (sde)
+        return sde->typeIndex;
+    return type ? type->typeIndex : 0;
+}
+
+QString CConvertSdeLineStyle::translate(const QString &word) const
+{
+    // Nothing is looked up for an empty text.
+    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+}
+
+QString CConvertSdeLineStyle::colour(const QDomElement &element, const QString &attribute) const
+{
+    if (converter && converter->utils)
+        return converter->utils->getColorFromAttr(element, attribute);
+    return element.attribute(attribute);
+}
 
 void CConvertSdeLineStyle::fill(QDomElement object)
 {
-    Q_UNUSED(object);
+    clear();
+    for (QDomElement element = object.firstChildElement(QStringLiteral("LineStyle"));
+         !element.isNull(); element = element.nextSiblingElement(QStringLiteral("LineStyle"))) {
+        auto *record = new Modus_SDE_Line_Style_struct;
+        record->name = element.attribute(QStringLiteral("name"));
+        record->color = colour(element, QStringLiteral("color"));
+        record->style = translate(element.attribute(QStringLiteral("style")));
+        record->width = element.attribute(QStringLiteral("width"));
+        record->fRadius = element.attribute(QStringLiteral("fRadius"));
+        record->type = element.attribute(QStringLiteral("type"));
+        lineStyles.append(record);
+    }
+    count = lineStyles.size();
 }
 
 void CConvertSdeLineStyle::serializeLineStyleTags(QDomDocument doc, QDomElement objectElement)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(objectElement);
+    if (!writesLineStyleTags(modusTypeIndex()))
+        return;
+    for (Modus_SDE_Line_Style_struct *record : qAsConst(lineStyles)) {
+        QDomElement element = doc.createElement(QStringLiteral("LineStyle"));
+        setIfNotEmpty(element, QStringLiteral("color"), record->color);
+        setIfNotEmpty(element, QStringLiteral("state"), record->type);
+        setIfNotEmpty(element, QStringLiteral("width"), record->width);
+        setIfNotEmpty(element, QStringLiteral("style"), record->style);
+        setIfNotEmpty(element, QStringLiteral("fRadius"), record->fRadius);
+        record->name = translate(record->name);
+        setIfNotEmpty(element, QStringLiteral("name"), record->name);
+        objectElement.appendChild(element);
+    }
 }
 
 void CConvertSdeLineStyle::serializePropertyView(QDomElement propertyView)
 {
-    Q_UNUSED(propertyView);
+    if (lineStyles.isEmpty() || !writesViewAttributes(modusTypeIndex()))
+        return;
+    const Modus_SDE_Line_Style_struct *first = lineStyles.first();
+    setIfNotEmpty(propertyView, QStringLiteral("colorLineStyle"), first->color);
+    setIfNotEmpty(propertyView, QStringLiteral("typeLineStyle"), first->type);
+    setIfNotEmpty(propertyView, QStringLiteral("widthLineStyle"), first->width);
+    setIfNotEmpty(propertyView, QStringLiteral("styleLineStyle"), first->style);
+    setIfNotEmpty(propertyView, QStringLiteral("nameLineStyle"), first->name);
+    setIfNotEmpty(propertyView, QStringLiteral("fRadius"), first->fRadius);
 }
 
 void CConvertSdeLineStyle::clear()
 {
+    qDeleteAll(lineStyles);
+    lineStyles.clear();
+    count = 0;
 }

@@ -3,12 +3,27 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
 
-// Line styles of one object.
+// One line style given inside one Modus object.
+struct Modus_SDE_Line_Style_struct
+{
+    QString name;
+    QString color;
+    QString style;
+    QString width;
+    QString fRadius;
+    QString type;
+};
+
+// Line styles of one object. Lines and buses (types 21 to 24) and type 28
+// write them as "LineStyle" children of the object element; every type but
+// 21 to 24 writes its first style as attributes of "Property_View".
 class CConvertSdeLineStyle
 {
 public:
@@ -20,12 +35,19 @@ public:
     void serializePropertyView(QDomElement propertyView);
     void clear();
 
+    int count = 0;
+    QVector<Modus_SDE_Line_Style_struct *> lineStyles; // owned
     CSchModusConverter *converter = nullptr;
     CConvertType *type = nullptr;
     CConvertSDE *sde = nullptr;
 
     CConvertSdeLineStyle(const CConvertSdeLineStyle &) = delete;
     CConvertSdeLineStyle &operator=(const CConvertSdeLineStyle &) = delete;
+
+private:
+    int modusTypeIndex() const;
+    QString translate(const QString &word) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTSDELINESTYLE_H

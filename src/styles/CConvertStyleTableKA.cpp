@@ -1,24 +1,133 @@
 #include "CConvertStyleTableKA.h"
 
-CConvertStyleTableKA::CConvertStyleTableKA(CSchModusConverter *converter)
-    : converter(converter)
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+namespace {
+
+// A style file keeps its tables directly under the document element; a
+// scheme file keeps them under "Styles".
+QDomElement styleRoot(const QDomDocument &doc, int mode)
 {
+    const QDomElement root = doc.documentElement();
+    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
 }
 
-CConvertStyleTableKA::~CConvertStyleTableKA() = default;
+} // namespace
+
+CConvertStyleTableKA::CConvertStyleTableKA(CSchModusConverter *converter) : converter(converter) { }
+
+CConvertStyleTableKA::~CConvertStyleTableKA()
+{
+    clear();
+}
+
+QString CConvertStyleTableKA::translate(const QString &word) const
+{
+    // Nothing is looked up for an empty text.
+    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+}
+
+// An empty value stays empty. A value starting with "#" names a shared
+// value: it is kept as "#" and the translated name. Any other value gets
+// the conversion of its attribute.
+QString CConvertStyleTableKA::readValue(
+    const QDomElement &ka, const QString &attribute, Conversion conversion) const
+{
+    QString value = ka.attribute(attribute);
+    if (value.isEmpty())
+        return value;
+    if (value.at(0) == QLatin1Char('#')) {
+        value.remove(QLatin1Char('#'));
+        return QLatin1Char('#') + translate(value);
+    }
+    switch (conversion) {
+    case Conversion::Translated:
+        return translate(value);
+    case Conversion::Colour:
+        return converter && converter->utils ? converter->utils->getColorFromAttr(ka, attribute)
+                                             : value;
+    case Conversion::Unchanged:
+        break;
+    }
+    return value;
+}
+
+Modus_Style_TableKA_struct *CConvertStyleTableKA::readStyle(const QDomElement &ka)
+{
+    auto *record = new Modus_Style_TableKA_struct;
+    record->name = translate(ka.attribute(QStringLiteral("name")));
+    record->state = calcState(record->name);
+    record->parentName = translate(ka.attribute(QStringLiteral("parentName")));
+    record->mask = readValue(ka, QStringLiteral("mask"), Conversion::Translated);
+    record->cross = readValue(ka, QStringLiteral("cross"), Conversion::Translated);
+    record->colorCross = readValue(ka, QStringLiteral("colorCross"), Conversion::Colour);
+    record->widthCross = readValue(ka, QStringLiteral("widthCross"), Conversion::Unchanged);
+    record->heigthCross = readValue(ka, QStringLiteral("heigthCross"), Conversion::Unchanged);
+    record->widthFrame = readValue(ka, QStringLiteral("widthFrame"), Conversion::Unchanged);
+    record->colorFrame = readValue(ka, QStringLiteral("colorFrame"), Conversion::Colour);
+    record->colorFill = readValue(ka, QStringLiteral("colorFill"), Conversion::Colour);
+    record->diametr = readValue(ka, QStringLiteral("diametr"), Conversion::Unchanged);
+    record->size = readValue(ka, QStringLiteral("size"), Conversion::Unchanged);
+    return record;
+}
 
 void CConvertStyleTableKA::fill(QDomDocument doc, int mode)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(mode);
+    clear();
+    const QDomElement table = styleRoot(doc, mode).firstChildElement(QStringLiteral("TableKA"));
+    for (QDomElement ka = table.firstChildElement(QStringLiteral("KA")); !ka.isNull();
+         ka = ka.nextSiblingElement(QStringLiteral("KA")))
+        kaStyles.append(readStyle(ka));
+    count = kaStyles.size();
+}
+
+QString CConvertStyleTableKA::calcState(QString name)
+{
+    struct StateRule
+    {
+        const char *marker;
+        const char *state;
+    };
+    // Checked in this order; the first marker found anywhere in the name wins.
+    static const StateRule rules[] = {
+        {"On_", "on"},
+        {"Off_", "off"},
+        {"OnTemp_", "onTemp"},
+        {"OffTemp_", "offTemp"},
+        {"Undef", "undef"},
+    };
+    for (const StateRule &rule : rules) {
+        if (name.contains(QLatin1String(rule.marker), Qt::CaseSensitive))
+            return QLatin1String(rule.state);
+    }
+    return QStringLiteral("main");
 }
 
 void CConvertStyleTableKA::serialize(QDomDocument doc, QDomElement section)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(section);
+    for (const Modus_Style_TableKA_struct *record : qAsConst(kaStyles)) {
+        QDomElement ka = doc.createElement(QStringLiteral("KA"));
+        ka.setAttribute(QStringLiteral("name"), record->name);
+        ka.setAttribute(QStringLiteral("parentName"), record->parentName);
+        ka.setAttribute(QStringLiteral("state"), record->state);
+        ka.setAttribute(QStringLiteral("mask"), record->mask);
+        ka.setAttribute(QStringLiteral("cross"), record->cross);
+        ka.setAttribute(QStringLiteral("colorCross"), record->colorCross);
+        ka.setAttribute(QStringLiteral("widthCross"), record->widthCross);
+        ka.setAttribute(QStringLiteral("heigthCross"), record->heigthCross);
+        ka.setAttribute(QStringLiteral("widthFrame"), record->widthFrame);
+        ka.setAttribute(QStringLiteral("colorFrame"), record->colorFrame);
+        ka.setAttribute(QStringLiteral("colorFill"), record->colorFill);
+        ka.setAttribute(QStringLiteral("diametr"), record->diametr);
+        ka.setAttribute(QStringLiteral("size"), record->size);
+        section.appendChild(ka);
+    }
 }
 
 void CConvertStyleTableKA::clear()
 {
+    qDeleteAll(kaStyles);
+    kaStyles.clear();
+    count = 0;
 }

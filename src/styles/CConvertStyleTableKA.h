@@ -3,10 +3,32 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
 class CSchModusConverter;
 
-// Switching-device style table.
+// One named switching-device style. "heigthCross" and "diametr" are spelled
+// as in both file formats.
+struct Modus_Style_TableKA_struct
+{
+    QString name;
+    QString parentName;
+    QString state;
+    QString mask;
+    QString cross;
+    QString colorCross;
+    QString widthCross;
+    QString heigthCross;
+    QString widthFrame;
+    QString colorFrame;
+    QString colorFill;
+    QString diametr;
+    QString size;
+};
+
+// Switching-device style table. The state a style draws ("on", "off",
+// "onTemp", "offTemp", "undef" or "main") follows from its name.
 class CConvertStyleTableKA
 {
 public:
@@ -15,12 +37,22 @@ public:
 
     void fill(QDomDocument doc, int mode);
     void serialize(QDomDocument doc, QDomElement section);
+    QString calcState(QString name);
     void clear();
 
+    int count = 0;
+    QVector<Modus_Style_TableKA_struct *> kaStyles; // owned
     CSchModusConverter *converter = nullptr;
 
     CConvertStyleTableKA(const CConvertStyleTableKA &) = delete;
     CConvertStyleTableKA &operator=(const CConvertStyleTableKA &) = delete;
+
+private:
+    enum class Conversion { Translated, Colour, Unchanged };
+
+    Modus_Style_TableKA_struct *readStyle(const QDomElement &ka);
+    QString readValue(const QDomElement &ka, const QString &attribute, Conversion conversion) const;
+    QString translate(const QString &word) const;
 };
 
 #endif // CCONVERTSTYLETABLEKA_H

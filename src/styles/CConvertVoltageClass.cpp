@@ -1,24 +1,70 @@
 #include "CConvertVoltageClass.h"
 
-CConvertVoltageClass::CConvertVoltageClass(CSchModusConverter *converter)
-    : converter(converter)
+#include "CConvertUtils.h"
+#include "CSchModusConverter.h"
+
+namespace {
+
+// A style file keeps its tables directly under the document element; a
+// scheme file keeps them under "Styles".
+QDomElement styleRoot(const QDomDocument &doc, int mode)
 {
+    const QDomElement root = doc.documentElement();
+    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
 }
 
-CConvertVoltageClass::~CConvertVoltageClass() = default;
+} // namespace
+
+CConvertVoltageClass::CConvertVoltageClass(CSchModusConverter *converter) : converter(converter) { }
+
+CConvertVoltageClass::~CConvertVoltageClass()
+{
+    clear();
+}
+
+QString CConvertVoltageClass::translate(const QString &word) const
+{
+    // Nothing is looked up for an empty text.
+    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+}
+
+QString CConvertVoltageClass::colour(const QDomElement &element, const QString &attribute) const
+{
+    if (converter && converter->utils)
+        return converter->utils->getColorFromAttr(element, attribute);
+    return element.attribute(attribute);
+}
 
 void CConvertVoltageClass::fill(QDomDocument doc, int mode)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(mode);
+    clear();
+    const QDomElement colors = styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
+    for (QDomElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
+         color = color.nextSiblingElement(QStringLiteral("Color"))) {
+        if (translate(color.attribute(QStringLiteral("parentName")))
+            != QLatin1String("voltage-class"))
+            continue;
+        auto *record = new Modus_Voltage_Class_struct;
+        record->name = translate(color.attribute(QStringLiteral("name")));
+        record->value = colour(color, QStringLiteral("value"));
+        voltageClasses.append(record);
+    }
+    count = voltageClasses.size();
 }
 
 void CConvertVoltageClass::serialize(QDomDocument doc, QDomElement section)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(section);
+    for (const Modus_Voltage_Class_struct *record : qAsConst(voltageClasses)) {
+        QDomElement voltage = doc.createElement(QStringLiteral("Voltage"));
+        voltage.setAttribute(QStringLiteral("name"), record->name);
+        voltage.setAttribute(QStringLiteral("value"), record->value);
+        section.appendChild(voltage);
+    }
 }
 
 void CConvertVoltageClass::clear()
 {
+    qDeleteAll(voltageClasses);
+    voltageClasses.clear();
+    count = 0;
 }

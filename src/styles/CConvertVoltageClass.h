@@ -3,10 +3,20 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
 class CSchModusConverter;
 
-// Voltage classes of a scheme or style file.
+// One voltage class: a named colour of the group "voltage-class".
+struct Modus_Voltage_Class_struct
+{
+    QString name;
+    QString value;
+};
+
+// Voltage classes of a scheme or style file: the "Color" entries whose
+// translated parent is "voltage-class".
 class CConvertVoltageClass
 {
 public:
@@ -17,10 +27,16 @@ public:
     void serialize(QDomDocument doc, QDomElement section);
     void clear();
 
+    int count = 0;
+    QVector<Modus_Voltage_Class_struct *> voltageClasses; // owned
     CSchModusConverter *converter = nullptr;
 
     CConvertVoltageClass(const CConvertVoltageClass &) = delete;
     CConvertVoltageClass &operator=(const CConvertVoltageClass &) = delete;
+
+private:
+    QString translate(const QString &word) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTVOLTAGECLASS_H

@@ -1,0 +1,137 @@
+#include "CConvertVoltageClass.h"
+#include "CSchLibrary.h"
+#include "CSchModusConverter.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<SchemeElementLibrary>
+    <Element modusIndex="7" name="point" class="point" caption="Point" width="8" height="8"/>
+    <Translate word="VC" keyword="voltage-class"/>
+    <Translate word="Klasse 110" keyword="110 kV"/>
+    <Translate word="Rot" keyword="red"/>
+</SchemeElementLibrary>
+)xml";
+
+QDomDocument parsed(const QString &xml)
+{
+    QDomDocument doc;
+    doc.setContent(xml);
+    return doc;
+}
+
+QStringList written(CConvertVoltageClass &classes)
+{
+    QDomDocument out;
+    QDomElement section = out.createElement(QStringLiteral("VoltageClass"));
+    classes.serialize(out, section);
+    QStringList result;
+    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        result << QStringLiteral("%1:%2=%3:%4")
+                      .arg(e.tagName(), e.attribute(QStringLiteral("name")),
+                          e.attribute(QStringLiteral("value")))
+                      .arg(e.attributes().count());
+    }
+    return result;
+}
+
+const char colours[] = "<Colors>"
+                       "<Color name=\"110\" parentName=\"voltage-class\" value=\"255\"/>"
+                       "<Color name=\"Link\" parentName=\"LINK_TYPE\" value=\"65280\"/>"
+                       "<Color name=\"220\" parentName=\"Voltage-Class\" value=\"1\"/>"
+                       "<Color name=\"35\" parentName=\"voltage-class\" value=\"$FF8000\"/>"
+                       "<Color name=\"none\" value=\"2\"/>"
+                       "</Colors>";
+
+} // namespace
+
+class tst_CConvertVoltageClass : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    bool loadTranslations(CSchModusConverter &converter)
+    {
+        const QString path = dir.filePath(QStringLiteral("translations.xml"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(translationCatalogue);
+        file.close();
+        return converter.library->load(path);
+    }
+
+private slots:
+    void roots_data();
+    void roots();
+    void translatedParentAndName();
+    void refillAndClear();
+};
+
+void tst_CConvertVoltageClass::roots_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString styles
+        = QStringLiteral("<SDEDocument><Styles>%1</Styles></SDEDocument>").arg(colours);
+    const QString direct = QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours);
+    const QStringList subset {"Voltage:110=rgb(255,0,0):2", "Voltage:35=#0080FF:2"};
+
+    QTest::newRow("scheme file, Styles") << styles << 1 << subset;
+    QTest::newRow("style file, direct") << direct << 2 << subset;
+    QTest::newRow("scheme file without Styles") << direct << 1 << QStringList();
+    QTest::newRow("style file ignores Styles") << styles << 2 << QStringList();
+    QTest::newRow("other mode reads Styles") << styles << 0 << subset;
+    QTest::newRow("no Colors") << "<SDEDocument><Styles/></SDEDocument>" << 1 << QStringList();
+}
+
+void tst_CConvertVoltageClass::roots()
+{
+    QFETCH(QString, xml);
+    QFETCH(int, mode);
+    QFETCH(QStringList, expected);
+
+    CSchModusConverter converter;
+    converter.voltageClass->fill(parsed(xml), mode);
+    QCOMPARE(converter.voltageClass->count, expected.size());
+    QCOMPARE(written(*converter.voltageClass), expected);
+}
+
+void tst_CConvertVoltageClass::translatedParentAndName()
+{
+    CSchModusConverter converter;
+    QVERIFY(dir.isValid());
+    QVERIFY(loadTranslations(converter));
+    converter.voltageClass->fill(
+        parsed(QStringLiteral("<SDEDocument><Colors>"
+                              "<Color name=\"Klasse 110\" parentName=\"VC\" value=\"Rot\"/>"
+                              "<Color name=\"x\" parentName=\"voltage\" value=\"1\"/>"
+                              "</Colors></SDEDocument>")),
+        2);
+    QCOMPARE(written(*converter.voltageClass), QStringList {"Voltage:110 kV=red:2"});
+}
+
+void tst_CConvertVoltageClass::refillAndClear()
+{
+    CSchModusConverter converter;
+    const QDomDocument doc = parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours));
+    converter.voltageClass->fill(doc, 2);
+    converter.voltageClass->fill(doc, 2);
+    QCOMPARE(converter.voltageClass->count, 2);
+    converter.voltageClass->clear();
+    converter.voltageClass->clear();
+    QCOMPARE(converter.voltageClass->count, 0);
+    QVERIFY(written(*converter.voltageClass).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_CConvertVoltageClass)
+#include "tst_CConvertVoltageClass.moc"
