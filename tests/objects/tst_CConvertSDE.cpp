@@ -6,6 +6,8 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -15,6 +17,27 @@ QDomElement parse(QDomDocument &document, const QString &xml)
     if (!document.setContent(xml))
         qWarning("fixture is not well-formed: %s", qPrintable(xml));
     return document.documentElement();
+}
+
+// The element as text with its attributes sorted and blank text left out, so
+// that two elements compare equal when they carry the same content.
+QString canonical(const QDomElement &element, int depth = 0)
+{
+    QStringList attributes;
+    const QDomNamedNodeMap map = element.attributes();
+    for (int i = 0; i < map.count(); ++i) {
+        const QDomAttr attr = map.item(i).toAttr();
+        attributes << attr.name() + QStringLiteral("=\"") + attr.value() + QLatin1Char('"');
+    }
+    attributes.sort();
+    QString text = QString(depth * 2, QLatin1Char(' ')) + QLatin1Char('<') + element.tagName();
+    for (const QString &attribute : qAsConst(attributes))
+        text += QLatin1Char(' ') + attribute;
+    text += QStringLiteral(">\n");
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement())
+        text += canonical(child, depth + 1);
+    return text;
 }
 
 // One object read with its type, as the page reader does it.
@@ -75,6 +98,7 @@ private slots:
     void busWidthAndAttachedPoints();
     void identityAttributes();
     void blocksAreCreatedAndReleased();
+    void wholeObjectsMatchGoldenOutput();
 };
 
 void tst_CConvertSDE::nodes_data()
@@ -365,6 +389,27 @@ void tst_CConvertSDE::blocksAreCreatedAndReleased()
     QVERIFY(measurement.object->paramText);
     Fixture plain(QStringLiteral("<Type typ=\"13\"/>"), QStringLiteral("<SDE sTag=\"3\"/>"));
     QVERIFY(!plain.object->paramText && !plain.object->tech && !plain.object->kaStyles);
+}
+
+void tst_CConvertSDE::wholeObjectsMatchGoldenOutput()
+{
+    // A turned and scaled switching device with technological data and a
+    // caption, an overhead line with its own line style, and a text label,
+    // written as whole elements; the scheme's size follows the line's end.
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("golden.xml"));
+    CSchModusConverter converter;
+    QVERIFY(converter.convertFile(QStringLiteral(TESTS_DIR "/objects/golden/objects.in.xml"), output));
+
+    QFile file(output);
+    QDomDocument written;
+    QVERIFY(file.open(QIODevice::ReadOnly) && written.setContent(&file));
+    QFile expectedFile(QStringLiteral(TESTS_DIR "/objects/golden/objects.expected.xml"));
+    QDomDocument expected;
+    QVERIFY(expectedFile.open(QIODevice::ReadOnly) && expected.setContent(&expectedFile));
+
+    const QDomElement scheme = written.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
+    QCOMPARE(canonical(scheme), canonical(expected.documentElement()));
 }
 
 QTEST_GUILESS_MAIN(tst_CConvertSDE)
