@@ -70,9 +70,14 @@ int CConvertCommand::run(const QStringList &arguments)
         QStringLiteral("xsde"),
         tr("Bind the converted objects to the equipment recorded in the XSDE file FILE."),
         QStringLiteral("FILE"));
+    const QCommandLineOption maxInputSizeOption(
+        QStringLiteral("max-input-size"),
+        tr("Refuse inputs larger than SIZE (bytes, or with K, M, G; default 512M)."),
+        QStringLiteral("SIZE"), QStringLiteral("512M"));
     parser.addOption(outputOption);
     parser.addOption(libraryOption);
     parser.addOption(xsdeOption);
+    parser.addOption(maxInputSizeOption);
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -92,6 +97,9 @@ int CConvertCommand::run(const QStringList &arguments)
                                                 : defaultOutputPath(options.input);
     options.libraryPath = parser.value(libraryOption);
     options.xsdePath = parser.value(xsdeOption);
+    if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
+        return fail(QStringLiteral("--max-input-size"),
+                    tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
     return convert(options);
 }
 
@@ -101,7 +109,7 @@ int CConvertCommand::convert(const Options &options)
     const QString &output = options.output;
     const QString &libraryPath = options.libraryPath;
     QString reason;
-    if (!CInputCheck::check(input, &reason))
+    if (!CInputCheck::check(input, &reason, options.maxInputSize))
         return fail(input, reason, ConversionFailed);
     if (isSameFile(input, output))
         return fail(output, tr("the output would overwrite the input"), ConversionFailed);

@@ -27,6 +27,7 @@ private:
         QString output;
         QString libraryPath;
         QString xsdePath;
+        qint64 maxInputSize = 0;
     };
 
     int convert(const Options &options);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <limits>
+
 namespace {
 
 QString tr(const char *text)
@@ -14,7 +16,29 @@ QString tr(const char *text)
 
 } // namespace
 
-bool CInputCheck::check(const QString &path, QString *reason)
+bool CInputCheck::parseSize(const QString &text, qint64 *bytes)
+{
+    QString number = text.trimmed().toUpper();
+    if (number.endsWith(QLatin1Char('B')))
+        number.chop(1);
+    qint64 unit = 1;
+    if (number.endsWith(QLatin1Char('K')))
+        unit = qint64(1) << 10;
+    else if (number.endsWith(QLatin1Char('M')))
+        unit = qint64(1) << 20;
+    else if (number.endsWith(QLatin1Char('G')))
+        unit = qint64(1) << 30;
+    if (unit != 1)
+        number.chop(1);
+    bool ok = false;
+    const qint64 value = number.toLongLong(&ok);
+    if (!ok || value <= 0 || value > std::numeric_limits<qint64>::max() / unit)
+        return false;
+    *bytes = value * unit;
+    return true;
+}
+
+bool CInputCheck::check(const QString &path, QString *reason, qint64 maxInputSize)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -23,6 +47,12 @@ bool CInputCheck::check(const QString &path, QString *reason)
     }
     if (info.isDir()) {
         *reason = tr("is a directory, not a file");
+        return false;
+    }
+    if (maxInputSize > 0 && info.size() > maxInputSize) {
+        *reason = tr("is %1 MiB, more than the input-size limit of %2 MiB (see --max-input-size)")
+                      .arg(info.size() / (1024 * 1024))
+                      .arg(maxInputSize / (1024 * 1024));
         return false;
     }
     QFile file(path);

@@ -75,6 +75,7 @@ private slots:
     void brokenCatalogue();
     void helpAndVersion_data();
     void helpAndVersion();
+    void inputSizeLimit();
     void convertWithXsde();
     void linksCommand();
 };
@@ -224,6 +225,25 @@ void tst_modus2sivra::helpAndVersion()
     const Result result = run(arguments);
     QCOMPARE(result.exitCode, exitCode);
     QVERIFY2((result.out + result.err).contains(text), qPrintable(result.out + result.err));
+}
+
+void tst_modus2sivra::inputSizeLimit()
+{
+    const QString input = write(QStringLiteral("sized.xml"), smallScheme);
+    const QString output = dir.filePath(QStringLiteral("sized.out"));
+    Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
+                         QStringLiteral("--max-input-size"), QStringLiteral("100")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("input-size limit")), qPrintable(result.err));
+    QVERIFY(!QFile::exists(output));
+
+    result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
+                  QStringLiteral("--max-input-size"), QStringLiteral("1K")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("--max-input-size"),
+                  QStringLiteral("lots")})
+                 .exitCode,
+             64);
 }
 
 void tst_modus2sivra::convertWithXsde()
