@@ -77,7 +77,12 @@ int CConvertCommand::run(const QStringList &arguments)
     parser.addOption(outputOption);
     parser.addOption(libraryOption);
     parser.addOption(xsdeOption);
+    const QCommandLineOption bindOption(
+        QStringLiteral("bind-terminals"),
+        tr("Bind line ends to terminals and buses, create points at free line ends and write "
+           "hidden conductors between touching terminals."));
     parser.addOption(maxInputSizeOption);
+    parser.addOption(bindOption);
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -97,6 +102,7 @@ int CConvertCommand::run(const QStringList &arguments)
                                                 : defaultOutputPath(options.input);
     options.libraryPath = parser.value(libraryOption);
     options.xsdePath = parser.value(xsdeOption);
+    options.bindTerminals = parser.isSet(bindOption);
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
                     tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
@@ -131,6 +137,7 @@ int CConvertCommand::convert(const Options &options)
     }
 
     bindingRequested = !options.xsdePath.isEmpty();
+    converter.bindTerminals = options.bindTerminals;
     converter.diagnostika->addScheme(input, 0);
     CConsoleProgress progress(stderr, QFileInfo(input).fileName());
     QObject::connect(&converter, &CSchModusConverter::signalConvertSchemeProgress, &progress,

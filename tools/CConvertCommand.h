@@ -28,6 +28,7 @@ private:
         QString libraryPath;
         QString xsdePath;
         qint64 maxInputSize = 0;
+        bool bindTerminals = false;
     };
 
     int convert(const Options &options);

@@ -1,45 +1,762 @@
 #include "CConvertComposite.h"
 
-CConvertComposite::CConvertComposite(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+#include "CConvertSDE.h"
+#include "CConvertSivraXSDE.h"
+#include "CConvertTech.h"
+#include "CConvertType.h"
+#include "CConvertUtils.h"
+#include "CSchLibraryElement.h"
+#include "CSchModusConverter.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int intMax = std::numeric_limits<int>::max();
+constexpr int intMin = std::numeric_limits<int>::min();
+
+// Width of the symbol when the composite has no type at all.
+constexpr float defaultElementWidth = 200.0f;
+// Output units per Modus unit.
+constexpr double outputUnits = 8.0;
+
+// Truncation toward zero; a value beyond the int range saturates and a
+// non-number gives 0, so damaged coordinates never overflow the cast.
+int truncToInt(double value)
 {
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(intMax))
+        return intMax;
+    if (value <= double(intMin))
+        return intMin;
+    return int(value);
 }
 
-CConvertComposite::~CConvertComposite() = default;
-
-void CConvertComposite::fillAllAttributes(QDomElement sde)
+int clampToInt(qint64 value)
 {
-    Q_UNUSED(sde);
+    if (value > intMax)
+        return intMax;
+    if (value < intMin)
+        return intMin;
+    return int(value);
 }
 
-void CConvertComposite::fillSizeCoor(QDomElement sde)
+int half(int value)
 {
-    Q_UNUSED(sde);
+    return value / 2;
 }
 
-void CConvertComposite::serializeSizeCoor(QDomDocument doc, QDomElement objectElement)
+float readFloat(const QString &text)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(objectElement);
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok && std::isfinite(value) ? value : 0.0f;
 }
 
-void CConvertComposite::serializeComposite(QDomDocument doc, QDomElement objectElement)
+bool isUprightOrReversed(int rotation)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(objectElement);
+    return rotation == 0 || rotation == 360 || rotation == 180 || rotation == -180;
 }
 
-void CConvertComposite::serializePropertyView(QDomElement propertyView)
+void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value)
 {
-    Q_UNUSED(propertyView);
+    if (!value.isEmpty())
+        element.setAttribute(attribute, value);
 }
 
-int CConvertComposite::addNodes(int maxNode)
+QString attributeOr(const QDomElement &element, const QString &attribute, const QString &fallback)
 {
-    Q_UNUSED(maxNode);
-    return maxNode;
+    const QString value = element.attribute(attribute);
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ wiring
+
+int CCompositeWiring::buildIndexTable(const QVector<Modus_Composite_struct *> &components,
+    Modus_Composite_Index_struct *table, int numberOfIndexes)
+{
+    const int n = qBound(0, numberOfIndexes, maxIndexes);
+    for (int p = 0; p < maxIndexes; ++p) {
+        table[p].position = static_cast<unsigned char>(p);
+        table[p].component = noComponent;
+        table[p].present = 0;
+    }
+    // One pass over the records; a later record at the same position wins.
+    for (int j = 0; j < components.size(); ++j) {
+        const int p = components.at(j)->index;
+        if (p < 0 || p >= n)
+            continue;
+        table[p].component = j;
+        table[p].present = 1;
+    }
+    return n;
+}
+
+CCompositeWiring::CCompositeWiring(const QVector<Modus_Composite_struct *> &components,
+    const Modus_Composite_Index_struct *table, int numberOfIndexes, int maxNode)
+    : components(components)
+    , table(table)
+    , numberOfIndexes(qBound(0, numberOfIndexes, maxIndexes))
+    , lastNode(maxNode)
+{ }
+
+bool CCompositeWiring::present(int position) const
+{
+    if (position < 0 || position >= numberOfIndexes)
+        return false;
+    const Modus_Composite_Index_struct &entry = table[position];
+    return entry.present == 1 && entry.component >= 0 && entry.component < components.size();
+}
+
+Modus_Composite_struct *CCompositeWiring::component(int position) const
+{
+    return present(position) ? components.at(table[position].component) : nullptr;
+}
+
+void CCompositeWiring::setOne(int position, int node)
+{
+    if (Modus_Composite_struct *record = component(position)) {
+        record->nodeCount = 1;
+        record->node1 = node;
+    }
+}
+
+void CCompositeWiring::setTwo(int position, int node1, int node2)
+{
+    if (Modus_Composite_struct *record = component(position)) {
+        record->nodeCount = 2;
+        record->node1 = node1;
+        record->node2 = node2;
+    }
+}
+
+void CCompositeWiring::setSecond(int position, int node)
+{
+    if (Modus_Composite_struct *record = component(position))
+        record->node2 = node;
+}
+
+int CCompositeWiring::newNode()
+{
+    if (lastNode < intMax)
+        ++lastNode;
+    return lastNode;
+}
+
+int CCompositeWiring::chainForward(int position, int node)
+{
+    if (!present(position))
+        return node;
+    const int next = newNode();
+    setTwo(position, node, next);
+    return next;
+}
+
+int CCompositeWiring::chainBackward(int position, int node)
+{
+    if (!present(position))
+        return node;
+    const int next = newNode();
+    setTwo(position, next, node);
+    return next;
+}
+
+void CCompositeWiring::wire_20(int e1, int e2)
+{
+    int a = e1;
+    setOne(0, a);
+    a = chainForward(1, a);
+    setOne(2, a);
+    setOne(3, a);
+    a = chainForward(4, a);
+    setOne(5, a);
+    setOne(6, a);
+    setTwo(7, a, 0);
+    int b = e2;
+    setOne(14, b);
+    b = chainBackward(13, b);
+    setOne(12, b);
+    setOne(11, b);
+    b = chainBackward(10, b);
+    setOne(9, b);
+    setOne(8, b);
+    setSecond(7, b);
+}
+
+void CCompositeWiring::wire_65(int e1, int e2, int e3, int e4)
+{
+    setOne(0, e4);
+    setTwo(1, e4, e1);
+    setOne(2, e1);
+    setOne(3, e1);
+    int a = e1;
+    a = chainForward(4, a);
+    setOne(5, a);
+    a = chainForward(6, a);
+    setOne(11, e2);
+    setTwo(9, a, e2);
+    setOne(7, a);
+    setOne(12, e3);
+    setTwo(10, a, e3);
+    setOne(8, a);
+}
+
+void CCompositeWiring::wireChain(int start, int first, int second)
+{
+    int a = start;
+    setOne(0, start);
+    a = chainForward(1, a);
+    setOne(2, a);
+    a = chainForward(3, a);
+    setOne(8, first);
+    setTwo(6, a, first);
+    setOne(4, a);
+    setOne(9, second);
+    setTwo(7, a, second);
+    setOne(5, a);
+}
+
+void CCompositeWiring::wire_66(int e1, int e2, int e3)
+{
+    wireChain(e3, e1, e2);
+}
+
+void CCompositeWiring::wire_67(int e1, int e2, int e3)
+{
+    wireChain(e1, e2, e3);
+}
+
+void CCompositeWiring::wire_68(int e1, int e2, int e3)
+{
+    int a = e3;
+    setOne(0, e3);
+    if (present(1)) {
+        setTwo(1, e3, e1);
+        a = e1;
+    }
+    setOne(2, a);
+    setOne(3, a);
+    a = chainForward(4, a);
+    setOne(5, a);
+    setTwo(6, a, 0);
+    int b = e2;
+    setOne(9, e2);
+    b = chainBackward(8, b);
+    setOne(7, b);
+    setSecond(6, b);
+}
+
+void CCompositeWiring::wire_69(int e1, int e2)
+{
+    int a = e1;
+    setOne(0, e1);
+    a = chainForward(1, a);
+    setOne(2, a);
+    setTwo(3, a, 0);
+    int b = e2;
+    setOne(6, e2);
+    b = chainBackward(5, b);
+    setOne(4, b);
+    setSecond(3, b);
+}
+
+void CCompositeWiring::wire_70(int e1, int e2)
+{
+    int a = e1;
+    setOne(0, e1);
+    if (present(1)) {
+        if (present(4)) {
+            a = newNode();
+            setTwo(1, e1, a);
+        } else {
+            setTwo(1, e1, e2);
+        }
+    }
+    setOne(2, a);
+    setOne(3, a);
+    setOne(5, e2);
+    setTwo(4, a, e2);
+}
+
+void CCompositeWiring::wire_71(int e1, int e2)
+{
+    setOne(0, e1);
+    setTwo(1, e1, e2);
+    setOne(2, e2);
+}
+
+void CCompositeWiring::wire_72(int e1, int e2)
+{
+    int a = e1;
+    setOne(0, e1);
+    a = chainForward(1, a);
+    setOne(2, a);
+    setOne(3, a);
+    setTwo(4, a, 0);
+    int b = e2;
+    setOne(9, e2);
+    b = chainBackward(8, b);
+    setOne(7, b);
+    setOne(6, b);
+    setOne(5, b);
+    setSecond(4, b);
+}
+
+// --------------------------------------------------------------- composite
+
+CConvertComposite::CConvertComposite(
+    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), converter(converter)
+{
+    if (type)
+        typeIndex = type->typeIndex;
+    CCompositeWiring::buildIndexTable(components, indexTable, 0);
+}
+
+CConvertComposite::~CConvertComposite()
+{
+    clear();
 }
 
 void CConvertComposite::clear()
 {
+    qDeleteAll(components);
+    components.clear();
+    componentCount = 0;
+    numberOfIndexes = CCompositeWiring::buildIndexTable(components, indexTable, 0);
+}
+
+// ----------------------------------------------------------------- reading
+
+void CConvertComposite::fillAllAttributes(QDomElement sdeElement)
+{
+    if (sde) {
+        sde->fillAttributes(sdeElement);
+        sde->geometry.fillSizeCoor_All(sdeElement);
+    }
+    fillSizeCoor(sdeElement);
+    fillAllComposites(sdeElement);
+    if (!sde)
+        return;
+    sde->fillTech(sdeElement);
+    if (sde->tech)
+        sde->tech->className = convertClassName(sde->tech->className);
+    sde->fillParamText(sdeElement);
+    sde->fillKAStyles(sdeElement);
+}
+
+void CConvertComposite::fillSizeCoor(const QDomElement &sdeElement)
+{
+    KAPosition = sdeElement.attribute(QStringLiteral("KAPosition"));
+    distance = sdeElement.attribute(QStringLiteral("distance"));
+    trolleys = sdeElement.attribute(QStringLiteral("trolleys"));
+    fillOriginPos(sdeElement);
+    fillConnectorsPos(sdeElement);
+    fillFrame();
+}
+
+void CConvertComposite::fillOriginPos(QDomElement sdeElement)
+{
+    origin = sdeElement.attribute(QStringLiteral("origin"));
+    const QStringList parts = origin.split(QLatin1Char(' '));
+    if (parts.size() == 2) {
+        originX = readFloat(parts.at(0));
+        originY = readFloat(parts.at(1));
+    } else {
+        originX = 0;
+        originY = 0;
+    }
+}
+
+void CConvertComposite::fillConnectorsPos(QDomElement sdeElement)
+{
+    connectorsPos = sdeElement.attribute(QStringLiteral("connectorsPos"));
+    // Every entry starts at 0: the frame reads the second one also when
+    // fewer positions were given.
+    for (int &entry : connectorPos)
+        entry = 0;
+    minConnectorPos = 100000000;
+    maxConnectorPos = -100000000;
+
+    const QStringList parts = connectorsPos.split(QLatin1Char(' '));
+    connectorCount = qMin(int(parts.size()), maxConnectors);
+    for (int i = 0; i < connectorCount; ++i) {
+        connectorPos[i] = parts.at(i).toInt();
+        minConnectorPos = qMin(minConnectorPos, connectorPos[i]);
+        maxConnectorPos = qMax(maxConnectorPos, connectorPos[i]);
+    }
+}
+
+float CConvertComposite::sizeFromScale(float size, int scale) const
+{
+    if (!converter || !converter->utils)
+        return size;
+    return converter->utils->getSizeFromScale(size, scale);
+}
+
+void CConvertComposite::fillFrame()
+{
+    const int objectScale = sde ? sde->scale : 0;
+    const int rotation = sde ? sde->rotation : 0;
+    float elementWidth = defaultElementWidth;
+    if (type) {
+        if (!type->libraryElement)
+            return;
+        elementWidth = sizeFromScale(float(type->libraryElement->width), objectScale);
+    }
+    const float step = sizeFromScale(8.0f, objectScale);
+    if (typeIndex >= 65 && typeIndex <= 68)
+        fillFrame_65(elementWidth, step, rotation);
+    else if (typeIndex == 20 || (typeIndex >= 69 && typeIndex <= 72) || typeIndex == 84)
+        fillFrame_20(elementWidth, step, rotation);
+}
+
+// Kinds 65 to 68: the connectors lie along the long side of the symbol.
+void CConvertComposite::fillFrame_65(float elementWidth, float step, int rotation)
+{
+    const int elementWidthInt = truncToInt(elementWidth);
+    const qint64 span = qint64(maxConnectorPos) - qint64(minConnectorPos);
+    const int p1 = connectorPos[1];
+    const int ix = truncToInt(double(originX) * outputUnits);
+    const int h = truncToInt(double(float(span) * step) + 8.0);
+    const int halfWidth = truncToInt(double(elementWidth) * 0.5);
+
+    if (isUprightOrReversed(rotation)) {
+        height = h;
+        width = elementWidthInt;
+        x = clampToInt(qint64(ix) - half(elementWidthInt));
+        originY = originY + float(p1);
+        const int d = truncToInt(float(qint64(p1) - qint64(minConnectorPos)) * step);
+        const int oy = truncToInt(originY * step);
+        y = clampToInt(qint64(oy) - (d != 0 ? d : halfWidth));
+    } else {
+        width = h;
+        height = elementWidthInt;
+        y = clampToInt(qint64(ix) - half(h));
+        originX = originX - float(p1);
+        const int d = truncToInt(float(qint64(maxConnectorPos) - qint64(p1)) * step);
+        const int ox = truncToInt(originX * step);
+        x = clampToInt(qint64(ox) - (d != 0 ? d : halfWidth));
+    }
+}
+
+// Kinds 20, 69 to 72 and 84: a column of devices below the origin.
+void CConvertComposite::fillFrame_20(float elementWidth, float step, int rotation)
+{
+    const int elementWidthInt = truncToInt(elementWidth);
+    const qint64 span = qint64(maxConnectorPos) - qint64(minConnectorPos);
+    const int xB
+        = clampToInt(qint64(truncToInt(double(originX) * outputUnits)) - half(elementWidthInt));
+    const int oy = truncToInt(originY * step);
+    const int hw = truncToInt(elementWidth * 0.5f);
+
+    width = elementWidthInt;
+    x = xB;
+    if (rotation == 0 || rotation == 360 || rotation == 180 || rotation == -180) {
+        height = truncToInt(double(float(span) * step) + hw + 8.0);
+        const int shift = (rotation == 0 || rotation == 360) ? elementWidthInt : hw;
+        y = truncToInt(double(qint64(oy) - shift) - 4.0);
+    } else {
+        height = elementWidthInt;
+        y = clampToInt(qint64(oy) - half(elementWidthInt));
+    }
+}
+
+void CConvertComposite::fillAllComposites(QDomElement sdeElement)
+{
+    qDeleteAll(components);
+    components.clear();
+    const QDomElement techs = sdeElement.firstChildElement(QStringLiteral("Techs"));
+    if (!techs.isNull()) {
+        for (QDomElement techData = techs.firstChildElement(QStringLiteral("TechData"));
+             !techData.isNull(); techData = techData.nextSiblingElement(QStringLiteral("TechData")))
+            fillOneComposite(techData);
+    }
+    componentCount = components.size();
+}
+
+void CConvertComposite::fillOneComposite(QDomElement techData)
+{
+    components.append(readComponent(converter, techData, sde ? sde->tagNumber : -1, false));
+    componentCount = components.size();
+}
+
+Modus_Composite_struct *CConvertComposite::readComponent(
+    CSchModusConverter *converter, const QDomElement &techData, int tagNumber, bool withTrolleys)
+{
+    auto *record = new Modus_Composite_struct;
+    record->aliasName = techData.attribute(QStringLiteral("aliasName"));
+    record->className = convertClassNameText(techData.attribute(QStringLiteral("className")));
+    record->RTID = techData.attribute(QStringLiteral("RTID"));
+    record->DispName = techData.attribute(QStringLiteral("DispName"));
+    record->keyLink = techData.attribute(QStringLiteral("keyLink"));
+    record->voltage = techData.attribute(QStringLiteral("voltage"));
+    if (converter)
+        record->voltage = converter->getTranslate(record->voltage);
+    record->wiklType = techData.attribute(QStringLiteral("wiklType"));
+    record->indexText = techData.attribute(QStringLiteral("index"));
+    record->index = record->indexText.toInt();
+    record->closed = attributeOr(techData, QStringLiteral("closed"), QStringLiteral("1"));
+    record->normalOpen = attributeOr(techData, QStringLiteral("normalOpen"), QStringLiteral("0"));
+    if (withTrolleys)
+        record->trolleys = techData.attribute(QStringLiteral("trolleys"));
+    record->nodeCount = 0;
+
+    if (converter && converter->sivraXSDE) {
+        record->techFound = converter->sivraXSDE->getTechObjInf(tagNumber, record->RTID.toInt(),
+            &record->techObjectIndex, &record->techEntryIndex, &record->techText,
+            &record->measCount);
+    }
+    if (!record->techFound) {
+        record->techObjectIndex = -1;
+        record->techEntryIndex = -1;
+        record->techText.clear();
+        record->measCount = 0;
+    }
+    return record;
+}
+
+QString CConvertComposite::convertClassName(QString className) const
+{
+    return convertClassNameText(className);
+}
+
+QString CConvertComposite::convertClassNameText(const QString &className)
+{
+    static const struct
+    {
+        const char *modus;
+        const char *output;
+    } table[] = {
+        {"Breaker", "breaker"},
+        {"CircuitBreaker", "automatic_power_unit"},
+        {"Disconnector", "disconnector"},
+        {"FakeCIMSwitch", "chassis_3Phase"},
+        {"GroundDisconnector", "groundDisconnector"},
+        {"LoadBreakSwitch", "loadBreakSwitch"},
+        {"ProtectedSwitch", "protected_switch"},
+        {"ShortCircuitingSwitch", "shortCircuitingSwitch"},
+        {"Starter", "starter"},
+        {"Fuse", "fuse"},
+    };
+    for (const auto &entry : table) {
+        if (className == QLatin1String(entry.modus))
+            return QString::fromLatin1(entry.output);
+    }
+    return className;
+}
+
+// ---------------------------------------------------------- node assignment
+
+int CConvertComposite::numberOfPositions(int typeIndex)
+{
+    switch (typeIndex) {
+    case 20:
+        return 15;
+    case 65:
+        return 13;
+    case 66:
+    case 67:
+    case 68:
+    case 72:
+        return 10;
+    case 69:
+        return 7;
+    case 70:
+        return 6;
+    case 71:
+    case 84:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void CConvertComposite::setNumberOfCompositeIndex(int n)
+{
+    numberOfIndexes = CCompositeWiring::buildIndexTable(components, indexTable, n);
+}
+
+int CConvertComposite::externalNode(int number) const
+{
+    if (!sde || number < 1 || number > sde->nodeCount || number > CConvertSDE::maxNodes)
+        return 0;
+    return sde->nodes[number - 1];
+}
+
+int CConvertComposite::addNodes(int maxNode)
+{
+    switch (typeIndex) {
+    case 20:
+        return setNode_20(maxNode);
+    case 65:
+        return setNode_65(maxNode);
+    case 66:
+        return setNode_66(maxNode);
+    case 67:
+        return setNode_67(maxNode);
+    case 68:
+        return setNode_68(maxNode);
+    case 69:
+        return setNode_69(maxNode);
+    case 70:
+        return setNode_70(maxNode);
+    case 71:
+        return setNode_71(maxNode);
+    case 72:
+        return setNode_72(maxNode);
+    case 84:
+        return setNode_84(maxNode);
+    default:
+        return maxNode;
+    }
+}
+
+int CConvertComposite::setNode_20(int maxNode)
+{
+    setNumberOfCompositeIndex(15);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_20(externalNode(1), externalNode(2));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_65(int maxNode)
+{
+    setNumberOfCompositeIndex(13);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_65(externalNode(1), externalNode(2), externalNode(3), externalNode(4));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_66(int maxNode)
+{
+    setNumberOfCompositeIndex(10);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_66(externalNode(1), externalNode(2), externalNode(3));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_67(int maxNode)
+{
+    setNumberOfCompositeIndex(10);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_67(externalNode(1), externalNode(2), externalNode(3));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_68(int maxNode)
+{
+    setNumberOfCompositeIndex(10);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_68(externalNode(1), externalNode(2), externalNode(3));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_69(int maxNode)
+{
+    setNumberOfCompositeIndex(7);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_69(externalNode(1), externalNode(2));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_70(int maxNode)
+{
+    setNumberOfCompositeIndex(6);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_70(externalNode(1), externalNode(2));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_71(int maxNode)
+{
+    setNumberOfCompositeIndex(3);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_71(externalNode(1), externalNode(2));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_72(int maxNode)
+{
+    setNumberOfCompositeIndex(10);
+    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
+    wiring.wire_72(externalNode(1), externalNode(2));
+    return wiring.result();
+}
+
+int CConvertComposite::setNode_84(int maxNode)
+{
+    return setNode_71(maxNode);
+}
+
+// ----------------------------------------------------------------- writing
+
+void CConvertComposite::serializeSizeCoor(QDomDocument doc, QDomElement objectElement)
+{
+    Q_UNUSED(doc);
+    objectElement.setAttribute(QStringLiteral("x"), QString::number(x));
+    objectElement.setAttribute(QStringLiteral("y"), QString::number(y));
+    objectElement.setAttribute(QStringLiteral("width"), QString::number(width));
+    objectElement.setAttribute(QStringLiteral("height"), QString::number(height));
+}
+
+void CConvertComposite::serializePropertyView(QDomElement propertyView)
+{
+    setIfNotEmpty(propertyView, QStringLiteral("connectorsPos"), connectorsPos);
+    setIfNotEmpty(propertyView, QStringLiteral("trolleys"), trolleys);
+    setIfNotEmpty(propertyView, QStringLiteral("KAPosition"), KAPosition);
+    setIfNotEmpty(propertyView, QStringLiteral("distance"), distance);
+}
+
+void CConvertComposite::serializeComposite(QDomDocument doc, QDomElement objectElement)
+{
+    for (const Modus_Composite_struct *record : qAsConst(components))
+        serializeComponent(converter, doc, objectElement, record);
+}
+
+void CConvertComposite::serializeComponent(CSchModusConverter *converter, QDomDocument doc,
+    QDomElement parent, const Modus_Composite_struct *component)
+{
+    QDomElement element = doc.createElement(QStringLiteral("Composite"));
+    setIfNotEmpty(element, QStringLiteral("aliasName"), component->aliasName);
+    setIfNotEmpty(element, QStringLiteral("className"), component->className);
+    setIfNotEmpty(element, QStringLiteral("RTID"), component->RTID);
+    setIfNotEmpty(element, QStringLiteral("DispName"), component->DispName);
+    setIfNotEmpty(element, QStringLiteral("keyLink"), component->keyLink);
+    setIfNotEmpty(element, QStringLiteral("voltage"), component->voltage);
+    setIfNotEmpty(element, QStringLiteral("index"), component->indexText);
+    setIfNotEmpty(element, QStringLiteral("closed"), component->closed);
+    setIfNotEmpty(element, QStringLiteral("normalOpen"), component->normalOpen);
+    setIfNotEmpty(element, QStringLiteral("trolleys"), component->trolleys);
+    setIfNotEmpty(element, QStringLiteral("wiklType"), component->wiklType);
+    if (component->nodeCount == 1) {
+        element.setAttribute(QStringLiteral("nodes"), QString::number(component->node1));
+    } else if (component->nodeCount == 2) {
+        element.setAttribute(QStringLiteral("nodes"),
+            QString::asprintf("%d %d", component->node1, component->node2));
+    }
+
+    CConvertSivraXSDE *index = converter ? converter->sivraXSDE : nullptr;
+    if (index && component->techObjectIndex >= 0) {
+        for (int m = 0; m < component->measCount; ++m) {
+            QString prop;
+            QString id;
+            QString keyLink;
+            if (!index->getMeasInf(
+                    component->techObjectIndex, component->techEntryIndex, m, &prop, &id, &keyLink))
+                continue;
+            QDomElement meas = doc.createElement(QStringLiteral("Meas"));
+            setIfNotEmpty(meas, QStringLiteral("measProp"), prop);
+            setIfNotEmpty(meas, QStringLiteral("measId"), id);
+            setIfNotEmpty(meas, QStringLiteral("measKeyLink"), keyLink);
+            element.appendChild(meas);
+        }
+    }
+    parent.appendChild(element);
 }

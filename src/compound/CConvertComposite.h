@@ -3,32 +3,187 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
 
-// Composite device with its components and wiring template.
+// One component of a composite: a switching device at a fixed position of
+// the composite's symbol, read from a "TechData" element of "Techs".
+struct Modus_Composite_struct
+{
+    QString aliasName;
+    QString className;
+    QString RTID;
+    QString DispName;
+    QString keyLink;
+    QString voltage;
+    QString wiklType;
+    int nodeCount = 0;
+    int node1 = 0;
+    int node2 = 0;
+    QString indexText;
+    int index = 0;
+    QString closed;
+    QString normalOpen;
+    QString trolleys;
+    bool techFound = false;
+    int techObjectIndex = -1;
+    int techEntryIndex = -1;
+    int measCount = 0;
+    QString techText;
+};
+
+// One position of a composite symbol: the position itself, the record of
+// `components` standing at it and whether there is one. The record's place
+// is kept as an int so that a composite with more than 255 records still
+// names the right one; it is 255 (and `present` 0) when the position is
+// empty.
+struct Modus_Composite_Index_struct
+{
+    unsigned char position = 0;
+    int component = 255;
+    unsigned char present = 0;
+};
+
+// Gives the components of one composite their nodes by position, following
+// the wiring template of the composite kind. New nodes are numbered above
+// the largest node number in use, in the order they are taken.
+class CCompositeWiring
+{
+public:
+    static constexpr int maxIndexes = 15;
+    static constexpr int noComponent = 255;
+
+    // Builds the position table of `numberOfIndexes` positions (at most 15)
+    // for `components` and returns the number of positions kept.
+    static int buildIndexTable(const QVector<Modus_Composite_struct *> &components,
+        Modus_Composite_Index_struct *table, int numberOfIndexes);
+
+    CCompositeWiring(const QVector<Modus_Composite_struct *> &components,
+        const Modus_Composite_Index_struct *table, int numberOfIndexes, int maxNode);
+
+    void wire_20(int e1, int e2);
+    void wire_65(int e1, int e2, int e3, int e4);
+    void wire_66(int e1, int e2, int e3);
+    void wire_67(int e1, int e2, int e3);
+    void wire_68(int e1, int e2, int e3);
+    void wire_69(int e1, int e2);
+    void wire_70(int e1, int e2);
+    void wire_71(int e1, int e2);
+    void wire_72(int e1, int e2);
+
+    // The largest node number in use after the wiring.
+    int result() const { return lastNode; }
+
+private:
+    bool present(int position) const;
+    Modus_Composite_struct *component(int position) const;
+    void setOne(int position, int node);
+    void setTwo(int position, int node1, int node2);
+    void setSecond(int position, int node);
+    int newNode();
+    // A device of a chain: (node, new); returns the new node, or `node`
+    // when the position is empty.
+    int chainForward(int position, int node);
+    // A device of a chain wired from its far end: (new, node).
+    int chainBackward(int position, int node);
+    // Kinds 66 and 67: a chain from `start`, positions 8 and 6 tied to
+    // `first`, positions 9 and 7 to `second`.
+    void wireChain(int start, int first, int second);
+
+    const QVector<Modus_Composite_struct *> &components;
+    const Modus_Composite_Index_struct *table;
+    int numberOfIndexes;
+    int lastNode;
+};
+
+// Composite device: one scheme object standing for a group of switching
+// devices drawn as one symbol. Reads the components from "Techs", computes
+// the symbol's frame from its connector positions, gives every component its
+// nodes from the wiring template of the composite kind and writes one
+// "Composite" element per component.
 class CConvertComposite
 {
 public:
+    static constexpr int maxConnectors = 4;
+
     CConvertComposite(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertComposite();
 
+    // Reading.
     void fillAllAttributes(QDomElement sde);
-    void fillSizeCoor(QDomElement sde);
-    void serializeSizeCoor(QDomDocument doc, QDomElement objectElement);
-    void serializeComposite(QDomDocument doc, QDomElement objectElement);
-    void serializePropertyView(QDomElement propertyView);
+    void fillSizeCoor(const QDomElement &sde);
+    void fillOriginPos(QDomElement sde);
+    void fillConnectorsPos(QDomElement sde);
+    void fillAllComposites(QDomElement sde);
+    void fillOneComposite(QDomElement techData);
+    QString convertClassName(QString className) const;
+
+    // Node assignment.
     int addNodes(int maxNode);
+    int setNode_20(int maxNode);
+    int setNode_65(int maxNode);
+    int setNode_66(int maxNode);
+    int setNode_67(int maxNode);
+    int setNode_68(int maxNode);
+    int setNode_69(int maxNode);
+    int setNode_70(int maxNode);
+    int setNode_71(int maxNode);
+    int setNode_72(int maxNode);
+    int setNode_84(int maxNode);
+    void setNumberOfCompositeIndex(int n);
+
+    // Writing.
+    void serializeSizeCoor(QDomDocument doc, QDomElement objectElement);
+    void serializePropertyView(QDomElement propertyView);
+    void serializeComposite(QDomDocument doc, QDomElement objectElement);
+
     void clear();
 
-    CSchModusConverter *converter = nullptr;
-    CConvertType *type = nullptr;
-    CConvertSDE *sde = nullptr;
+    // Shared with the parts of substation composites.
+    static QString convertClassNameText(const QString &className);
+    static int numberOfPositions(int typeIndex);
+    static Modus_Composite_struct *readComponent(CSchModusConverter *converter,
+        const QDomElement &techData, int tagNumber, bool withTrolleys);
+    static void serializeComponent(CSchModusConverter *converter, QDomDocument doc,
+        QDomElement parent, const Modus_Composite_struct *component);
+
+    CConvertType *type = nullptr; // not owned
+    CConvertSDE *sde = nullptr; // not owned
+    CSchModusConverter *converter = nullptr; // not owned
+    QString origin;
+    QString KAPosition;
+    QString distance;
+    QString trolleys;
+    QString connectorsPos;
+    int connectorPos[maxConnectors] = {};
+    int connectorCount = 0;
+    int minConnectorPos = 0;
+    int maxConnectorPos = 0;
+    float originX = 0;
+    float originY = 0;
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    int typeIndex = 0;
+    int componentCount = 0;
+    QVector<Modus_Composite_struct *> components; // owned
+    int numberOfIndexes = 0;
+    Modus_Composite_Index_struct indexTable[CCompositeWiring::maxIndexes];
 
     CConvertComposite(const CConvertComposite &) = delete;
     CConvertComposite &operator=(const CConvertComposite &) = delete;
+
+private:
+    void fillFrame();
+    void fillFrame_65(float elementWidth, float step, int rotation);
+    void fillFrame_20(float elementWidth, float step, int rotation);
+    float sizeFromScale(float size, int scale) const;
+    int externalNode(int number) const;
 };
 
 #endif // CCONVERTCOMPOSITE_H

@@ -1,40 +1,1131 @@
 #include "CConvertCompositeTP.h"
 
-CConvertCompositeTP::CConvertCompositeTP(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+#include "CConvertKAStyles.h"
+#include "CConvertNodes.h"
+#include "CConvertParamText.h"
+#include "CConvertSDE.h"
+#include "CConvertTech.h"
+#include "CConvertType.h"
+#include "CConvertUtils.h"
+#include "CSchLibrary.h"
+#include "CSchLibraryElement.h"
+#include "CSchModusConverter.h"
+
+#include <QStringList>
+
+#include <limits>
+
+namespace {
+
+constexpr int intMax = std::numeric_limits<int>::max();
+constexpr int intMin = std::numeric_limits<int>::min();
+
+// Size of a branch ("connect") piece in output units, before scaling.
+constexpr float connectLength = 48.0f;
+constexpr float connectBreadth = 32.0f;
+constexpr float libraryUnit = 0.125f;
+
+int clampToInt(qint64 value)
 {
+    if (value > intMax)
+        return intMax;
+    if (value < intMin)
+        return intMin;
+    return int(value);
 }
 
-CConvertCompositeTP::~CConvertCompositeTP() = default;
-
-void CConvertCompositeTP::fill(QDomElement sde)
+// Substation sizes are stored doubled.
+int doubled(const QString &text)
 {
-    Q_UNUSED(sde);
+    return clampToInt(2 * qint64(text.toInt()));
 }
 
-void CConvertCompositeTP::serializeCompositeTP(QDomDocument doc, QDomElement objectElement)
+QString attributeOr(const QDomElement &element, const QString &attribute, const QString &fallback)
 {
-    Q_UNUSED(doc);
-    Q_UNUSED(objectElement);
+    const QString value = element.attribute(attribute);
+    return value.isEmpty() ? fallback : value;
 }
 
-void CConvertCompositeTP::serializePropertyView(QDomElement propertyView)
+void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value)
 {
-    Q_UNUSED(propertyView);
+    if (!value.isEmpty())
+        element.setAttribute(attribute, value);
 }
 
-int CConvertCompositeTP::flatNodes(int maxNode)
+bool isQuarterTurn(int rotation)
 {
-    Q_UNUSED(maxNode);
-    return maxNode;
+    return rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270;
 }
 
-int CConvertCompositeTP::addNodes(int maxNode)
+bool isCompositeKind(int typeIndex)
 {
-    Q_UNUSED(maxNode);
-    return maxNode;
+    return typeIndex == 20 || (typeIndex >= 65 && typeIndex <= 72) || typeIndex == 84;
+}
+
+// Blanks and commas trade places.
+QString exchangeBlanksAndCommas(QString text)
+{
+    text.replace(QLatin1Char(' '), QLatin1Char(';'));
+    text.replace(QLatin1Char(','), QLatin1Char(' '));
+    text.replace(QLatin1Char(';'), QLatin1Char(','));
+    return text;
+}
+
+template<typename Record> void release(Record *&record)
+{
+    if (!record)
+        return;
+    record->clear();
+    delete record;
+    record = nullptr;
+}
+
+void releaseTransformer(Modus_CompositeTP_Transformer_struct *&transformer)
+{
+    delete transformer;
+    transformer = nullptr;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ records
+
+Modus_CompositeTP_SDE_struct::Modus_CompositeTP_SDE_struct()
+{
+    numberOfIndexes = CCompositeWiring::buildIndexTable(components, indexTable, 0);
+}
+
+Modus_CompositeTP_SDE_struct::~Modus_CompositeTP_SDE_struct()
+{
+    clear();
+}
+
+void Modus_CompositeTP_SDE_struct::clearComponents()
+{
+    qDeleteAll(components);
+    components.clear();
+    componentCount = 0;
+}
+
+void Modus_CompositeTP_SDE_struct::clearLineStyles()
+{
+    qDeleteAll(lineStyles);
+    lineStyles.clear();
+}
+
+void Modus_CompositeTP_SDE_struct::clear()
+{
+    geometry.clear();
+    release(paramText);
+    delete lineStyle;
+    lineStyle = nullptr;
+    clearLineStyles();
+    clearComponents();
+    numberOfIndexes = CCompositeWiring::buildIndexTable(components, indexTable, 0);
+    release(kaStyles);
+}
+
+Modus_CompositeTP_Bay_struct::~Modus_CompositeTP_Bay_struct()
+{
+    clear();
+}
+
+void Modus_CompositeTP_Bay_struct::clear()
+{
+    release(device);
+    release(deadJointDevice);
+    release(groundKnife);
+    release(transformerDevice);
+    releaseTransformer(transformer);
+    release(linkDevice);
+    release(connectDevice);
+}
+
+Modus_CompositeTP_BusBar_struct::~Modus_CompositeTP_BusBar_struct()
+{
+    clear();
+}
+
+void Modus_CompositeTP_BusBar_struct::clear()
+{
+    release(bus);
+    release(arrowConnector);
+    release(arrow);
+}
+
+// -------------------------------------------------------------- substation
+
+CConvertCompositeTP::CConvertCompositeTP(
+    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), converter(converter)
+{
+    if (type)
+        typeIndex = type->typeIndex;
+    initDefault();
+}
+
+CConvertCompositeTP::~CConvertCompositeTP()
+{
+    clear();
+}
+
+void CConvertCompositeTP::initDefault()
+{
+    clear();
+    orient.clear();
+    distanceBuses = 0;
+    lengthBuses = 0;
+    drawDispNo = false;
+    drawBusDispNo = false;
+    pathBus = 0;
+    heightTP = 0;
+    widthTP = 0;
+    colorSect_1.clear();
+    colorSect_2.clear();
 }
 
 void CConvertCompositeTP::clear()
 {
+    release(sectionSwitch);
+    for (Modus_CompositeTP_Bay_struct *&bay : bays)
+        release(bay);
+    bays.clear();
+    bayCount = 0;
+    for (Modus_CompositeTP_BusBar_struct *&busBar : busBars)
+        release(busBar);
+    busBars.clear();
+    busBarCount = 0;
+}
+
+QString CConvertCompositeTP::translate(const QString &word) const
+{
+    return converter ? converter->getTranslate(word) : word;
+}
+
+QString CConvertCompositeTP::colour(const QDomElement &element, const QString &attribute) const
+{
+    if (!converter || !converter->utils)
+        return element.attribute(attribute);
+    return converter->utils->getColorFromAttr(element, attribute);
+}
+
+QString CConvertCompositeTP::convertClassName(QString className) const
+{
+    return CConvertComposite::convertClassNameText(className);
+}
+
+// ----------------------------------------------------------------- reading
+
+void CConvertCompositeTP::fill(QDomElement sdeElement)
+{
+    initDefault();
+    fillSubstationAttributes(sdeElement);
+    fillSectionSwitch(sdeElement);
+    fillBay(sdeElement);
+    fillBusBar(sdeElement);
+    fillSubstationObject(sdeElement);
+    fillStyleComposite(sdeElement);
+}
+
+void CConvertCompositeTP::fillSubstationAttributes(const QDomElement &element)
+{
+    if (typeIndex == 74) {
+        distanceBuses
+            = doubled(attributeOr(element, QStringLiteral("distanceBuses"), QStringLiteral("4")));
+        lengthBuses
+            = doubled(attributeOr(element, QStringLiteral("lengthBuses"), QStringLiteral("4")));
+        drawBusDispNo
+            = attributeOr(element, QStringLiteral("drawBusDispNo"), QStringLiteral("1")).toInt()
+            != 0;
+    }
+    if (typeIndex == 80) {
+        heightTP = doubled(attributeOr(element, QStringLiteral("size"), QStringLiteral("3")));
+        const QString widthText = element.attribute(QStringLiteral("widthTP"));
+        widthTP = widthText.isEmpty() ? heightTP : doubled(widthText);
+    }
+    drawDispNo
+        = attributeOr(element, QStringLiteral("drawDispNo"), QStringLiteral("1")).toInt() != 0;
+    pathBus = attributeOr(element, QStringLiteral("pathBus"), QStringLiteral("0")).toInt();
+    orient = attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
+}
+
+void CConvertCompositeTP::fillSubstationObject(const QDomElement &element)
+{
+    if (!sde)
+        return;
+    sde->fillAttributes(element);
+    sde->geometry.fillSizeCoor_All(element);
+    sde->fillTech(element);
+    if (sde->tech)
+        sde->tech->className = convertClassName(sde->tech->className);
+    sde->fillParamText(element);
+}
+
+void CConvertCompositeTP::fillSectionSwitch(QDomElement sdeElement)
+{
+    release(sectionSwitch);
+    const QDomElement element = sdeElement.firstChildElement(QStringLiteral("SectionSwitch"));
+    if (element.isNull())
+        return;
+    sectionSwitch = new Modus_CompositeTP_Bay_struct;
+    sectionSwitch->fDispNum = element.attribute(QStringLiteral("fDispNum"));
+    sectionSwitch->slot = element.attribute(QStringLiteral("slot"));
+    const QDomElement device = element.firstChildElement(QStringLiteral("SDE"));
+    if (!device.isNull())
+        sectionSwitch->device = readDevice(device);
+}
+
+void CConvertCompositeTP::fillBay(QDomElement sdeElement)
+{
+    for (Modus_CompositeTP_Bay_struct *&bay : bays)
+        release(bay);
+    bays.clear();
+    for (QDomElement element = sdeElement.firstChildElement(QStringLiteral("Bay"));
+         !element.isNull(); element = element.nextSiblingElement(QStringLiteral("Bay"))) {
+        auto *bay = new Modus_CompositeTP_Bay_struct;
+        bays.append(bay);
+        bay->fDispNum = element.attribute(QStringLiteral("fDispNum"));
+        bay->slot = element.attribute(QStringLiteral("slot"));
+        bay->busBarNo = element.attribute(QStringLiteral("busBarNo"));
+        bay->deadJoint = element.attribute(QStringLiteral("deadJoint"));
+        bay->deadJointValue = bay->deadJoint.toInt();
+
+        const QDomElement device = element.firstChildElement(QStringLiteral("SDE"));
+        if (!device.isNull()) {
+            if (bay->deadJointValue == 0)
+                bay->device = readDevice(device);
+            else
+                bay->deadJointDevice = readStyledPart(device);
+        }
+        const QDomElement groundKnife
+            = element.firstChildElement(QStringLiteral("GroundBay"))
+                  .firstChildElement(QStringLiteral("GroundKnifeIntoGroundBay"));
+        if (!groundKnife.isNull())
+            bay->groundKnife = readSimplePart(groundKnife);
+        const QDomElement connect = element.firstChildElement(QStringLiteral("connect"));
+        if (!connect.isNull())
+            bay->connectDevice = readConnectPart(connect);
+        const QDomElement transBay = element.firstChildElement(QStringLiteral("TransBay"));
+        const QDomElement transformer
+            = transBay.firstChildElement(QStringLiteral("TransIntoTransBay"));
+        if (!transformer.isNull()) {
+            bay->transformerDevice = readSimplePart(transformer);
+            bay->transformer = new Modus_CompositeTP_Transformer_struct;
+            fillTransformer(transformer, bay->transformer);
+        }
+        const QDomElement link = transBay.firstChildElement(QStringLiteral("LinkIntoTransBay"));
+        if (!link.isNull())
+            bay->linkDevice = readStyledPart(link);
+    }
+    bayCount = bays.size();
+}
+
+void CConvertCompositeTP::fillTransformer(
+    QDomElement element, Modus_CompositeTP_Transformer_struct *transformer)
+{
+    if (!transformer)
+        return;
+    const QString obmotkaColor = element.attribute(QStringLiteral("obmotkaColor"));
+    transformer->obmotkaColor = obmotkaColor.isEmpty() ? obmotkaColor : translate(obmotkaColor);
+    transformer->chassis = element.attribute(QStringLiteral("chassis"));
+    transformer->xMirror = element.attribute(QStringLiteral("xMirror"));
+    transformer->tapChangerWinding = -1;
+
+    int count = 0;
+    const QDomElement tech = element.firstChildElement(QStringLiteral("Tech"));
+    if (!tech.isNull()) {
+        transformer->fArrowType = tech.attribute(QStringLiteral("fArrowType"));
+        transformer->curObm = tech.attribute(QStringLiteral("curObm"));
+        transformer->mode = tech.attribute(QStringLiteral("mode"));
+        for (QDomElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
+             !winding.isNull();
+             winding = winding.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
+            if (count < Modus_CompositeTP_Transformer_struct::maxWindings) {
+                Modus_CompositeTP_Winding_struct &entry = transformer->windings[count];
+                entry.aliasName = winding.attribute(QStringLiteral("aliasName"));
+                entry.className = winding.attribute(QStringLiteral("className"));
+                entry.RTID = winding.attribute(QStringLiteral("RTID"));
+                entry.windingType = translate(winding.attribute(QStringLiteral("windingType")));
+                entry.voltage = translate(winding.attribute(QStringLiteral("voltage")));
+                ++count;
+            }
+            if (!winding.firstChildElement(QStringLiteral("TapChanger")).isNull())
+                transformer->tapChangerWinding = count;
+        }
+    }
+    transformer->windingCount = QString::number(count);
+    transformer->size = attributeOr(element, QStringLiteral("size"), QStringLiteral("24"));
+}
+
+void CConvertCompositeTP::fillBusBar(QDomElement sdeElement)
+{
+    for (Modus_CompositeTP_BusBar_struct *&busBar : busBars)
+        release(busBar);
+    busBars.clear();
+    for (QDomElement element = sdeElement.firstChildElement(QStringLiteral("BusBar"));
+         !element.isNull(); element = element.nextSiblingElement(QStringLiteral("BusBar"))) {
+        auto *busBar = new Modus_CompositeTP_BusBar_struct;
+        busBars.append(busBar);
+        busBar->number = busBars.size();
+        const QDomElement bus = element.firstChildElement(QStringLiteral("SDE"));
+        if (!bus.isNull())
+            busBar->bus = readBus(bus);
+        const QDomElement arrowConnector
+            = element.firstChildElement(QStringLiteral("ArrowConnector"));
+        if (!arrowConnector.isNull())
+            busBar->arrowConnector = readStyledPart(arrowConnector);
+        const QDomElement arrow = element.firstChildElement(QStringLiteral("Arrow"));
+        if (!arrow.isNull())
+            busBar->arrow = readStyledPart(arrow);
+    }
+    busBarCount = busBars.size();
+}
+
+void CConvertCompositeTP::fillStyleComposite(QDomElement sdeElement)
+{
+    colorSect_1.clear();
+    colorSect_2.clear();
+    for (QDomElement style = sdeElement.firstChildElement(QStringLiteral("StyleComposite"));
+         !style.isNull(); style = style.nextSiblingElement(QStringLiteral("StyleComposite"))) {
+        for (QDomElement sect = style.firstChildElement(QStringLiteral("StyleCompositeSect"));
+             !sect.isNull(); sect = sect.nextSiblingElement(QStringLiteral("StyleCompositeSect"))) {
+            const QString id = sect.attribute(QStringLiteral("id"));
+            if (id.isEmpty())
+                continue;
+            const int number = id.toInt();
+            if (number == 0)
+                colorSect_1 = colour(sect, QStringLiteral("bgColor"));
+            else if (number == 1)
+                colorSect_2 = colour(sect, QStringLiteral("bgColor"));
+        }
+    }
+}
+
+// ------------------------------------------------------------ part reading
+
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::newPart() const
+{
+    auto *part = new Modus_CompositeTP_SDE_struct;
+    part->geometry.setModusConverter(converter);
+    part->numberOfIndexes
+        = CCompositeWiring::buildIndexTable(part->components, part->indexTable, 0);
+    return part;
+}
+
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const QDomElement &element)
+{
+    Modus_CompositeTP_SDE_struct *part = newPart();
+    fillAttributesBaySDE(element, part);
+    fillBusBarSizeCoor(element, part);
+    fillKAStyles(element, part);
+    fillLineStyle(element, part);
+    fillLineStyleVector(element, part);
+    fillTechIfPresent(element, part);
+    if (isCompositeKind(part->typeIndex))
+        fillAllCompositesBaySDE(element, part);
+    return part;
+}
+
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readStyledPart(const QDomElement &element)
+{
+    Modus_CompositeTP_SDE_struct *part = newPart();
+    fillAttributesBaySDE(element, part);
+    fillBusBarSizeCoor(element, part);
+    fillTechIfPresent(element, part);
+    fillLineStyle(element, part);
+    fillLineStyleVector(element, part);
+    return part;
+}
+
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readSimplePart(const QDomElement &element)
+{
+    Modus_CompositeTP_SDE_struct *part = newPart();
+    fillAttributesBaySDE(element, part);
+    fillBusBarSizeCoor(element, part);
+    fillTechIfPresent(element, part);
+    return part;
+}
+
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readConnectPart(const QDomElement &element)
+{
+    Modus_CompositeTP_SDE_struct *part = newPart();
+    fillAttributesBaySDE(element, part);
+    fillBusBarSizeCoor(element, part);
+    fillConnectFrame(part);
+    part->deviceType = element.attribute(QStringLiteral("fRazwilkaType"));
+    fillTechIfPresent(element, part);
+    return part;
+}
+
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readBus(const QDomElement &element)
+{
+    Modus_CompositeTP_SDE_struct *part = newPart();
+    part->objectClass = QStringLiteral("busExt");
+    fillAttributesBaySDE(element, part);
+    fillBusBarSizeCoor(element, part);
+    fillTechIfPresent(element, part);
+    fillParamTextBaySDE(element, part);
+    fillLineStyle(element, part);
+    fillLineStyleVector(element, part);
+    return part;
+}
+
+void CConvertCompositeTP::fillTechIfPresent(
+    const QDomElement &element, Modus_CompositeTP_SDE_struct *part)
+{
+    const QDomElement tech = element.firstChildElement(QStringLiteral("Tech"));
+    if (!tech.isNull())
+        fillTechBaySDE(element, tech, part);
+}
+
+void CConvertCompositeTP::fillParamTextBaySDE(
+    const QDomElement &element, Modus_CompositeTP_SDE_struct *part)
+{
+    release(part->paramText);
+    const QDomElement paramText = element.firstChildElement(QStringLiteral("ParamText"));
+    if (paramText.isNull())
+        return;
+    // The caption belongs to the part, which is no scheme object.
+    part->paramText = new CConvertParamText(converter, part);
+    part->paramText->fill(paramText);
+}
+
+void CConvertCompositeTP::fillAttributesBaySDE(
+    QDomElement element, Modus_CompositeTP_SDE_struct *part)
+{
+    part->typText = element.attribute(QStringLiteral("typ"));
+    part->typeIndex = part->typText.toInt();
+    part->sTag = element.attribute(QStringLiteral("sTag"));
+    part->tagNumber = part->sTag.isEmpty() ? -1 : part->sTag.toInt();
+    part->scale = attributeOr(element, QStringLiteral("scale"), QStringLiteral("0")).toInt();
+    part->detLev = element.attribute(QStringLiteral("detLev"));
+    part->Layer = element.attribute(QStringLiteral("Layer"));
+    part->layerBg = element.attribute(QStringLiteral("layerBg"));
+    part->orient = attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
+    const QString angle = element.attribute(QStringLiteral("angle"));
+    part->angle = angle.isEmpty() ? 0 : clampToInt(-qint64(angle.toInt()));
+    part->rotation = converter && converter->utils
+        ? converter->utils->getRotation(part->orient, part->angle)
+        : part->angle;
+    part->xMirror = element.attribute(QStringLiteral("xMirror")).toInt();
+    part->distance = element.attribute(QStringLiteral("distance"));
+    part->trolleys = element.attribute(QStringLiteral("trolleys"));
+    part->nodesText = element.attribute(QStringLiteral("nodes"));
+    fillNodesBaySDE(part);
+    part->width = element.attribute(QStringLiteral("width"));
+    part->color = colour(element, QStringLiteral("color"));
+    part->connectorsPos = element.attribute(QStringLiteral("connectorsPos"));
+    if (part->typeIndex == 28) {
+        part->loadSourceType = element.attribute(QStringLiteral("loadSourceType"));
+        part->substationClassName = element.firstChildElement(QStringLiteral("Substation"))
+                                        .attribute(QStringLiteral("className"));
+    }
+}
+
+void CConvertCompositeTP::fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part)
+{
+    part->nodeCount = 0;
+    for (int &node : part->nodes)
+        node = 0;
+    if (part->nodesText.isEmpty())
+        return;
+    CConvertNodes *numbering = converter ? converter->nodes : nullptr;
+    const QStringList parts = part->nodesText.split(QLatin1Char(' '));
+    for (int i = 0; i < parts.size(); ++i) {
+        const int node = parts.at(i).toInt();
+        if (numbering)
+            numbering->calcMaxNode(node);
+        if (i < Modus_CompositeTP_SDE_struct::maxNodes)
+            part->nodes[i] = node;
+    }
+    part->nodeCount = qMin(int(parts.size()), int(Modus_CompositeTP_SDE_struct::maxNodes));
+}
+
+void CConvertCompositeTP::fillBusBarSizeCoor(
+    QDomElement element, Modus_CompositeTP_SDE_struct *part)
+{
+    CConvertSizeCoor &geometry = part->geometry;
+    geometry.fillOriginPos(element);
+    geometry.fillPointsSDE(element);
+    const int index = part->typeIndex;
+    if (index == 7 || isCompositeKind(index)) {
+        geometry.fillSizeCoorFromLibrary(index, part->scale, part->rotation);
+    } else if (index == 24) {
+        if (geometry.points.size() > 2)
+            geometry.fillSizeCoorSegment();
+        else
+            geometry.fillSizeCoorBus();
+    } else if (index == 28) {
+        geometry.fillSizeCoorObjectLink(28);
+        part->rotation = geometry.rotation;
+    } else if (index == 47) {
+        geometry.x = 0;
+        geometry.y = 0;
+    }
+}
+
+void CConvertCompositeTP::fillConnectFrame(Modus_CompositeTP_SDE_struct *part)
+{
+    const bool scaled = converter && converter->utils;
+    const float length
+        = (scaled ? converter->utils->getSizeFromScale(connectLength, part->scale) : connectLength)
+        * libraryUnit;
+    const float breadth = (scaled ? converter->utils->getSizeFromScale(connectBreadth, part->scale)
+                                  : connectBreadth)
+        * libraryUnit;
+    CConvertSizeCoor &geometry = part->geometry;
+    const float ox = geometry.originX;
+    const float oy = geometry.originY;
+    if (isQuarterTurn(part->rotation)) {
+        geometry.width = breadth;
+        geometry.height = length;
+        geometry.x = ox - breadth * 0.5f;
+        geometry.y = oy - length * 0.5f;
+    } else {
+        geometry.width = length;
+        geometry.height = breadth;
+        geometry.x = ox - length * 0.5f;
+        geometry.y = oy - breadth * 0.5f;
+    }
+}
+
+void CConvertCompositeTP::fillKAStyles(QDomElement element, Modus_CompositeTP_SDE_struct *part)
+{
+    release(part->kaStyles);
+    const QDomElement kaStyles = element.firstChildElement(QStringLiteral("KAStyles"));
+    if (kaStyles.isNull())
+        return;
+    part->kaStyles = new CConvertKAStyles(converter);
+    part->kaStyles->fill(kaStyles);
+}
+
+Modus_CompositeTP_LineStyle_struct *CConvertCompositeTP::readLineStyle(
+    const QDomElement &element, const Modus_CompositeTP_SDE_struct *part)
+{
+    auto *record = new Modus_CompositeTP_LineStyle_struct;
+    record->color = colour(element, QStringLiteral("color"));
+    record->type = element.attribute(QStringLiteral("type"));
+    record->width = attributeOr(element, QStringLiteral("width"), part->width);
+    const QString style = element.attribute(QStringLiteral("style"));
+    record->style = style.isEmpty() ? style : translate(style);
+    record->name = element.attribute(QStringLiteral("name"));
+    record->fRadius = element.attribute(QStringLiteral("fRadius"));
+    return record;
+}
+
+void CConvertCompositeTP::fillLineStyle(QDomElement element, Modus_CompositeTP_SDE_struct *part)
+{
+    delete part->lineStyle;
+    part->lineStyle = nullptr;
+    const QDomElement lineStyle = element.firstChildElement(QStringLiteral("LineStyle"));
+    if (!lineStyle.isNull())
+        part->lineStyle = readLineStyle(lineStyle, part);
+}
+
+void CConvertCompositeTP::fillLineStyleVector(
+    QDomElement element, Modus_CompositeTP_SDE_struct *part)
+{
+    part->clearLineStyles();
+    for (QDomElement lineStyle = element.firstChildElement(QStringLiteral("LineStyle"));
+         !lineStyle.isNull(); lineStyle = lineStyle.nextSiblingElement(QStringLiteral("LineStyle")))
+        part->lineStyles.append(readLineStyle(lineStyle, part));
+}
+
+void CConvertCompositeTP::fillTechBaySDE(
+    QDomElement sdeElement, QDomElement tech, Modus_CompositeTP_SDE_struct *part)
+{
+    part->closed = sdeElement.attribute(QStringLiteral("closed"));
+    if (part->closed.isEmpty())
+        part->closed = tech.attribute(QStringLiteral("closed"));
+    if (part->closed.isEmpty())
+        part->closed = QStringLiteral("1");
+    part->RTID = tech.attribute(QStringLiteral("RTID"));
+    const QString voltage = tech.attribute(QStringLiteral("voltage"));
+    part->voltage = voltage.isEmpty() ? voltage : translate(voltage);
+    part->className = tech.attribute(QStringLiteral("className"));
+    part->keyLink = tech.attribute(QStringLiteral("keyLink"));
+    part->DispName = tech.attribute(QStringLiteral("DispName"));
+    part->fDispNum = tech.attribute(QStringLiteral("fDispNum")).remove(QLatin1Char('&'));
+    part->aliasName = tech.attribute(QStringLiteral("aliasName"));
+    part->wiklType = tech.attribute(QStringLiteral("wiklType"));
+    part->busBarSectionKind = tech.attribute(QStringLiteral("busBarSectionKind"));
+}
+
+void CConvertCompositeTP::fillAllCompositesBaySDE(
+    QDomElement element, Modus_CompositeTP_SDE_struct *part)
+{
+    part->clearComponents();
+    const QDomElement techs = element.firstChildElement(QStringLiteral("Techs"));
+    for (QDomElement techData = techs.firstChildElement(QStringLiteral("TechData"));
+         !techData.isNull(); techData = techData.nextSiblingElement(QStringLiteral("TechData")))
+        fillOneCompositeBaySDE(techData, part);
+    fillParamTextBaySDE(element, part);
+    part->componentCount = part->components.size();
+}
+
+void CConvertCompositeTP::fillOneCompositeBaySDE(
+    QDomElement techData, Modus_CompositeTP_SDE_struct *part)
+{
+    part->components.append(
+        CConvertComposite::readComponent(converter, techData, part->tagNumber, true));
+    part->componentCount = part->components.size();
+}
+
+// ---------------------------------------------------------- node numbering
+
+int CConvertCompositeTP::getSchemeNode(int node, int base) const
+{
+    if (node <= 0)
+        return 0;
+    const int ownCount = sde ? qMin(sde->nodeCount, int(CConvertSDE::maxNodes)) : 0;
+    if (node > ownCount)
+        return clampToInt(qint64(node) + base);
+    return sde->nodes[node - 1];
+}
+
+int CConvertCompositeTP::flatSDE(Modus_CompositeTP_SDE_struct *part, int base, int max)
+{
+    if (!part)
+        return max;
+    for (int i = 0; i < part->nodeCount; ++i) {
+        part->nodes[i] = getSchemeNode(part->nodes[i], base);
+        max = qMax(max, part->nodes[i]);
+    }
+    return max;
+}
+
+int CConvertCompositeTP::flatNodes(int maxNode)
+{
+    const int base = maxNode;
+    int result = maxNode;
+    if (sectionSwitch) {
+        result = flatSDE(sectionSwitch->device, base, result);
+        result = flatSDE(sectionSwitch->deadJointDevice, base, result);
+    }
+    for (Modus_CompositeTP_Bay_struct *bay : qAsConst(bays)) {
+        result = flatSDE(bay->device, base, result);
+        result = flatSDE(bay->deadJointDevice, base, result);
+    }
+    for (Modus_CompositeTP_BusBar_struct *busBar : qAsConst(busBars)) {
+        result = flatSDE(busBar->bus, base, result);
+        result = flatSDE(busBar->arrowConnector, base, result);
+        result = flatSDE(busBar->arrow, base, result);
+    }
+    return result;
+}
+
+int CConvertCompositeTP::addNodes(int maxNode)
+{
+    int result = maxNode;
+    if (sectionSwitch && sectionSwitch->device)
+        result = addNodesForOneComposite(result, sectionSwitch->device);
+    for (Modus_CompositeTP_Bay_struct *bay : qAsConst(bays)) {
+        if (bay->device)
+            result = addNodesForOneComposite(result, bay->device);
+    }
+    return result;
+}
+
+int CConvertCompositeTP::addNodesForOneComposite(int maxNode, Modus_CompositeTP_SDE_struct *part)
+{
+    if (!part)
+        return maxNode;
+    const int e1 = part->nodeCount >= 1 ? part->nodes[0] : 0;
+    const int e2 = part->nodeCount >= 2 ? part->nodes[1] : 0;
+    switch (part->typeIndex) {
+    case 69:
+        return setNode_69(maxNode, e1, e2, part);
+    case 70:
+        return setNode_70(maxNode, e1, e2, part);
+    case 71:
+        return setNode_71(maxNode, e1, e2, part);
+    case 84:
+        return setNode_84(maxNode, e1, e2, part);
+    default:
+        return maxNode;
+    }
+}
+
+void CConvertCompositeTP::setNumberOfCompositeIndex(int n, Modus_CompositeTP_SDE_struct *part)
+{
+    part->numberOfIndexes
+        = CCompositeWiring::buildIndexTable(part->components, part->indexTable, n);
+}
+
+int CConvertCompositeTP::setNode_69(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part)
+{
+    setNumberOfCompositeIndex(7, part);
+    CCompositeWiring wiring(part->components, part->indexTable, part->numberOfIndexes, maxNode);
+    wiring.wire_69(e1, e2);
+    return wiring.result();
+}
+
+int CConvertCompositeTP::setNode_70(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part)
+{
+    setNumberOfCompositeIndex(6, part);
+    CCompositeWiring wiring(part->components, part->indexTable, part->numberOfIndexes, maxNode);
+    wiring.wire_70(e1, e2);
+    return wiring.result();
+}
+
+int CConvertCompositeTP::setNode_71(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part)
+{
+    setNumberOfCompositeIndex(3, part);
+    CCompositeWiring wiring(part->components, part->indexTable, part->numberOfIndexes, maxNode);
+    wiring.wire_71(e1, e2);
+    return wiring.result();
+}
+
+int CConvertCompositeTP::setNode_84(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part)
+{
+    return setNode_71(maxNode, e1, e2, part);
+}
+
+// ----------------------------------------------------------------- writing
+
+void CConvertCompositeTP::serializePropertyView(QDomElement propertyView)
+{
+    const QString elementName = type ? type->elementName : QString();
+    const QString one = QStringLiteral("1");
+    const QString zero = QStringLiteral("0");
+    if (elementName == QLatin1String("compositeTP_74")) {
+        propertyView.setAttribute(QStringLiteral("distanceBuses"), QString::number(distanceBuses));
+        propertyView.setAttribute(QStringLiteral("lengthBuses"), QString::number(lengthBuses));
+        propertyView.setAttribute(QStringLiteral("drawDispNo"), drawDispNo ? one : zero);
+        propertyView.setAttribute(QStringLiteral("drawBusDispNo"), drawBusDispNo ? one : zero);
+    } else if (elementName == QLatin1String("compositeTP_80")) {
+        propertyView.setAttribute(QStringLiteral("heightTP"), QString::number(heightTP));
+        propertyView.setAttribute(QStringLiteral("widthTP"), QString::number(widthTP));
+        propertyView.setAttribute(QStringLiteral("pathBus"), QString::number(pathBus));
+        propertyView.setAttribute(QStringLiteral("drawDispNo"), drawDispNo ? one : zero);
+    }
+    setIfNotEmpty(propertyView, QStringLiteral("orient"), orient);
+    setIfNotEmpty(propertyView, QStringLiteral("colorSect_1"), colorSect_1);
+    setIfNotEmpty(propertyView, QStringLiteral("colorSect_2"), colorSect_2);
+}
+
+void CConvertCompositeTP::serializeBusBarSizeCoor(
+    QDomElement object, Modus_CompositeTP_SDE_struct *part)
+{
+    part->geometry.serializeSizeCoor(object);
+}
+
+void CConvertCompositeTP::serializeBayObject(QDomElement object, Modus_CompositeTP_SDE_struct *part)
+{
+    object.setAttribute(QStringLiteral("id"), part->sTag);
+    CSchLibrary *library = converter ? converter->library : nullptr;
+    CSchLibraryElement *element = nullptr;
+    if (library) {
+        element = part->objectClass == QLatin1String("busExt")
+            ? library->getElementByName(QStringLiteral("busExt"))
+            : library->getElementByModusIndex(part->typeIndex);
+    }
+    if (element) {
+        object.setAttribute(QStringLiteral("lib-element"), element->name);
+        object.setAttribute(QStringLiteral("lib-item-class"), element->getObjectClass());
+    }
+    if (!part->nodesText.isEmpty())
+        object.setAttribute(QStringLiteral("nodes"), getStringNodesFromArray(part));
+}
+
+QString CConvertCompositeTP::getStringNodesFromArray(const Modus_CompositeTP_SDE_struct *part) const
+{
+    QString text;
+    const int count = qMin(part->nodeCount, int(Modus_CompositeTP_SDE_struct::maxNodes));
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += QLatin1Char(' ');
+        text += QString::number(part->nodes[i]);
+    }
+    return text;
+}
+
+void CConvertCompositeTP::serializeBayObjectTech(
+    QDomElement propertyTech, Modus_CompositeTP_SDE_struct *part)
+{
+    setIfNotEmpty(propertyTech, QStringLiteral("closed"), part->closed);
+    setIfNotEmpty(propertyTech, QStringLiteral("RTID"), part->RTID);
+    setIfNotEmpty(propertyTech, QStringLiteral("voltage"), part->voltage);
+    setIfNotEmpty(propertyTech, QStringLiteral("className"), part->className);
+    setIfNotEmpty(propertyTech, QStringLiteral("keyLink"), part->keyLink);
+    setIfNotEmpty(propertyTech, QStringLiteral("DispName"), part->DispName);
+    setIfNotEmpty(propertyTech, QStringLiteral("fDispNum"), part->fDispNum);
+    setIfNotEmpty(propertyTech, QStringLiteral("aliasName"), part->aliasName);
+    setIfNotEmpty(propertyTech, QStringLiteral("wiklType"), part->wiklType);
+    if (part->typeIndex == 28) {
+        setIfNotEmpty(propertyTech, QStringLiteral("loadSourceType"), part->loadSourceType);
+        setIfNotEmpty(
+            propertyTech, QStringLiteral("substationClassName"), part->substationClassName);
+    }
+}
+
+void CConvertCompositeTP::serializeObjectView(
+    QDomElement propertyView, Modus_CompositeTP_SDE_struct *part)
+{
+    setIfNotEmpty(propertyView, QStringLiteral("origin"), part->geometry.originText);
+    setIfNotEmpty(propertyView, QStringLiteral("color"), part->color);
+    if (!part->geometry.pointsText.isEmpty()) {
+        part->geometry.pointsText = exchangeBlanksAndCommas(part->geometry.pointsText);
+        propertyView.setAttribute(QStringLiteral("points"), part->geometry.pointsText);
+    }
+    if (part->rotation != 0)
+        propertyView.setAttribute(QStringLiteral("rotation"), QString::number(part->rotation));
+    propertyView.setAttribute(QStringLiteral("scale"), QString::number(part->scale));
+    if (part->xMirror == 1)
+        propertyView.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
+    setIfNotEmpty(propertyView, QStringLiteral("distance"), part->distance);
+    setIfNotEmpty(propertyView, QStringLiteral("detail-level"), part->detLev);
+    setIfNotEmpty(propertyView, QStringLiteral("Layer"), part->Layer);
+    setIfNotEmpty(propertyView, QStringLiteral("layerBg"), part->layerBg);
+    setIfNotEmpty(propertyView, QStringLiteral("connectorsPos"), part->connectorsPos);
+    setIfNotEmpty(propertyView, QStringLiteral("trolleys"), part->trolleys);
+    setIfNotEmpty(propertyView, QStringLiteral("busBarSectionKind"), part->busBarSectionKind);
+    if (const Modus_CompositeTP_LineStyle_struct *lineStyle = part->lineStyle) {
+        setIfNotEmpty(propertyView, QStringLiteral("colorLineStyle"), lineStyle->color);
+        setIfNotEmpty(propertyView, QStringLiteral("typeLineStyle"), lineStyle->type);
+        setIfNotEmpty(propertyView, QStringLiteral("widthLineStyle"), lineStyle->width);
+        setIfNotEmpty(propertyView, QStringLiteral("styleLineStyle"), lineStyle->style);
+        setIfNotEmpty(propertyView, QStringLiteral("nameLineStyle"), lineStyle->name);
+        setIfNotEmpty(propertyView, QStringLiteral("fRadius"), lineStyle->fRadius);
+    }
+}
+
+void CConvertCompositeTP::serializeBayCompositePropertyView(
+    QDomElement propertyView, Modus_CompositeTP_SDE_struct *part)
+{
+    propertyView.setAttribute(QStringLiteral("origin"), part->geometry.originText);
+    if (part->rotation != 0)
+        propertyView.setAttribute(QStringLiteral("rotation"), QString::number(part->rotation));
+    if (part->scale != 0)
+        propertyView.setAttribute(QStringLiteral("scale"), QString::number(part->scale));
+    if (part->xMirror == 1)
+        propertyView.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
+    setIfNotEmpty(propertyView, QStringLiteral("distance"), part->distance);
+    setIfNotEmpty(propertyView, QStringLiteral("detail-level"), part->detLev);
+    setIfNotEmpty(propertyView, QStringLiteral("Layer"), part->Layer);
+    setIfNotEmpty(propertyView, QStringLiteral("layerBg"), part->layerBg);
+    setIfNotEmpty(propertyView, QStringLiteral("connectorsPos"), part->connectorsPos);
+    setIfNotEmpty(propertyView, QStringLiteral("color"), part->color);
+    setIfNotEmpty(propertyView, QStringLiteral("trolleys"), part->trolleys);
+}
+
+void CConvertCompositeTP::serializeBayComposite(
+    QDomDocument doc, QDomElement object, Modus_CompositeTP_SDE_struct *part)
+{
+    QDomElement propertyView = doc.createElement(QStringLiteral("Property_View"));
+    serializeBayCompositePropertyView(propertyView, part);
+    object.appendChild(propertyView);
+    for (const Modus_Composite_struct *component : qAsConst(part->components))
+        CConvertComposite::serializeComponent(converter, doc, object, component);
+}
+
+void CConvertCompositeTP::serializeLineStyle(
+    QDomDocument doc, QDomElement object, Modus_CompositeTP_SDE_struct *part)
+{
+    for (const Modus_CompositeTP_LineStyle_struct *record : qAsConst(part->lineStyles)) {
+        QDomElement element = doc.createElement(QStringLiteral("LineStyle"));
+        setIfNotEmpty(element, QStringLiteral("color"), record->color);
+        setIfNotEmpty(element, QStringLiteral("state"), record->type);
+        setIfNotEmpty(element, QStringLiteral("width"), record->width);
+        setIfNotEmpty(element, QStringLiteral("style"), record->style);
+        setIfNotEmpty(element, QStringLiteral("name"), record->name);
+        setIfNotEmpty(element, QStringLiteral("fRadius"), record->fRadius);
+        object.appendChild(element);
+    }
+}
+
+void CConvertCompositeTP::serializeTransformer(QDomDocument &doc, QDomElement &object,
+    QDomElement &propertyView, Modus_CompositeTP_Transformer_struct *transformer)
+{
+    if (!transformer)
+        return;
+    const int count = transformer->windingCount.toInt();
+    if (count < 1 || count > 4)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const Modus_CompositeTP_Winding_struct &winding = transformer->windings[i];
+        QDomElement element = doc.createElement(QStringLiteral("TransformerWinding"));
+        setIfNotEmpty(element, QStringLiteral("aliasName"), winding.aliasName);
+        setIfNotEmpty(element, QStringLiteral("className"), winding.className);
+        setIfNotEmpty(element, QStringLiteral("RTID"), winding.RTID);
+        setIfNotEmpty(element, QStringLiteral("voltage"), winding.voltage);
+        setIfNotEmpty(element, QStringLiteral("windingType"), winding.windingType);
+        object.appendChild(element);
+    }
+    propertyView.setAttribute(QStringLiteral("widthBorder"), QStringLiteral("2"));
+    setIfNotEmpty(propertyView, QStringLiteral("chassis"), transformer->chassis);
+    setIfNotEmpty(propertyView, QStringLiteral("xMirror"), transformer->xMirror);
+    setIfNotEmpty(propertyView, QStringLiteral("mode"), transformer->mode);
+    setIfNotEmpty(propertyView, QStringLiteral("size"), transformer->size);
+    setIfNotEmpty(propertyView, QStringLiteral("obmotkaColor"), transformer->obmotkaColor);
+    setIfNotEmpty(propertyView, QStringLiteral("fArrowType"), transformer->fArrowType);
+    setIfNotEmpty(propertyView, QStringLiteral("curObm"), transformer->curObm);
+    if (transformer->tapChangerWinding > 0) {
+        propertyView.setAttribute(
+            QStringLiteral("arrowObmotka"), QString::number(transformer->tapChangerWinding));
+    }
+}
+
+QDomElement CConvertCompositeTP::newPartObject(
+    QDomDocument &doc, Modus_CompositeTP_SDE_struct *part)
+{
+    QDomElement object = doc.createElement(QStringLiteral("Object"));
+    serializeBusBarSizeCoor(object, part);
+    serializeBayObject(object, part);
+    return object;
+}
+
+QDomElement CConvertCompositeTP::newPropertyTech(
+    QDomDocument &doc, Modus_CompositeTP_SDE_struct *part)
+{
+    QDomElement propertyTech = doc.createElement(QStringLiteral("Property_Tech"));
+    if (part)
+        serializeBayObjectTech(propertyTech, part);
+    return propertyTech;
+}
+
+QDomElement CConvertCompositeTP::newPropertyView(
+    QDomDocument &doc, Modus_CompositeTP_SDE_struct *part)
+{
+    QDomElement propertyView = doc.createElement(QStringLiteral("Property_View"));
+    if (part)
+        serializeObjectView(propertyView, part);
+    return propertyView;
+}
+
+void CConvertCompositeTP::appendPodpis(
+    QDomDocument &doc, QDomElement object, Modus_CompositeTP_SDE_struct *part)
+{
+    if (!part->paramText)
+        return;
+    QDomElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
+    part->paramText->serialize(podpis);
+    object.appendChild(podpis);
+}
+
+void CConvertCompositeTP::serializeCompositeTP(QDomDocument doc, QDomElement objectElement)
+{
+    serializeSectionSwitch(doc, objectElement);
+    for (Modus_CompositeTP_Bay_struct *bay : qAsConst(bays))
+        serializeBay(doc, objectElement, bay);
+    int number = 0;
+    for (Modus_CompositeTP_BusBar_struct *busBar : qAsConst(busBars))
+        serializeBusBar(doc, objectElement, busBar, ++number);
+}
+
+void CConvertCompositeTP::serializeSectionSwitch(QDomDocument &doc, QDomElement objectElement)
+{
+    if (!sectionSwitch)
+        return;
+    QDomElement element = doc.createElement(QStringLiteral("SectionSwitch"));
+    element.setAttribute(QStringLiteral("placeTP"), QStringLiteral("SectionSwitch"));
+    element.setAttribute(QStringLiteral("baySlot"), sectionSwitch->slot);
+    element.setAttribute(QStringLiteral("fBayDispNum"), sectionSwitch->fDispNum);
+    if (Modus_CompositeTP_SDE_struct *device = sectionSwitch->device) {
+        QDomElement object = newPartObject(doc, device);
+        serializeBayComposite(doc, object, device);
+        object.appendChild(newPropertyTech(doc, device));
+        appendPodpis(doc, object, device);
+        if (device->kaStyles)
+            device->kaStyles->serialize(doc, object);
+        element.appendChild(object);
+    }
+    objectElement.appendChild(element);
+}
+
+void CConvertCompositeTP::serializeBay(
+    QDomDocument &doc, QDomElement objectElement, Modus_CompositeTP_Bay_struct *bay)
+{
+    QDomElement element = doc.createElement(QStringLiteral("Bay"));
+    element.setAttribute(QStringLiteral("placeTP"), QStringLiteral("bay"));
+    element.setAttribute(QStringLiteral("baySlot"), bay->slot);
+    element.setAttribute(QStringLiteral("fBayDispNum"), bay->fDispNum);
+    setIfNotEmpty(element, QStringLiteral("busBarNo"), bay->busBarNo);
+    setIfNotEmpty(element, QStringLiteral("deadJoint"), bay->deadJoint);
+    if (bay->deadJointValue == 0 && bay->device)
+        serializeBayDevices(doc, element, bay);
+    else if (bay->deadJointValue == 1 && bay->deadJointDevice)
+        serializeDeadJoint(doc, element, bay);
+    objectElement.appendChild(element);
+}
+
+void CConvertCompositeTP::serializeBayDevices(
+    QDomDocument &doc, QDomElement bayElement, Modus_CompositeTP_Bay_struct *bay)
+{
+    Modus_CompositeTP_SDE_struct *device = bay->device;
+    QDomElement object = newPartObject(doc, device);
+    serializeBayComposite(doc, object, device);
+    appendPodpis(doc, object, device);
+    if (device->kaStyles)
+        device->kaStyles->serialize(doc, object);
+    object.appendChild(newPropertyTech(doc, device));
+    bayElement.appendChild(object);
+
+    if (bay->transformerDevice && bay->transformer) {
+        QDomElement transformer = newPartObject(doc, bay->transformerDevice);
+        QDomElement propertyView = newPropertyView(doc, bay->transformerDevice);
+        serializeTransformer(doc, transformer, propertyView, bay->transformer);
+        transformer.appendChild(newPropertyTech(doc, bay->transformerDevice));
+        transformer.appendChild(propertyView);
+        bayElement.appendChild(transformer);
+    }
+    if (bay->linkDevice) {
+        QDomElement link = newPartObject(doc, bay->linkDevice);
+        link.appendChild(newPropertyView(doc, bay->linkDevice));
+        link.appendChild(newPropertyTech(doc, bay->linkDevice));
+        bayElement.appendChild(link);
+    }
+    if (bay->connectDevice) {
+        QDomElement connect = newPartObject(doc, bay->connectDevice);
+        QDomElement propertyTech = newPropertyTech(doc, bay->connectDevice);
+        propertyTech.setAttribute(QStringLiteral("deviceType"), bay->connectDevice->deviceType);
+        connect.appendChild(propertyTech);
+        connect.appendChild(newPropertyView(doc, bay->connectDevice));
+        bayElement.appendChild(connect);
+    }
+}
+
+void CConvertCompositeTP::serializeDeadJoint(
+    QDomDocument &doc, QDomElement bayElement, Modus_CompositeTP_Bay_struct *bay)
+{
+    QDomElement deadJoint = newPartObject(doc, bay->deadJointDevice);
+    deadJoint.appendChild(newPropertyView(doc, bay->deadJointDevice));
+    deadJoint.appendChild(newPropertyTech(doc, bay->deadJointDevice));
+    bayElement.appendChild(deadJoint);
+    if (bay->groundKnife) {
+        QDomElement groundKnife = newPartObject(doc, bay->groundKnife);
+        groundKnife.appendChild(newPropertyTech(doc, bay->groundKnife));
+        groundKnife.appendChild(newPropertyView(doc, bay->groundKnife));
+        bayElement.appendChild(groundKnife);
+    }
+}
+
+void CConvertCompositeTP::serializeBusBar(QDomDocument &doc, QDomElement objectElement,
+    Modus_CompositeTP_BusBar_struct *busBar, int number)
+{
+    QDomElement element = doc.createElement(QStringLiteral("BusBar"));
+    element.setAttribute(QStringLiteral("busBarNo"), QString::number(busBar->number));
+    serializeBusBarPiece(doc, element, busBar->bus, number, true);
+    serializeBusBarPiece(doc, element, busBar->arrowConnector, number, false);
+    serializeBusBarPiece(doc, element, busBar->arrow, number, false);
+    objectElement.appendChild(element);
+}
+
+void CConvertCompositeTP::serializeBusBarPiece(QDomDocument &doc, QDomElement busBarElement,
+    Modus_CompositeTP_SDE_struct *part, int number, bool isBus)
+{
+    QDomElement object = doc.createElement(QStringLiteral("Object"));
+    object.setAttribute(QStringLiteral("placeTP"), QStringLiteral("busBar"));
+    object.setAttribute(QStringLiteral("busBarNum"), QString::number(number));
+    if (part) {
+        serializeBusBarSizeCoor(object, part);
+        if (isBus)
+            serializeLineStyle(doc, object, part);
+        serializeBayObject(object, part);
+    }
+    object.appendChild(newPropertyView(doc, part));
+    object.appendChild(newPropertyTech(doc, part));
+    if (part && isBus)
+        appendPodpis(doc, object, part);
+    busBarElement.appendChild(object);
 }

@@ -1,33 +1,273 @@
 #ifndef CCONVERTCOMPOSITETP_H
 #define CCONVERTCOMPOSITETP_H
 
+#include "CConvertComposite.h"
+#include "CConvertSizeCoor.h"
+
 #include <QDomDocument>
 #include <QDomElement>
+#include <QString>
+#include <QVector>
 
+class CConvertKAStyles;
+class CConvertParamText;
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
 
-// Substation composite: section switch, bays, bus bars and their parts.
+// One line style of a part of a substation composite.
+struct Modus_CompositeTP_LineStyle_struct
+{
+    QString color;
+    QString type;
+    QString width;
+    QString style;
+    QString name;
+    QString fRadius;
+};
+
+// One part (device) of a substation composite: a small scheme object of its
+// own, stored inside the substation's "SDE" element. Owns its caption, line
+// styles, components and switching-device states.
+struct Modus_CompositeTP_SDE_struct
+{
+    static constexpr int maxNodes = 40;
+
+    Modus_CompositeTP_SDE_struct();
+    ~Modus_CompositeTP_SDE_struct();
+    // Releases everything the part owns; may be called more than once.
+    void clear();
+    void clearComponents();
+    void clearLineStyles();
+
+    QString typText;
+    int typeIndex = 0;
+    QString objectClass;
+    QString sTag;
+    int tagNumber = -1;
+    QString detLev;
+    QString orient;
+    int angle = 0;
+    int rotation = 0;
+    int scale = 0;
+    int xMirror = 0;
+    QString Layer;
+    QString layerBg;
+    QString nodesText;
+    int nodeCount = 0;
+    int nodes[maxNodes] = {};
+    QString distance;
+    QString color;
+    QString trolleys;
+    QString deviceType;
+    QString busBarSectionKind;
+    CConvertSizeCoor geometry;
+    QString connectorsPos;
+    QString loadSourceType;
+    QString substationClassName;
+    QString className;
+    QString closed;
+    QString voltage;
+    QString RTID;
+    QString keyLink;
+    QString DispName;
+    QString fDispNum;
+    QString aliasName;
+    QString wiklType;
+    CConvertParamText *paramText = nullptr; // owned
+    QString width;
+    Modus_CompositeTP_LineStyle_struct *lineStyle = nullptr; // owned
+    QVector<Modus_CompositeTP_LineStyle_struct *> lineStyles; // owned
+    int componentCount = 0;
+    QVector<Modus_Composite_struct *> components; // owned
+    int numberOfIndexes = 0;
+    Modus_Composite_Index_struct indexTable[CCompositeWiring::maxIndexes];
+    CConvertKAStyles *kaStyles = nullptr; // owned
+
+    Modus_CompositeTP_SDE_struct(const Modus_CompositeTP_SDE_struct &) = delete;
+    Modus_CompositeTP_SDE_struct &operator=(const Modus_CompositeTP_SDE_struct &) = delete;
+};
+
+// One winding of the transformer of a bay.
+struct Modus_CompositeTP_Winding_struct
+{
+    QString aliasName;
+    QString className;
+    QString RTID;
+    QString voltage;
+    QString windingType;
+    QString colorStyle;
+};
+
+// The transformer data of a bay's "TransIntoTransBay" element.
+struct Modus_CompositeTP_Transformer_struct
+{
+    static constexpr int maxWindings = 5;
+
+    QString size;
+    QString windingCount;
+    QString chassis;
+    QString xMirror;
+    QString mode;
+    QString fArrowType;
+    QString curObm;
+    int tapChangerWinding = -1;
+    QString obmotkaColor;
+    Modus_CompositeTP_Winding_struct windings[maxWindings];
+};
+
+// One bay of a substation composite; also the section switch.
+struct Modus_CompositeTP_Bay_struct
+{
+    ~Modus_CompositeTP_Bay_struct();
+    void clear();
+
+    QString fDispNum;
+    QString slot;
+    QString busBarNo;
+    QString deadJoint;
+    int deadJointValue = 0;
+    Modus_CompositeTP_SDE_struct *device = nullptr; // owned
+    Modus_CompositeTP_SDE_struct *deadJointDevice = nullptr; // owned
+    Modus_CompositeTP_SDE_struct *groundKnife = nullptr; // owned
+    Modus_CompositeTP_SDE_struct *transformerDevice = nullptr; // owned
+    Modus_CompositeTP_Transformer_struct *transformer = nullptr; // owned
+    Modus_CompositeTP_SDE_struct *linkDevice = nullptr; // owned
+    Modus_CompositeTP_SDE_struct *connectDevice = nullptr; // owned
+};
+
+// One bus bar of a substation composite with its arrow pieces.
+struct Modus_CompositeTP_BusBar_struct
+{
+    ~Modus_CompositeTP_BusBar_struct();
+    void clear();
+
+    int number = 0;
+    Modus_CompositeTP_SDE_struct *bus = nullptr; // owned
+    Modus_CompositeTP_SDE_struct *arrowConnector = nullptr; // owned
+    Modus_CompositeTP_SDE_struct *arrow = nullptr; // owned
+};
+
+// Substation composite: one Modus object drawing a whole substation, with a
+// row of bays, an optional section switch and bus bars. Every piece is a
+// small object of its own, read into a part record, tied into the scheme's
+// node numbering and written as nested "Object" elements.
 class CConvertCompositeTP
 {
 public:
     CConvertCompositeTP(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertCompositeTP();
 
-    void fill(QDomElement sde);
-    void serializeCompositeTP(QDomDocument doc, QDomElement objectElement);
-    void serializePropertyView(QDomElement propertyView);
-    int flatNodes(int maxNode);
-    int addNodes(int maxNode);
+    void initDefault();
     void clear();
 
-    CSchModusConverter *converter = nullptr;
-    CConvertType *type = nullptr;
-    CConvertSDE *sde = nullptr;
+    // Reading.
+    void fill(QDomElement sde);
+    void fillSectionSwitch(QDomElement sde);
+    void fillBay(QDomElement sde);
+    void fillBusBar(QDomElement sde);
+    void fillStyleComposite(QDomElement sde);
+    void fillAttributesBaySDE(QDomElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillBusBarSizeCoor(QDomElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillKAStyles(QDomElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillLineStyle(QDomElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillLineStyleVector(QDomElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillTechBaySDE(
+        QDomElement sdeElement, QDomElement tech, Modus_CompositeTP_SDE_struct *part);
+    void fillAllCompositesBaySDE(QDomElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillOneCompositeBaySDE(QDomElement techData, Modus_CompositeTP_SDE_struct *part);
+    void fillTransformer(QDomElement element, Modus_CompositeTP_Transformer_struct *transformer);
+    QString convertClassName(QString className) const;
+
+    // Node numbering.
+    int flatNodes(int maxNode);
+    int addNodes(int maxNode);
+    int getSchemeNode(int node, int base) const;
+    int flatSDE(Modus_CompositeTP_SDE_struct *part, int base, int max);
+    int addNodesForOneComposite(int maxNode, Modus_CompositeTP_SDE_struct *part);
+    int setNode_69(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part);
+    int setNode_70(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part);
+    int setNode_71(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part);
+    int setNode_84(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part);
+    void setNumberOfCompositeIndex(int n, Modus_CompositeTP_SDE_struct *part);
+
+    // Writing.
+    void serializePropertyView(QDomElement propertyView);
+    void serializeCompositeTP(QDomDocument doc, QDomElement objectElement);
+    void serializeBusBarSizeCoor(QDomElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeBayObject(QDomElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeBayObjectTech(QDomElement propertyTech, Modus_CompositeTP_SDE_struct *part);
+    void serializeObjectView(QDomElement propertyView, Modus_CompositeTP_SDE_struct *part);
+    void serializeBayComposite(
+        QDomDocument doc, QDomElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeBayCompositePropertyView(
+        QDomElement propertyView, Modus_CompositeTP_SDE_struct *part);
+    void serializeLineStyle(
+        QDomDocument doc, QDomElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeTransformer(QDomDocument &doc, QDomElement &object, QDomElement &propertyView,
+        Modus_CompositeTP_Transformer_struct *transformer);
+    QString getStringNodesFromArray(const Modus_CompositeTP_SDE_struct *part) const;
+
+    CConvertType *type = nullptr; // not owned
+    CConvertSDE *sde = nullptr; // not owned
+    CSchModusConverter *converter = nullptr; // not owned
+    QString orient;
+    int distanceBuses = 0;
+    int lengthBuses = 0;
+    bool drawDispNo = false;
+    bool drawBusDispNo = false;
+    int pathBus = 0;
+    int heightTP = 0;
+    int widthTP = 0;
+    QString colorSect_1;
+    QString colorSect_2;
+    int typeIndex = 0;
+    Modus_CompositeTP_Bay_struct *sectionSwitch = nullptr; // owned
+    int bayCount = 0;
+    QVector<Modus_CompositeTP_Bay_struct *> bays; // owned
+    int busBarCount = 0;
+    QVector<Modus_CompositeTP_BusBar_struct *> busBars; // owned
 
     CConvertCompositeTP(const CConvertCompositeTP &) = delete;
     CConvertCompositeTP &operator=(const CConvertCompositeTP &) = delete;
+
+private:
+    // The kinds of part, each read with its own steps.
+    Modus_CompositeTP_SDE_struct *newPart() const;
+    // Section-switch and bay devices.
+    Modus_CompositeTP_SDE_struct *readDevice(const QDomElement &element);
+    // Dead joints, links and the arrow pieces of bus bars.
+    Modus_CompositeTP_SDE_struct *readStyledPart(const QDomElement &element);
+    // Ground knives and transformers.
+    Modus_CompositeTP_SDE_struct *readSimplePart(const QDomElement &element);
+    Modus_CompositeTP_SDE_struct *readConnectPart(const QDomElement &element);
+    Modus_CompositeTP_SDE_struct *readBus(const QDomElement &element);
+    void fillTechIfPresent(const QDomElement &element, Modus_CompositeTP_SDE_struct *part);
+    void fillParamTextBaySDE(const QDomElement &element, Modus_CompositeTP_SDE_struct *part);
+    void fillConnectFrame(Modus_CompositeTP_SDE_struct *part);
+    void fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part);
+    Modus_CompositeTP_LineStyle_struct *readLineStyle(
+        const QDomElement &element, const Modus_CompositeTP_SDE_struct *part);
+    void fillSubstationAttributes(const QDomElement &element);
+    void fillSubstationObject(const QDomElement &element);
+
+    QDomElement newPartObject(QDomDocument &doc, Modus_CompositeTP_SDE_struct *part);
+    QDomElement newPropertyTech(QDomDocument &doc, Modus_CompositeTP_SDE_struct *part);
+    QDomElement newPropertyView(QDomDocument &doc, Modus_CompositeTP_SDE_struct *part);
+    void appendPodpis(QDomDocument &doc, QDomElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeSectionSwitch(QDomDocument &doc, QDomElement objectElement);
+    void serializeBay(
+        QDomDocument &doc, QDomElement objectElement, Modus_CompositeTP_Bay_struct *bay);
+    void serializeBayDevices(
+        QDomDocument &doc, QDomElement bayElement, Modus_CompositeTP_Bay_struct *bay);
+    void serializeDeadJoint(
+        QDomDocument &doc, QDomElement bayElement, Modus_CompositeTP_Bay_struct *bay);
+    void serializeBusBar(QDomDocument &doc, QDomElement objectElement,
+        Modus_CompositeTP_BusBar_struct *busBar, int number);
+    void serializeBusBarPiece(QDomDocument &doc, QDomElement busBarElement,
+        Modus_CompositeTP_SDE_struct *part, int number, bool isBus);
+    QString translate(const QString &word) const;
+    QString colour(const QDomElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTCOMPOSITETP_H

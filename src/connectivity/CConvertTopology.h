@@ -1,21 +1,88 @@
 #ifndef CCONVERTTOPOLOGY_H
 #define CCONVERTTOPOLOGY_H
 
+#include "CConvertTerminal.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+class CConvertSDE;
+class CConvertTopologyIndex;
+class CConvertType;
 class CSchModusConverter;
 
-// Binds line ends to terminals and buses.
+// Binds the geometry of the scheme to its objects: the object terminal at a
+// line end, the bus at a point, the connection points lying on a bus (written
+// inside it) and new connection points at line ends that touch nothing.
+//
+// It works on the converter's top-level types and, one level down, on the
+// types inside container objects. The plain conversion run calls none of this;
+// a host that wants terminals bound calls bindBeforeWriting() after the node
+// numbering and writeHiddenConductors() once the scheme's objects are written.
+//
+// The point searches go through a grid over the objects' boxes that gives the
+// same first match as a scan in scheme order. The grid is built on first use
+// and rebuilt when the type lists change; a host that moves objects between
+// searches calls invalidateIndex().
 class CConvertTopology
 {
 public:
     explicit CConvertTopology(CSchModusConverter *converter);
     ~CConvertTopology();
 
+    // Terminal searches; the terminal found is also recorded on its object.
+    Modus_Terminal_struct getTerminal(int node, float x, float y, QString excludeId);
+    Modus_Terminal_struct getTerminal_Bus(int node, float x, float y, QString excludeId);
+    // The terminal of another object than `object` at (x, y).
+    Modus_Terminal_struct getTerminalExcluding(
+        int node, float x, float y, const CConvertSDE *object);
+
+    // Hidden conductors between touching terminals, appended to parent.
+    void checkUnconnectedTerminals(QDomDocument doc, QDomElement parent);
+
+    // Buses.
+    CConvertSDE *getBusFromNode(int node);
+    CConvertSDE *getBusFromCoor(float x1, float y1, float x2, float y2, int *end);
+    Modus_Terminal_struct getTerminalToBus(
+        CConvertSDE *bus, float x1, float y1, float x2, float y2);
+    void addObjectPointToBus();
+    void addObjectPointToBus_Fun(CConvertType *busType, CConvertType *pointType);
+
+    // Connection points.
+    bool createPointType();
+    void createNewObjectPoint(
+        float x, float y, CConvertType *pointType, CConvertSDE *line, int end);
+    void createObjectPointForUnconnectedLink();
+
+    // Binding for a whole conversion.
+    void addTerminalBlocks();
+    void bindBeforeWriting();
+    void writeHiddenConductors(QDomDocument doc, QDomElement schemeElement);
+
+    // The search grid.
+    void invalidateIndex();
+    void rebuildIndex();
+
     void clear();
 
-    CSchModusConverter *converter = nullptr;
+    // When false every search scans all objects (the grid's reference).
+    bool useSpatialIndex = true;
+    CSchModusConverter *converter = nullptr; // not owned
 
     CConvertTopology(const CConvertTopology &) = delete;
     CConvertTopology &operator=(const CConvertTopology &) = delete;
+
+private:
+    enum class Exclusion { ById, ByIdAlways };
+
+    Modus_Terminal_struct findTerminal(int node, float x, float y, const QString &excludeId,
+        Exclusion exclusion, const CConvertSDE *excludeObject);
+    CConvertTopologyIndex *currentIndex();
+    CConvertType *firstTypeNamed(const QString &elementName) const;
+
+    CConvertTopologyIndex *index = nullptr; // owned
+    bool indexFrozen = false;
 };
 
 #endif // CCONVERTTOPOLOGY_H

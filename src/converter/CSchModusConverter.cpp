@@ -174,6 +174,9 @@ void CSchModusConverter::clearScheme()
         sivraXSDE->clear();
     if (nodes)
         nodes->clear();
+    // The topology keeps an index of the objects just released.
+    if (topology)
+        topology->clear();
     pageMaxX = noExtent;
     pageMaxY = noExtent;
 }
@@ -223,6 +226,8 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
             convertNodesInPages();
         nodes->checkContainerNodes();
         nodes->flatNodes();
+        if (bindTerminals)
+            topology->bindBeforeWriting();
         collectRunStatistics();
     }
 
@@ -541,6 +546,10 @@ bool CSchModusConverter::saveFileKStyle()
 void CSchModusConverter::serializeScheme(QDomElement schemeElement)
 {
     serializeSchemeObjects(schemeElement);
+    // After the objects: writing a line's ends marks its terminals as
+    // connected, and only the others get hidden conductors.
+    if (bindTerminals)
+        topology->writeHiddenConductors(outputDocument, schemeElement);
     table->serialize(outputDocument, schemeElement);
     serializeSchemeAttributes(schemeElement);
 }

@@ -94,6 +94,13 @@ public:
     int lastErrorColumn = 0;
     Run_Statistics_struct lastRun;
 
+    // When set, every run also binds line ends to the terminals of the
+    // objects at their ends, attaches connection points to the buses they
+    // lie on, creates points at free ends of overhead and cable lines, and
+    // writes hidden conductors between touching terminals. Off by default:
+    // the plain run writes exactly what the drawing holds.
+    bool bindTerminals = false;
+
     int typeCount = 0;
     QVector<CConvertType *> types; // owned
     QDomDocument modusDocument;

@@ -1,5 +1,7 @@
 #include "CConvertParamText.h"
 
+#include "CConvertCompositeTP.h"
+
 #include "CConvertSDE.h"
 #include "CConvertTech.h"
 #include "CConvertUtils.h"
@@ -62,6 +64,11 @@ QString dispNameOf(const CConvertSDE *sde)
 
 CConvertParamText::CConvertParamText(CSchModusConverter *converter, CConvertSDE *sde)
     : converter(converter), sde(sde)
+{ }
+
+CConvertParamText::CConvertParamText(CSchModusConverter *converter,
+                                     Modus_CompositeTP_SDE_struct *compositePart)
+    : converter(converter), compositePart(compositePart)
 { }
 
 CConvertParamText::~CConvertParamText()
@@ -176,6 +183,8 @@ void CConvertParamText::extendPageForDispName(const QString &translation)
 
 int CConvertParamText::effectiveScale() const
 {
+    if (compositePart)
+        return clampToInt(qint64(scale.toInt()) + qint64(compositePart->scale));
     if (!sde)
         return 0;
     if (sde->typeIndex == 5)

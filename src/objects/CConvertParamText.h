@@ -6,6 +6,7 @@
 #include <QString>
 
 class CConvertSDE;
+struct Modus_CompositeTP_SDE_struct;
 class CSchModusConverter;
 
 // Caption (parameter text) of one object: the Modus "ParamText" block, which
@@ -15,6 +16,7 @@ class CConvertParamText
 {
 public:
     CConvertParamText(CSchModusConverter *converter, CConvertSDE *sde);
+    CConvertParamText(CSchModusConverter *converter, Modus_CompositeTP_SDE_struct *compositePart);
     ~CConvertParamText();
 
     // Reads the "ParamText" element itself (not the object element).
@@ -40,6 +42,7 @@ public:
 
     CSchModusConverter *converter = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
+    Modus_CompositeTP_SDE_struct *compositePart = nullptr; // not owned
 
     CConvertParamText(const CConvertParamText &) = delete;
     CConvertParamText &operator=(const CConvertParamText &) = delete;

@@ -111,7 +111,7 @@ void tst_CConvertParamText::fillReadsEveryMember()
         " referencePosition='2' subscriptName='Name' fontStyle='[ITALIC]'"
         " fontFace='Tahoma' color='255' bgColor='BLUE' scale='-2'>"
         "<Font size='11'/><Font size='99'/></ParamText>");
-    CConvertParamText text(converter.get(), nullptr);
+    CConvertParamText text(converter.get(), static_cast<CConvertSDE *>(nullptr));
     text.fill(element);
 
     QCOMPARE(text.orient, QStringLiteral("VERTUP"));
@@ -151,7 +151,7 @@ void tst_CConvertParamText::fillSubscriptName()
     QDomElement element = parseElement(document, "<ParamText/>");
     if (!attribute.isNull())
         element.setAttribute(QStringLiteral("subscriptName"), attribute);
-    CConvertParamText text(converter.get(), nullptr);
+    CConvertParamText text(converter.get(), static_cast<CConvertSDE *>(nullptr));
     text.fill(element);
     QCOMPARE(text.subscriptName, stored);
 }
@@ -176,7 +176,7 @@ void tst_CConvertParamText::fillFontSize()
     QFETCH(QString, fontSize);
 
     QDomDocument document;
-    CConvertParamText text(converter.get(), nullptr);
+    CConvertParamText text(converter.get(), static_cast<CConvertSDE *>(nullptr));
     text.fill(parseElement(document, xml));
     QCOMPARE(text.fontSize, fontSize);
 }

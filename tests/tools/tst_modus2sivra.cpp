@@ -1,6 +1,8 @@
 // The command-line tool as a user meets it: exit codes, one-line errors that
 // name the file, no output left behind by a failed run, and the summary.
 #include <QDir>
+#include <QDomDocument>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -78,6 +80,7 @@ private slots:
     void inputSizeLimit();
     void convertWithXsde();
     void linksCommand();
+    void bindTerminals();
 };
 
 void tst_modus2sivra::badInput_data()
@@ -287,6 +290,49 @@ void tst_modus2sivra::linksCommand()
     QCOMPARE(result.out.trimmed(), QStringLiteral("substation-scheme.xsde"));
 
     QCOMPARE(run({QStringLiteral("links"), xsde}).exitCode, 64);
+}
+
+void tst_modus2sivra::bindTerminals()
+{
+    // Two reactors touching end to end, an overhead line from the first one's
+    // upper terminal to nowhere, and a point lying on a bus.
+    const QString input = QStringLiteral(FIXTURES_DIR "/bind-terminals.xml");
+    const QString bound = dir.filePath(QStringLiteral("bound-terminals.xml"));
+    const QString plain = dir.filePath(QStringLiteral("plain-terminals.xml"));
+    QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), bound,
+                  QStringLiteral("--bind-terminals")})
+                 .exitCode,
+             0);
+    QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), plain}).exitCode, 0);
+
+    QDomDocument document;
+    QVERIFY(document.setContent(contents(bound)));
+    const QDomElement scheme = document.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
+    QMap<QString, QDomElement> byId;
+    for (QDomElement e = scheme.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        byId.insert(e.attribute(QStringLiteral("id")), e);
+
+    const QDomElement from = byId.value(QStringLiteral("3")).firstChildElement(QStringLiteral("TerminalFrom"));
+    QCOMPARE(from.attribute(QStringLiteral("objectId")), QStringLiteral("1"));
+    QCOMPARE(from.attribute(QStringLiteral("index")), QStringLiteral("1"));
+    QCOMPARE(from.attribute(QStringLiteral("x")), QStringLiteral("80.000"));
+    QCOMPARE(from.attribute(QStringLiteral("y")), QStringLiteral("64.000"));
+    // The point on the bus is written inside it, and only there.
+    QCOMPARE(byId.value(QStringLiteral("4")).firstChildElement(QStringLiteral("Object")).attribute("id"),
+             QStringLiteral("5"));
+    QVERIFY(!byId.contains(QStringLiteral("5")));
+    // A point is created at the line's free end.
+    QCOMPARE(byId.value(QStringLiteral("3_to")).attribute(QStringLiteral("lib-element")), QStringLiteral("point"));
+    // The touching reactor terminals get a hidden conductor.
+    const QDomElement hidden = byId.value(QStringLiteral("1_2"));
+    QCOMPARE(hidden.attribute(QStringLiteral("lib-element")), QStringLiteral("bus_line"));
+    QCOMPARE(hidden.firstChildElement(QStringLiteral("TerminalTo")).attribute("objectId"), QStringLiteral("2"));
+
+    // Without the option nothing of that is written.
+    const QByteArray plainBytes = contents(plain);
+    QVERIFY(!plainBytes.contains("TerminalFrom"));
+    QVERIFY(!plainBytes.contains("id=\"1_2\""));
+    QVERIFY(!plainBytes.contains("3_to"));
 }
 
 QTEST_GUILESS_MAIN(tst_modus2sivra)
