@@ -34,7 +34,12 @@ demo: build
 	@mkdir -p $(BUILD_DIR)/demo
 	$(CLI) convert examples/substation-scheme.xml -o $(BUILD_DIR)/demo/substation-scheme.sivra.xml \
 	    --xsde examples/substation-scheme.xsde
+	$(CLI) convert examples/substation-scheme.xml -o $(BUILD_DIR)/demo/substation-scheme.bound.sivra.xml \
+	    --bind-terminals
 	$(CLI) convert examples/transformers-tables.xml -o $(BUILD_DIR)/demo/transformers-tables.sivra.xml
+	$(CLI) convert examples/two-pages-container.xml -o $(BUILD_DIR)/demo/two-pages-container.sivra.xml
+	$(CLI) convert examples/substation-composite.xml -o $(BUILD_DIR)/demo/substation-composite.sivra.xml \
+	    --xsde examples/substation-composite.xsde
 	$(CLI) convert examples/Network-XStyle.xml -o $(BUILD_DIR)/demo/Network-XStyle.sivra.xml
 	@echo "Results in $(BUILD_DIR)/demo/"
 
