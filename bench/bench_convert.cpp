@@ -32,21 +32,23 @@ void writeScheme(const QString &path, int objects)
         << objects << "\"/>\n<Pages>\n";
     for (int page = 0; page < pages; ++page) {
         const int count = perKind / pages;
-        out << "<Page sSize=\"4000 3000\" title=\"Page " << page << "\" color=\"16777215\"><SDEObjects>\n";
+        out << "<Page sSize=\"4000 3000\" title=\"Page " << page
+            << "\" color=\"16777215\"><SDEObjects>\n";
         out << "<Type typ=\"13\" color=\"255\">\n";
         for (int i = 0; i < count; ++i) {
-            out << "<SDE sTag=\"" << tag++ << "\" origin=\"" << (i % 400) * 10 << ' ' << (i / 400) * 10
-                << "\" nodes=\"" << 2 * i + 1 << ' ' << 2 * i + 2 << "\"";
+            out << "<SDE sTag=\"" << tag++ << "\" origin=\"" << (i % 400) * 10 << ' '
+                << (i / 400) * 10 << "\" nodes=\"" << 2 * i + 1 << ' ' << 2 * i + 2 << "\"";
             if (i % 4 == 0)
-                out << "><Tech DispName=\"Q" << i << "\" closed=\"1\"/><ParamText fPosition=\"RIGHT\" "
+                out << "><Tech DispName=\"Q" << i
+                    << "\" closed=\"1\"/><ParamText fPosition=\"RIGHT\" "
                        "fontStyle=\"[BOLD]\" color=\"0\"/></SDE>\n";
             else
                 out << "/>\n";
         }
         out << "</Type>\n<Type typ=\"22\" color=\"65280\">\n";
         for (int i = 0; i < count; ++i)
-            out << "<SDE sTag=\"" << tag++ << "\" width=\"2\" nodes=\"" << 2 * i + 2 << ' ' << 2 * i + 3
-                << "\" points=\"" << (i % 400) * 10 << ' ' << (i / 400) * 10 + 4 << ','
+            out << "<SDE sTag=\"" << tag++ << "\" width=\"2\" nodes=\"" << 2 * i + 2 << ' '
+                << 2 * i + 3 << "\" points=\"" << (i % 400) * 10 << ' ' << (i / 400) * 10 + 4 << ','
                 << (i % 400) * 10 << ' ' << (i / 400) * 10 + 8 << "\"/>\n";
         out << "</Type>\n<Type typ=\"7\">\n";
         for (int i = 0; i < count; ++i)
@@ -63,7 +65,7 @@ void writeScheme(const QString &path, int objects)
 
 long peakResidentKiB()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -81,7 +83,7 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     std::printf("%10s %10s %12s %14s %12s\n", "objects", "input KiB", "seconds", "us per object",
-                "peak RSS MiB");
+        "peak RSS MiB");
     for (int objects : sizes) {
         const QString input = dir.filePath(QStringLiteral("bench-%1.xml").arg(objects));
         const QString output = input + QStringLiteral(".out");
@@ -96,7 +98,7 @@ int main(int argc, char *argv[])
         }
         const double seconds = timer.nsecsElapsed() / 1e9;
         std::printf("%10d %10lld %12.3f %14.2f %12.1f\n", objects, QFile(input).size() / 1024,
-                    seconds, seconds * 1e6 / objects, peakResidentKiB() / 1024.0);
+            seconds, seconds * 1e6 / objects, peakResidentKiB() / 1024.0);
     }
     return 0;
 }

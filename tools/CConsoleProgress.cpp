@@ -3,11 +3,8 @@
 #include <unistd.h>
 
 CConsoleProgress::CConsoleProgress(FILE *stream, const QString &label)
-    : stream(stream)
-    , label(label)
-    , active(isatty(fileno(stream)) != 0)
-{
-}
+    : stream(stream), label(label), active(isatty(fileno(stream)) != 0)
+{ }
 
 CConsoleProgress::~CConsoleProgress()
 {
@@ -21,7 +18,8 @@ void CConsoleProgress::setProgress(int percent)
     const int width = 30;
     const int bounded = qBound(0, percent, 100);
     const int filled = bounded * width / 100;
-    const QString bar = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
+    const QString bar
+        = QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
     std::fprintf(stream, "\r%s [%s] %3d%%", qPrintable(label), qPrintable(bar), bounded);
     std::fflush(stream);
     drawn = true;

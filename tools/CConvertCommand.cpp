@@ -59,26 +59,22 @@ int CConvertCommand::run(const QStringList &arguments)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("convert"), tr("The command."));
     parser.addPositionalArgument(QStringLiteral("INPUT"), tr("The Modus file to convert."));
-    const QCommandLineOption outputOption(
-        {QStringLiteral("o"), QStringLiteral("output")},
+    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
         tr("Write the result to OUTPUT (default: INPUT with \".sivra.xml\")."),
         QStringLiteral("OUTPUT"));
-    const QCommandLineOption libraryOption(
-        QStringLiteral("library"), tr("Use the element catalogue in FILE instead of the built-in one."),
+    const QCommandLineOption libraryOption(QStringLiteral("library"),
+        tr("Use the element catalogue in FILE instead of the built-in one."),
         QStringLiteral("FILE"));
-    const QCommandLineOption xsdeOption(
-        QStringLiteral("xsde"),
+    const QCommandLineOption xsdeOption(QStringLiteral("xsde"),
         tr("Bind the converted objects to the equipment recorded in the XSDE file FILE."),
         QStringLiteral("FILE"));
-    const QCommandLineOption maxInputSizeOption(
-        QStringLiteral("max-input-size"),
+    const QCommandLineOption maxInputSizeOption(QStringLiteral("max-input-size"),
         tr("Refuse inputs larger than SIZE (bytes, or with K, M, G; default 512M)."),
         QStringLiteral("SIZE"), QStringLiteral("512M"));
     parser.addOption(outputOption);
     parser.addOption(libraryOption);
     parser.addOption(xsdeOption);
-    const QCommandLineOption bindOption(
-        QStringLiteral("bind-terminals"),
+    const QCommandLineOption bindOption(QStringLiteral("bind-terminals"),
         tr("Bind line ends to terminals and buses, create points at free line ends and write "
            "hidden conductors between touching terminals."));
     parser.addOption(maxInputSizeOption);
@@ -105,7 +101,7 @@ int CConvertCommand::run(const QStringList &arguments)
     options.bindTerminals = parser.isSet(bindOption);
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
-                    tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
+            tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
     return convert(options);
 }
 
@@ -141,18 +137,18 @@ int CConvertCommand::convert(const Options &options)
     converter.diagnostika->addScheme(input, 0);
     CConsoleProgress progress(stderr, QFileInfo(input).fileName());
     QObject::connect(&converter, &CSchModusConverter::signalConvertSchemeProgress, &progress,
-                     &CConsoleProgress::setProgress);
+        &CConsoleProgress::setProgress);
     const bool converted = converter.convertFile(input, output);
     progress.finish();
 
     if (!converted) {
         if (converter.lastErrorLine > 0)
             return fail(input,
-                        tr("not well-formed XML at line %1, column %2: %3")
-                            .arg(converter.lastErrorLine)
-                            .arg(converter.lastErrorColumn)
-                            .arg(converter.lastErrorText),
-                        ConversionFailed);
+                tr("not well-formed XML at line %1, column %2: %3")
+                    .arg(converter.lastErrorLine)
+                    .arg(converter.lastErrorColumn)
+                    .arg(converter.lastErrorText),
+                ConversionFailed);
         const QString text = converter.lastErrorText.simplified();
         return fail(input, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
     }
@@ -160,37 +156,47 @@ int CConvertCommand::convert(const Options &options)
     return Success;
 }
 
-void CConvertCommand::printSummary(CSchModusConverter &converter, const QString &input,
-                                   const QString &output)
+void CConvertCommand::printSummary(
+    CSchModusConverter &converter, const QString &input, const QString &output)
 {
     CConvertDiagnostika *diagnostika = converter.diagnostika;
     const bool style = converter.mode == 2;
-    print(stdout, tr("%1 -> %2 (%3)")
-                      .arg(input, output,
-                           style ? tr("style-of-scheme document") : tr("scheme document")));
+    print(stdout,
+        tr("%1 -> %2 (%3)")
+            .arg(input, output, style ? tr("style-of-scheme document") : tr("scheme document")));
 
-    const Diagnostika_Scheme_struct *scheme = diagnostika->getSchemeByIndex(diagnostika->currentScheme);
+    const Diagnostika_Scheme_struct *scheme
+        = diagnostika->getSchemeByIndex(diagnostika->currentScheme);
     if (!style && scheme) {
-        print(stdout, tr("Objects: %1 in %2 known types").arg(scheme->objectCount).arg(scheme->knownTypeCount));
+        print(stdout,
+            tr("Objects: %1 in %2 known types")
+                .arg(scheme->objectCount)
+                .arg(scheme->knownTypeCount));
         const Run_Statistics_struct &run = converter.lastRun;
-        print(stdout, tr("Largest node number: %1; containers expanded: %2").arg(run.maxNode).arg(run.containerCount));
+        print(stdout,
+            tr("Largest node number: %1; containers expanded: %2")
+                .arg(run.maxNode)
+                .arg(run.containerCount));
         if (bindingRequested)
-            print(stdout, tr("Technological blocks bound to recorded equipment: %1").arg(run.boundTechCount));
+            print(stdout,
+                tr("Technological blocks bound to recorded equipment: %1").arg(run.boundTechCount));
         QStringList unknown;
         for (const Diagnostika_Type_struct *type : scheme->types) {
             if (type->known)
-                print(stdout, QStringLiteral("  typ %1  %2  %3")
-                                  .arg(type->modusIndex, 5)
-                                  .arg(type->caption, -32)
-                                  .arg(type->count, 6));
+                print(stdout,
+                    QStringLiteral("  typ %1  %2  %3")
+                        .arg(type->modusIndex, 5)
+                        .arg(type->caption, -32)
+                        .arg(type->count, 6));
             else
                 unknown << QString::number(type->modusIndex);
         }
         if (unknown.isEmpty())
             print(stdout, tr("Unknown types: none"));
         else
-            print(stdout, tr("Unknown types (their objects were not converted): %1")
-                              .arg(unknown.join(QStringLiteral(", "))));
+            print(stdout,
+                tr("Unknown types (their objects were not converted): %1")
+                    .arg(unknown.join(QStringLiteral(", "))));
     }
 
     const int errorCount = diagnostika->getNumberOfErrors();

@@ -78,7 +78,8 @@ bool CInputCheck::check(const QString &path, QString *reason, qint64 maxInputSiz
         return false;
     }
     if (reader.name() != QLatin1String("SDEDocument")) {
-        *reason = tr("the document element is \"%1\", not \"SDEDocument\": not a Modus scheme or style file")
+        *reason = tr(
+            "the document element is \"%1\", not \"SDEDocument\": not a Modus scheme or style file")
                       .arg(reader.name().toString());
         return false;
     }

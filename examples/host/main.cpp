@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
     converter.diagnostika->setSchemeInfo(&index, &types, &known, &objects);
     converter.diagnostika->fillUnknownTypes();
     std::printf("%d objects, %d of %d types known, %d unknown types, %d errors\n", objects, known,
-                types, converter.diagnostika->getNumberOfUnknownTypes(),
-                converter.diagnostika->getNumberOfErrors());
+        types, converter.diagnostika->getNumberOfUnknownTypes(),
+        converter.diagnostika->getNumberOfErrors());
     return 0;
 }

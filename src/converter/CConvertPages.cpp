@@ -8,8 +8,7 @@ CConvertPages::~CConvertPages()
 }
 
 void CConvertPages::addPage(const QString &title, int index, int width, int height,
-                            const QString &colorBkg, const QString &keyLink,
-                            const QString &ownerLink)
+    const QString &colorBkg, const QString &keyLink, const QString &ownerLink)
 {
     auto *page = new Modus_Page_struct;
     page->title = title;

@@ -26,7 +26,7 @@ public:
     ~CConvertPages();
 
     void addPage(const QString &title, int index, int width, int height, const QString &colorBkg,
-                 const QString &keyLink, const QString &ownerLink);
+        const QString &keyLink, const QString &ownerLink);
     void serialize(QDomDocument document, QDomElement pagesElement);
     void clear();
 

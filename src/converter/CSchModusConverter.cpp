@@ -15,9 +15,9 @@
 #include "CConvertSDE.h"
 #include "CConvertSivraAddLinks.h"
 #include "CConvertSivraXSDE.h"
-#include "CConvertTech.h"
 #include "CConvertStyleTableKA.h"
 #include "CConvertTable.h"
+#include "CConvertTech.h"
 #include "CConvertTopology.h"
 #include "CConvertTransformer.h"
 #include "CConvertType.h"
@@ -64,8 +64,7 @@ bool isCompositeIndex(int index)
     return index == 20 || (index >= 65 && index <= 72) || index == 84;
 }
 
-template <typename Component>
-void releaseComponent(Component *&component, bool clearFirst)
+template<typename Component> void releaseComponent(Component *&component, bool clearFirst)
 {
     if (!component)
         return;
@@ -77,8 +76,7 @@ void releaseComponent(Component *&component, bool clearFirst)
 
 } // namespace
 
-CSchModusConverter::CSchModusConverter()
-    : QObject(nullptr)
+CSchModusConverter::CSchModusConverter() : QObject(nullptr)
 {
     library = new CSchLibrary();
     pages = new CConvertPages();
@@ -340,8 +338,8 @@ bool CSchModusConverter::readFile(QString path)
     }
     inputModified = info.lastModified();
     QString parseError;
-    const bool parsed =
-        modusDocument.setContent(&file, true, &parseError, &lastErrorLine, &lastErrorColumn);
+    const bool parsed
+        = modusDocument.setContent(&file, true, &parseError, &lastErrorLine, &lastErrorColumn);
     file.close();
     if (!parsed) {
         lastErrorText = parseError;
@@ -396,7 +394,8 @@ void CSchModusConverter::readPage(QDomElement page)
 void CSchModusConverter::readPageTypes(const QDomElement &objectsElement)
 {
     for (QDomElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
-         !typeElement.isNull(); typeElement = typeElement.nextSiblingElement(QStringLiteral("Type"))) {
+         !typeElement.isNull();
+         typeElement = typeElement.nextSiblingElement(QStringLiteral("Type"))) {
         const int index = typeElement.attribute(QStringLiteral("typ")).toInt();
         CConvertType *type = getConvertType(index);
         const bool isNew = type == nullptr;
@@ -407,8 +406,8 @@ void CSchModusConverter::readPageTypes(const QDomElement &objectsElement)
         readAllSDE(typeElement, type);
         if (isNew)
             types.append(type);
-        diagnostika->addType(type->typeIndex, type->caption, type->objectCount - before,
-                             type->known);
+        diagnostika->addType(
+            type->typeIndex, type->caption, type->objectCount - before, type->known);
     }
     typeCount = types.size();
 }
@@ -478,8 +477,8 @@ void CSchModusConverter::addPageAttributes()
         pageMaxY = height;
     if (pageColor.isEmpty())
         pageColor = QStringLiteral("rgb(255,255,255)");
-    pages->addPage(pageTitle, pageIndex, int(pageMaxX) + 20, int(pageMaxY) + 20, pageColor,
-                   keyLink, ownerLink);
+    pages->addPage(pageTitle, pageIndex, int(pageMaxX) + 20, int(pageMaxY) + 20, pageColor, keyLink,
+        ownerLink);
 }
 
 // ---------------------------------------------------------------- writing
@@ -505,7 +504,8 @@ bool CSchModusConverter::saveFile()
     section("VoltageClass", [this](QDomElement e) { voltageClass->serialize(outputDocument, e); });
     section("ColorStyle", [this](QDomElement e) { colorStyle->serialize(outputDocument, e); });
     section("TableLineStyles", [this](QDomElement e) { lineStyle->serialize(outputDocument, e); });
-    section("CustomElements", [this](QDomElement e) { customElement->serialize(outputDocument, e); });
+    section(
+        "CustomElements", [this](QDomElement e) { customElement->serialize(outputDocument, e); });
     section("TableKA", [this](QDomElement e) { styleTableKA->serialize(outputDocument, e); });
     section("Pages", [this](QDomElement e) { pages->serialize(outputDocument, e); });
     emit signalConvertSchemeProgress(50);
@@ -573,8 +573,8 @@ void CSchModusConverter::serializeSchemeObjects(QDomElement schemeElement)
                 object->serializeOneBusObject(outputDocument, element);
                 schemeElement.appendChild(element);
             } else if (objectClass == QLatin1String("electric-line")
-                       || objectClass == QLatin1String("static-line")
-                       || objectClass == QLatin1String("object_link")) {
+                || objectClass == QLatin1String("static-line")
+                || objectClass == QLatin1String("object_link")) {
                 QDomElement element = outputDocument.createElement(QStringLiteral("Conductor"));
                 object->serializeOneConductor(outputDocument, element);
                 schemeElement.appendChild(element);
@@ -603,8 +603,10 @@ void CSchModusConverter::serializeSchemeAttributes(QDomElement schemeElement)
         schemeElement.setAttribute(QStringLiteral("lastCounter"), lastSTag);
     schemeElement.setAttribute(QStringLiteral("name"), pageTitle);
     schemeElement.setAttribute(QStringLiteral("schemeType"), schemeType);
-    schemeElement.setAttribute(QStringLiteral("width"), QString::asprintf("%d", int(pageMaxX) + 20));
-    schemeElement.setAttribute(QStringLiteral("height"), QString::asprintf("%d", int(pageMaxY) + 20));
+    schemeElement.setAttribute(
+        QStringLiteral("width"), QString::asprintf("%d", int(pageMaxX) + 20));
+    schemeElement.setAttribute(
+        QStringLiteral("height"), QString::asprintf("%d", int(pageMaxY) + 20));
     schemeElement.setAttribute(QStringLiteral("background-color"), pageColor);
     if (!keyLink.isEmpty())
         schemeElement.setAttribute(QStringLiteral("keyLink"), keyLink);
@@ -626,7 +628,8 @@ QString CSchModusConverter::getColorComparedWithBackground(QString name)
 {
     if (name.isEmpty() || name == QLatin1String("none"))
         return name;
-    const QColor background = pageColor.isEmpty() ? QColor(255, 255, 255) : getColorFromName(pageColor);
+    const QColor background
+        = pageColor.isEmpty() ? QColor(255, 255, 255) : getColorFromName(pageColor);
     const QColor colour = getColorFromName(name);
     auto near = [](int c, int b) { return b - 5 <= c && c <= b + 5; };
     if (!near(colour.red(), background.red()) || !near(colour.green(), background.green())
@@ -662,8 +665,8 @@ bool CSchModusConverter::commitText(const QString &path, const QByteArray &bytes
     return true;
 }
 
-bool CSchModusConverter::writeDocument(const QString &path, const char *codecName,
-                                       const QDomNode &root)
+bool CSchModusConverter::writeDocument(
+    const QString &path, const char *codecName, const QDomNode &root)
 {
     // The declaration is ours; the tree goes through a stream with the
     // target codec so that characters it cannot encode become references.
@@ -689,8 +692,8 @@ bool CSchModusConverter::saveDomDocument(QString text, QString fileName)
 
 bool CSchModusConverter::saveOriginalFile()
 {
-    return writeDocument(outputPath + QStringLiteral("test"), "Windows-1251",
-                         modusDocument.documentElement());
+    return writeDocument(
+        outputPath + QStringLiteral("test"), "Windows-1251", modusDocument.documentElement());
 }
 
 QString CSchModusConverter::domElementToString(QDomElement element)

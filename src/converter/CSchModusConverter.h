@@ -32,10 +32,10 @@ class CSchLibrary;
 // that a host can report them.
 struct Run_Statistics_struct
 {
-    int objectCount = 0;        // objects read, at every level
-    int boundTechCount = 0;     // technological blocks bound to recorded equipment
-    int maxNode = 0;            // the scheme's largest node number after renumbering
-    int containerCount = 0;     // container objects expanded, at every level
+    int objectCount = 0; // objects read, at every level
+    int boundTechCount = 0; // technological blocks bound to recorded equipment
+    int maxNode = 0; // the scheme's largest node number after renumbering
+    int containerCount = 0; // container objects expanded, at every level
 };
 
 // Converts Modus scheme files ("SDEDocument") into Sivra scheme documents

@@ -66,8 +66,8 @@ CConvertParamText::CConvertParamText(CSchModusConverter *converter, CConvertSDE 
     : converter(converter), sde(sde)
 { }
 
-CConvertParamText::CConvertParamText(CSchModusConverter *converter,
-                                     Modus_CompositeTP_SDE_struct *compositePart)
+CConvertParamText::CConvertParamText(
+    CSchModusConverter *converter, Modus_CompositeTP_SDE_struct *compositePart)
     : converter(converter), compositePart(compositePart)
 { }
 

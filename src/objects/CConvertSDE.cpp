@@ -27,8 +27,7 @@ namespace {
 
 // Owners clear a part before deleting it; the pointer is reset so that the
 // object never refers to a released part.
-template <typename Part>
-void releasePart(Part *&part)
+template<typename Part> void releasePart(Part *&part)
 {
     if (!part)
         return;
@@ -85,9 +84,7 @@ bool isTabloIndex(int index)
 } // namespace
 
 CConvertSDE::CConvertSDE(CSchModusConverter *converter, CConvertType *type)
-    : geometry(converter, this, type)
-    , converter(converter)
-    , type(type)
+    : geometry(converter, this, type), converter(converter), type(type)
 {
     if (type)
         typeIndex = type->typeIndex;
@@ -105,8 +102,8 @@ QString CConvertSDE::colour(const QDomElement &sde, const QString &attribute) co
     return converter->utils->getColorFromAttr(sde, attribute);
 }
 
-QString CConvertSDE::colourOr(const QDomElement &sde, const QString &attribute,
-                              const QString &fallback) const
+QString CConvertSDE::colourOr(
+    const QDomElement &sde, const QString &attribute, const QString &fallback) const
 {
     return orDefault(colour(sde, attribute), fallback);
 }
@@ -187,7 +184,8 @@ void CConvertSDE::fillType8Attributes(const QDomElement &sde)
         fillLineArrowAttr(sde);
     if (typeIndex == 11 || typeIndex == 12) {
         fileName = sde.attribute(QStringLiteral("flName"));
-        pictureIndex = converter->pictures ? converter->pictures->getIndexFromFileName(fileName) : -1;
+        pictureIndex
+            = converter->pictures ? converter->pictures->getIndexFromFileName(fileName) : -1;
     }
     if (typeIndex == 5) {
         inscrMode = sde.attribute(QStringLiteral("inscrMode"));
@@ -309,12 +307,12 @@ void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
     case 154:
         deviceType = QStringLiteral("on");
         if (!tech.isNull() && !trolley.isNull())
-            deviceType = orDefault(trolley.attribute(QStringLiteral("fTrolleyState")),
-                                   QStringLiteral("on"));
+            deviceType = orDefault(
+                trolley.attribute(QStringLiteral("fTrolleyState")), QStringLiteral("on"));
         break;
     case 167:
-        deviceType = orDefault(orDefault(attr("pState"), type ? type->pState : QString()),
-                               QStringLiteral("enter"));
+        deviceType = orDefault(
+            orDefault(attr("pState"), type ? type->pState : QString()), QStringLiteral("enter"));
         break;
     case 168:
         deviceType = orDefault(attr("dischTyp"), QStringLiteral("RPV"));
@@ -330,7 +328,8 @@ void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
         arrangement = attr("arrangement");
         const QDomElement foot = sde.firstChildElement(QStringLiteral("Foot"));
         if (!foot.isNull()) {
-            deviceType = orDefault(foot.attribute(QStringLiteral("material")), QStringLiteral("ZB"));
+            deviceType
+                = orDefault(foot.attribute(QStringLiteral("material")), QStringLiteral("ZB"));
             support = foot.attribute(QStringLiteral("support"));
             styleTow = foot.attribute(QStringLiteral("styleTow"));
         } else {
@@ -376,8 +375,8 @@ void CConvertSDE::fillTabloAttr(const QDomElement &sde)
     colorOff = colourOr(sde, QStringLiteral("colorOff"), type->colorOff);
     colorOn = colourOr(sde, QStringLiteral("colorOn"), type->colorOn);
     const bool rgb2 = typeIndex == 302 || typeIndex == 303;
-    colorText = colourOr(sde, rgb2 ? QStringLiteral("colorRGB2") : QStringLiteral("colorText"),
-                         type->colorText);
+    colorText = colourOr(
+        sde, rgb2 ? QStringLiteral("colorRGB2") : QStringLiteral("colorText"), type->colorText);
     colorTextOn = colourOr(sde, QStringLiteral("colorTextOn"), type->colorTextOn);
     if (typeIndex == 103) {
         colorText = colourOr(sde, QStringLiteral("colorText0"), colorText);
@@ -455,7 +454,8 @@ void CConvertSDE::fillStartLinks(const QDomElement &sde)
     for (QDomElement link = sde.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
          link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
         if (link.attribute(QStringLiteral("type")) != QLatin1String("9")
-            || converter->getTranslate(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
+            || converter->getTranslate(link.attribute(QStringLiteral("name")))
+                != QLatin1String("Link"))
             continue;
         QString data = link.attribute(QStringLiteral("data"));
         data.remove(QLatin1Char('<'));
@@ -562,7 +562,8 @@ void CConvertSDE::serializeIdentity(QDomElement objectElement)
 {
     objectElement.setAttribute(QStringLiteral("id"), id);
     objectElement.setAttribute(QStringLiteral("lib-element"), type ? type->elementName : QString());
-    objectElement.setAttribute(QStringLiteral("lib-item-class"), type ? type->objectClass : QString());
+    objectElement.setAttribute(
+        QStringLiteral("lib-item-class"), type ? type->objectClass : QString());
     if (!nodesText.isEmpty())
         objectElement.setAttribute(QStringLiteral("nodes"), getStringNodesFromArray());
 }
@@ -574,10 +575,9 @@ void CConvertSDE::serializeOneObject(QDomDocument doc, QDomElement objectElement
     if (composite) {
         composite->serializeSizeCoor(doc, objectElement);
     } else if (objectClass != QLatin1String("object-ka") && objectClass != QLatin1String("point")
-               && objectClass != QLatin1String("electric-line")
-               && objectClass != QLatin1String("busExt")
-               && objectClass != QLatin1String("object_link")
-               && objectClass != QLatin1String("static-line")) {
+        && objectClass != QLatin1String("electric-line") && objectClass != QLatin1String("busExt")
+        && objectClass != QLatin1String("object_link")
+        && objectClass != QLatin1String("static-line")) {
         geometry.serializeSizeCoor(objectElement);
     }
     serializeAllProperties(doc, objectElement);
@@ -707,8 +707,8 @@ void CConvertSDE::serializeDeviceView(QDomElement view)
 {
     if (isOneOf(typeIndex, {43, 49, 50, 51}))
         setIfSet(view, "state2", trolleyState);
-    if (isOneOf(typeIndex, {7, 26, 32, 35, 38, 39, 118, 130, 132, 154, 167, 168, 203, 282, 292,
-                            385, 386, 397})) {
+    if (isOneOf(typeIndex,
+            {7, 26, 32, 35, 38, 39, 118, 130, 132, 154, 167, 168, 203, 282, 292, 385, 386, 397})) {
         setIfSet(view, "state", deviceType);
         setIfSet(view, "deviceType", deviceType);
     }

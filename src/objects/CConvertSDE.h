@@ -178,7 +178,8 @@ private:
     void fill385Attr(const QDomElement &sde);
     void applyFinalColourRules();
     QString colour(const QDomElement &sde, const QString &attribute) const;
-    QString colourOr(const QDomElement &sde, const QString &attribute, const QString &fallback) const;
+    QString colourOr(
+        const QDomElement &sde, const QString &attribute, const QString &fallback) const;
 
     void serializeIdentity(QDomElement objectElement);
     void serializeDeviceView(QDomElement propertyView);

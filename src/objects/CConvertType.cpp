@@ -17,7 +17,7 @@ QString attributeOr(const QDomElement &element, const QString &name, const QStri
 bool hasSignalAttributes(int typeIndex)
 {
     return typeIndex == 102 || typeIndex == 103 || typeIndex == 106 || typeIndex == 113
-           || typeIndex == 167;
+        || typeIndex == 167;
 }
 
 bool hasControlAttributes(int typeIndex)
@@ -27,10 +27,7 @@ bool hasControlAttributes(int typeIndex)
 
 } // namespace
 
-CConvertType::CConvertType(CSchModusConverter *converter)
-    : converter(converter)
-{
-}
+CConvertType::CConvertType(CSchModusConverter *converter) : converter(converter) { }
 
 CConvertType::~CConvertType()
 {
@@ -53,8 +50,8 @@ void CConvertType::fill(const QDomElement &typeElement)
 void CConvertType::bindLibraryElement()
 {
     libraryElement = converter && converter->library
-                         ? converter->library->getElementByModusIndex(typeIndex)
-                         : nullptr;
+        ? converter->library->getElementByModusIndex(typeIndex)
+        : nullptr;
     known = libraryElement != nullptr;
     if (known) {
         elementName = libraryElement->name;

@@ -98,14 +98,15 @@ bool CSchLibrary::load(const QString &path, QString *errorOut)
     if (!file.open(QIODevice::ReadOnly)) {
         setFailure(QCoreApplication::translate("CSchLibrary", "Cannot open element library %1: %2")
                        .arg(path, file.errorString()),
-                   errorOut);
+            errorOut);
         return false;
     }
     QString reason;
     if (!parse(file.readAll(), &reason)) {
-        setFailure(QCoreApplication::translate("CSchLibrary", "Element library %1 is not usable: %2")
-                       .arg(path, reason),
-                   errorOut);
+        setFailure(
+            QCoreApplication::translate("CSchLibrary", "Element library %1 is not usable: %2")
+                .arg(path, reason),
+            errorOut);
         return false;
     }
     return true;
@@ -126,8 +127,8 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
     }
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String("SchemeElementLibrary")) {
-        *reason = QCoreApplication::translate("CSchLibrary",
-                                              "the document element is \"%1\", not \"SchemeElementLibrary\"")
+        *reason = QCoreApplication::translate(
+            "CSchLibrary", "the document element is \"%1\", not \"SchemeElementLibrary\"")
                       .arg(root.tagName());
         return false;
     }
@@ -166,15 +167,16 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
         }
         element->terminalCount = element->terminals.size();
         if (!ok) {
-            *reason = QCoreApplication::translate("CSchLibrary",
-                                                  "element \"%1\" at line %2 has a value that is not a whole number")
+            *reason = QCoreApplication::translate(
+                "CSchLibrary", "element \"%1\" at line %2 has a value that is not a whole number")
                           .arg(element->name)
                           .arg(child.lineNumber());
             return false;
         }
         if (element->name.isEmpty()) {
-            *reason = QCoreApplication::translate("CSchLibrary", "the element at line %1 has no name")
-                          .arg(child.lineNumber());
+            *reason
+                = QCoreApplication::translate("CSchLibrary", "the element at line %1 has no name")
+                      .arg(child.lineNumber());
             return false;
         }
         if (element->hasModusIndex && !byIndex.contains(element->modusIndex))

@@ -23,8 +23,7 @@ QColor rgbFunction(const QString &text, bool *matched)
 
 bool isHexColour(const QString &text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^#([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
+    static const QRegularExpression pattern(QStringLiteral("^#([0-9A-Fa-f]{3}|[0-9A-Fa-f]{6})$"));
     return pattern.match(text).hasMatch();
 }
 

@@ -1,9 +1,6 @@
 #include "CConvertDiagnostika.h"
 
-CConvertDiagnostika::CConvertDiagnostika(CSchModusConverter *converter)
-    : converter(converter)
-{
-}
+CConvertDiagnostika::CConvertDiagnostika(CSchModusConverter *converter) : converter(converter) { }
 
 CConvertDiagnostika::~CConvertDiagnostika()
 {
@@ -28,8 +25,8 @@ void CConvertDiagnostika::addScheme(const QString &name, int number)
     currentSchemeName = name;
 }
 
-void CConvertDiagnostika::setSchemeInfo(int *index, int *typeCount, int *knownTypeCount,
-                                        int *objectCount)
+void CConvertDiagnostika::setSchemeInfo(
+    int *index, int *typeCount, int *knownTypeCount, int *objectCount)
 {
     const Diagnostika_Scheme_struct *scheme = current();
     if (!scheme)
@@ -66,8 +63,7 @@ void CConvertDiagnostika::fillUnknownTypes()
 }
 
 void CConvertDiagnostika::addSchemeToUnknownType(Diagnostika_UnknownType_struct *unknownType,
-                                                 const QString &schemeName,
-                                                 Diagnostika_Type_struct *type)
+    const QString &schemeName, Diagnostika_Type_struct *type)
 {
     auto *entry = new Diagnostika_Scheme_UnknownType_struct;
     entry->schemeName = schemeName;
@@ -76,8 +72,8 @@ void CConvertDiagnostika::addSchemeToUnknownType(Diagnostika_UnknownType_struct 
     unknownType->schemeCount = unknownType->schemes.size();
 }
 
-void CConvertDiagnostika::addNewUnknownType(const QString &schemeName,
-                                            Diagnostika_Type_struct *type)
+void CConvertDiagnostika::addNewUnknownType(
+    const QString &schemeName, Diagnostika_Type_struct *type)
 {
     auto *unknown = new Diagnostika_UnknownType_struct;
     unknown->modusIndex = type->modusIndex;
@@ -96,8 +92,8 @@ int CConvertDiagnostika::getNumberOfUnknownTypes()
 Diagnostika_UnknownType_struct *CConvertDiagnostika::getUnknownTypeByIndex(int index)
 {
     return index >= 0 && index < unknownTypeCount && index < unknownTypes.size()
-               ? unknownTypes.at(index)
-               : nullptr;
+        ? unknownTypes.at(index)
+        : nullptr;
 }
 
 Diagnostika_UnknownType_struct *CConvertDiagnostika::getUnknownTypeByModusIndex(int modusIndex)
@@ -121,9 +117,7 @@ Diagnostika_Errors_struct *CConvertDiagnostika::getErrorByIndex(int index)
     return index >= 0 && index < errorCount && index < errors.size() ? errors.at(index) : nullptr;
 }
 
-void CConvertDiagnostika::endConvert()
-{
-}
+void CConvertDiagnostika::endConvert() { }
 
 void CConvertDiagnostika::clear()
 {

@@ -78,7 +78,7 @@ public:
     void addError(const QString &message, int key, int level);
     void endConvertScheme();
     void addSchemeToUnknownType(Diagnostika_UnknownType_struct *unknownType,
-                                const QString &schemeName, Diagnostika_Type_struct *type);
+        const QString &schemeName, Diagnostika_Type_struct *type);
     void addNewUnknownType(const QString &schemeName, Diagnostika_Type_struct *type);
 
     int currentScheme = -1;

@@ -26,16 +26,11 @@ QString packedColourToText(const QString &value)
 
 } // namespace
 
-CConvertUtils::CConvertUtils(CSchModusConverter *converter)
-    : converter(converter)
-{
-}
+CConvertUtils::CConvertUtils(CSchModusConverter *converter) : converter(converter) { }
 
 CConvertUtils::~CConvertUtils() = default;
 
-void CConvertUtils::clear()
-{
-}
+void CConvertUtils::clear() { }
 
 QString CConvertUtils::getColorFromAttr(const QDomElement &element, const QString &attributeName)
 {

@@ -79,7 +79,7 @@ private:
     }
 
     QDomDocument convert(CSchModusConverter &converter, const QByteArray &xml,
-                         const QString &name = QStringLiteral("scheme.xml"))
+        const QString &name = QStringLiteral("scheme.xml"))
     {
         const QString input = write(name, xml);
         const QString output = input + QStringLiteral(".out");
@@ -121,13 +121,13 @@ void tst_CSchModusConverter::progress_data()
     QTest::addColumn<bool>("result");
     QTest::addColumn<QList<int>>("expected");
 
-    const QList<int> full{5, 15, 20, 25, 40, 45, 50, 50, 70, 95, 100};
+    const QList<int> full {5, 15, 20, 25, 40, 45, 50, 50, 70, 95, 100};
     QTest::newRow("scheme") << "scheme" << true << full;
     QTest::newRow("style") << "style" << true << full;
-    QTest::newRow("missing input") << "missing" << false << QList<int>{5};
-    QTest::newRow("not well-formed") << "broken" << false << QList<int>{5};
-    QTest::newRow("unwritable output") << "unwritable" << false
-                                       << QList<int>{5, 15, 20, 25, 40, 45, 50, 50, 70};
+    QTest::newRow("missing input") << "missing" << false << QList<int> {5};
+    QTest::newRow("not well-formed") << "broken" << false << QList<int> {5};
+    QTest::newRow("unwritable output")
+        << "unwritable" << false << QList<int> {5, 15, 20, 25, 40, 45, 50, 50, 70};
 }
 
 void tst_CSchModusConverter::progress()
@@ -188,12 +188,13 @@ void tst_CSchModusConverter::schemeSections()
     const QDomElement root = output.documentElement();
     QCOMPARE(root.tagName(), QStringLiteral("Sivra_Document"));
     QCOMPARE(root.attribute(QStringLiteral("version")), QStringLiteral("36"));
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d\\d\\.\\d\\d\\.\\d\\d$"))
-                .match(root.attribute(QStringLiteral("lastModifiedXSDE")))
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d\\d\\.\\d\\d\\.\\d\\d$"))
+            .match(root.attribute(QStringLiteral("lastModifiedXSDE")))
+            .hasMatch());
     QCOMPARE(childNames(root),
-             QStringList({"DetailLevels", "VoltageClass", "ColorStyle", "TableLineStyles",
-                          "CustomElements", "TableKA", "Pages", "Sivra_Scheme", "Pictures"}));
+        QStringList({"DetailLevels", "VoltageClass", "ColorStyle", "TableLineStyles",
+            "CustomElements", "TableKA", "Pages", "Sivra_Scheme", "Pictures"}));
 
     QFile file(dir.filePath(QStringLiteral("scheme.xml.out")));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -205,14 +206,15 @@ void tst_CSchModusConverter::styleSections()
 {
     CSchModusConverter converter;
     // A style file's pages are not read, even when it has some.
-    const QDomDocument output = convert(converter, onePageScheme, QStringLiteral("Grid-XStyle.xml"));
+    const QDomDocument output
+        = convert(converter, onePageScheme, QStringLiteral("Grid-XStyle.xml"));
     const QDomElement root = output.documentElement();
     QCOMPARE(root.tagName(), QStringLiteral("Sivra_StyleOfScheme"));
     QCOMPARE(root.attribute(QStringLiteral("version")), QStringLiteral("36"));
     QVERIFY(root.hasAttribute(QStringLiteral("lastModifiedXStyle")));
     QVERIFY(!root.hasAttribute(QStringLiteral("lastModifiedXSDE")));
     QCOMPARE(childNames(root),
-             QStringList({"VoltageClass", "ColorStyle", "TableLineStyles", "TableKA"}));
+        QStringList({"VoltageClass", "ColorStyle", "TableLineStyles", "TableKA"}));
     QCOMPARE(converter.diagnostika->getNumberOfErrors(), 0);
 }
 
@@ -225,12 +227,14 @@ void tst_CSchModusConverter::schemeAttributes()
     QCOMPARE(scheme.attribute(QStringLiteral("lastCounter")), QStringLiteral("17"));
     QCOMPARE(scheme.attribute(QStringLiteral("name")), QStringLiteral("Main"));
     QCOMPARE(scheme.attribute(QStringLiteral("schemeType")), QStringLiteral("network"));
-    QCOMPARE(scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
+    QCOMPARE(
+        scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
     QCOMPARE(scheme.attribute(QStringLiteral("keyLink")), QStringLiteral("K1"));
     QCOMPARE(scheme.attribute(QStringLiteral("ownerLink")), QStringLiteral("O1"));
 
-    scheme = convert(converter, noPagesScheme).documentElement().firstChildElement(
-        QStringLiteral("Sivra_Scheme"));
+    scheme = convert(converter, noPagesScheme)
+                 .documentElement()
+                 .firstChildElement(QStringLiteral("Sivra_Scheme"));
     QVERIFY(!scheme.hasAttribute(QStringLiteral("lastCounter")));
     QVERIFY(!scheme.hasAttribute(QStringLiteral("keyLink")));
     QVERIFY(!scheme.hasAttribute(QStringLiteral("ownerLink")));
@@ -238,7 +242,8 @@ void tst_CSchModusConverter::schemeAttributes()
     QVERIFY(scheme.hasAttribute(QStringLiteral("schemeType")));
     QCOMPARE(scheme.attribute(QStringLiteral("width")), QStringLiteral("2020"));
     QCOMPARE(scheme.attribute(QStringLiteral("height")), QStringLiteral("2020"));
-    QCOMPARE(scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
+    QCOMPARE(
+        scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
 }
 
 void tst_CSchModusConverter::pageSizes_data()
@@ -248,14 +253,38 @@ void tst_CSchModusConverter::pageSizes_data()
     QTest::addColumn<QString>("height");
     QTest::addColumn<QString>("colour");
 
-    QTest::newRow("two numbers") << "sSize=\"800 600\"" << "820" << "620" << "rgb(255,255,255)";
-    QTest::newRow("one number") << "sSize=\"800\"" << "2020" << "2020" << "rgb(255,255,255)";
-    QTest::newRow("three numbers") << "sSize=\"800 600 1\"" << "2020" << "2020" << "rgb(255,255,255)";
-    QTest::newRow("two blanks") << "sSize=\"800  600\"" << "2020" << "2020" << "rgb(255,255,255)";
-    QTest::newRow("no size") << "" << "2020" << "2020" << "rgb(255,255,255)";
-    QTest::newRow("not numbers") << "sSize=\"a b\"" << "20" << "20" << "rgb(255,255,255)";
-    QTest::newRow("packed colour") << "color=\"255\"" << "2020" << "2020" << "rgb(255,0,0)";
-    QTest::newRow("dollar colour") << "color=\"$E6F0FA\"" << "2020" << "2020" << "#FAF0E6";
+    QTest::newRow("two numbers") << "sSize=\"800 600\""
+                                 << "820"
+                                 << "620"
+                                 << "rgb(255,255,255)";
+    QTest::newRow("one number") << "sSize=\"800\""
+                                << "2020"
+                                << "2020"
+                                << "rgb(255,255,255)";
+    QTest::newRow("three numbers") << "sSize=\"800 600 1\""
+                                   << "2020"
+                                   << "2020"
+                                   << "rgb(255,255,255)";
+    QTest::newRow("two blanks") << "sSize=\"800  600\""
+                                << "2020"
+                                << "2020"
+                                << "rgb(255,255,255)";
+    QTest::newRow("no size") << ""
+                             << "2020"
+                             << "2020"
+                             << "rgb(255,255,255)";
+    QTest::newRow("not numbers") << "sSize=\"a b\""
+                                 << "20"
+                                 << "20"
+                                 << "rgb(255,255,255)";
+    QTest::newRow("packed colour") << "color=\"255\""
+                                   << "2020"
+                                   << "2020"
+                                   << "rgb(255,0,0)";
+    QTest::newRow("dollar colour") << "color=\"$E6F0FA\""
+                                   << "2020"
+                                   << "2020"
+                                   << "#FAF0E6";
 }
 
 void tst_CSchModusConverter::pageSizes()
@@ -265,9 +294,10 @@ void tst_CSchModusConverter::pageSizes()
     QFETCH(QString, height);
     QFETCH(QString, colour);
 
-    const QByteArray xml = QStringLiteral("<SDEDocument><Pages><Page title=\"P\" %1/></Pages></SDEDocument>")
-                               .arg(pageAttributes)
-                               .toUtf8();
+    const QByteArray xml
+        = QStringLiteral("<SDEDocument><Pages><Page title=\"P\" %1/></Pages></SDEDocument>")
+              .arg(pageAttributes)
+              .toUtf8();
     CSchModusConverter converter;
     const QDomElement page = convert(converter, xml)
                                  .documentElement()
@@ -322,10 +352,14 @@ void tst_CSchModusConverter::schemeSize_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
 
-    QTest::newRow("objects' extent") << "800 600" << 500.5f << 300.9f << "520" << "320";
-    QTest::newRow("beyond 100000 takes sSize") << "800 600" << 100000.5f << 10.0f << "820" << "30";
-    QTest::newRow("no objects") << "800 600" << -1e15f << -1e15f << "820" << "620";
-    QTest::newRow("no objects, no size") << "" << -1e15f << -1e15f << "2020" << "2020";
+    QTest::newRow("objects' extent") << "800 600" << 500.5f << 300.9f << "520"
+                                     << "320";
+    QTest::newRow("beyond 100000 takes sSize") << "800 600" << 100000.5f << 10.0f << "820"
+                                               << "30";
+    QTest::newRow("no objects") << "800 600" << -1e15f << -1e15f << "820"
+                                << "620";
+    QTest::newRow("no objects, no size") << "" << -1e15f << -1e15f << "2020"
+                                         << "2020";
 }
 
 void tst_CSchModusConverter::schemeSize()
@@ -359,7 +393,7 @@ void tst_CSchModusConverter::objectElementsByClass()
     QStringList ids;
     for (QDomElement e = scheme.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ids << e.attribute(QStringLiteral("id")) + QLatin1Char('/')
-                   + e.attribute(QStringLiteral("lib-item-class"));
+                + e.attribute(QStringLiteral("lib-item-class"));
     QCOMPARE(ids, QStringList({"1/busExt", "2/point", "3/point"}));
 }
 
@@ -447,7 +481,8 @@ void tst_CSchModusConverter::schemeWithoutPagesAfterOneWithPages()
     QCOMPARE(scheme.attribute(QStringLiteral("schemeType")), QString());
     QCOMPARE(scheme.attribute(QStringLiteral("width")), QStringLiteral("2020"));
     QCOMPARE(scheme.attribute(QStringLiteral("height")), QStringLiteral("2020"));
-    QCOMPARE(scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
+    QCOMPARE(
+        scheme.attribute(QStringLiteral("background-color")), QStringLiteral("rgb(255,255,255)"));
     QVERIFY(!scheme.hasAttribute(QStringLiteral("lastCounter")));
     QVERIFY(!scheme.hasAttribute(QStringLiteral("keyLink")));
     QVERIFY(!scheme.hasAttribute(QStringLiteral("ownerLink")));
@@ -472,7 +507,7 @@ void tst_CSchModusConverter::repeatedRunsGiveSameOutput()
     // The diagnostics keep both runs.
     QCOMPARE(converter.diagnostika->schemes.size(), 2);
     QCOMPARE(converter.diagnostika->getSchemeByIndex(0)->objectCount,
-             converter.diagnostika->getSchemeByIndex(1)->objectCount);
+        converter.diagnostika->getSchemeByIndex(1)->objectCount);
     QVERIFY(converter.diagnostika->getSchemeByIndex(0)->objectCount > 0);
 }
 
@@ -503,9 +538,10 @@ void tst_CSchModusConverter::windows1251Input()
     QCOMPARE(root.firstChildElement(QStringLiteral("Pages"))
                  .firstChildElement(QStringLiteral("Page"))
                  .attribute(QStringLiteral("name")),
-             title);
-    QCOMPARE(root.firstChildElement(QStringLiteral("Sivra_Scheme")).attribute(QStringLiteral("name")),
-             title);
+        title);
+    QCOMPARE(
+        root.firstChildElement(QStringLiteral("Sivra_Scheme")).attribute(QStringLiteral("name")),
+        title);
     QFile raw(output);
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QVERIFY(raw.readAll().contains(title.toUtf8()));
@@ -533,8 +569,8 @@ void tst_CSchModusConverter::saveOriginalFileAndElementText()
     outer.appendChild(document.createElement(QStringLiteral("b")));
     // The element is written as a child would be: one level in, children one
     // more level in.
-    QCOMPARE(converter.domElementToString(outer),
-             QStringLiteral("    <a>\n        <b/>\n    </a>\n"));
+    QCOMPARE(
+        converter.domElementToString(outer), QStringLiteral("    <a>\n        <b/>\n    </a>\n"));
 }
 
 void tst_CSchModusConverter::colorFromName()
@@ -553,23 +589,39 @@ void tst_CSchModusConverter::colorComparedWithBackground_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("none") << "rgb(255,255,255)" << "none" << "none";
-    QTest::newRow("empty") << "rgb(255,255,255)" << "" << "";
-    QTest::newRow("near white on white") << "rgb(255,255,255)" << "rgb(250,252,255)" << "rgb(0,0,0)";
-    QTest::newRow("no background means white") << "" << "rgb(251,251,251)" << "rgb(0,0,0)";
-    QTest::newRow("near black on black") << "rgb(0,0,0)" << "rgb(5,0,3)" << "rgb(255,255,255)";
-    QTest::newRow("6 away stays") << "rgb(0,0,0)" << "rgb(6,0,0)" << "rgb(6,0,0)";
-    QTest::newRow("distinct stays") << "rgb(255,255,255)" << "red" << "red";
+    QTest::newRow("none") << "rgb(255,255,255)"
+                          << "none"
+                          << "none";
+    QTest::newRow("empty") << "rgb(255,255,255)"
+                           << ""
+                           << "";
+    QTest::newRow("near white on white") << "rgb(255,255,255)"
+                                         << "rgb(250,252,255)"
+                                         << "rgb(0,0,0)";
+    QTest::newRow("no background means white") << ""
+                                               << "rgb(251,251,251)"
+                                               << "rgb(0,0,0)";
+    QTest::newRow("near black on black") << "rgb(0,0,0)"
+                                         << "rgb(5,0,3)"
+                                         << "rgb(255,255,255)";
+    QTest::newRow("6 away stays") << "rgb(0,0,0)"
+                                  << "rgb(6,0,0)"
+                                  << "rgb(6,0,0)";
+    QTest::newRow("distinct stays") << "rgb(255,255,255)"
+                                    << "red"
+                                    << "red";
 
     const QColor lightGrey(202, 202, 202);
     const QColor darker = lightGrey.darker(150);
     QTest::newRow("light grey on grey darkens")
-        << "rgb(200,200,200)" << "rgb(202,202,202)"
+        << "rgb(200,200,200)"
+        << "rgb(202,202,202)"
         << QString::asprintf("rgb(%d,%d,%d)", darker.red(), darker.green(), darker.blue());
     const QColor darkGrey(40, 40, 40);
     const QColor lighter = darkGrey.lighter(150);
     QTest::newRow("dark grey on dark grey lightens")
-        << "rgb(42,42,42)" << "rgb(40,40,40)"
+        << "rgb(42,42,42)"
+        << "rgb(40,40,40)"
         << QString::asprintf("rgb(%d,%d,%d)", lighter.red(), lighter.green(), lighter.blue());
 }
 

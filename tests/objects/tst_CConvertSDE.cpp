@@ -44,7 +44,7 @@ QString canonical(const QDomElement &element, int depth = 0)
 struct Fixture
 {
     CSchModusConverter converter;
-    CConvertType type{&converter};
+    CConvertType type {&converter};
     CConvertSDE *object = nullptr;
     QDomDocument typeDocument;
     QDomDocument objectDocument;
@@ -121,7 +121,7 @@ void tst_CConvertSDE::nodes()
     QFETCH(QString, written);
 
     Fixture f(QStringLiteral("<Type typ=\"7\"/>"),
-              QStringLiteral("<SDE sTag=\"5\" nodes=\"%1\"/>").arg(nodes));
+        QStringLiteral("<SDE sTag=\"5\" nodes=\"%1\"/>").arg(nodes));
     QCOMPARE(f.object->nodeCount, count);
     const QDomElement element = f.write();
     QCOMPARE(element.hasAttribute(QStringLiteral("nodes")), !nodes.isEmpty());
@@ -135,7 +135,7 @@ void tst_CConvertSDE::tooManyNodesAreReported()
     for (int i = 1; i <= 41; ++i)
         many << QString::number(i);
     Fixture f(QStringLiteral("<Type typ=\"7\"/>"),
-              QStringLiteral("<SDE sTag=\"12\" nodes=\"%1\"/>").arg(many.join(' ')));
+        QStringLiteral("<SDE sTag=\"12\" nodes=\"%1\"/>").arg(many.join(' ')));
     QCOMPARE(f.object->nodeCount, 40);
     QCOMPARE(f.object->nodes[39], 40);
     QCOMPARE(f.converter.diagnostika->getNumberOfErrors(), 1);
@@ -154,19 +154,30 @@ void tst_CConvertSDE::viewNumbers_data()
     QTest::addColumn<int>("angle");
     QTest::addColumn<int>("rotation");
 
-    QTest::newRow("defaults") << "" << "" << 1 << 0 << 0 << 0;
-    QTest::newRow("width 0") << "" << "width=\"0\"" << 1 << 0 << 0 << 0;
-    QTest::newRow("width 1001") << "" << "width=\"1001\"" << 1 << 0 << 0 << 0;
-    QTest::newRow("width 1000") << "" << "width=\"1000\"" << 1000 << 0 << 0 << 0;
-    QTest::newRow("width not a number") << "" << "width=\"wide\"" << 1 << 0 << 0 << 0;
-    QTest::newRow("shortDraw lowers the scale") << "" << "shortDraw=\"1\"" << 1 << -1 << 0 << 0;
-    QTest::newRow("shortDraw 0 keeps it") << "" << "shortDraw=\"0\"" << 1 << 0 << 0 << 0;
-    QTest::newRow("type scale") << "scale=\"2\"" << "" << 1 << 2 << 0 << 0;
-    QTest::newRow("object scale wins") << "scale=\"2\"" << "scale=\"3\"" << 1 << 3 << 0 << 0;
-    QTest::newRow("angle truncated and negated") << "" << "angle=\"90.7\"" << 1 << 0 << -90 << -90;
-    QTest::newRow("orientation adds") << "orient=\"VERTUP\"" << "angle=\"-45\"" << 1 << 0 << 45 << 315;
-    QTest::newRow("object orientation wins") << "orient=\"VERTUP\"" << "orient=\"REVERSED\"" << 1 << 0
-                                             << 0 << 180;
+    QTest::newRow("defaults") << ""
+                              << "" << 1 << 0 << 0 << 0;
+    QTest::newRow("width 0") << ""
+                             << "width=\"0\"" << 1 << 0 << 0 << 0;
+    QTest::newRow("width 1001") << ""
+                                << "width=\"1001\"" << 1 << 0 << 0 << 0;
+    QTest::newRow("width 1000") << ""
+                                << "width=\"1000\"" << 1000 << 0 << 0 << 0;
+    QTest::newRow("width not a number") << ""
+                                        << "width=\"wide\"" << 1 << 0 << 0 << 0;
+    QTest::newRow("shortDraw lowers the scale") << ""
+                                                << "shortDraw=\"1\"" << 1 << -1 << 0 << 0;
+    QTest::newRow("shortDraw 0 keeps it") << ""
+                                          << "shortDraw=\"0\"" << 1 << 0 << 0 << 0;
+    QTest::newRow("type scale") << "scale=\"2\""
+                                << "" << 1 << 2 << 0 << 0;
+    QTest::newRow("object scale wins") << "scale=\"2\""
+                                       << "scale=\"3\"" << 1 << 3 << 0 << 0;
+    QTest::newRow("angle truncated and negated") << ""
+                                                 << "angle=\"90.7\"" << 1 << 0 << -90 << -90;
+    QTest::newRow("orientation adds") << "orient=\"VERTUP\""
+                                      << "angle=\"-45\"" << 1 << 0 << 45 << 315;
+    QTest::newRow("object orientation wins") << "orient=\"VERTUP\""
+                                             << "orient=\"REVERSED\"" << 1 << 0 << 0 << 180;
 }
 
 void tst_CConvertSDE::viewNumbers()
@@ -179,7 +190,7 @@ void tst_CConvertSDE::viewNumbers()
     QFETCH(int, rotation);
 
     Fixture f(QStringLiteral("<Type typ=\"5\" %1/>").arg(typeAttributes),
-              QStringLiteral("<SDE sTag=\"1\" %1/>").arg(objectAttributes));
+        QStringLiteral("<SDE sTag=\"1\" %1/>").arg(objectAttributes));
     QCOMPARE(f.object->lineWidth, lineWidth);
     QCOMPARE(f.object->scale, scale);
     QCOMPARE(f.object->angle, angle);
@@ -194,18 +205,32 @@ void tst_CConvertSDE::colourFallbacks_data()
     QTest::addColumn<QString>("bgColor");
 
     // Type colour 255 is red, type background 65280 green.
-    QTest::newRow("object class keeps empty colour") << 3 << "" << "" << "rgb(0,255,0)";
-    QTest::newRow("line takes the type's colour") << 22 << "" << "rgb(255,0,0)" << "rgb(0,255,0)";
-    QTest::newRow("point keeps empty colour") << 7 << "" << "" << "rgb(0,255,0)";
-    QTest::newRow("switching device takes the type's colour") << 13 << "" << "rgb(255,0,0)"
-                                                             << "rgb(0,255,0)";
-    QTest::newRow("own colour") << 3 << "color=\"16711680\"" << "rgb(0,0,255)" << "rgb(0,255,0)";
+    QTest::newRow("object class keeps empty colour") << 3 << ""
+                                                     << ""
+                                                     << "rgb(0,255,0)";
+    QTest::newRow("line takes the type's colour") << 22 << ""
+                                                  << "rgb(255,0,0)"
+                                                  << "rgb(0,255,0)";
+    QTest::newRow("point keeps empty colour") << 7 << ""
+                                              << ""
+                                              << "rgb(0,255,0)";
+    QTest::newRow("switching device takes the type's colour") << 13 << ""
+                                                              << "rgb(255,0,0)"
+                                                              << "rgb(0,255,0)";
+    QTest::newRow("own colour") << 3 << "color=\"16711680\""
+                                << "rgb(0,0,255)"
+                                << "rgb(0,255,0)";
     QTest::newRow("@AUTO takes the type's colour") << 3 << "color=\"@AUTO\" bgColor=\"@AUTO\""
-                                                   << "rgb(255,0,0)" << "rgb(0,255,0)";
-    QTest::newRow("text background from its colour") << 5 << "color=\"255\"" << "rgb(255,0,0)"
+                                                   << "rgb(255,0,0)"
+                                                   << "rgb(0,255,0)";
+    QTest::newRow("text background from its colour") << 5 << "color=\"255\""
+                                                     << "rgb(255,0,0)"
                                                      << "rgb(255,0,0)";
-    QTest::newRow("text without colour is transparent") << 5 << "" << "" << "transparent";
-    QTest::newRow("link arrow without fill has no background") << 83 << "" << "rgb(255,0,0)"
+    QTest::newRow("text without colour is transparent") << 5 << ""
+                                                        << ""
+                                                        << "transparent";
+    QTest::newRow("link arrow without fill has no background") << 83 << ""
+                                                               << "rgb(255,0,0)"
                                                                << "rgb(0,255,0)";
 }
 
@@ -217,7 +242,7 @@ void tst_CConvertSDE::colourFallbacks()
     QFETCH(QString, bgColor);
 
     Fixture f(QStringLiteral("<Type typ=\"%1\" color=\"255\" bgColor=\"65280\"/>").arg(typeIndex),
-              QStringLiteral("<SDE sTag=\"1\" %1/>").arg(objectColour));
+        QStringLiteral("<SDE sTag=\"1\" %1/>").arg(objectColour));
     QCOMPARE(f.object->color, color);
     QCOMPARE(f.object->bgColor, bgColor);
 }
@@ -228,17 +253,28 @@ void tst_CConvertSDE::deviceTypes_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("deviceType");
 
-    QTest::newRow("point default") << 7 << "" << "connection";
-    QTest::newRow("point kind") << 7 << "fMakeType=\"bullet_connection\"/" << "bullet_connection";
-    QTest::newRow("indicator without pState") << 167 << "" << "enter";
-    QTest::newRow("fuse without Tech") << 203 << "" << "fuse";
-    QTest::newRow("fuse with Tech but no kind") << 203 << "><Tech/></SDE" << "";
-    QTest::newRow("fuse kind") << 203 << "><Tech fPredoxrType=\"PK\"/></SDE" << "PK";
-    QTest::newRow("cable box default") << 32 << "><Tech/></SDE" << "End";
-    QTest::newRow("cable box without Tech") << 32 << "" << "";
-    QTest::newRow("support without Foot") << 292 << "" << "ZB";
-    QTest::newRow("support material") << 292 << "><Foot material=\"MET\"/></SDE" << "MET";
-    QTest::newRow("trolley default") << 154 << "" << "on";
+    QTest::newRow("point default") << 7 << ""
+                                   << "connection";
+    QTest::newRow("point kind") << 7 << "fMakeType=\"bullet_connection\"/"
+                                << "bullet_connection";
+    QTest::newRow("indicator without pState") << 167 << ""
+                                              << "enter";
+    QTest::newRow("fuse without Tech") << 203 << ""
+                                       << "fuse";
+    QTest::newRow("fuse with Tech but no kind") << 203 << "><Tech/></SDE"
+                                                << "";
+    QTest::newRow("fuse kind") << 203 << "><Tech fPredoxrType=\"PK\"/></SDE"
+                               << "PK";
+    QTest::newRow("cable box default") << 32 << "><Tech/></SDE"
+                                       << "End";
+    QTest::newRow("cable box without Tech") << 32 << ""
+                                            << "";
+    QTest::newRow("support without Foot") << 292 << ""
+                                          << "ZB";
+    QTest::newRow("support material") << 292 << "><Foot material=\"MET\"/></SDE"
+                                      << "MET";
+    QTest::newRow("trolley default") << 154 << ""
+                                     << "on";
 }
 
 void tst_CConvertSDE::deviceTypes()
@@ -261,14 +297,20 @@ void tst_CConvertSDE::startLinks_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("target");
 
-    QTest::newRow("page link") << "type=\"9\" name=\"Link\" data=\"&lt;Page&gt;North\"" << "North";
-    QTest::newRow("element link") << "type=\"9\" name=\"Link\" data=\"&lt;Element&gt;A1\"" << "A1";
-    QTest::newRow("no page or element") << "type=\"9\" name=\"Link\" data=\"&lt;Other&gt;North\"" << "";
-    QTest::newRow("single part") << "type=\"9\" name=\"Link\" data=\"North\"" << "";
+    QTest::newRow("page link") << "type=\"9\" name=\"Link\" data=\"&lt;Page&gt;North\""
+                               << "North";
+    QTest::newRow("element link") << "type=\"9\" name=\"Link\" data=\"&lt;Element&gt;A1\""
+                                  << "A1";
+    QTest::newRow("no page or element") << "type=\"9\" name=\"Link\" data=\"&lt;Other&gt;North\""
+                                        << "";
+    QTest::newRow("single part") << "type=\"9\" name=\"Link\" data=\"North\""
+                                 << "";
     QTest::newRow("cut at backslash") << "type=\"9\" name=\"Link\" data=\"&lt;Page&gt;North\\sub\""
                                       << "North";
-    QTest::newRow("other type") << "type=\"8\" name=\"Link\" data=\"&lt;Page&gt;North\"" << "";
-    QTest::newRow("other name") << "type=\"9\" name=\"Jump\" data=\"&lt;Page&gt;North\"" << "";
+    QTest::newRow("other type") << "type=\"8\" name=\"Link\" data=\"&lt;Page&gt;North\""
+                                << "";
+    QTest::newRow("other name") << "type=\"9\" name=\"Jump\" data=\"&lt;Page&gt;North\""
+                                << "";
 }
 
 void tst_CConvertSDE::startLinks()
@@ -277,7 +319,7 @@ void tst_CConvertSDE::startLinks()
     QFETCH(QString, target);
 
     Fixture f(QStringLiteral("<Type typ=\"5\"/>"),
-              QStringLiteral("<SDE sTag=\"1\"><StartLinks %1/></SDE>").arg(link));
+        QStringLiteral("<SDE sTag=\"1\"><StartLinks %1/></SDE>").arg(link));
     QCOMPARE(f.object->linkTarget, target);
     QCOMPARE(f.view().attribute(QStringLiteral("linkToPage")), target);
 }
@@ -285,7 +327,7 @@ void tst_CConvertSDE::startLinks()
 void tst_CConvertSDE::stateIsReplacedByDeviceType()
 {
     Fixture f(QStringLiteral("<Type typ=\"7\"/>"),
-              QStringLiteral("<SDE sTag=\"1\" customView=\"big\" fMakeType=\"bullet\"/>"));
+        QStringLiteral("<SDE sTag=\"1\" customView=\"big\" fMakeType=\"bullet\"/>"));
     const QDomElement view = f.view();
     QCOMPARE(view.attribute(QStringLiteral("customView")), QStringLiteral("big"));
     QCOMPARE(view.attribute(QStringLiteral("state")), QStringLiteral("bullet"));
@@ -295,12 +337,13 @@ void tst_CConvertSDE::stateIsReplacedByDeviceType()
 void tst_CConvertSDE::mirrorAndScaleAttributes()
 {
     Fixture mirrored(QStringLiteral("<Type typ=\"13\" xMirror=\"1\"/>"),
-                     QStringLiteral("<SDE sTag=\"1\" shortDraw=\"1\"/>"));
+        QStringLiteral("<SDE sTag=\"1\" shortDraw=\"1\"/>"));
     QDomElement view = mirrored.view();
     QCOMPARE(view.attribute(QStringLiteral("mirror")), QStringLiteral("1"));
     QCOMPARE(view.attribute(QStringLiteral("scale")), QStringLiteral("-1"));
 
-    Fixture two(QStringLiteral("<Type typ=\"13\"/>"), QStringLiteral("<SDE sTag=\"1\" xMirror=\"2\"/>"));
+    Fixture two(
+        QStringLiteral("<Type typ=\"13\"/>"), QStringLiteral("<SDE sTag=\"1\" xMirror=\"2\"/>"));
     view = two.view();
     QVERIFY(!view.hasAttribute(QStringLiteral("mirror")));
     QVERIFY(!view.hasAttribute(QStringLiteral("scale")));
@@ -330,24 +373,25 @@ void tst_CConvertSDE::busWidthAndAttachedPoints()
     converter.serializeSchemeObjects(scheme);
     const QDomElement first = scheme.firstChildElement(QStringLiteral("Conductor"));
     QCOMPARE(first.attribute(QStringLiteral("id")), QStringLiteral("1"));
-    QVERIFY(!first.firstChildElement(QStringLiteral("Property_View")).hasAttribute("widthLineStyle"));
+    QVERIFY(
+        !first.firstChildElement(QStringLiteral("Property_View")).hasAttribute("widthLineStyle"));
     QCOMPARE(first.firstChildElement(QStringLiteral("Object")).attribute(QStringLiteral("id")),
-             QStringLiteral("3"));
+        QStringLiteral("3"));
     const QDomElement second = first.nextSiblingElement(QStringLiteral("Conductor"));
     QCOMPARE(second.firstChildElement(QStringLiteral("Property_View")).attribute("widthLineStyle"),
-             QStringLiteral("3"));
+        QStringLiteral("3"));
     // The attached point is written only inside its bus.
     QStringList topLevelObjects;
     for (QDomElement e = scheme.firstChildElement(QStringLiteral("Object")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("Object")))
         topLevelObjects << e.attribute(QStringLiteral("id"));
-    QCOMPARE(topLevelObjects, QStringList{QStringLiteral("4")});
+    QCOMPARE(topLevelObjects, QStringList {QStringLiteral("4")});
 }
 
 void tst_CConvertSDE::identityAttributes()
 {
     Fixture f(QStringLiteral("<Type typ=\"22\"/>"),
-              QStringLiteral("<SDE sTag=\"17\" nodes=\"1 2\" width=\"3\"/>"));
+        QStringLiteral("<SDE sTag=\"17\" nodes=\"1 2\" width=\"3\"/>"));
     const QDomElement element = f.write("Conductor");
     QCOMPARE(element.attribute(QStringLiteral("id")), QStringLiteral("17"));
     QCOMPARE(element.attribute(QStringLiteral("lib-element")), f.type.elementName);
@@ -364,8 +408,8 @@ void tst_CConvertSDE::identityAttributes()
 void tst_CConvertSDE::blocksAreCreatedAndReleased()
 {
     Fixture f(QStringLiteral("<Type typ=\"13\"/>"),
-              QStringLiteral("<SDE sTag=\"1\"><Tech/><Tech2/><LineStyle/><customValue name=\"a_b\"/>"
-                             "<ParamText/><KAStyles><On colorFrame=\"$0000FF\"/></KAStyles></SDE>"));
+        QStringLiteral("<SDE sTag=\"1\"><Tech/><Tech2/><LineStyle/><customValue name=\"a_b\"/>"
+                       "<ParamText/><KAStyles><On colorFrame=\"$0000FF\"/></KAStyles></SDE>"));
     QVERIFY(f.object->tech);
     QVERIFY(f.object->tech2);
     QVERIFY(f.object->lineStyle);
@@ -378,14 +422,14 @@ void tst_CConvertSDE::blocksAreCreatedAndReleased()
     QVERIFY(!element.firstChildElement(QStringLiteral("Property_Tech2")).isNull());
     QVERIFY(!element.firstChildElement(QStringLiteral("Property_Podpis")).isNull());
     QCOMPARE(element.firstChildElement(QStringLiteral("Property_View")).attribute("colorKAStyles"),
-             QStringLiteral("#FF0000"));
+        QStringLiteral("#FF0000"));
     f.object->clear();
     QVERIFY(!f.object->tech && !f.object->tech2 && !f.object->lineStyle && !f.object->customValue
-            && !f.object->paramText && !f.object->kaStyles);
+        && !f.object->paramText && !f.object->kaStyles);
 
     // A measured value without caption gets the default caption block.
     Fixture measurement(QStringLiteral("<Type typ=\"134\" scaleText=\"12\"/>"),
-                        QStringLiteral("<SDE sTag=\"2\"/>"));
+        QStringLiteral("<SDE sTag=\"2\"/>"));
     QVERIFY(measurement.object->paramText);
     Fixture plain(QStringLiteral("<Type typ=\"13\"/>"), QStringLiteral("<SDE sTag=\"3\"/>"));
     QVERIFY(!plain.object->paramText && !plain.object->tech && !plain.object->kaStyles);
@@ -399,7 +443,8 @@ void tst_CConvertSDE::wholeObjectsMatchGoldenOutput()
     QTemporaryDir dir;
     const QString output = dir.filePath(QStringLiteral("golden.xml"));
     CSchModusConverter converter;
-    QVERIFY(converter.convertFile(QStringLiteral(TESTS_DIR "/objects/golden/objects.in.xml"), output));
+    QVERIFY(
+        converter.convertFile(QStringLiteral(TESTS_DIR "/objects/golden/objects.in.xml"), output));
 
     QFile file(output);
     QDomDocument written;
@@ -408,7 +453,8 @@ void tst_CConvertSDE::wholeObjectsMatchGoldenOutput()
     QDomDocument expected;
     QVERIFY(expectedFile.open(QIODevice::ReadOnly) && expected.setContent(&expectedFile));
 
-    const QDomElement scheme = written.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
+    const QDomElement scheme
+        = written.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
     QCOMPARE(canonical(scheme), canonical(expected.documentElement()));
 }
 

@@ -18,10 +18,10 @@ QDomElement typeElement(QDomDocument &document, const QByteArray &xml)
 }
 
 // Every attribute that depends on the type index, with distinct values.
-const char allPerIndexAttributes[] =
-    R"( colorOff="255" colorOn="$0000FF" colorText="-1" colorTextOn="red" fontSize="12" closed="1")"
-    R"( fPosNames="1" fDrawPosNames="0" posFontScale="3" fSet="2" fCurrentRuchka1="4")"
-    R"( flagColor="65280" posColor="$FF8000" pState="3")";
+const char allPerIndexAttributes[]
+    = R"( colorOff="255" colorOn="$0000FF" colorText="-1" colorTextOn="red" fontSize="12" closed="1")"
+      R"( fPosNames="1" fDrawPosNames="0" posFontScale="3" fSet="2" fCurrentRuchka1="4")"
+      R"( flagColor="65280" posColor="$FF8000" pState="3")";
 
 QByteArray typeWith(const QByteArray &typ, const QByteArray &attributes)
 {
@@ -120,11 +120,11 @@ void tst_CConvertType::commonAttributes()
     CConvertType type(&converter);
     QDomDocument document;
     type.fill(typeElement(document,
-                          "<Type typ=\"5\" orient=\"VERTUP\" scale=\"-2\" xMirror=\"1\" "
-                          "flowDirection=\"forward\" detLev=\"3\" Layer=\"L1\" layerBg=\"L0\" "
-                          "scaleText=\"12\" drawValUnit=\"0\" formatVal=\"%.2f\" "
-                          "HighlightZero=\"1\" color=\"255\" fontColor=\"$0000FF\" "
-                          "bgColor=\"-1\" size=\"4 2\"/>"));
+        "<Type typ=\"5\" orient=\"VERTUP\" scale=\"-2\" xMirror=\"1\" "
+        "flowDirection=\"forward\" detLev=\"3\" Layer=\"L1\" layerBg=\"L0\" "
+        "scaleText=\"12\" drawValUnit=\"0\" formatVal=\"%.2f\" "
+        "HighlightZero=\"1\" color=\"255\" fontColor=\"$0000FF\" "
+        "bgColor=\"-1\" size=\"4 2\"/>"));
 
     QCOMPARE(type.typeIndex, 5);
     QCOMPARE(type.orient, QStringLiteral("VERTUP"));
@@ -148,8 +148,8 @@ void tst_CConvertType::commonAttributes()
     // Attribute names are case-sensitive.
     CConvertType other(&converter);
     QDomDocument otherDocument;
-    other.fill(typeElement(otherDocument,
-                           "<Type typ=\"5\" layer=\"lower\" highlightZero=\"1\" Color=\"255\"/>"));
+    other.fill(typeElement(
+        otherDocument, "<Type typ=\"5\" layer=\"lower\" highlightZero=\"1\" Color=\"255\"/>"));
     QVERIFY(other.layer.isEmpty());
     QVERIFY(other.highlightZero.isEmpty());
     QVERIFY(other.color.isEmpty());
@@ -240,7 +240,8 @@ void tst_CConvertType::signalAttributes()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
+    type.fill(
+        typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
 
     if (read) {
         QCOMPARE(type.colorOff, QStringLiteral("rgb(255,0,0)"));
@@ -279,7 +280,8 @@ void tst_CConvertType::controlAttributes()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
+    type.fill(
+        typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
 
     if (read) {
         QCOMPARE(type.fPosNames, QStringLiteral("1"));
@@ -319,7 +321,8 @@ void tst_CConvertType::pState()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
+    type.fill(
+        typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
     QCOMPARE(type.pState, expected);
 }
 
@@ -329,9 +332,11 @@ void tst_CConvertType::secondFillOverwrites()
     CConvertType type(&converter);
 
     QDomDocument first;
-    type.fill(typeElement(first, typeWith("167", allPerIndexAttributes)
-                                     .replace("/>", " orient=\"REVERSED\" color=\"255\" "
-                                                    "xMirror=\"1\" scaleText=\"7\" size=\"3\"/>")));
+    type.fill(typeElement(first,
+        typeWith("167", allPerIndexAttributes)
+            .replace("/>",
+                " orient=\"REVERSED\" color=\"255\" "
+                "xMirror=\"1\" scaleText=\"7\" size=\"3\"/>")));
     QCOMPARE(type.pState, QStringLiteral("3"));
     QCOMPARE(type.colorOff, QStringLiteral("rgb(255,0,0)"));
     QCOMPARE(type.closed, QStringLiteral("1"));

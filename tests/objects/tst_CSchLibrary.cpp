@@ -38,8 +38,7 @@ public:
     EnvironmentGuard()
         : wasSet(qEnvironmentVariableIsSet(environmentVariable))
         , saved(qgetenv(environmentVariable))
-    {
-    }
+    { }
     ~EnvironmentGuard()
     {
         if (wasSet)
@@ -115,9 +114,9 @@ private:
     static void addBrokenRows()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"missing file", "not well-formed", "empty file", "wrong root",
-                                 "element without name", "width not a number",
-                                 "index not a number", "terminal not a number"})
+        for (const char *kind :
+            {"missing file", "not well-formed", "empty file", "wrong root", "element without name",
+                "width not a number", "index not a number", "terminal not a number"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -188,14 +187,22 @@ void tst_CSchLibrary::defaultElements_data()
     QTest::addColumn<QString>("objectClass");
 
     // An empty name is not checked.
-    QTest::newRow("7 point") << 7 << "point" << "point";
-    QTest::newRow("24 bus") << 24 << "busExt" << "busExt";
-    QTest::newRow("310 container") << 310 << "" << "container";
-    QTest::newRow("323 container") << 323 << "" << "container";
-    QTest::newRow("28 object link") << 28 << "" << "object_link";
-    QTest::newRow("74 substation") << 74 << "" << "compositeTP";
-    QTest::newRow("80 substation") << 80 << "" << "compositeTP";
-    QTest::newRow("81 substation") << 81 << "" << "compositeTP";
+    QTest::newRow("7 point") << 7 << "point"
+                             << "point";
+    QTest::newRow("24 bus") << 24 << "busExt"
+                            << "busExt";
+    QTest::newRow("310 container") << 310 << ""
+                                   << "container";
+    QTest::newRow("323 container") << 323 << ""
+                                   << "container";
+    QTest::newRow("28 object link") << 28 << ""
+                                    << "object_link";
+    QTest::newRow("74 substation") << 74 << ""
+                                   << "compositeTP";
+    QTest::newRow("80 substation") << 80 << ""
+                                   << "compositeTP";
+    QTest::newRow("81 substation") << 81 << ""
+                                   << "compositeTP";
 }
 
 void tst_CSchLibrary::defaultElements()
@@ -344,7 +351,7 @@ void tst_CSchLibrary::firstMatchWins()
     // The default catalogue shares one name between the two container types.
     CSchLibrary defaults;
     QCOMPARE(defaults.getElementByName(QStringLiteral("container")),
-             defaults.getElementByModusIndex(310));
+        defaults.getElementByModusIndex(310));
 }
 
 void tst_CSchLibrary::translate_data()
@@ -352,14 +359,22 @@ void tst_CSchLibrary::translate_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("exact match") << "ModusLink" << "Link";
-    QTest::newRow("letter case counts") << "moduslink" << "moduslink";
-    QTest::newRow("trailing blank counts") << "ModusLink " << "ModusLink ";
-    QTest::newRow("keyword is not a word") << "Link" << "Link";
-    QTest::newRow("first entry wins") << "Twice" << "first";
-    QTest::newRow("empty keyword") << "Empty" << "";
-    QTest::newRow("no entry") << "Page" << "Page";
-    QTest::newRow("empty word without entry") << "" << "";
+    QTest::newRow("exact match") << "ModusLink"
+                                 << "Link";
+    QTest::newRow("letter case counts") << "moduslink"
+                                        << "moduslink";
+    QTest::newRow("trailing blank counts") << "ModusLink "
+                                           << "ModusLink ";
+    QTest::newRow("keyword is not a word") << "Link"
+                                           << "Link";
+    QTest::newRow("first entry wins") << "Twice"
+                                      << "first";
+    QTest::newRow("empty keyword") << "Empty"
+                                   << "";
+    QTest::newRow("no entry") << "Page"
+                              << "Page";
+    QTest::newRow("empty word without entry") << ""
+                                              << "";
 }
 
 void tst_CSchLibrary::translate()
@@ -547,9 +562,11 @@ void tst_CSchLibrary::colorFromStringSetsFlag()
 void tst_CSchLibrary::colorFromStringWithoutFlag()
 {
     // The flag is optional; a bad text without one must not crash.
-    const QColor bad = CSvgColorPaintingProperties::GetColorFromString(QStringLiteral("bad"), nullptr);
+    const QColor bad
+        = CSvgColorPaintingProperties::GetColorFromString(QStringLiteral("bad"), nullptr);
     QVERIFY(!bad.isValid());
-    const QColor good = CSvgColorPaintingProperties::GetColorFromString(QStringLiteral("#010203"), nullptr);
+    const QColor good
+        = CSvgColorPaintingProperties::GetColorFromString(QStringLiteral("#010203"), nullptr);
     QCOMPARE(good, QColor(1, 2, 3));
 }
 

@@ -15,8 +15,8 @@ struct SchemeInfo
 SchemeInfo schemeInfo(CConvertDiagnostika &diagnostika)
 {
     SchemeInfo info;
-    diagnostika.setSchemeInfo(&info.index, &info.typeCount, &info.knownTypeCount,
-                              &info.objectCount);
+    diagnostika.setSchemeInfo(
+        &info.index, &info.typeCount, &info.knownTypeCount, &info.objectCount);
     return info;
 }
 
@@ -216,7 +216,7 @@ void tst_CConvertDiagnostika::schemesInCallOrder()
     CConvertDiagnostika diagnostika(nullptr);
     fillBatch(diagnostika);
     QCOMPARE(diagnostika.schemeCount, 4);
-    const QStringList expected{"north", "south", "east", "west"};
+    const QStringList expected {"north", "south", "east", "west"};
     for (int i = 0; i < expected.size(); ++i) {
         const Diagnostika_Scheme_struct *scheme = diagnostika.getSchemeByIndex(i);
         QVERIFY(scheme);

@@ -91,25 +91,44 @@ void tst_CConvertUtils::colorFromAttr_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("255 is red") << "255" << "rgb(255,0,0)";
-    QTest::newRow("65280 is green") << "65280" << "rgb(0,255,0)";
-    QTest::newRow("16711680 is blue") << "16711680" << "rgb(0,0,255)";
-    QTest::newRow("0 is black") << "0" << "rgb(0,0,0)";
-    QTest::newRow("16777215 is white") << "16777215" << "rgb(255,255,255)";
-    QTest::newRow("red lowest, blue highest") << "197121" << "rgb(1,2,3)";
-    QTest::newRow("bits above 23 ignored") << "16777471" << "rgb(255,0,0)";
-    QTest::newRow("top byte only") << "2130706432" << "rgb(0,0,0)";
-    QTest::newRow("leading zeros") << "007" << "rgb(7,0,0)";
-    QTest::newRow("-1 is transparent") << "-1" << "transparent";
-    QTest::newRow("large negative is transparent") << "-16777216" << "transparent";
-    QTest::newRow("1-2 is not a number") << "1-2" << "rgb(0,0,0)";
-    QTest::newRow("lone minus is not a number") << "-" << "rgb(0,0,0)";
-    QTest::newRow("dollar colour") << "$0000FF" << "#FF0000";
-    QTest::newRow("dollar colour mixed") << "$FF8000" << "#0080FF";
-    QTest::newRow("colour name passes") << "red" << "red";
-    QTest::newRow("rgb text passes") << "rgb(1,2,3)" << "rgb(1,2,3)";
-    QTest::newRow("plus sign is not digits") << "+255" << "+255";
-    QTest::newRow("blank is not digits") << " 255" << " 255";
+    QTest::newRow("255 is red") << "255"
+                                << "rgb(255,0,0)";
+    QTest::newRow("65280 is green") << "65280"
+                                    << "rgb(0,255,0)";
+    QTest::newRow("16711680 is blue") << "16711680"
+                                      << "rgb(0,0,255)";
+    QTest::newRow("0 is black") << "0"
+                                << "rgb(0,0,0)";
+    QTest::newRow("16777215 is white") << "16777215"
+                                       << "rgb(255,255,255)";
+    QTest::newRow("red lowest, blue highest") << "197121"
+                                              << "rgb(1,2,3)";
+    QTest::newRow("bits above 23 ignored") << "16777471"
+                                           << "rgb(255,0,0)";
+    QTest::newRow("top byte only") << "2130706432"
+                                   << "rgb(0,0,0)";
+    QTest::newRow("leading zeros") << "007"
+                                   << "rgb(7,0,0)";
+    QTest::newRow("-1 is transparent") << "-1"
+                                       << "transparent";
+    QTest::newRow("large negative is transparent") << "-16777216"
+                                                   << "transparent";
+    QTest::newRow("1-2 is not a number") << "1-2"
+                                         << "rgb(0,0,0)";
+    QTest::newRow("lone minus is not a number") << "-"
+                                                << "rgb(0,0,0)";
+    QTest::newRow("dollar colour") << "$0000FF"
+                                   << "#FF0000";
+    QTest::newRow("dollar colour mixed") << "$FF8000"
+                                         << "#0080FF";
+    QTest::newRow("colour name passes") << "red"
+                                        << "red";
+    QTest::newRow("rgb text passes") << "rgb(1,2,3)"
+                                     << "rgb(1,2,3)";
+    QTest::newRow("plus sign is not digits") << "+255"
+                                             << "+255";
+    QTest::newRow("blank is not digits") << " 255"
+                                         << " 255";
 }
 
 void tst_CConvertUtils::colorFromAttr()
@@ -155,14 +174,22 @@ void tst_CConvertUtils::colorFromAttrTranslated_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("packed colour translated") << "255" << "red";
-    QTest::newRow("negative translated") << "-1" << "none";
-    QTest::newRow("keyword translated") << "Blue" << "blue";
-    QTest::newRow("translation is case-sensitive") << "blue" << "blue";
-    QTest::newRow("translation gives dollar colour") << "signal" << "#FF0000";
-    QTest::newRow("dollar text translated before reordering") << "$FF8000" << "orange";
-    QTest::newRow("untranslated dollar colour") << "$0000FF" << "#FF0000";
-    QTest::newRow("packed colour without entry") << "65280" << "rgb(0,255,0)";
+    QTest::newRow("packed colour translated") << "255"
+                                              << "red";
+    QTest::newRow("negative translated") << "-1"
+                                         << "none";
+    QTest::newRow("keyword translated") << "Blue"
+                                        << "blue";
+    QTest::newRow("translation is case-sensitive") << "blue"
+                                                   << "blue";
+    QTest::newRow("translation gives dollar colour") << "signal"
+                                                     << "#FF0000";
+    QTest::newRow("dollar text translated before reordering") << "$FF8000"
+                                                              << "orange";
+    QTest::newRow("untranslated dollar colour") << "$0000FF"
+                                                << "#FF0000";
+    QTest::newRow("packed colour without entry") << "65280"
+                                                 << "rgb(0,255,0)";
 }
 
 void tst_CConvertUtils::colorFromAttrTranslated()
@@ -182,12 +209,18 @@ void tst_CConvertUtils::convertDollarColor_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("blue pair first") << "$0000FF" << "#FF0000";
-    QTest::newRow("mixed") << "$FF8000" << "#0080FF";
-    QTest::newRow("all six differ") << "$123456" << "#563412";
-    QTest::newRow("lower case hex") << "$a0b0c0" << "#c0b0a0";
-    QTest::newRow("characters after position 6 stay") << "$12345678" << "#56341278";
-    QTest::newRow("already hash") << "#123456" << "#563412";
+    QTest::newRow("blue pair first") << "$0000FF"
+                                     << "#FF0000";
+    QTest::newRow("mixed") << "$FF8000"
+                           << "#0080FF";
+    QTest::newRow("all six differ") << "$123456"
+                                    << "#563412";
+    QTest::newRow("lower case hex") << "$a0b0c0"
+                                    << "#c0b0a0";
+    QTest::newRow("characters after position 6 stay") << "$12345678"
+                                                      << "#56341278";
+    QTest::newRow("already hash") << "#123456"
+                                  << "#563412";
 }
 
 void tst_CConvertUtils::convertDollarColor()
@@ -259,8 +292,9 @@ void tst_CConvertUtils::sizeFromScale()
     CSchModusConverter converter;
     const float actual = converter.utils->getSizeFromScale(size, scale);
     QVERIFY2(qFuzzyCompare(actual, expected),
-             qPrintable(QStringLiteral("got %1, expected %2").arg(double(actual), 0, 'g', 10)
-                            .arg(double(expected), 0, 'g', 10)));
+        qPrintable(QStringLiteral("got %1, expected %2")
+                       .arg(double(actual), 0, 'g', 10)
+                       .arg(double(expected), 0, 'g', 10)));
 }
 
 void tst_CConvertUtils::rotation_data()

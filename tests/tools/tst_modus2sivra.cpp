@@ -2,8 +2,8 @@
 // name the file, no output left behind by a failed run, and the summary.
 #include <QDir>
 #include <QDomDocument>
-#include <QMap>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,12 +43,13 @@ private:
         return path;
     }
 
-    static Result run(const QStringList &arguments, const QByteArray &libraryVariable = QByteArray())
+    static Result run(
+        const QStringList &arguments, const QByteArray &libraryVariable = QByteArray())
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("MODUS2SIVRA_ELEMENT_LIBRARY"),
-                           QString::fromLocal8Bit(libraryVariable));
+        environment.insert(
+            QStringLiteral("MODUS2SIVRA_ELEMENT_LIBRARY"), QString::fromLocal8Bit(libraryVariable));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(MODUS2SIVRA_CLI), arguments);
         Result result;
@@ -89,8 +90,8 @@ void tst_modus2sivra::badInput_data()
     QTest::addColumn<QString>("reason");
 
     QTest::newRow("missing file") << QByteArray() << "no such file";
-    QTest::newRow("not well-formed")
-        << QByteArray("<SDEDocument>\n<Pages>\n</SDEDocument>\n") << "not well-formed XML at line 3, column";
+    QTest::newRow("not well-formed") << QByteArray("<SDEDocument>\n<Pages>\n</SDEDocument>\n")
+                                     << "not well-formed XML at line 3, column";
     QTest::newRow("wrong document element")
         << QByteArray("<Sivra_Document/>") << "the document element is \"Sivra_Document\"";
     QTest::newRow("empty file") << QByteArray("") << "";
@@ -111,8 +112,9 @@ void tst_modus2sivra::badInput()
     QCOMPARE(result.exitCode, 1);
     const QStringList lines = result.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QStringLiteral("modus2sivra: ") + input + QStringLiteral(": ")),
-             qPrintable(result.err));
+    QVERIFY2(
+        lines.first().startsWith(QStringLiteral("modus2sivra: ") + input + QStringLiteral(": ")),
+        qPrintable(result.err));
     QVERIFY2(lines.first().contains(reason), qPrintable(result.err));
     QVERIFY(!QFile::exists(output));
     QVERIFY(result.out.isEmpty());
@@ -134,18 +136,22 @@ void tst_modus2sivra::convertsWithDefaultOutputName()
     const Result styleResult = run({QStringLiteral("convert"), style});
     QCOMPARE(styleResult.exitCode, 0);
     QVERIFY(styleResult.out.contains(QStringLiteral("style-of-scheme document")));
-    QVERIFY(contents(dir.filePath(QStringLiteral("Grid-XStyle.sivra.xml"))).contains("<Sivra_StyleOfScheme"));
+    QVERIFY(contents(dir.filePath(QStringLiteral("Grid-XStyle.sivra.xml")))
+                .contains("<Sivra_StyleOfScheme"));
 }
 
 void tst_modus2sivra::summaryNamesTypesAndUnknowns()
 {
     const QString input = write(QStringLiteral("summary.xml"), smallScheme);
-    const Result result =
-        run({QStringLiteral("convert"), input, QStringLiteral("-o"), dir.filePath("summary.out")});
+    const Result result = run(
+        {QStringLiteral("convert"), input, QStringLiteral("-o"), dir.filePath("summary.out")});
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.out.contains(QStringLiteral("Objects: 2 in 1 known types")), qPrintable(result.out));
-    QVERIFY(result.out.contains(QRegularExpression(QStringLiteral("typ +7 +Connection point +2\\b"))));
-    QVERIFY(result.out.contains(QStringLiteral("Unknown types (their objects were not converted): 9999")));
+    QVERIFY2(
+        result.out.contains(QStringLiteral("Objects: 2 in 1 known types")), qPrintable(result.out));
+    QVERIFY(
+        result.out.contains(QRegularExpression(QStringLiteral("typ +7 +Connection point +2\\b"))));
+    QVERIFY(result.out.contains(
+        QStringLiteral("Unknown types (their objects were not converted): 9999")));
     QVERIFY(result.out.contains(QStringLiteral("Errors: 0")));
     // No progress bar when stderr is not a terminal.
     QVERIFY(result.err.isEmpty());
@@ -197,11 +203,12 @@ void tst_modus2sivra::brokenCatalogue()
 
     const Result result = viaOption
         ? run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
-               QStringLiteral("--library"), cataloguePath})
+            QStringLiteral("--library"), cataloguePath})
         : run({QStringLiteral("convert"), input, QStringLiteral("-o"), output},
-              cataloguePath.toLocal8Bit());
+            cataloguePath.toLocal8Bit());
     QCOMPARE(result.exitCode, 2);
-    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: ") + cataloguePath), qPrintable(result.err));
+    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: ") + cataloguePath),
+        qPrintable(result.err));
     QVERIFY(!QFile::exists(output));
 }
 
@@ -211,12 +218,12 @@ void tst_modus2sivra::helpAndVersion_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << "modus2sivra 0.";
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "modus2sivra convert INPUT";
-    QTest::newRow("convert --help") << QStringList{"convert", "--help"} << 0 << "--library";
-    QTest::newRow("no command") << QStringList{} << 64 << "Usage:";
-    QTest::newRow("unknown command") << QStringList{"frobnicate"} << 64 << "unknown command";
-    QTest::newRow("convert without input") << QStringList{"convert"} << 64 << "exactly one INPUT";
+    QTest::newRow("--version") << QStringList {"--version"} << 0 << "modus2sivra 0.";
+    QTest::newRow("--help") << QStringList {"--help"} << 0 << "modus2sivra convert INPUT";
+    QTest::newRow("convert --help") << QStringList {"convert", "--help"} << 0 << "--library";
+    QTest::newRow("no command") << QStringList {} << 64 << "Usage:";
+    QTest::newRow("unknown command") << QStringList {"frobnicate"} << 64 << "unknown command";
+    QTest::newRow("convert without input") << QStringList {"convert"} << 64 << "exactly one INPUT";
 }
 
 void tst_modus2sivra::helpAndVersion()
@@ -235,18 +242,18 @@ void tst_modus2sivra::inputSizeLimit()
     const QString input = write(QStringLiteral("sized.xml"), smallScheme);
     const QString output = dir.filePath(QStringLiteral("sized.out"));
     Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
-                         QStringLiteral("--max-input-size"), QStringLiteral("100")});
+        QStringLiteral("--max-input-size"), QStringLiteral("100")});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(QStringLiteral("input-size limit")), qPrintable(result.err));
     QVERIFY(!QFile::exists(output));
 
     result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
-                  QStringLiteral("--max-input-size"), QStringLiteral("1K")});
+        QStringLiteral("--max-input-size"), QStringLiteral("1K")});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("--max-input-size"),
-                  QStringLiteral("lots")})
+                     QStringLiteral("lots")})
                  .exitCode,
-             64);
+        64);
 }
 
 void tst_modus2sivra::convertWithXsde()
@@ -254,18 +261,21 @@ void tst_modus2sivra::convertWithXsde()
     const QString scheme = QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml");
     const QString output = dir.filePath(QStringLiteral("bound.xml"));
     Result result = run({QStringLiteral("convert"), scheme, QStringLiteral("-o"), output,
-                         QStringLiteral("--xsde"), QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")});
+        QStringLiteral("--xsde"), QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")});
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.out.contains(QStringLiteral("Technological blocks bound to recorded equipment: 18")),
-             qPrintable(result.out));
+    QVERIFY2(
+        result.out.contains(QStringLiteral("Technological blocks bound to recorded equipment: 18")),
+        qPrintable(result.out));
 
     // A broken XSDE file stops the run before anything is written.
-    const QString broken = write(QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>\n");
+    const QString broken
+        = write(QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>\n");
     const QString notWritten = dir.filePath(QStringLiteral("not-written.xml"));
     result = run({QStringLiteral("convert"), scheme, QStringLiteral("-o"), notWritten,
-                  QStringLiteral("--xsde"), broken});
+        QStringLiteral("--xsde"), broken});
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: ") + broken), qPrintable(result.err));
+    QVERIFY2(
+        result.err.startsWith(QStringLiteral("modus2sivra: ") + broken), qPrintable(result.err));
     QVERIFY(result.err.contains(QStringLiteral("line 3")));
     QVERIFY(!QFile::exists(notWritten));
 }
@@ -285,7 +295,7 @@ void tst_modus2sivra::linksCommand()
     QVERIFY(!document.contains(dir.path().toUtf8()));
 
     result = run({QStringLiteral("links"), QStringLiteral("--find"),
-                  QStringLiteral("C0E003EE1B4D4C8E9F10A00000000006"), xsde});
+        QStringLiteral("C0E003EE1B4D4C8E9F10A00000000006"), xsde});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out.trimmed(), QStringLiteral("substation-scheme.xsde"));
 
@@ -300,33 +310,38 @@ void tst_modus2sivra::bindTerminals()
     const QString bound = dir.filePath(QStringLiteral("bound-terminals.xml"));
     const QString plain = dir.filePath(QStringLiteral("plain-terminals.xml"));
     QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), bound,
-                  QStringLiteral("--bind-terminals")})
+                     QStringLiteral("--bind-terminals")})
                  .exitCode,
-             0);
+        0);
     QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), plain}).exitCode, 0);
 
     QDomDocument document;
     QVERIFY(document.setContent(contents(bound)));
-    const QDomElement scheme = document.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
+    const QDomElement scheme
+        = document.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
     QMap<QString, QDomElement> byId;
     for (QDomElement e = scheme.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         byId.insert(e.attribute(QStringLiteral("id")), e);
 
-    const QDomElement from = byId.value(QStringLiteral("3")).firstChildElement(QStringLiteral("TerminalFrom"));
+    const QDomElement from
+        = byId.value(QStringLiteral("3")).firstChildElement(QStringLiteral("TerminalFrom"));
     QCOMPARE(from.attribute(QStringLiteral("objectId")), QStringLiteral("1"));
     QCOMPARE(from.attribute(QStringLiteral("index")), QStringLiteral("1"));
     QCOMPARE(from.attribute(QStringLiteral("x")), QStringLiteral("80.000"));
     QCOMPARE(from.attribute(QStringLiteral("y")), QStringLiteral("64.000"));
     // The point on the bus is written inside it, and only there.
-    QCOMPARE(byId.value(QStringLiteral("4")).firstChildElement(QStringLiteral("Object")).attribute("id"),
-             QStringLiteral("5"));
+    QCOMPARE(
+        byId.value(QStringLiteral("4")).firstChildElement(QStringLiteral("Object")).attribute("id"),
+        QStringLiteral("5"));
     QVERIFY(!byId.contains(QStringLiteral("5")));
     // A point is created at the line's free end.
-    QCOMPARE(byId.value(QStringLiteral("3_to")).attribute(QStringLiteral("lib-element")), QStringLiteral("point"));
+    QCOMPARE(byId.value(QStringLiteral("3_to")).attribute(QStringLiteral("lib-element")),
+        QStringLiteral("point"));
     // The touching reactor terminals get a hidden conductor.
     const QDomElement hidden = byId.value(QStringLiteral("1_2"));
     QCOMPARE(hidden.attribute(QStringLiteral("lib-element")), QStringLiteral("bus_line"));
-    QCOMPARE(hidden.firstChildElement(QStringLiteral("TerminalTo")).attribute("objectId"), QStringLiteral("2"));
+    QCOMPARE(hidden.firstChildElement(QStringLiteral("TerminalTo")).attribute("objectId"),
+        QStringLiteral("2"));
 
     // Without the option nothing of that is written.
     const QByteArray plainBytes = contents(plain);
