@@ -1,3 +1,4 @@
+#include "CBatchCommand.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
 
@@ -10,7 +11,9 @@
 namespace {
 
 const char usage[] = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--xsde FILE]\n"
-                     "       modus2sivra links -o OUTPUT XSDE...\n"
+                     "       modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]\n"
+    "                         [--library FILE] [--force]\n"
+    "       modus2sivra links -o OUTPUT XSDE...\n"
                      "       modus2sivra links --find EQUIP XSDE...\n"
                      "       modus2sivra --help | --version\n"
                      "\n"
@@ -43,6 +46,8 @@ int main(int argc, char *argv[])
     }
     if (command == QLatin1String("convert"))
         return CConvertCommand().run(arguments);
+    if (command == QLatin1String("batch"))
+        return CBatchCommand().run(arguments);
     if (command == QLatin1String("links"))
         return CLinksCommand().run(arguments);
 

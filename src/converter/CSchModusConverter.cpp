@@ -204,8 +204,11 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     lastRun = Run_Statistics_struct();
 
     emit signalConvertSchemeProgress(5);
-    if (!readFile(inputPath))
+    if (!readFile(inputPath)) {
+        // Equipment loaded for this run must not bind the next file's objects.
+        sivraXSDE->clear();
         return false;
+    }
 
     emit signalConvertSchemeProgress(15);
     fillStyleCatalogues();

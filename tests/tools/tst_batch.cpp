@@ -1,0 +1,673 @@
+// "modus2sivra batch" as a migration meets it: a folder tree converted with
+// its structure kept, a corrupt file reported without stopping the others,
+// up-to-date outputs skipped, the report's unknown types across files, the
+// HTML page, Ctrl-C and the re-run, and threads that change nothing in the
+// outputs.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Two known objects of type 7, one of the unknown type 9999.
+const char schemeA[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument><Pages><Page title="A" sSize="100 100"><SDEObjects>
+  <Type typ="7"><SDE sTag="1"/><SDE sTag="2"/></Type>
+  <Type typ="9999"><SDE sTag="3"/></Type>
+</SDEObjects></Page></Pages></SDEDocument>
+)";
+
+// Two objects of 9999 and one of 8888, both unknown.
+const char schemeB[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument><Pages><Page title="B" sSize="100 100"><SDEObjects>
+  <Type typ="9999"><SDE sTag="3"/><SDE sTag="4"/></Type>
+  <Type typ="8888"><SDE sTag="5"/></Type>
+</SDEObjects></Page></Pages></SDEDocument>
+)";
+
+// Known types only.
+const char schemeC[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument><Pages><Page title="C" sSize="100 100"><SDEObjects>
+  <Type typ="7"><SDE sTag="1"/></Type>
+</SDEObjects></Page></Pages></SDEDocument>
+)";
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class tst_batch : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString cli() { return QStringLiteral(MODUS2SIVRA_CLI); }
+
+    static void write(const QString &path, const QByteArray &content)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(content);
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static bool setModified(const QString &path, const QDateTime &when)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite)
+            && file.setFileTime(when, QFileDevice::FileModificationTime);
+    }
+
+    static void prepare(QProcess &process, const QByteArray &libraryVariable = QByteArray())
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(
+            QStringLiteral("MODUS2SIVRA_ELEMENT_LIBRARY"), QString::fromLocal8Bit(libraryVariable));
+        process.setProcessEnvironment(environment);
+    }
+
+    static Result run(
+        const QStringList &arguments, const QByteArray &libraryVariable = QByteArray())
+    {
+        QProcess process;
+        prepare(process, libraryVariable);
+        process.start(cli(), QStringList {QStringLiteral("batch")} + arguments);
+        Result result;
+        if (!process.waitForFinished(120000))
+            return result;
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    static QJsonObject readReport(const QString &path)
+    {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(contents(path), &error);
+        if (error.error != QJsonParseError::NoError)
+            qWarning("%s: %s", qPrintable(path), qPrintable(error.errorString()));
+        return document.object();
+    }
+
+    // The per-file entry whose input ends with `name`.
+    static QJsonObject fileEntry(const QJsonObject &report, const QString &name)
+    {
+        for (const QJsonValue &value : report.value(QStringLiteral("files")).toArray()) {
+            const QJsonObject file = value.toObject();
+            if (file.value(QStringLiteral("input")).toString().endsWith(name))
+                return file;
+        }
+        return QJsonObject();
+    }
+
+    static QJsonObject unknownType(const QJsonObject &report, int index)
+    {
+        for (const QJsonValue &value : report.value(QStringLiteral("unknownTypes")).toArray()) {
+            if (value.toObject().value(QStringLiteral("index")).toInt() == index)
+                return value.toObject();
+        }
+        return QJsonObject();
+    }
+
+    // Paths of all files below `root`, relative to it, sorted.
+    static QStringList filesBelow(const QString &root)
+    {
+        QStringList found;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(root).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    }
+
+    // archive/a.xml, archive/sub/b.XML, archive/sub/deeper/c.xml and a text
+    // file that is no input; all written an hour ago.
+    static QString makeArchive(const QString &root)
+    {
+        const QString archive = root + QStringLiteral("/archive");
+        write(archive + QStringLiteral("/a.xml"), schemeA);
+        write(archive + QStringLiteral("/sub/b.XML"), schemeB);
+        write(archive + QStringLiteral("/sub/deeper/c.xml"), schemeC);
+        write(archive + QStringLiteral("/notes.txt"), "not a scheme");
+        const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString &name : filesBelow(archive))
+            setModified(archive + QLatin1Char('/') + name, past);
+        return archive;
+    }
+
+private slots:
+    void corruptFileFailsAlone_data();
+    void corruptFileFailsAlone();
+    void reportCollectsUnknownTypesAcrossFiles();
+    void upToDateOutputsAreSkipped_data();
+    void upToDateOutputsAreSkipped();
+    void htmlReportIsSelfContainedAndEscaped();
+    void xsdeOfTheSameNameIsBound_data();
+    void xsdeOfTheSameNameIsBound();
+    void threadedRunMatchesSingleThreaded();
+    void interruptFinishesRunningFileAndRerunCompletes();
+    void refusedBeforeStarting_data();
+    void refusedBeforeStarting();
+    void filesGivenDirectlyAndOutputClashes();
+    void failedRunLeavesNoEquipmentForTheNextFile();
+    void outputsInsideTheInputFolderAreNoInputs_data();
+    void outputsInsideTheInputFolderAreNoInputs();
+};
+
+void tst_batch::corruptFileFailsAlone_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("truncated") << QByteArray("<?xml version=\"1.0\"?>\n<SDEDocument><Pages><Page>")
+                               << QStringLiteral("not well-formed XML at line 2");
+    QTest::newRow("garbage") << QByteArray("\x01\x02<<>>&&\xff\xfe", 10)
+                             << QStringLiteral("not well-formed XML");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("not well-formed XML");
+    QTest::newRow("other document") << QByteArray("<?xml version=\"1.0\"?><Sivra_Document/>")
+                                    << QStringLiteral("not \"SDEDocument\"");
+}
+
+void tst_batch::corruptFileFailsAlone()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    write(archive + QStringLiteral("/sub/broken.xml"), content);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+
+    const Result result = run({archive, QStringLiteral("-d"), out, QStringLiteral("-j"),
+        QStringLiteral("2"), QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(filesBelow(out),
+        QStringList({QStringLiteral("a.sivra.xml"), QStringLiteral("sub/b.sivra.xml"),
+            QStringLiteral("sub/deeper/c.sivra.xml")}));
+    for (const QString &name : filesBelow(out))
+        QVERIFY2(
+            contents(out + QLatin1Char('/') + name).contains("<Sivra_Document"), qPrintable(name));
+    QVERIFY2(result.out.contains(QStringLiteral("Converted: 3, skipped: 0, failed: 1 (4 files)")),
+        qPrintable(result.out));
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("FAILED ") + archive + QStringLiteral("/sub/broken.xml")),
+        qPrintable(result.err));
+
+    const QJsonObject broken = fileEntry(readReport(report), QStringLiteral("/sub/broken.xml"));
+    QCOMPARE(broken.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+    QVERIFY2(broken.value(QStringLiteral("reason")).toString().contains(reason),
+        qPrintable(broken.value(QStringLiteral("reason")).toString()));
+    QVERIFY(!broken.contains(QStringLiteral("counts")));
+}
+
+void tst_batch::reportCollectsUnknownTypesAcrossFiles()
+{
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("-j"), QStringLiteral("4"), QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject json = readReport(report);
+
+    // The types in the order one converter meets them going through the
+    // files in input order, whatever order the threads finished in.
+    const QJsonArray unknown = json.value(QStringLiteral("unknownTypes")).toArray();
+    QCOMPARE(unknown.size(), 2);
+    QCOMPARE(unknown.at(0).toObject().value(QStringLiteral("index")).toInt(), 9999);
+    QCOMPARE(unknown.at(1).toObject().value(QStringLiteral("index")).toInt(), 8888);
+
+    const QJsonObject type9999 = unknownType(json, 9999);
+    QCOMPARE(type9999.value(QStringLiteral("schemeCount")).toInt(), 2);
+    QCOMPARE(type9999.value(QStringLiteral("objects")).toInt(), 3);
+    const QJsonArray schemes = type9999.value(QStringLiteral("schemes")).toArray();
+    QCOMPARE(schemes.size(), 2);
+    QCOMPARE(schemes.at(0).toObject().value(QStringLiteral("scheme")).toString(),
+        archive + QStringLiteral("/a.xml"));
+    QCOMPARE(schemes.at(0).toObject().value(QStringLiteral("objects")).toInt(), 1);
+    QCOMPARE(schemes.at(1).toObject().value(QStringLiteral("scheme")).toString(),
+        archive + QStringLiteral("/sub/b.XML"));
+    QCOMPARE(schemes.at(1).toObject().value(QStringLiteral("objects")).toInt(), 2);
+
+    const QJsonObject type8888 = unknownType(json, 8888);
+    QCOMPARE(type8888.value(QStringLiteral("schemeCount")).toInt(), 1);
+    QCOMPARE(type8888.value(QStringLiteral("objects")).toInt(), 1);
+
+    const QJsonObject a = fileEntry(json, QStringLiteral("/a.xml"));
+    QCOMPARE(a.value(QStringLiteral("result")).toString(), QStringLiteral("converted"));
+    const QJsonObject counts = a.value(QStringLiteral("counts")).toObject();
+    QCOMPARE(counts.value(QStringLiteral("objects")).toInt(), 2);
+    QCOMPARE(counts.value(QStringLiteral("knownTypes")).toInt(), 1);
+    QCOMPARE(counts.value(QStringLiteral("types")).toInt(), 2);
+    QCOMPARE(a.value(QStringLiteral("unknownTypes")).toArray(), QJsonArray({9999}));
+    QCOMPARE(
+        json.value(QStringLiteral("totals")).toObject().value(QStringLiteral("converted")).toInt(),
+        3);
+
+    QVERIFY2(result.out.contains(
+                 QRegularExpression(QStringLiteral("typ +9999 +schemes: +2 +objects: +3"))),
+        qPrintable(result.out));
+}
+
+void tst_batch::upToDateOutputsAreSkipped_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("touchA");
+    QTest::addColumn<QStringList>("results"); // a, b, c
+
+    const QString converted = QStringLiteral("converted");
+    const QString skipped = QStringLiteral("skipped");
+    QTest::newRow("all up to date")
+        << QStringList() << false << QStringList({skipped, skipped, skipped});
+    QTest::newRow("force") << QStringList({QStringLiteral("--force")}) << false
+                           << QStringList({converted, converted, converted});
+    QTest::newRow("one input changed")
+        << QStringList() << true << QStringList({converted, skipped, skipped});
+}
+
+void tst_batch::upToDateOutputsAreSkipped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, touchA);
+    QFETCH(QStringList, results);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    QCOMPARE(run({archive, QStringLiteral("-d"), out}).exitCode, 0);
+
+    // The outputs of the first run are dated half an hour ago: newer than the
+    // inputs, older than a changed input.
+    const QDateTime firstRun = QDateTime::currentDateTime().addSecs(-1800);
+    for (const QString &name : filesBelow(out))
+        QVERIFY(setModified(out + QLatin1Char('/') + name, firstRun));
+    if (touchA)
+        QVERIFY(setModified(archive + QStringLiteral("/a.xml"), QDateTime::currentDateTime()));
+    const QByteArray before = contents(out + QStringLiteral("/sub/b.sivra.xml"));
+
+    const Result result
+        = run(QStringList({archive, QStringLiteral("-d"), out, QStringLiteral("--report"), report})
+            + arguments);
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject json = readReport(report);
+    const QStringList names = {QStringLiteral("/a.xml"), QStringLiteral("/sub/b.XML"),
+        QStringLiteral("/sub/deeper/c.xml")};
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(
+            fileEntry(json, names.at(i)).value(QStringLiteral("result")).toString(), results.at(i));
+    const QDateTime bWritten = QFileInfo(out + QStringLiteral("/sub/b.sivra.xml")).lastModified();
+    QCOMPARE(bWritten > firstRun.addSecs(60), results.at(1) == QLatin1String("converted"));
+    QCOMPARE(contents(out + QStringLiteral("/sub/b.sivra.xml")), before);
+}
+
+void tst_batch::htmlReportIsSelfContainedAndEscaped()
+{
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString odd = QStringLiteral("x<b>&'q\".xml");
+    write(archive + QLatin1Char('/') + odd, schemeA);
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 0);
+
+    const QJsonObject json = readReport(report);
+    QCOMPARE(fileEntry(json, odd).value(QStringLiteral("input")).toString(),
+        archive + QLatin1Char('/') + odd);
+
+    const QString html = QString::fromUtf8(contents(dir.filePath(QStringLiteral("report.html"))));
+    QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
+    QVERIFY(html.contains(QStringLiteral("<table id=\"files\" class=\"sortable\">")));
+    QVERIFY(html.contains(QStringLiteral("<table id=\"unknown-types\" class=\"sortable\">")));
+    QVERIFY(html.contains(QStringLiteral("id=\"unknown-chart\"")));
+    QVERIFY(html.contains(QStringLiteral("<script>")));
+    QVERIFY(html.contains(QStringLiteral("x&lt;b&gt;&amp;&#39;q&quot;.xml")));
+    QVERIFY(!html.contains(QStringLiteral("x<b>")));
+    for (const char *external : {"http:", "https:", "src=", "<link", "@import"})
+        QVERIFY2(!html.contains(QLatin1String(external)), external);
+    // One row per input in the files table.
+    const int filesTable = html.indexOf(QStringLiteral("<table id=\"files\""));
+    const QString rows
+        = html.mid(filesTable, html.indexOf(QStringLiteral("</table>"), filesTable) - filesTable);
+    QCOMPARE(rows.count(QStringLiteral("<tr class=\"converted\">")), 4);
+}
+
+void tst_batch::xsdeOfTheSameNameIsBound_data()
+{
+    QTest::addColumn<QString>("xsdeName");
+    QTest::newRow("same relative path") << QStringLiteral("sub/substation-scheme.xsde");
+    QTest::newRow("base name only") << QStringLiteral("substation-scheme.xsde");
+}
+
+void tst_batch::xsdeOfTheSameNameIsBound()
+{
+    QFETCH(QString, xsdeName);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    write(archive + QStringLiteral("/sub/substation-scheme.xml"),
+        contents(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml")));
+    write(archive + QStringLiteral("/other.xml"), schemeC);
+    const QString xsdeDir = dir.filePath(QStringLiteral("xsde"));
+    write(xsdeDir + QLatin1Char('/') + xsdeName,
+        contents(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("--xsde-dir"), xsdeDir, QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject json = readReport(report);
+    const QJsonObject bound = fileEntry(json, QStringLiteral("/substation-scheme.xml"));
+    QCOMPARE(bound.value(QStringLiteral("xsde")).toString(), xsdeDir + QLatin1Char('/') + xsdeName);
+    QVERIFY(bound.value(QStringLiteral("counts"))
+                .toObject()
+                .value(QStringLiteral("boundTechBlocks"))
+                .toInt()
+        > 0);
+    const QJsonObject other = fileEntry(json, QStringLiteral("/other.xml"));
+    QVERIFY(!other.contains(QStringLiteral("xsde")));
+    QCOMPARE(other.value(QStringLiteral("counts"))
+                 .toObject()
+                 .value(QStringLiteral("boundTechBlocks"))
+                 .toInt(),
+        0);
+}
+
+void tst_batch::threadedRunMatchesSingleThreaded()
+{
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString examples = QStringLiteral(EXAMPLES_DIR);
+    const QStringList common = {archive, examples, QStringLiteral("--xsde-dir"), examples};
+    const QString single = dir.filePath(QStringLiteral("single"));
+    const QString threaded = dir.filePath(QStringLiteral("threaded"));
+    const QString singleReport = dir.filePath(QStringLiteral("single.json"));
+    const QString threadedReport = dir.filePath(QStringLiteral("threaded.json"));
+
+    const Result first = run(common
+        + QStringList({QStringLiteral("-d"), single, QStringLiteral("-j"), QStringLiteral("1"),
+            QStringLiteral("--report"), singleReport}));
+    const Result second = run(common
+        + QStringList({QStringLiteral("-d"), threaded, QStringLiteral("-j"), QStringLiteral("4"),
+            QStringLiteral("--report"), threadedReport}));
+    QVERIFY2(first.exitCode == 0 || first.exitCode == 1, qPrintable(first.err));
+    QCOMPARE(second.exitCode, first.exitCode);
+
+    const QStringList outputs = filesBelow(single);
+    QVERIFY(outputs.size() >= 6);
+    QCOMPARE(filesBelow(threaded), outputs);
+    for (const QString &name : outputs) {
+        const QByteArray expected = contents(single + QLatin1Char('/') + name);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY2(contents(threaded + QLatin1Char('/') + name) == expected, qPrintable(name));
+    }
+    const QJsonObject singleJson = readReport(singleReport);
+    const QJsonObject threadedJson = readReport(threadedReport);
+    QVERIFY(!singleJson.value(QStringLiteral("unknownTypes")).toArray().isEmpty());
+    QCOMPARE(threadedJson.value(QStringLiteral("unknownTypes")),
+        singleJson.value(QStringLiteral("unknownTypes")));
+    const QJsonArray firstFiles = singleJson.value(QStringLiteral("files")).toArray();
+    const QJsonArray secondFiles = threadedJson.value(QStringLiteral("files")).toArray();
+    QCOMPARE(secondFiles.size(), firstFiles.size());
+    for (int i = 0; i < firstFiles.size(); ++i) {
+        for (const char *key : {"input", "result", "counts", "errors", "xsde"})
+            QCOMPARE(secondFiles.at(i).toObject().value(QLatin1String(key)),
+                firstFiles.at(i).toObject().value(QLatin1String(key)));
+    }
+}
+
+void tst_batch::interruptFinishesRunningFileAndRerunCompletes()
+{
+    // The second file's XSDE is a pipe: its run waits in the middle until
+    // the program has taken note of the interrupt, so the interrupt always
+    // finds one file running and two not started.
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    for (const char *name : {"a.xml", "b.xml", "c.xml", "d.xml"})
+        write(archive + QLatin1Char('/') + QLatin1String(name), schemeC);
+    const QString xsdeDir = dir.filePath(QStringLiteral("xsde"));
+    QVERIFY(QDir().mkpath(xsdeDir));
+    const QString pipe = xsdeDir + QStringLiteral("/b.xsde");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    const QStringList arguments = {QStringLiteral("batch"), archive, QStringLiteral("-d"), out,
+        QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("--xsde-dir"), xsdeDir,
+        QStringLiteral("--report"), report};
+
+    QProcess process;
+    prepare(process);
+    process.start(cli(), arguments);
+    QVERIFY(process.waitForStarted());
+    QByteArray err;
+    while (!err.contains("[1/4] OK") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError();
+    }
+    QVERIFY2(err.contains("[1/4] OK"), err.constData());
+    QCOMPARE(::kill(pid_t(process.processId()), SIGINT), 0);
+    // The program says when it has taken note of the interrupt.
+    while (!err.contains("Stopping:") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        err += process.readAllStandardError();
+    }
+    QVERIFY2(err.contains("Stopping:"), err.constData());
+
+    // Let the waiting run read its XSDE file.
+    int writer = -1;
+    while (writer < 0 && process.state() == QProcess::Running) {
+        writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) {
+            QCOMPARE(errno, ENXIO); // no reader yet
+            process.waitForFinished(10);
+        }
+    }
+    QVERIFY(writer >= 0);
+    const char xsde[] = "<scheme/>";
+    QCOMPARE(::write(writer, xsde, sizeof xsde - 1), ssize_t(sizeof xsde - 1));
+    ::close(writer);
+
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 130);
+    const QString summary = QString::fromLocal8Bit(process.readAllStandardOutput());
+    QVERIFY2(
+        summary.contains(QStringLiteral("Interrupted: 2 files not started")), qPrintable(summary));
+    QCOMPARE(filesBelow(out),
+        QStringList({QStringLiteral("a.sivra.xml"), QStringLiteral("b.sivra.xml")}));
+    QJsonObject json = readReport(report);
+    QCOMPARE(json.value(QStringLiteral("interrupted")).toBool(), true);
+    QCOMPARE(
+        json.value(QStringLiteral("totals")).toObject().value(QStringLiteral("notStarted")).toInt(),
+        2);
+    QCOMPARE(fileEntry(json, QStringLiteral("/b.xml")).value(QStringLiteral("result")).toString(),
+        QStringLiteral("converted"));
+
+    // Running it again converts the rest and keeps what was done.
+    QVERIFY(QFile::remove(pipe));
+    const Result rerun = run(arguments.mid(1));
+    QCOMPARE(rerun.exitCode, 0);
+    json = readReport(report);
+    const QStringList expected = {QStringLiteral("skipped"), QStringLiteral("skipped"),
+        QStringLiteral("converted"), QStringLiteral("converted")};
+    const QJsonArray files = json.value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 4);
+    for (int i = 0; i < files.size(); ++i)
+        QCOMPARE(files.at(i).toObject().value(QStringLiteral("result")).toString(), expected.at(i));
+    QCOMPARE(filesBelow(out).size(), 4);
+}
+
+void tst_batch::refusedBeforeStarting_data()
+{
+    QTest::addColumn<QStringList>(
+        "arguments"); // IN and OUT stand for the archive and the output folder
+    QTest::addColumn<QByteArray>("libraryVariable");
+    QTest::addColumn<int>("exitCode");
+
+    const QString in = QStringLiteral("IN");
+    const QString d = QStringLiteral("-d");
+    const QString outDir = QStringLiteral("OUT");
+    QTest::newRow("no output folder") << QStringList({in}) << QByteArray() << 64;
+    QTest::newRow("no input") << QStringList({d, outDir}) << QByteArray() << 64;
+    QTest::newRow("zero jobs") << QStringList(
+        {in, d, outDir, QStringLiteral("-j"), QStringLiteral("0")})
+                               << QByteArray() << 64;
+    QTest::newRow("jobs not a number")
+        << QStringList({in, d, outDir, QStringLiteral("-j"), QStringLiteral("many")})
+        << QByteArray() << 64;
+    QTest::newRow("unknown option")
+        << QStringList({in, d, outDir, QStringLiteral("--fast")}) << QByteArray() << 64;
+    QTest::newRow("missing XSDE folder") << QStringList(
+        {in, d, outDir, QStringLiteral("--xsde-dir"), QStringLiteral("/nonexistent/xsde")})
+                                         << QByteArray() << 64;
+    QTest::newRow("missing catalogue") << QStringList(
+        {in, d, outDir, QStringLiteral("--library"), QStringLiteral("/nonexistent/library.xml")})
+                                       << QByteArray() << 2;
+    QTest::newRow("broken catalogue in the environment")
+        << QStringList({in, d, outDir}) << QByteArray(FIXTURES_DIR "/cp1251-scheme.xml") << 2;
+}
+
+void tst_batch::refusedBeforeStarting()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, libraryVariable);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^IN$")), archive);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")), out);
+
+    const Result result = run(arguments, libraryVariable);
+    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY(!result.err.trimmed().isEmpty());
+    QVERIFY(!QFileInfo::exists(out));
+}
+
+void tst_batch::filesGivenDirectlyAndOutputClashes()
+{
+    // Files given by name go to OUTDIR/<name>; a second input with the same
+    // name would overwrite the first one's output and is refused instead,
+    // and a missing input is one failed file among converted ones.
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("one/scheme.xml"));
+    const QString second = dir.filePath(QStringLiteral("two/scheme.xml"));
+    write(first, schemeA);
+    write(second, schemeC);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    const Result result = run({first, second, first, dir.filePath(QStringLiteral("missing.xml")),
+        QStringLiteral("-d"), out, QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(filesBelow(out), QStringList({QStringLiteral("scheme.sivra.xml")}));
+    const QJsonArray files = readReport(report).value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 3); // the repeated input counts once
+    QCOMPARE(files.at(0).toObject().value(QStringLiteral("input")).toString(), first);
+    QCOMPARE(files.at(0).toObject().value(QStringLiteral("result")).toString(),
+        QStringLiteral("converted"));
+    QCOMPARE(
+        files.at(0).toObject().value(QStringLiteral("unknownTypes")).toArray(), QJsonArray({9999}));
+    QCOMPARE(files.at(1).toObject().value(QStringLiteral("result")).toString(),
+        QStringLiteral("failed"));
+    QVERIFY(files.at(1).toObject().value(QStringLiteral("reason")).toString().contains(first));
+    QCOMPARE(files.at(2).toObject().value(QStringLiteral("reason")).toString(),
+        QStringLiteral("no such file"));
+}
+
+void tst_batch::failedRunLeavesNoEquipmentForTheNextFile()
+{
+    // The first file has an XSDE file but breaks off in the middle, so its
+    // run fails after the equipment was loaded; the second file, converted
+    // next by the same converter, has no XSDE file and must bind nothing.
+    QTemporaryDir dir;
+    const QByteArray scheme = contents(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"));
+    QVERIFY(scheme.size() > 1000);
+    const QString broken = dir.filePath(QStringLiteral("one/substation-scheme.xml"));
+    const QString whole = dir.filePath(QStringLiteral("two/other.xml"));
+    write(broken, scheme.left(scheme.size() / 2));
+    write(whole, scheme);
+    const QString xsdeDir = dir.filePath(QStringLiteral("xsde"));
+    write(xsdeDir + QStringLiteral("/substation-scheme.xsde"),
+        contents(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+
+    const Result result = run({broken, whole, QStringLiteral("-d"),
+        dir.filePath(QStringLiteral("out")), QStringLiteral("-j"), QStringLiteral("1"),
+        QStringLiteral("--xsde-dir"), xsdeDir, QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 1);
+    const QJsonObject json = readReport(report);
+    const QJsonObject first = fileEntry(json, QStringLiteral("/substation-scheme.xml"));
+    QCOMPARE(first.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+    QVERIFY(first.value(QStringLiteral("reason"))
+                .toString()
+                .contains(QStringLiteral("not well-formed")));
+    const QJsonObject second = fileEntry(json, QStringLiteral("/other.xml"));
+    QCOMPARE(second.value(QStringLiteral("result")).toString(), QStringLiteral("converted"));
+    QVERIFY(
+        second.value(QStringLiteral("counts")).toObject().value(QStringLiteral("objects")).toInt()
+        > 0);
+    QCOMPARE(second.value(QStringLiteral("counts"))
+                 .toObject()
+                 .value(QStringLiteral("boundTechBlocks"))
+                 .toInt(),
+        0);
+}
+
+void tst_batch::outputsInsideTheInputFolderAreNoInputs_data()
+{
+    QTest::addColumn<QString>("outputBelowArchive"); // empty: the archive itself
+    QTest::newRow("beside the inputs") << QString();
+    QTest::newRow("a sub-folder") << QStringLiteral("/converted");
+}
+
+void tst_batch::outputsInsideTheInputFolderAreNoInputs()
+{
+    // The second run finds the first run's results in the folder it
+    // searches; they are not converted again as if they were inputs.
+    QFETCH(QString, outputBelowArchive);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString out = archive + outputBelowArchive;
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    const QStringList arguments
+        = {archive, QStringLiteral("-d"), out, QStringLiteral("--report"), report};
+    QCOMPARE(run(arguments).exitCode, 0);
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/sub/b.sivra.xml")));
+
+    const Result again = run(arguments + QStringList({QStringLiteral("--force")}));
+    QCOMPARE(again.exitCode, 0);
+    const QJsonObject json = readReport(report);
+    QCOMPARE(
+        json.value(QStringLiteral("totals")).toObject().value(QStringLiteral("files")).toInt(), 3);
+    QCOMPARE(
+        json.value(QStringLiteral("totals")).toObject().value(QStringLiteral("converted")).toInt(),
+        3);
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/sub/b.sivra.sivra.xml")));
+}
+
+QTEST_GUILESS_MAIN(tst_batch)
+
+#include "tst_batch.moc"

@@ -1,0 +1,588 @@
+#include "CBatchCommand.h"
+
+#include "CBatchProgress.h"
+#include "CConvertCommand.h"
+#include "CInputCheck.h"
+#include "CLinksCommand.h"
+
+#include "CConvertDiagnostika.h"
+#include "CSchLibrary.h"
+#include "CSchModusConverter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QXmlStreamReader>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CBatchCommand", text);
+}
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+// Set by the first SIGINT or SIGTERM; the workers take no new file after it.
+std::atomic<int> stopSignal {0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+extern "C" void requestStop(int signalNumber)
+{
+    stopSignal.store(signalNumber);
+}
+
+bool stopRequested()
+{
+    return stopSignal.load() != 0;
+}
+
+// Catches SIGINT and SIGTERM for the life of the batch. The handler is reset
+// by its first signal, so a second Ctrl-C ends the program at once.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        stopSignal.store(0);
+        struct sigaction action = {};
+        action.sa_handler = requestStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigaction(SIGINT, &action, &oldInterrupt);
+        sigaction(SIGTERM, &action, &oldTerminate);
+    }
+    ~StopSignals()
+    {
+        sigaction(SIGINT, &oldInterrupt, nullptr);
+        sigaction(SIGTERM, &oldTerminate, nullptr);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+private:
+    struct sigaction oldInterrupt = {};
+    struct sigaction oldTerminate = {};
+};
+
+QString withoutXmlSuffix(const QString &path)
+{
+    QString base = path;
+    if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        base.chop(4);
+    return base;
+}
+
+// A file, or anything else that can be opened for reading except a folder.
+bool isReadableEntry(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+bool isXmlFileName(const QString &name)
+{
+    return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- paths
+
+QString CBatchCommand::outputPathFor(const QString &outputDir, const QString &relative)
+{
+    return QDir::cleanPath(
+        outputDir + QLatin1Char('/') + CConvertCommand::defaultOutputPath(relative));
+}
+
+QString CBatchCommand::xsdePathFor(const QString &xsdeDir, const QString &relative)
+{
+    if (xsdeDir.isEmpty())
+        return QString();
+    const QString beside = QDir::cleanPath(
+        xsdeDir + QLatin1Char('/') + withoutXmlSuffix(relative) + QStringLiteral(".xsde"));
+    if (isReadableEntry(beside))
+        return beside;
+    const QString flat = QDir::cleanPath(xsdeDir + QLatin1Char('/')
+        + withoutXmlSuffix(QFileInfo(relative).fileName()) + QStringLiteral(".xsde"));
+    return isReadableEntry(flat) ? flat : QString();
+}
+
+// ---------------------------------------------------------------- command line
+
+int CBatchCommand::fail(const QString &subject, const QString &reason, int code) const
+{
+    print(stderr, QStringLiteral("modus2sivra: %1: %2").arg(subject, reason));
+    return code;
+}
+
+int CBatchCommand::parseArguments(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Converts every Modus file (*.xml) of the folders and files given into OUTDIR, "
+           "keeping the folder structure; outputs newer than their input are kept."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("batch"), tr("The command."));
+    parser.addPositionalArgument(QStringLiteral("INPUT"),
+        tr("Modus files, or folders searched for *.xml files."), QStringLiteral("INPUT..."));
+    const QCommandLineOption outputDirOption({QStringLiteral("d"), QStringLiteral("output-dir")},
+        tr("Write the converted documents below OUTDIR (required)."), QStringLiteral("OUTDIR"));
+    const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
+        tr("Convert N files at a time (default: the number of processor cores)."),
+        QStringLiteral("N"), QString::number(QThread::idealThreadCount()));
+    const QCommandLineOption reportOption(QStringLiteral("report"),
+        tr("Write the batch report to FILE (JSON) and beside it as an HTML page."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption xsdeDirOption(QStringLiteral("xsde-dir"),
+        tr("Bind each scheme to the XSDE file of the same name found in DIR."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption libraryOption(QStringLiteral("library"),
+        tr("Use the element catalogue in FILE instead of the built-in one."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption forceOption(
+        QStringLiteral("force"), tr("Convert every file, also those whose output is up to date."));
+    const QCommandLineOption bindOption(QStringLiteral("bind-terminals"),
+        tr("Bind line ends to terminals and buses, as convert --bind-terminals does."));
+    const QCommandLineOption maxInputSizeOption(QStringLiteral("max-input-size"),
+        tr("Refuse inputs larger than SIZE (bytes, or with K, M, G; default 512M)."),
+        QStringLiteral("SIZE"), QStringLiteral("512M"));
+    parser.addOptions({outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption,
+        forceOption, maxInputSizeOption, bindOption});
+
+    if (!parser.parse(arguments))
+        return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, parser.helpText());
+        return Success;
+    }
+    options.inputs = parser.positionalArguments().mid(1);
+    options.outputDir = parser.value(outputDirOption);
+    if (options.inputs.isEmpty() || options.outputDir.isEmpty()) {
+        print(stderr, tr("modus2sivra: batch needs at least one INPUT and -d OUTDIR"));
+        print(stderr, parser.helpText());
+        return UsageError;
+    }
+    bool ok = false;
+    options.jobs = parser.value(jobsOption).toInt(&ok);
+    if (!ok || options.jobs < 1 || options.jobs > 1024)
+        return fail(QStringLiteral("-j"),
+            tr("\"%1\" is not a number of jobs from 1 to 1024").arg(parser.value(jobsOption)),
+            UsageError);
+    if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
+        return fail(QStringLiteral("--max-input-size"),
+            tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
+    options.reportPath = parser.value(reportOption);
+    options.xsdeDir = parser.value(xsdeDirOption);
+    options.libraryPath = parser.value(libraryOption);
+    options.force = parser.isSet(forceOption);
+    options.bindTerminals = parser.isSet(bindOption);
+    if (QFileInfo(options.outputDir).exists() && !QFileInfo(options.outputDir).isDir())
+        return fail(options.outputDir, tr("the output folder is a file"), UsageError);
+    if (!options.xsdeDir.isEmpty() && !QFileInfo(options.xsdeDir).isDir())
+        return fail(options.xsdeDir, tr("the XSDE folder does not exist"), UsageError);
+    return -1;
+}
+
+int CBatchCommand::checkLibrary() const
+{
+    // Each worker loads its own copy; this one only says whether they can.
+    CSchLibrary library;
+    if (!options.libraryPath.isEmpty())
+        library.load(options.libraryPath);
+    if (!library.errorText().isEmpty())
+        return fail(library.sourcePath(), library.errorText(), LibraryFailed);
+    return Success;
+}
+
+// ---------------------------------------------------------------- the files
+
+bool CBatchCommand::isEarlierOutput(const QString &path) const
+{
+    // A result of an earlier run written into the folder being searched is
+    // not an input, or every re-run would convert its own outputs.
+    if (canonicalOutputDir.isEmpty()
+        || !path.endsWith(QLatin1String(".sivra.xml"), Qt::CaseInsensitive))
+        return false;
+    return QFileInfo(path).canonicalFilePath().startsWith(canonicalOutputDir + QLatin1Char('/'));
+}
+
+void CBatchCommand::addInput(const QString &path, const QString &relative)
+{
+    const QFileInfo info(path);
+    const QString identity = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    if (seenInputs.contains(identity))
+        return;
+    seenInputs.insert(identity);
+    const QString output = outputPathFor(options.outputDir, relative);
+    Batch_File_struct *file = report.addFile(path, relative, output);
+    file->xsde = xsdePathFor(options.xsdeDir, relative);
+    file->style = info.fileName().contains(QLatin1String("XStyle"), Qt::CaseInsensitive);
+    const QString outputKey = QFileInfo(output).absoluteFilePath();
+    const auto owner = outputOwners.constFind(outputKey);
+    if (owner != outputOwners.constEnd()) {
+        file->result = Batch_File_struct::Failed;
+        file->reason = tr("has the same output as %1").arg(owner.value());
+        return;
+    }
+    outputOwners.insert(outputKey, path);
+}
+
+void CBatchCommand::addFolder(const QString &folder)
+{
+    const QDir root(QFileInfo(folder).absoluteFilePath());
+    QStringList relatives;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (isXmlFileName(it.fileName()) && !isEarlierOutput(path))
+            relatives << root.relativeFilePath(QFileInfo(path).absoluteFilePath());
+    }
+    relatives.sort();
+    for (const QString &relative : qAsConst(relatives))
+        addInput(QDir::cleanPath(folder + QLatin1Char('/') + relative), relative);
+}
+
+void CBatchCommand::collectFiles()
+{
+    canonicalOutputDir = QFileInfo(options.outputDir).canonicalFilePath();
+    for (const QString &input : qAsConst(options.inputs)) {
+        if (QFileInfo(input).isDir())
+            addFolder(input);
+        else
+            addInput(input, QFileInfo(input).fileName());
+    }
+}
+
+// ---------------------------------------------------------------- the run
+
+int CBatchCommand::run(const QStringList &arguments)
+{
+    const int parsed = parseArguments(arguments);
+    if (parsed >= 0)
+        return parsed;
+    if (checkLibrary() != Success)
+        return LibraryFailed;
+
+    QElapsedTimer clock;
+    clock.start();
+    collectFiles();
+    const int total = report.fileCount();
+    report.outputDir = options.outputDir;
+    report.jobs = qMin(options.jobs, qMax(1, total));
+    {
+        StopSignals signalGuard;
+        CBatchProgress progress(stderr, total);
+        runWorkers(progress, total > 0 ? report.jobs : 0);
+        progress.finish();
+        report.interrupted = stopRequested();
+    }
+    report.seconds = clock.nsecsElapsed() / 1e9;
+    report.mergeDiagnostics();
+
+    bool reportWritten = true;
+    if (!options.reportPath.isEmpty()) {
+        QString error;
+        reportWritten = report.write(options.reportPath, &error);
+        if (!reportWritten)
+            print(stderr, QStringLiteral("modus2sivra: %1").arg(error));
+    }
+    printSummary(reportWritten);
+    if (report.interrupted)
+        return Interrupted;
+    return report.countResult(Batch_File_struct::Failed) > 0 || !reportWritten ? SomeFailed
+                                                                               : Success;
+}
+
+void CBatchCommand::runWorkers(CBatchProgress &progress, int threadCount)
+{
+    nextFile.store(0);
+    std::mutex mutex;
+    std::condition_variable allDone;
+    int running = threadCount;
+    std::vector<std::thread> threads;
+    threads.reserve(threadCount);
+    for (int i = 0; i < threadCount; ++i) {
+        threads.emplace_back([this, &progress, &mutex, &allDone, &running] {
+            work(progress);
+            const std::lock_guard<std::mutex> locker(mutex);
+            --running;
+            allDone.notify_one();
+        });
+    }
+    // The main thread keeps the bar's clock moving and says once that a
+    // stop was asked for.
+    bool announced = false;
+    std::unique_lock<std::mutex> locker(mutex);
+    while (!allDone.wait_for(
+        locker, std::chrono::milliseconds(250), [&running] { return running == 0; })) {
+        locker.unlock();
+        if (stopRequested() && !announced) {
+            progress.note(tr("Stopping: the files being converted are finished first "
+                             "(press Ctrl-C again to abort them)."));
+            announced = true;
+        }
+        progress.refresh();
+        locker.lock();
+    }
+    locker.unlock();
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void CBatchCommand::work(CBatchProgress &progress)
+{
+    // One converter per worker, created on the worker's thread; it serves
+    // one file after the other.
+    CSchModusConverter converter;
+    converter.bindTerminals = options.bindTerminals;
+    if (!options.libraryPath.isEmpty())
+        converter.library->load(options.libraryPath);
+    while (!stopRequested()) {
+        const int index = nextFile.fetch_add(1);
+        if (index >= report.fileCount())
+            break;
+        processFile(converter, index, progress);
+    }
+}
+
+void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatchProgress &progress)
+{
+    Batch_File_struct *file = report.fileAt(index);
+    progress.started(file->input);
+    QElapsedTimer clock;
+    clock.start();
+    if (file->result == Batch_File_struct::Failed) {
+        // Refused while the files were collected.
+    } else if (!options.force && isUpToDate(file)) {
+        file->result = Batch_File_struct::Skipped;
+        file->reason = tr("output is up to date");
+    } else {
+        convertOne(converter, index, file);
+    }
+    file->seconds = clock.nsecsElapsed() / 1e9;
+    progress.finished(file->input, file->result, file->reason);
+}
+
+bool CBatchCommand::isUpToDate(const Batch_File_struct *file) const
+{
+    const QFileInfo input(file->input);
+    const QFileInfo output(file->output);
+    if (!input.isFile() || !output.isFile())
+        return false;
+    const QDateTime written = output.lastModified();
+    if (written <= input.lastModified())
+        return false;
+    // A newer XSDE file changes the result as much as a newer input.
+    return file->xsde.isEmpty() || written > QFileInfo(file->xsde).lastModified();
+}
+
+QString CBatchCommand::conversionFailure(const CSchModusConverter &converter)
+{
+    if (converter.lastErrorLine > 0)
+        return tr("not well-formed XML at line %1, column %2: %3")
+            .arg(converter.lastErrorLine)
+            .arg(converter.lastErrorColumn)
+            .arg(converter.lastErrorText);
+    const QString text = converter.lastErrorText.simplified();
+    return text.isEmpty() ? tr("conversion failed") : text;
+}
+
+void CBatchCommand::convertOne(CSchModusConverter &converter, int index, Batch_File_struct *file)
+{
+    file->result = Batch_File_struct::Failed;
+    if (!CInputCheck::check(file->input, &file->reason, options.maxInputSize))
+        return;
+    if (CConvertCommand::isSameFile(file->input, file->output)) {
+        file->reason = tr("the output would overwrite the input");
+        return;
+    }
+    if (!converter.library->errorText().isEmpty()) {
+        file->reason = converter.library->errorText();
+        return;
+    }
+    const QString folder = QFileInfo(file->output).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        file->reason = tr("cannot create the folder %1").arg(folder);
+        return;
+    }
+    // The index is emptied at the end of every run, so it is loaded right
+    // before the run that uses it.
+    if (!file->xsde.isEmpty() && !CLinksCommand::loadXsde(converter, file->xsde, &file->reason)) {
+        file->reason = file->reason.simplified();
+        converter.clearScheme();
+        return;
+    }
+
+    converter.diagnostika->clear();
+    converter.diagnostika->addScheme(file->input, index);
+    const bool converted = converter.convertFile(file->input, file->output);
+    file->style = converter.mode == 2;
+    keepDiagnostics(converter, file);
+    converter.diagnostika->clear();
+    if (!converted) {
+        file->reason = conversionFailure(converter);
+        // A run that stops while reading returns before it releases the
+        // scheme, and with it the XSDE index; the next file must not see it.
+        converter.clearScheme();
+        return;
+    }
+    file->reason.clear();
+    file->result = Batch_File_struct::Converted;
+    const Run_Statistics_struct &run = converter.lastRun;
+    file->counts.objectsAllLevels = run.objectCount;
+    file->counts.boundTechCount = run.boundTechCount;
+    file->counts.maxNode = run.maxNode;
+    file->counts.containerCount = run.containerCount;
+
+    QSet<int> unknown;
+    for (const Diagnostika_Type_struct &type : qAsConst(file->types)) {
+        if (!type.known)
+            unknown.insert(type.modusIndex);
+    }
+    if (!unknown.isEmpty())
+        file->unknownObjects = countObjectsOfTypes(file->input, unknown);
+}
+
+void CBatchCommand::keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file)
+{
+    CConvertDiagnostika *diagnostika = converter.diagnostika;
+    file->types.clear();
+    file->errors.clear();
+    if (const Diagnostika_Scheme_struct *scheme
+        = diagnostika->getSchemeByIndex(diagnostika->currentScheme)) {
+        file->counts.objectCount = scheme->objectCount;
+        file->counts.knownTypeCount = scheme->knownTypeCount;
+        file->counts.typeCount = scheme->typeCount;
+        for (const Diagnostika_Type_struct *type : scheme->types)
+            file->types.append(*type);
+    }
+    const int errorCount = diagnostika->getNumberOfErrors();
+    for (int i = 0; i < errorCount; ++i)
+        file->errors.append(*diagnostika->getErrorByIndex(i));
+}
+
+QHash<int, int> CBatchCommand::countObjectsOfTypes(const QString &path, const QSet<int> &indices)
+{
+    // SDEDocument > first Pages > Page > first SDEObjects > Type > SDE, as
+    // the page reader walks the document.
+    enum Depth { RootDepth = 1, PagesDepth, PageDepth, ObjectsDepth, TypeDepth, ObjectDepth };
+    QHash<int, int> counts;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return counts;
+    QXmlStreamReader reader(&file);
+    int depth = 0;
+    bool pagesSeen = false;
+    bool inPages = false;
+    bool inPage = false;
+    bool objectsSeen = false;
+    bool inObjects = false;
+    bool inType = false;
+    int typeIndex = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            ++depth;
+            const QStringRef name = reader.name();
+            if (depth == RootDepth && name != QLatin1String("SDEDocument"))
+                break;
+            if (depth == PagesDepth && !pagesSeen && name == QLatin1String("Pages")) {
+                pagesSeen = true;
+                inPages = true;
+            } else if (depth == PageDepth && inPages && name == QLatin1String("Page")) {
+                inPage = true;
+                objectsSeen = false;
+            } else if (depth == ObjectsDepth && inPage && !objectsSeen
+                && name == QLatin1String("SDEObjects")) {
+                objectsSeen = true;
+                inObjects = true;
+            } else if (depth == TypeDepth && inObjects && name == QLatin1String("Type")) {
+                typeIndex = reader.attributes().value(QLatin1String("typ")).toString().toInt();
+                inType = indices.contains(typeIndex);
+            } else if (depth == ObjectDepth && inType && name == QLatin1String("SDE")) {
+                ++counts[typeIndex];
+            }
+        } else if (reader.isEndElement()) {
+            if (depth == PagesDepth)
+                inPages = false;
+            else if (depth == PageDepth)
+                inPage = false;
+            else if (depth == ObjectsDepth)
+                inObjects = false;
+            else if (depth == TypeDepth)
+                inType = false;
+            --depth;
+        }
+    }
+    return counts;
+}
+
+// ---------------------------------------------------------------- summary
+
+void CBatchCommand::printSummary(bool reportWritten)
+{
+    const int converted = report.countResult(Batch_File_struct::Converted);
+    const int skipped = report.countResult(Batch_File_struct::Skipped);
+    const int failed = report.countResult(Batch_File_struct::Failed);
+    const int pending = report.countResult(Batch_File_struct::Pending);
+    print(stdout,
+        tr("Converted: %1, skipped: %2, failed: %3 (%4 files)")
+            .arg(converted)
+            .arg(skipped)
+            .arg(failed)
+            .arg(report.fileCount()));
+    if (failed > 0) {
+        print(stdout, tr("Failed:"));
+        for (int i = 0; i < report.fileCount(); ++i) {
+            const Batch_File_struct *file = report.fileAt(i);
+            if (file->result == Batch_File_struct::Failed)
+                print(
+                    stdout, QStringLiteral("  %1: %2").arg(file->input, file->reason.simplified()));
+        }
+    }
+    const int unknownCount = report.getNumberOfUnknownTypes();
+    if (unknownCount == 0) {
+        print(stdout, tr("Unknown types in the converted files: none"));
+    } else {
+        print(stdout,
+            tr("Unknown types in the converted files: %1 (their objects are missing from the "
+               "outputs)")
+                .arg(unknownCount));
+        for (int i = 0; i < unknownCount; ++i) {
+            const Diagnostika_UnknownType_struct *unknown = report.getUnknownTypeByIndex(i);
+            print(stdout,
+                tr("  typ %1  schemes: %2  objects: %3")
+                    .arg(unknown->modusIndex, 5)
+                    .arg(unknown->schemeCount, 4)
+                    .arg(report.unknownObjects(unknown), 6));
+        }
+    }
+    if (report.interrupted)
+        print(stdout,
+            tr("Interrupted: %1 files not started; run the same command again to "
+               "convert them (the files done are skipped).")
+                .arg(pending));
+    print(stdout, tr("Time: %1 s").arg(QString::asprintf("%.3f", report.seconds)));
+    if (!options.reportPath.isEmpty() && reportWritten)
+        print(stdout,
+            tr("Report: %1, %2")
+                .arg(options.reportPath, CBatchReport::htmlPath(options.reportPath)));
+}

@@ -1,0 +1,84 @@
+#ifndef CBATCHCOMMAND_H
+#define CBATCHCOMMAND_H
+
+#include "CBatchReport.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+class CBatchProgress;
+class CSchModusConverter;
+
+// "modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]
+// [--library FILE] [--force]": converts every Modus file of the folders and
+// files given into OUTDIR, keeping the folder structure, on N worker threads
+// with one converter each. A file that fails is reported and the batch goes
+// on; outputs newer than their input are kept, so an interrupted batch is
+// finished by running it again.
+class CBatchCommand
+{
+public:
+    enum ExitCode {
+        Success = 0,
+        SomeFailed = 1,
+        LibraryFailed = 2,
+        UsageError = 64,
+        Interrupted = 130
+    };
+
+    int run(const QStringList &arguments);
+
+    // OUTDIR/relative with ".xml" replaced by ".sivra.xml".
+    static QString outputPathFor(const QString &outputDir, const QString &relative);
+    // DIR/<relative path with base name>.xsde when it exists, else
+    // DIR/<base name>.xsde when that exists, else empty.
+    static QString xsdePathFor(const QString &xsdeDir, const QString &relative);
+    // The number of objects ("SDE" under a page's "Type") of each of the
+    // type indices in the file, read the way the page reader reads them.
+    static QHash<int, int> countObjectsOfTypes(const QString &path, const QSet<int> &indices);
+
+private:
+    struct Options
+    {
+        QStringList inputs;
+        QString outputDir;
+        QString reportPath;
+        QString xsdeDir;
+        QString libraryPath;
+        int jobs = 1;
+        bool force = false;
+        bool bindTerminals = false;
+        qint64 maxInputSize = 0;
+    };
+
+    int parseArguments(const QStringList &arguments);
+    int checkLibrary() const;
+    void collectFiles();
+    void addFolder(const QString &folder);
+    void addInput(const QString &path, const QString &relative);
+    bool isEarlierOutput(const QString &path) const;
+
+    void runWorkers(CBatchProgress &progress, int threadCount);
+    void work(CBatchProgress &progress);
+    void processFile(CSchModusConverter &converter, int index, CBatchProgress &progress);
+    bool isUpToDate(const Batch_File_struct *file) const;
+    void convertOne(CSchModusConverter &converter, int index, Batch_File_struct *file);
+    static void keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file);
+    static QString conversionFailure(const CSchModusConverter &converter);
+
+    void printSummary(bool reportWritten);
+    int fail(const QString &subject, const QString &reason, int code) const;
+
+    Options options;
+    CBatchReport report;
+    QSet<QString> seenInputs;
+    QHash<QString, QString> outputOwners; // absolute output path -> input
+    QString canonicalOutputDir;
+    std::atomic<int> nextFile {0};
+};
+
+#endif // CBATCHCOMMAND_H

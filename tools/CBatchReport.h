@@ -1,0 +1,108 @@
+#ifndef CBATCHREPORT_H
+#define CBATCHREPORT_H
+
+#include "CConvertDiagnostika.h"
+
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+class QJsonObject;
+
+// The run figures of one converted scheme, as the converter reported them.
+struct Batch_Counts_struct
+{
+    int objectCount = 0; // objects of the scheme's known types (diagnostics)
+    int knownTypeCount = 0; // type records the element library knows
+    int typeCount = 0; // type records met in the scheme
+    int objectsAllLevels = 0; // objects read, container interiors included
+    int boundTechCount = 0; // technological blocks bound to recorded equipment
+    int maxNode = 0; // largest node number after renumbering
+    int containerCount = 0; // containers expanded, at every level
+};
+
+// One input file of a batch. Each record is filled by the one worker that
+// converts the file and read by the main thread after the workers are done.
+struct Batch_File_struct
+{
+    enum Result { Pending, Converted, Skipped, Failed };
+
+    QString input; // as shown to the user: the folder given joined with the relative path
+    QString output;
+    QString relative; // path below the folder given, or the file name
+    QString xsde; // the XSDE file bound to the run; empty for none
+    Result result = Pending;
+    QString reason; // why it failed or was skipped
+    bool style = false; // a style file, converted into a style-of-scheme document
+    double seconds = 0.0;
+    Batch_Counts_struct counts;
+    // A copy of the diagnostics' record of the scheme, for the batch-wide merge.
+    QVector<Diagnostika_Type_struct> types;
+    QVector<Diagnostika_Errors_struct> errors;
+    // The objects the input holds of each type the element library does not
+    // know; the diagnostics count none, because such objects are not read.
+    QHash<int, int> unknownObjects;
+};
+
+// The report of a batch: per file what became of it, and across the batch
+// the object types that no converted scheme could map, merged in input order
+// into one diagnostics object exactly as one converter would have built them
+// converting the files one after the other. Written as JSON and as a
+// self-contained HTML page.
+class CBatchReport
+{
+public:
+    CBatchReport();
+    ~CBatchReport();
+
+    Batch_File_struct *addFile(
+        const QString &input, const QString &relative, const QString &output);
+    int fileCount() const { return files.size(); }
+    Batch_File_struct *fileAt(int index) const;
+    int countResult(Batch_File_struct::Result result) const;
+    void clear();
+
+    // Builds `diagnostika` from the converted files, in input order.
+    void mergeDiagnostics();
+    int getNumberOfUnknownTypes() { return diagnostika.getNumberOfUnknownTypes(); }
+    Diagnostika_UnknownType_struct *getUnknownTypeByIndex(int index);
+    // Objects of the unknown type in the inputs: in one scheme, and in all.
+    int unknownObjectsIn(
+        const Diagnostika_UnknownType_struct *unknown, const QString &schemeName) const;
+    int unknownObjects(const Diagnostika_UnknownType_struct *unknown) const;
+    // The unknown types by the number of schemes, then objects, then index.
+    QVector<Diagnostika_UnknownType_struct *> unknownTypesByFrequency();
+
+    QByteArray toJson();
+    QString toHtml();
+    // Writes the JSON to `path` and the HTML beside it (htmlPath).
+    bool write(const QString &path, QString *error);
+    static QString htmlPath(const QString &jsonPath);
+    static QString escapeHtml(const QString &text);
+    static const char *resultName(Batch_File_struct::Result result);
+
+    QString outputDir;
+    int jobs = 1;
+    bool interrupted = false;
+    double seconds = 0.0;
+
+    CBatchReport(const CBatchReport &) = delete;
+    CBatchReport &operator=(const CBatchReport &) = delete;
+
+private:
+    QJsonObject fileToJson(const Batch_File_struct *file) const;
+    QJsonObject unknownTypeToJson(const Diagnostika_UnknownType_struct *unknown) const;
+    QString htmlSummary() const;
+    QString htmlFiles() const;
+    QString htmlUnknownTypes();
+    QString htmlChart();
+    QString htmlErrors() const;
+    static bool saveText(const QString &path, const QByteArray &bytes, QString *error);
+
+    QVector<Batch_File_struct *> files; // owned
+    QHash<QString, const Batch_File_struct *> byScheme;
+    CConvertDiagnostika diagnostika;
+    bool merged = false;
+};
+
+#endif // CBATCHREPORT_H
