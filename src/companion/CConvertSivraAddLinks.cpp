@@ -1,8 +1,8 @@
 #include "CConvertSivraAddLinks.h"
 
-#include <QCoreApplication>
+#include "CConvertSivraXSDE.h"
+
 #include <QDomElement>
-#include <QFile>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
@@ -14,18 +14,7 @@ namespace {
 // Number of leading characters of an equipment identifier that form its key.
 const int keyLength = 15;
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("CConvertSivraAddLinks", text);
-}
-
 void setOut(QString *target, const QString &value)
-{
-    if (target)
-        *target = value;
-}
-
-void setOut(int *target, int value)
 {
     if (target)
         *target = value;
@@ -58,35 +47,8 @@ CConvertSivraAddLinks::~CConvertSivraAddLinks()
 bool CConvertSivraAddLinks::readOneFile(
     QString path, QString fileName, QString *errorText, int *errorLine, int *errorColumn)
 {
-    readDocument.clear();
-    setOut(errorLine, -1);
-    setOut(errorColumn, -1);
-    if (path.isEmpty()) {
-        setOut(errorText, tr("Name of file is empty"));
+    if (!CConvertSivraXSDE::readXmlFile(path, &readDocument, errorText, errorLine, errorColumn))
         return false;
-    }
-    if (!QFile::exists(path)) {
-        setOut(errorText, tr("File %1 does not exists").arg(path));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        setOut(errorText, tr("Cannot open file %1:\n%2.").arg(path, file.errorString()));
-        return false;
-    }
-    QString message;
-    int line = -1;
-    int column = -1;
-    if (!readDocument.setContent(&file, true, &message, &line, &column)) {
-        file.close();
-        readDocument.clear();
-        setOut(errorText, message);
-        setOut(errorLine, line);
-        setOut(errorColumn, column);
-        return false;
-    }
-    setOut(errorText, QString());
-    file.close();
 
     auto *record = new Sivra_AddLinks_File_struct;
     record->fileName = fileName;
@@ -106,11 +68,9 @@ bool CConvertSivraAddLinks::readOneFile(
 
 bool CConvertSivraAddLinks::fillOneFile(Sivra_AddLinks_File_struct *file, QString *errorText)
 {
-    const QDomElement root = readDocument.documentElement();
-    if (root.tagName() != QLatin1String("scheme")) {
-        setOut(errorText, tr("The XML-document has not tag \"scheme\"."));
+    if (!CConvertSivraXSDE::hasSchemeElement(readDocument, errorText))
         return false;
-    }
+    const QDomElement root = readDocument.documentElement();
     file->substation = root.attribute(QStringLiteral("substation"));
     for (QDomElement sde = root.firstChildElement(QStringLiteral("sdeobject")); !sde.isNull();
          sde = sde.nextSiblingElement(QStringLiteral("sdeobject"))) {

@@ -26,6 +26,29 @@ void setOut(int *target, int value)
         *target = value;
 }
 
+// Parses `source` (a text, bytes or an open file) into `document`. On failure
+// the document is empty and the out-parameters give the parser's message and
+// position; on success the message is empty and the position -1.
+template<typename Source>
+bool parseXml(
+    QDomDocument *document, Source source, QString *errorText, int *errorLine, int *errorColumn)
+{
+    QString message;
+    int line = -1;
+    int column = -1;
+    if (!document->setContent(source, true, &message, &line, &column)) {
+        document->clear();
+        setOut(errorText, message);
+        setOut(errorLine, line);
+        setOut(errorColumn, column);
+        return false;
+    }
+    setOut(errorText, QString());
+    setOut(errorLine, -1);
+    setOut(errorColumn, -1);
+    return true;
+}
+
 } // namespace
 
 CConvertSivraXSDE::CConvertSivraXSDE(CSchModusConverter *converter) : converter(converter) { }
@@ -42,9 +65,10 @@ QString CConvertSivraXSDE::translate(const QString &word) const
 
 // ---------------------------------------------------------------- loading
 
-bool CConvertSivraXSDE::read(QString path, QString *errorText, int *errorLine, int *errorColumn)
+bool CConvertSivraXSDE::readXmlFile(const QString &path, QDomDocument *document, QString *errorText,
+    int *errorLine, int *errorColumn)
 {
-    clear();
+    document->clear();
     setOut(errorLine, -1);
     setOut(errorColumn, -1);
     if (path.isEmpty()) {
@@ -60,51 +84,33 @@ bool CConvertSivraXSDE::read(QString path, QString *errorText, int *errorLine, i
         setOut(errorText, tr("Cannot open file %1:\n%2.").arg(path, file.errorString()));
         return false;
     }
-    QString message;
-    int line = -1;
-    int column = -1;
-    const bool ok = document.setContent(&file, true, &message, &line, &column);
-    file.close();
-    return parsed(ok, message, line, column, errorText, errorLine, errorColumn);
+    return parseXml(document, &file, errorText, errorLine, errorColumn);
+}
+
+bool CConvertSivraXSDE::read(QString path, QString *errorText, int *errorLine, int *errorColumn)
+{
+    clear();
+    return readXmlFile(path, &document, errorText, errorLine, errorColumn) && indexed(errorText);
 }
 
 bool CConvertSivraXSDE::setSivraXSDE(
     QString text, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    QString message;
-    int line = -1;
-    int column = -1;
-    const bool ok = document.setContent(text, true, &message, &line, &column);
-    return parsed(ok, message, line, column, errorText, errorLine, errorColumn);
+    return parseXml(&document, text, errorText, errorLine, errorColumn) && indexed(errorText);
 }
 
 bool CConvertSivraXSDE::setSivraXSDE(
     QByteArray bytes, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    QString message;
-    int line = -1;
-    int column = -1;
-    const bool ok = document.setContent(bytes, true, &message, &line, &column);
-    return parsed(ok, message, line, column, errorText, errorLine, errorColumn);
+    return parseXml(&document, bytes, errorText, errorLine, errorColumn) && indexed(errorText);
 }
 
-// The common end of every load: a parse error is reported with its position,
-// a parsed document is indexed. Whatever fails leaves the index empty.
-bool CConvertSivraXSDE::parsed(bool ok, const QString &message, int line, int column,
-    QString *errorText, int *errorLine, int *errorColumn)
+// The common end of every load once the document is parsed: it is indexed.
+// Whatever fails leaves the index empty.
+bool CConvertSivraXSDE::indexed(QString *errorText)
 {
-    if (!ok) {
-        clear();
-        setOut(errorText, message);
-        setOut(errorLine, line);
-        setOut(errorColumn, column);
-        return false;
-    }
-    setOut(errorText, QString());
-    setOut(errorLine, -1);
-    setOut(errorColumn, -1);
     QString fillError;
     if (!fill(&fillError)) {
         clear();
@@ -116,7 +122,7 @@ bool CConvertSivraXSDE::parsed(bool ok, const QString &message, int line, int co
 
 // ---------------------------------------------------------------- indexing
 
-bool CConvertSivraXSDE::hasSchemeElement(QString *errorText) const
+bool CConvertSivraXSDE::hasSchemeElement(const QDomDocument &document, QString *errorText)
 {
     if (document.documentElement().tagName() == QLatin1String("scheme"))
         return true;
@@ -126,7 +132,7 @@ bool CConvertSivraXSDE::hasSchemeElement(QString *errorText) const
 
 bool CConvertSivraXSDE::fill(QString *errorText)
 {
-    if (!hasSchemeElement(errorText))
+    if (!hasSchemeElement(document, errorText))
         return false;
     substation = document.documentElement().attribute(QStringLiteral("substation"));
     if (!fillTmpSdeObject(errorText))
@@ -140,7 +146,7 @@ bool CConvertSivraXSDE::fill(QString *errorText)
 bool CConvertSivraXSDE::fillTmpSdeObject(QString *errorText)
 {
     clearTmp();
-    if (!hasSchemeElement(errorText))
+    if (!hasSchemeElement(document, errorText))
         return false;
     const QDomElement root = document.documentElement();
     for (QDomElement sde = root.firstChildElement(QStringLiteral("sdeobject")); !sde.isNull();

@@ -72,6 +72,15 @@ public:
     bool setSivraXSDE(QString text, QString *errorText, int *errorLine, int *errorColumn);
     bool setSivraXSDE(QByteArray bytes, QString *errorText, int *errorLine, int *errorColumn);
 
+    // Reads the XML file at `path` into `document`. On failure the document
+    // is empty and the out-parameters (any of which may be null) give the
+    // reason and, for a parse error, its line and column (-1 otherwise).
+    static bool readXmlFile(const QString &path, QDomDocument *document, QString *errorText,
+        int *errorLine, int *errorColumn);
+    // Whether the document element is "scheme", as in every XSDE file; if
+    // not, errorText (which may be null) says so.
+    static bool hasSchemeElement(const QDomDocument &document, QString *errorText);
+
     // Look-ups.
     int getSortedObjectIndex(int rtid);
     bool getTechObjInf(int objectRtid, int techRtid, int *objectIndex, int *techIndex,
@@ -103,9 +112,7 @@ public:
     CConvertSivraXSDE &operator=(const CConvertSivraXSDE &) = delete;
 
 private:
-    bool parsed(bool ok, const QString &message, int line, int column, QString *errorText,
-        int *errorLine, int *errorColumn);
-    bool hasSchemeElement(QString *errorText) const;
+    bool indexed(QString *errorText);
     Sivra_XSDE_techobject_struct *readTechObject(const QDomElement &element);
     void readLinks(Sivra_sdeobject_struct *slot);
     Sivra_XSDE_techobject_struct *findTechObject(

@@ -36,15 +36,6 @@ int truncToInt(double value)
     return int(value);
 }
 
-int clampToInt(qint64 value)
-{
-    if (value > intMax)
-        return intMax;
-    if (value < intMin)
-        return intMin;
-    return int(value);
-}
-
 int half(int value)
 {
     return value / 2;
@@ -60,18 +51,6 @@ float readFloat(const QString &text)
 bool isUprightOrReversed(int rotation)
 {
     return rotation == 0 || rotation == 360 || rotation == 180 || rotation == -180;
-}
-
-void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(attribute, value);
-}
-
-QString attributeOr(const QDomElement &element, const QString &attribute, const QString &fallback)
-{
-    const QString value = element.attribute(attribute);
-    return value.isEmpty() ? fallback : value;
 }
 
 } // namespace
@@ -430,19 +409,19 @@ void CConvertComposite::fillFrame_65(float elementWidth, float step, int rotatio
     if (isUprightOrReversed(rotation)) {
         height = h;
         width = elementWidthInt;
-        x = clampToInt(qint64(ix) - half(elementWidthInt));
+        x = CConvertUtils::clampToInt(qint64(ix) - half(elementWidthInt));
         originY = originY + float(p1);
         const int d = truncToInt(float(qint64(p1) - qint64(minConnectorPos)) * step);
         const int oy = truncToInt(originY * step);
-        y = clampToInt(qint64(oy) - (d != 0 ? d : halfWidth));
+        y = CConvertUtils::clampToInt(qint64(oy) - (d != 0 ? d : halfWidth));
     } else {
         width = h;
         height = elementWidthInt;
-        y = clampToInt(qint64(ix) - half(h));
+        y = CConvertUtils::clampToInt(qint64(ix) - half(h));
         originX = originX - float(p1);
         const int d = truncToInt(float(qint64(maxConnectorPos) - qint64(p1)) * step);
         const int ox = truncToInt(originX * step);
-        x = clampToInt(qint64(ox) - (d != 0 ? d : halfWidth));
+        x = CConvertUtils::clampToInt(qint64(ox) - (d != 0 ? d : halfWidth));
     }
 }
 
@@ -451,8 +430,8 @@ void CConvertComposite::fillFrame_20(float elementWidth, float step, int rotatio
 {
     const int elementWidthInt = truncToInt(elementWidth);
     const qint64 span = qint64(maxConnectorPos) - qint64(minConnectorPos);
-    const int xB
-        = clampToInt(qint64(truncToInt(double(originX) * outputUnits)) - half(elementWidthInt));
+    const int xB = CConvertUtils::clampToInt(
+        qint64(truncToInt(double(originX) * outputUnits)) - half(elementWidthInt));
     const int oy = truncToInt(originY * step);
     const int hw = truncToInt(elementWidth * 0.5f);
 
@@ -464,7 +443,7 @@ void CConvertComposite::fillFrame_20(float elementWidth, float step, int rotatio
         y = truncToInt(double(qint64(oy) - shift) - 4.0);
     } else {
         height = elementWidthInt;
-        y = clampToInt(qint64(oy) - half(elementWidthInt));
+        y = CConvertUtils::clampToInt(qint64(oy) - half(elementWidthInt));
     }
 }
 
@@ -502,8 +481,10 @@ Modus_Composite_struct *CConvertComposite::readComponent(
     record->wiklType = techData.attribute(QStringLiteral("wiklType"));
     record->indexText = techData.attribute(QStringLiteral("index"));
     record->index = record->indexText.toInt();
-    record->closed = attributeOr(techData, QStringLiteral("closed"), QStringLiteral("1"));
-    record->normalOpen = attributeOr(techData, QStringLiteral("normalOpen"), QStringLiteral("0"));
+    record->closed
+        = CConvertUtils::attributeOr(techData, QStringLiteral("closed"), QStringLiteral("1"));
+    record->normalOpen
+        = CConvertUtils::attributeOr(techData, QStringLiteral("normalOpen"), QStringLiteral("0"));
     if (withTrolleys)
         record->trolleys = techData.attribute(QStringLiteral("trolleys"));
     record->nodeCount = 0;
@@ -708,10 +689,10 @@ void CConvertComposite::serializeSizeCoor(QDomDocument doc, QDomElement objectEl
 
 void CConvertComposite::serializePropertyView(QDomElement propertyView)
 {
-    setIfNotEmpty(propertyView, QStringLiteral("connectorsPos"), connectorsPos);
-    setIfNotEmpty(propertyView, QStringLiteral("trolleys"), trolleys);
-    setIfNotEmpty(propertyView, QStringLiteral("KAPosition"), KAPosition);
-    setIfNotEmpty(propertyView, QStringLiteral("distance"), distance);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("connectorsPos"), connectorsPos);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("trolleys"), trolleys);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("KAPosition"), KAPosition);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("distance"), distance);
 }
 
 void CConvertComposite::serializeComposite(QDomDocument doc, QDomElement objectElement)
@@ -724,17 +705,17 @@ void CConvertComposite::serializeComponent(CSchModusConverter *converter, QDomDo
     QDomElement parent, const Modus_Composite_struct *component)
 {
     QDomElement element = doc.createElement(QStringLiteral("Composite"));
-    setIfNotEmpty(element, QStringLiteral("aliasName"), component->aliasName);
-    setIfNotEmpty(element, QStringLiteral("className"), component->className);
-    setIfNotEmpty(element, QStringLiteral("RTID"), component->RTID);
-    setIfNotEmpty(element, QStringLiteral("DispName"), component->DispName);
-    setIfNotEmpty(element, QStringLiteral("keyLink"), component->keyLink);
-    setIfNotEmpty(element, QStringLiteral("voltage"), component->voltage);
-    setIfNotEmpty(element, QStringLiteral("index"), component->indexText);
-    setIfNotEmpty(element, QStringLiteral("closed"), component->closed);
-    setIfNotEmpty(element, QStringLiteral("normalOpen"), component->normalOpen);
-    setIfNotEmpty(element, QStringLiteral("trolleys"), component->trolleys);
-    setIfNotEmpty(element, QStringLiteral("wiklType"), component->wiklType);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("aliasName"), component->aliasName);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("className"), component->className);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("RTID"), component->RTID);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("DispName"), component->DispName);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("keyLink"), component->keyLink);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("voltage"), component->voltage);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("index"), component->indexText);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("closed"), component->closed);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("normalOpen"), component->normalOpen);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("trolleys"), component->trolleys);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("wiklType"), component->wiklType);
     if (component->nodeCount == 1) {
         element.setAttribute(QStringLiteral("nodes"), QString::number(component->node1));
     } else if (component->nodeCount == 2) {
@@ -752,9 +733,9 @@ void CConvertComposite::serializeComponent(CSchModusConverter *converter, QDomDo
                     component->techObjectIndex, component->techEntryIndex, m, &prop, &id, &keyLink))
                 continue;
             QDomElement meas = doc.createElement(QStringLiteral("Meas"));
-            setIfNotEmpty(meas, QStringLiteral("measProp"), prop);
-            setIfNotEmpty(meas, QStringLiteral("measId"), id);
-            setIfNotEmpty(meas, QStringLiteral("measKeyLink"), keyLink);
+            CConvertUtils::setIfNotEmpty(meas, QStringLiteral("measProp"), prop);
+            CConvertUtils::setIfNotEmpty(meas, QStringLiteral("measId"), id);
+            CConvertUtils::setIfNotEmpty(meas, QStringLiteral("measKeyLink"), keyLink);
             element.appendChild(meas);
         }
     }

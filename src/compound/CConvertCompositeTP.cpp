@@ -13,48 +13,17 @@
 
 #include <QStringList>
 
-#include <limits>
-
 namespace {
-
-constexpr int intMax = std::numeric_limits<int>::max();
-constexpr int intMin = std::numeric_limits<int>::min();
 
 // Size of a branch ("connect") piece in output units, before scaling.
 constexpr float connectLength = 48.0f;
 constexpr float connectBreadth = 32.0f;
 constexpr float libraryUnit = 0.125f;
 
-int clampToInt(qint64 value)
-{
-    if (value > intMax)
-        return intMax;
-    if (value < intMin)
-        return intMin;
-    return int(value);
-}
-
 // Substation sizes are stored doubled.
 int doubled(const QString &text)
 {
-    return clampToInt(2 * qint64(text.toInt()));
-}
-
-QString attributeOr(const QDomElement &element, const QString &attribute, const QString &fallback)
-{
-    const QString value = element.attribute(attribute);
-    return value.isEmpty() ? fallback : value;
-}
-
-void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(attribute, value);
-}
-
-bool isQuarterTurn(int rotation)
-{
-    return rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270;
+    return CConvertUtils::clampToInt(2 * qint64(text.toInt()));
 }
 
 bool isCompositeKind(int typeIndex)
@@ -69,15 +38,6 @@ QString exchangeBlanksAndCommas(QString text)
     text.replace(QLatin1Char(','), QLatin1Char(' '));
     text.replace(QLatin1Char(';'), QLatin1Char(','));
     return text;
-}
-
-template<typename Record> void release(Record *&record)
-{
-    if (!record)
-        return;
-    record->clear();
-    delete record;
-    record = nullptr;
 }
 
 void releaseTransformer(Modus_CompositeTP_Transformer_struct *&transformer)
@@ -116,13 +76,13 @@ void Modus_CompositeTP_SDE_struct::clearLineStyles()
 void Modus_CompositeTP_SDE_struct::clear()
 {
     geometry.clear();
-    release(paramText);
+    CConvertUtils::release(paramText);
     delete lineStyle;
     lineStyle = nullptr;
     clearLineStyles();
     clearComponents();
     numberOfIndexes = CCompositeWiring::buildIndexTable(components, indexTable, 0);
-    release(kaStyles);
+    CConvertUtils::release(kaStyles);
 }
 
 Modus_CompositeTP_Bay_struct::~Modus_CompositeTP_Bay_struct()
@@ -132,13 +92,13 @@ Modus_CompositeTP_Bay_struct::~Modus_CompositeTP_Bay_struct()
 
 void Modus_CompositeTP_Bay_struct::clear()
 {
-    release(device);
-    release(deadJointDevice);
-    release(groundKnife);
-    release(transformerDevice);
+    CConvertUtils::release(device);
+    CConvertUtils::release(deadJointDevice);
+    CConvertUtils::release(groundKnife);
+    CConvertUtils::release(transformerDevice);
     releaseTransformer(transformer);
-    release(linkDevice);
-    release(connectDevice);
+    CConvertUtils::release(linkDevice);
+    CConvertUtils::release(connectDevice);
 }
 
 Modus_CompositeTP_BusBar_struct::~Modus_CompositeTP_BusBar_struct()
@@ -148,9 +108,9 @@ Modus_CompositeTP_BusBar_struct::~Modus_CompositeTP_BusBar_struct()
 
 void Modus_CompositeTP_BusBar_struct::clear()
 {
-    release(bus);
-    release(arrowConnector);
-    release(arrow);
+    CConvertUtils::release(bus);
+    CConvertUtils::release(arrowConnector);
+    CConvertUtils::release(arrow);
 }
 
 // -------------------------------------------------------------- substation
@@ -186,13 +146,23 @@ void CConvertCompositeTP::initDefault()
 
 void CConvertCompositeTP::clear()
 {
-    release(sectionSwitch);
+    CConvertUtils::release(sectionSwitch);
+    releaseBays();
+    releaseBusBars();
+}
+
+void CConvertCompositeTP::releaseBays()
+{
     for (Modus_CompositeTP_Bay_struct *&bay : bays)
-        release(bay);
+        CConvertUtils::release(bay);
     bays.clear();
     bayCount = 0;
+}
+
+void CConvertCompositeTP::releaseBusBars()
+{
     for (Modus_CompositeTP_BusBar_struct *&busBar : busBars)
-        release(busBar);
+        CConvertUtils::release(busBar);
     busBars.clear();
     busBarCount = 0;
 }
@@ -230,23 +200,29 @@ void CConvertCompositeTP::fill(QDomElement sdeElement)
 void CConvertCompositeTP::fillSubstationAttributes(const QDomElement &element)
 {
     if (typeIndex == 74) {
-        distanceBuses
-            = doubled(attributeOr(element, QStringLiteral("distanceBuses"), QStringLiteral("4")));
-        lengthBuses
-            = doubled(attributeOr(element, QStringLiteral("lengthBuses"), QStringLiteral("4")));
-        drawBusDispNo
-            = attributeOr(element, QStringLiteral("drawBusDispNo"), QStringLiteral("1")).toInt()
+        distanceBuses = doubled(CConvertUtils::attributeOr(
+            element, QStringLiteral("distanceBuses"), QStringLiteral("4")));
+        lengthBuses = doubled(CConvertUtils::attributeOr(
+            element, QStringLiteral("lengthBuses"), QStringLiteral("4")));
+        drawBusDispNo = CConvertUtils::attributeOr(
+                            element, QStringLiteral("drawBusDispNo"), QStringLiteral("1"))
+                            .toInt()
             != 0;
     }
     if (typeIndex == 80) {
-        heightTP = doubled(attributeOr(element, QStringLiteral("size"), QStringLiteral("3")));
+        heightTP = doubled(
+            CConvertUtils::attributeOr(element, QStringLiteral("size"), QStringLiteral("3")));
         const QString widthText = element.attribute(QStringLiteral("widthTP"));
         widthTP = widthText.isEmpty() ? heightTP : doubled(widthText);
     }
     drawDispNo
-        = attributeOr(element, QStringLiteral("drawDispNo"), QStringLiteral("1")).toInt() != 0;
-    pathBus = attributeOr(element, QStringLiteral("pathBus"), QStringLiteral("0")).toInt();
-    orient = attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
+        = CConvertUtils::attributeOr(element, QStringLiteral("drawDispNo"), QStringLiteral("1"))
+              .toInt()
+        != 0;
+    pathBus = CConvertUtils::attributeOr(element, QStringLiteral("pathBus"), QStringLiteral("0"))
+                  .toInt();
+    orient
+        = CConvertUtils::attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
 }
 
 void CConvertCompositeTP::fillSubstationObject(const QDomElement &element)
@@ -263,7 +239,7 @@ void CConvertCompositeTP::fillSubstationObject(const QDomElement &element)
 
 void CConvertCompositeTP::fillSectionSwitch(QDomElement sdeElement)
 {
-    release(sectionSwitch);
+    CConvertUtils::release(sectionSwitch);
     const QDomElement element = sdeElement.firstChildElement(QStringLiteral("SectionSwitch"));
     if (element.isNull())
         return;
@@ -277,9 +253,7 @@ void CConvertCompositeTP::fillSectionSwitch(QDomElement sdeElement)
 
 void CConvertCompositeTP::fillBay(QDomElement sdeElement)
 {
-    for (Modus_CompositeTP_Bay_struct *&bay : bays)
-        release(bay);
-    bays.clear();
+    releaseBays();
     for (QDomElement element = sdeElement.firstChildElement(QStringLiteral("Bay"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("Bay"))) {
         auto *bay = new Modus_CompositeTP_Bay_struct;
@@ -337,31 +311,17 @@ void CConvertCompositeTP::fillTransformer(
         transformer->fArrowType = tech.attribute(QStringLiteral("fArrowType"));
         transformer->curObm = tech.attribute(QStringLiteral("curObm"));
         transformer->mode = tech.attribute(QStringLiteral("mode"));
-        for (QDomElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
-             !winding.isNull();
-             winding = winding.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
-            if (count < Modus_CompositeTP_Transformer_struct::maxWindings) {
-                Modus_CompositeTP_Winding_struct &entry = transformer->windings[count];
-                entry.aliasName = winding.attribute(QStringLiteral("aliasName"));
-                entry.className = winding.attribute(QStringLiteral("className"));
-                entry.RTID = winding.attribute(QStringLiteral("RTID"));
-                entry.windingType = translate(winding.attribute(QStringLiteral("windingType")));
-                entry.voltage = translate(winding.attribute(QStringLiteral("voltage")));
-                ++count;
-            }
-            if (!winding.firstChildElement(QStringLiteral("TapChanger")).isNull())
-                transformer->tapChangerWinding = count;
-        }
+        count = CConvertTransformer::readWindings(
+            converter, tech, transformer->windings, &transformer->tapChangerWinding);
     }
     transformer->windingCount = QString::number(count);
-    transformer->size = attributeOr(element, QStringLiteral("size"), QStringLiteral("24"));
+    transformer->size
+        = CConvertUtils::attributeOr(element, QStringLiteral("size"), QStringLiteral("24"));
 }
 
 void CConvertCompositeTP::fillBusBar(QDomElement sdeElement)
 {
-    for (Modus_CompositeTP_BusBar_struct *&busBar : busBars)
-        release(busBar);
-    busBars.clear();
+    releaseBusBars();
     for (QDomElement element = sdeElement.firstChildElement(QStringLiteral("BusBar"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("BusBar"))) {
         auto *busBar = new Modus_CompositeTP_BusBar_struct;
@@ -412,14 +372,20 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::newPart() const
     return part;
 }
 
-Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const QDomElement &element)
+// Every kind of part starts with its attributes and its frame.
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readPartFrame(const QDomElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = newPart();
     fillAttributesBaySDE(element, part);
     fillBusBarSizeCoor(element, part);
+    return part;
+}
+
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const QDomElement &element)
+{
+    Modus_CompositeTP_SDE_struct *part = readPartFrame(element);
     fillKAStyles(element, part);
-    fillLineStyle(element, part);
-    fillLineStyleVector(element, part);
+    fillLineStyles(element, part);
     fillTechIfPresent(element, part);
     if (isCompositeKind(part->typeIndex))
         fillAllCompositesBaySDE(element, part);
@@ -428,29 +394,21 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const QDomElement 
 
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readStyledPart(const QDomElement &element)
 {
-    Modus_CompositeTP_SDE_struct *part = newPart();
-    fillAttributesBaySDE(element, part);
-    fillBusBarSizeCoor(element, part);
-    fillTechIfPresent(element, part);
-    fillLineStyle(element, part);
-    fillLineStyleVector(element, part);
+    Modus_CompositeTP_SDE_struct *part = readSimplePart(element);
+    fillLineStyles(element, part);
     return part;
 }
 
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readSimplePart(const QDomElement &element)
 {
-    Modus_CompositeTP_SDE_struct *part = newPart();
-    fillAttributesBaySDE(element, part);
-    fillBusBarSizeCoor(element, part);
+    Modus_CompositeTP_SDE_struct *part = readPartFrame(element);
     fillTechIfPresent(element, part);
     return part;
 }
 
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readConnectPart(const QDomElement &element)
 {
-    Modus_CompositeTP_SDE_struct *part = newPart();
-    fillAttributesBaySDE(element, part);
-    fillBusBarSizeCoor(element, part);
+    Modus_CompositeTP_SDE_struct *part = readPartFrame(element);
     fillConnectFrame(part);
     part->deviceType = element.attribute(QStringLiteral("fRazwilkaType"));
     fillTechIfPresent(element, part);
@@ -459,14 +417,10 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readConnectPart(const QDomEle
 
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readBus(const QDomElement &element)
 {
-    Modus_CompositeTP_SDE_struct *part = newPart();
+    Modus_CompositeTP_SDE_struct *part = readSimplePart(element);
     part->objectClass = QStringLiteral("busExt");
-    fillAttributesBaySDE(element, part);
-    fillBusBarSizeCoor(element, part);
-    fillTechIfPresent(element, part);
     fillParamTextBaySDE(element, part);
-    fillLineStyle(element, part);
-    fillLineStyleVector(element, part);
+    fillLineStyles(element, part);
     return part;
 }
 
@@ -481,7 +435,7 @@ void CConvertCompositeTP::fillTechIfPresent(
 void CConvertCompositeTP::fillParamTextBaySDE(
     const QDomElement &element, Modus_CompositeTP_SDE_struct *part)
 {
-    release(part->paramText);
+    CConvertUtils::release(part->paramText);
     const QDomElement paramText = element.firstChildElement(QStringLiteral("ParamText"));
     if (paramText.isNull())
         return;
@@ -497,13 +451,15 @@ void CConvertCompositeTP::fillAttributesBaySDE(
     part->typeIndex = part->typText.toInt();
     part->sTag = element.attribute(QStringLiteral("sTag"));
     part->tagNumber = part->sTag.isEmpty() ? -1 : part->sTag.toInt();
-    part->scale = attributeOr(element, QStringLiteral("scale"), QStringLiteral("0")).toInt();
+    part->scale
+        = CConvertUtils::attributeOr(element, QStringLiteral("scale"), QStringLiteral("0")).toInt();
     part->detLev = element.attribute(QStringLiteral("detLev"));
     part->Layer = element.attribute(QStringLiteral("Layer"));
     part->layerBg = element.attribute(QStringLiteral("layerBg"));
-    part->orient = attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
+    part->orient
+        = CConvertUtils::attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
     const QString angle = element.attribute(QStringLiteral("angle"));
-    part->angle = angle.isEmpty() ? 0 : clampToInt(-qint64(angle.toInt()));
+    part->angle = angle.isEmpty() ? 0 : CConvertUtils::clampToInt(-qint64(angle.toInt()));
     part->rotation = converter && converter->utils
         ? converter->utils->getRotation(part->orient, part->angle)
         : part->angle;
@@ -576,7 +532,7 @@ void CConvertCompositeTP::fillConnectFrame(Modus_CompositeTP_SDE_struct *part)
     CConvertSizeCoor &geometry = part->geometry;
     const float ox = geometry.originX;
     const float oy = geometry.originY;
-    if (isQuarterTurn(part->rotation)) {
+    if (CConvertUtils::isQuarterTurn(part->rotation)) {
         geometry.width = breadth;
         geometry.height = length;
         geometry.x = ox - breadth * 0.5f;
@@ -591,7 +547,7 @@ void CConvertCompositeTP::fillConnectFrame(Modus_CompositeTP_SDE_struct *part)
 
 void CConvertCompositeTP::fillKAStyles(QDomElement element, Modus_CompositeTP_SDE_struct *part)
 {
-    release(part->kaStyles);
+    CConvertUtils::release(part->kaStyles);
     const QDomElement kaStyles = element.firstChildElement(QStringLiteral("KAStyles"));
     if (kaStyles.isNull())
         return;
@@ -605,7 +561,7 @@ Modus_CompositeTP_LineStyle_struct *CConvertCompositeTP::readLineStyle(
     auto *record = new Modus_CompositeTP_LineStyle_struct;
     record->color = colour(element, QStringLiteral("color"));
     record->type = element.attribute(QStringLiteral("type"));
-    record->width = attributeOr(element, QStringLiteral("width"), part->width);
+    record->width = CConvertUtils::attributeOr(element, QStringLiteral("width"), part->width);
     const QString style = element.attribute(QStringLiteral("style"));
     record->style = style.isEmpty() ? style : translate(style);
     record->name = element.attribute(QStringLiteral("name"));
@@ -629,6 +585,14 @@ void CConvertCompositeTP::fillLineStyleVector(
     for (QDomElement lineStyle = element.firstChildElement(QStringLiteral("LineStyle"));
          !lineStyle.isNull(); lineStyle = lineStyle.nextSiblingElement(QStringLiteral("LineStyle")))
         part->lineStyles.append(readLineStyle(lineStyle, part));
+}
+
+// The first "LineStyle" for the part's view and every one for its own tags.
+void CConvertCompositeTP::fillLineStyles(
+    const QDomElement &element, Modus_CompositeTP_SDE_struct *part)
+{
+    fillLineStyle(element, part);
+    fillLineStyleVector(element, part);
 }
 
 void CConvertCompositeTP::fillTechBaySDE(
@@ -679,7 +643,7 @@ int CConvertCompositeTP::getSchemeNode(int node, int base) const
         return 0;
     const int ownCount = sde ? qMin(sde->nodeCount, int(CConvertSDE::maxNodes)) : 0;
     if (node > ownCount)
-        return clampToInt(qint64(node) + base);
+        return CConvertUtils::clampToInt(qint64(node) + base);
     return sde->nodes[node - 1];
 }
 
@@ -799,9 +763,9 @@ void CConvertCompositeTP::serializePropertyView(QDomElement propertyView)
         propertyView.setAttribute(QStringLiteral("pathBus"), QString::number(pathBus));
         propertyView.setAttribute(QStringLiteral("drawDispNo"), drawDispNo ? one : zero);
     }
-    setIfNotEmpty(propertyView, QStringLiteral("orient"), orient);
-    setIfNotEmpty(propertyView, QStringLiteral("colorSect_1"), colorSect_1);
-    setIfNotEmpty(propertyView, QStringLiteral("colorSect_2"), colorSect_2);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("orient"), orient);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("colorSect_1"), colorSect_1);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("colorSect_2"), colorSect_2);
 }
 
 void CConvertCompositeTP::serializeBusBarSizeCoor(
@@ -843,18 +807,19 @@ QString CConvertCompositeTP::getStringNodesFromArray(const Modus_CompositeTP_SDE
 void CConvertCompositeTP::serializeBayObjectTech(
     QDomElement propertyTech, Modus_CompositeTP_SDE_struct *part)
 {
-    setIfNotEmpty(propertyTech, QStringLiteral("closed"), part->closed);
-    setIfNotEmpty(propertyTech, QStringLiteral("RTID"), part->RTID);
-    setIfNotEmpty(propertyTech, QStringLiteral("voltage"), part->voltage);
-    setIfNotEmpty(propertyTech, QStringLiteral("className"), part->className);
-    setIfNotEmpty(propertyTech, QStringLiteral("keyLink"), part->keyLink);
-    setIfNotEmpty(propertyTech, QStringLiteral("DispName"), part->DispName);
-    setIfNotEmpty(propertyTech, QStringLiteral("fDispNum"), part->fDispNum);
-    setIfNotEmpty(propertyTech, QStringLiteral("aliasName"), part->aliasName);
-    setIfNotEmpty(propertyTech, QStringLiteral("wiklType"), part->wiklType);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("closed"), part->closed);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("RTID"), part->RTID);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("voltage"), part->voltage);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("className"), part->className);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("keyLink"), part->keyLink);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("DispName"), part->DispName);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("fDispNum"), part->fDispNum);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("aliasName"), part->aliasName);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("wiklType"), part->wiklType);
     if (part->typeIndex == 28) {
-        setIfNotEmpty(propertyTech, QStringLiteral("loadSourceType"), part->loadSourceType);
-        setIfNotEmpty(
+        CConvertUtils::setIfNotEmpty(
+            propertyTech, QStringLiteral("loadSourceType"), part->loadSourceType);
+        CConvertUtils::setIfNotEmpty(
             propertyTech, QStringLiteral("substationClassName"), part->substationClassName);
     }
 }
@@ -862,8 +827,8 @@ void CConvertCompositeTP::serializeBayObjectTech(
 void CConvertCompositeTP::serializeObjectView(
     QDomElement propertyView, Modus_CompositeTP_SDE_struct *part)
 {
-    setIfNotEmpty(propertyView, QStringLiteral("origin"), part->geometry.originText);
-    setIfNotEmpty(propertyView, QStringLiteral("color"), part->color);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("origin"), part->geometry.originText);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("color"), part->color);
     if (!part->geometry.pointsText.isEmpty()) {
         part->geometry.pointsText = exchangeBlanksAndCommas(part->geometry.pointsText);
         propertyView.setAttribute(QStringLiteral("points"), part->geometry.pointsText);
@@ -873,20 +838,27 @@ void CConvertCompositeTP::serializeObjectView(
     propertyView.setAttribute(QStringLiteral("scale"), QString::number(part->scale));
     if (part->xMirror == 1)
         propertyView.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
-    setIfNotEmpty(propertyView, QStringLiteral("distance"), part->distance);
-    setIfNotEmpty(propertyView, QStringLiteral("detail-level"), part->detLev);
-    setIfNotEmpty(propertyView, QStringLiteral("Layer"), part->Layer);
-    setIfNotEmpty(propertyView, QStringLiteral("layerBg"), part->layerBg);
-    setIfNotEmpty(propertyView, QStringLiteral("connectorsPos"), part->connectorsPos);
-    setIfNotEmpty(propertyView, QStringLiteral("trolleys"), part->trolleys);
-    setIfNotEmpty(propertyView, QStringLiteral("busBarSectionKind"), part->busBarSectionKind);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("distance"), part->distance);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("detail-level"), part->detLev);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("Layer"), part->Layer);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("layerBg"), part->layerBg);
+    CConvertUtils::setIfNotEmpty(
+        propertyView, QStringLiteral("connectorsPos"), part->connectorsPos);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("trolleys"), part->trolleys);
+    CConvertUtils::setIfNotEmpty(
+        propertyView, QStringLiteral("busBarSectionKind"), part->busBarSectionKind);
     if (const Modus_CompositeTP_LineStyle_struct *lineStyle = part->lineStyle) {
-        setIfNotEmpty(propertyView, QStringLiteral("colorLineStyle"), lineStyle->color);
-        setIfNotEmpty(propertyView, QStringLiteral("typeLineStyle"), lineStyle->type);
-        setIfNotEmpty(propertyView, QStringLiteral("widthLineStyle"), lineStyle->width);
-        setIfNotEmpty(propertyView, QStringLiteral("styleLineStyle"), lineStyle->style);
-        setIfNotEmpty(propertyView, QStringLiteral("nameLineStyle"), lineStyle->name);
-        setIfNotEmpty(propertyView, QStringLiteral("fRadius"), lineStyle->fRadius);
+        CConvertUtils::setIfNotEmpty(
+            propertyView, QStringLiteral("colorLineStyle"), lineStyle->color);
+        CConvertUtils::setIfNotEmpty(
+            propertyView, QStringLiteral("typeLineStyle"), lineStyle->type);
+        CConvertUtils::setIfNotEmpty(
+            propertyView, QStringLiteral("widthLineStyle"), lineStyle->width);
+        CConvertUtils::setIfNotEmpty(
+            propertyView, QStringLiteral("styleLineStyle"), lineStyle->style);
+        CConvertUtils::setIfNotEmpty(
+            propertyView, QStringLiteral("nameLineStyle"), lineStyle->name);
+        CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("fRadius"), lineStyle->fRadius);
     }
 }
 
@@ -900,13 +872,14 @@ void CConvertCompositeTP::serializeBayCompositePropertyView(
         propertyView.setAttribute(QStringLiteral("scale"), QString::number(part->scale));
     if (part->xMirror == 1)
         propertyView.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
-    setIfNotEmpty(propertyView, QStringLiteral("distance"), part->distance);
-    setIfNotEmpty(propertyView, QStringLiteral("detail-level"), part->detLev);
-    setIfNotEmpty(propertyView, QStringLiteral("Layer"), part->Layer);
-    setIfNotEmpty(propertyView, QStringLiteral("layerBg"), part->layerBg);
-    setIfNotEmpty(propertyView, QStringLiteral("connectorsPos"), part->connectorsPos);
-    setIfNotEmpty(propertyView, QStringLiteral("color"), part->color);
-    setIfNotEmpty(propertyView, QStringLiteral("trolleys"), part->trolleys);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("distance"), part->distance);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("detail-level"), part->detLev);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("Layer"), part->Layer);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("layerBg"), part->layerBg);
+    CConvertUtils::setIfNotEmpty(
+        propertyView, QStringLiteral("connectorsPos"), part->connectorsPos);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("color"), part->color);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("trolleys"), part->trolleys);
 }
 
 void CConvertCompositeTP::serializeBayComposite(
@@ -924,12 +897,12 @@ void CConvertCompositeTP::serializeLineStyle(
 {
     for (const Modus_CompositeTP_LineStyle_struct *record : qAsConst(part->lineStyles)) {
         QDomElement element = doc.createElement(QStringLiteral("LineStyle"));
-        setIfNotEmpty(element, QStringLiteral("color"), record->color);
-        setIfNotEmpty(element, QStringLiteral("state"), record->type);
-        setIfNotEmpty(element, QStringLiteral("width"), record->width);
-        setIfNotEmpty(element, QStringLiteral("style"), record->style);
-        setIfNotEmpty(element, QStringLiteral("name"), record->name);
-        setIfNotEmpty(element, QStringLiteral("fRadius"), record->fRadius);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("color"), record->color);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("state"), record->type);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("width"), record->width);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("style"), record->style);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("name"), record->name);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("fRadius"), record->fRadius);
         object.appendChild(element);
     }
 }
@@ -945,21 +918,23 @@ void CConvertCompositeTP::serializeTransformer(QDomDocument &doc, QDomElement &o
     for (int i = 0; i < count; ++i) {
         const Modus_CompositeTP_Winding_struct &winding = transformer->windings[i];
         QDomElement element = doc.createElement(QStringLiteral("TransformerWinding"));
-        setIfNotEmpty(element, QStringLiteral("aliasName"), winding.aliasName);
-        setIfNotEmpty(element, QStringLiteral("className"), winding.className);
-        setIfNotEmpty(element, QStringLiteral("RTID"), winding.RTID);
-        setIfNotEmpty(element, QStringLiteral("voltage"), winding.voltage);
-        setIfNotEmpty(element, QStringLiteral("windingType"), winding.windingType);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("aliasName"), winding.aliasName);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("className"), winding.className);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("RTID"), winding.RTID);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("voltage"), winding.voltage);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("windingType"), winding.windingType);
         object.appendChild(element);
     }
     propertyView.setAttribute(QStringLiteral("widthBorder"), QStringLiteral("2"));
-    setIfNotEmpty(propertyView, QStringLiteral("chassis"), transformer->chassis);
-    setIfNotEmpty(propertyView, QStringLiteral("xMirror"), transformer->xMirror);
-    setIfNotEmpty(propertyView, QStringLiteral("mode"), transformer->mode);
-    setIfNotEmpty(propertyView, QStringLiteral("size"), transformer->size);
-    setIfNotEmpty(propertyView, QStringLiteral("obmotkaColor"), transformer->obmotkaColor);
-    setIfNotEmpty(propertyView, QStringLiteral("fArrowType"), transformer->fArrowType);
-    setIfNotEmpty(propertyView, QStringLiteral("curObm"), transformer->curObm);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("chassis"), transformer->chassis);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("xMirror"), transformer->xMirror);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("mode"), transformer->mode);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("size"), transformer->size);
+    CConvertUtils::setIfNotEmpty(
+        propertyView, QStringLiteral("obmotkaColor"), transformer->obmotkaColor);
+    CConvertUtils::setIfNotEmpty(
+        propertyView, QStringLiteral("fArrowType"), transformer->fArrowType);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("curObm"), transformer->curObm);
     if (transformer->tapChangerWinding > 0) {
         propertyView.setAttribute(
             QStringLiteral("arrowObmotka"), QString::number(transformer->tapChangerWinding));
@@ -1040,8 +1015,8 @@ void CConvertCompositeTP::serializeBay(
     element.setAttribute(QStringLiteral("placeTP"), QStringLiteral("bay"));
     element.setAttribute(QStringLiteral("baySlot"), bay->slot);
     element.setAttribute(QStringLiteral("fBayDispNum"), bay->fDispNum);
-    setIfNotEmpty(element, QStringLiteral("busBarNo"), bay->busBarNo);
-    setIfNotEmpty(element, QStringLiteral("deadJoint"), bay->deadJoint);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("busBarNo"), bay->busBarNo);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("deadJoint"), bay->deadJoint);
     if (bay->deadJointValue == 0 && bay->device)
         serializeBayDevices(doc, element, bay);
     else if (bay->deadJointValue == 1 && bay->deadJointDevice)

@@ -3,6 +3,7 @@
 
 #include "CConvertComposite.h"
 #include "CConvertSizeCoor.h"
+#include "CConvertTransformer.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -88,21 +89,13 @@ struct Modus_CompositeTP_SDE_struct
     Modus_CompositeTP_SDE_struct &operator=(const Modus_CompositeTP_SDE_struct &) = delete;
 };
 
-// One winding of the transformer of a bay.
-struct Modus_CompositeTP_Winding_struct
-{
-    QString aliasName;
-    QString className;
-    QString RTID;
-    QString voltage;
-    QString windingType;
-    QString colorStyle;
-};
+// One winding of the transformer of a bay, read as a transformer object's.
+using Modus_CompositeTP_Winding_struct = Modus_Transformer_Winding_struct;
 
 // The transformer data of a bay's "TransIntoTransBay" element.
 struct Modus_CompositeTP_Transformer_struct
 {
-    static constexpr int maxWindings = 5;
+    static constexpr int maxWindings = CConvertTransformer::maxWindings;
 
     QString size;
     QString windingCount;
@@ -232,8 +225,12 @@ public:
     CConvertCompositeTP &operator=(const CConvertCompositeTP &) = delete;
 
 private:
+    void releaseBays();
+    void releaseBusBars();
+
     // The kinds of part, each read with its own steps.
     Modus_CompositeTP_SDE_struct *newPart() const;
+    Modus_CompositeTP_SDE_struct *readPartFrame(const QDomElement &element);
     // Section-switch and bay devices.
     Modus_CompositeTP_SDE_struct *readDevice(const QDomElement &element);
     // Dead joints, links and the arrow pieces of bus bars.
@@ -243,6 +240,7 @@ private:
     Modus_CompositeTP_SDE_struct *readConnectPart(const QDomElement &element);
     Modus_CompositeTP_SDE_struct *readBus(const QDomElement &element);
     void fillTechIfPresent(const QDomElement &element, Modus_CompositeTP_SDE_struct *part);
+    void fillLineStyles(const QDomElement &element, Modus_CompositeTP_SDE_struct *part);
     void fillParamTextBaySDE(const QDomElement &element, Modus_CompositeTP_SDE_struct *part);
     void fillConnectFrame(Modus_CompositeTP_SDE_struct *part);
     void fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part);

@@ -172,26 +172,37 @@ void CConvertTransformer::fillWindings(const QDomElement &element)
         mode = tech.attribute(QStringLiteral("mode"));
         autoMode = mode == QLatin1String("@tmAuto@tmAutoN@")
             || mode == QLatin1String("@tmArrow@tmAuto@tmAutoN@");
-        for (QDomElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
-             !winding.isNull();
-             winding = winding.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
-            if (count < maxWindings) {
-                Modus_Transformer_Winding_struct &entry = windings[count];
-                entry.aliasName = winding.attribute(QStringLiteral("aliasName"));
-                entry.className = winding.attribute(QStringLiteral("className"));
-                entry.RTID = winding.attribute(QStringLiteral("RTID"));
-                entry.windingType = translate(winding.attribute(QStringLiteral("windingType")));
-                entry.voltage = translate(winding.attribute(QStringLiteral("voltage")));
-                ++count;
-            }
-            // A tap changer on a winding beyond the last one stored points
-            // at the last stored winding.
-            if (!winding.firstChildElement(QStringLiteral("TapChanger")).isNull())
-                tapChangerWinding = count;
-        }
+        count = readWindings(converter, tech, windings, &tapChangerWinding);
     }
     windingCount = count;
     windingCountText = QString::asprintf("%d", windingCount);
+}
+
+int CConvertTransformer::readWindings(CSchModusConverter *converter, const QDomElement &tech,
+    Modus_Transformer_Winding_struct *windings, int *tapChangerWinding)
+{
+    auto translate = [converter](const QString &word) {
+        return converter ? converter->getTranslate(word) : word;
+    };
+    int count = 0;
+    for (QDomElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
+         !winding.isNull();
+         winding = winding.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
+        if (count < maxWindings) {
+            Modus_Transformer_Winding_struct &entry = windings[count];
+            entry.aliasName = winding.attribute(QStringLiteral("aliasName"));
+            entry.className = winding.attribute(QStringLiteral("className"));
+            entry.RTID = winding.attribute(QStringLiteral("RTID"));
+            entry.windingType = translate(winding.attribute(QStringLiteral("windingType")));
+            entry.voltage = translate(winding.attribute(QStringLiteral("voltage")));
+            ++count;
+        }
+        // A tap changer on a winding beyond the last one stored points at the
+        // last stored winding.
+        if (!winding.firstChildElement(QStringLiteral("TapChanger")).isNull())
+            *tapChangerWinding = count;
+    }
+    return count;
 }
 
 void CConvertTransformer::fillWindingColours(const QDomElement &element)

@@ -45,6 +45,13 @@ public:
     void calcSizeCorr47_3_obmotki();
     void calcSizeCorr47_3_obmotki_auto();
 
+    // Reads the "TransformerWinding" children of a "Tech" element into
+    // `windings`, at most maxWindings of them, and returns how many it read.
+    // A tap changer sets `tapChangerWinding` to the count read so far; it is
+    // left alone when there is none.
+    static int readWindings(CSchModusConverter *converter, const QDomElement &tech,
+        Modus_Transformer_Winding_struct *windings, int *tapChangerWinding);
+
     void serializeWinding(QDomDocument doc, QDomElement objectElement);
     void serializePropertyView(QDomElement propertyView);
     void clear();

@@ -36,12 +36,6 @@ bool captionExtendsPage(int typeIndex)
     }
 }
 
-int clampToInt(qint64 value)
-{
-    return int(
-        qBound<qint64>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
-}
-
 // Integer part of a size; a size beyond the int range saturates and a
 // non-number gives 0, so a damaged "size" can never overflow the cast.
 int integerPart(double value)
@@ -184,12 +178,12 @@ void CConvertParamText::extendPageForDispName(const QString &translation)
 int CConvertParamText::effectiveScale() const
 {
     if (compositePart)
-        return clampToInt(qint64(scale.toInt()) + qint64(compositePart->scale));
+        return CConvertUtils::clampToInt(qint64(scale.toInt()) + qint64(compositePart->scale));
     if (!sde)
         return 0;
     if (sde->typeIndex == 5)
         return sde->scale;
-    return clampToInt(qint64(scale.toInt()) + qint64(sde->scale));
+    return CConvertUtils::clampToInt(qint64(scale.toInt()) + qint64(sde->scale));
 }
 
 int CConvertParamText::fontSizeAtScale(int scaleStep) const

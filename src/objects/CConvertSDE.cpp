@@ -25,17 +25,6 @@
 
 namespace {
 
-// Owners clear a part before deleting it; the pointer is reset so that the
-// object never refers to a released part.
-template<typename Part> void releasePart(Part *&part)
-{
-    if (!part)
-        return;
-    part->clear();
-    delete part;
-    part = nullptr;
-}
-
 bool isOneOf(int value, std::initializer_list<int> values)
 {
     for (int v : values) {
@@ -43,11 +32,6 @@ bool isOneOf(int value, std::initializer_list<int> values)
             return true;
     }
     return false;
-}
-
-QString orDefault(const QString &value, const QString &fallback)
-{
-    return value.isEmpty() ? fallback : value;
 }
 
 void setIfSet(QDomElement &element, const char *attribute, const QString &value)
@@ -81,6 +65,15 @@ bool isTabloIndex(int index)
     return isOneOf(index, {88, 89, 102, 103, 106, 113, 302, 303});
 }
 
+// Whether an object without a colour of its own takes its type's; symbols,
+// points and substation composites do not.
+bool takesTypeColour(const CConvertType *type)
+{
+    const QString objectClass = type ? type->objectClass : QString();
+    return objectClass != QLatin1String("object") && objectClass != QLatin1String("point")
+        && objectClass != QLatin1String("compositeTP");
+}
+
 } // namespace
 
 CConvertSDE::CConvertSDE(CSchModusConverter *converter, CConvertType *type)
@@ -105,7 +98,7 @@ QString CConvertSDE::colour(const QDomElement &sde, const QString &attribute) co
 QString CConvertSDE::colourOr(
     const QDomElement &sde, const QString &attribute, const QString &fallback) const
 {
-    return orDefault(colour(sde, attribute), fallback);
+    return CConvertUtils::orDefault(colour(sde, attribute), fallback);
 }
 
 void CConvertSDE::readOneSDE(const QDomElement &sde)
@@ -203,14 +196,18 @@ void CConvertSDE::fillCommonViewAttr(const QDomElement &sde)
     QString scaleText = sde.attribute(QStringLiteral("scale"));
     if (scaleText.isEmpty())
         scaleText = type ? type->scale : QString();
-    scale = orDefault(scaleText, QStringLiteral("0")).toInt();
+    scale = CConvertUtils::orDefault(scaleText, QStringLiteral("0")).toInt();
     const QString shortDraw = sde.attribute(QStringLiteral("shortDraw"));
     if (!shortDraw.isEmpty() && shortDraw.toInt() != 0)
         scale -= 1;
-    detLev = orDefault(sde.attribute(QStringLiteral("detLev")), type ? type->detLev : QString());
-    layer = orDefault(sde.attribute(QStringLiteral("Layer")), type ? type->layer : QString());
-    layerBg = orDefault(sde.attribute(QStringLiteral("layerBg")), type ? type->layerBg : QString());
-    orient = orDefault(sde.attribute(QStringLiteral("orient")), type ? type->orient : QString());
+    detLev = CConvertUtils::orDefault(
+        sde.attribute(QStringLiteral("detLev")), type ? type->detLev : QString());
+    layer = CConvertUtils::orDefault(
+        sde.attribute(QStringLiteral("Layer")), type ? type->layer : QString());
+    layerBg = CConvertUtils::orDefault(
+        sde.attribute(QStringLiteral("layerBg")), type ? type->layerBg : QString());
+    orient = CConvertUtils::orDefault(
+        sde.attribute(QStringLiteral("orient")), type ? type->orient : QString());
     opacity = sde.attribute(QStringLiteral("opacity"));
     brushStyle.clear();
     if (sde.hasAttribute(QStringLiteral("BrushStyle")))
@@ -229,10 +226,8 @@ void CConvertSDE::fillCommonViewAttr(const QDomElement &sde)
 
 void CConvertSDE::fillCommonColorAttr(const QDomElement &sde)
 {
-    const QString objectClass = type ? type->objectClass : QString();
     color = colour(sde, QStringLiteral("color"));
-    if (color.isEmpty() && objectClass != QLatin1String("object")
-        && objectClass != QLatin1String("point") && objectClass != QLatin1String("compositeTP"))
+    if (color.isEmpty() && takesTypeColour(type))
         color = type ? type->color : QString();
     bgColor = colourOr(sde, QStringLiteral("bgColor"), type ? type->bgColor : QString());
     fontColor = colourOr(sde, QStringLiteral("fontColor"), type ? type->fontColor : QString());
@@ -245,11 +240,9 @@ void CConvertSDE::fillCommonColorAttr(const QDomElement &sde)
 
 void CConvertSDE::applyFinalColourRules()
 {
-    const QString objectClass = type ? type->objectClass : QString();
     const QString typeColor = type ? type->color : QString();
     const QString typeBgColor = type ? type->bgColor : QString();
-    if (color.isEmpty() && objectClass != QLatin1String("object")
-        && objectClass != QLatin1String("point") && objectClass != QLatin1String("compositeTP"))
+    if (color.isEmpty() && takesTypeColour(type))
         color = typeColor;
     if (bgColor.isEmpty())
         bgColor = typeBgColor;
@@ -268,22 +261,24 @@ void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
 
     switch (typeIndex) {
     case 7:
-        deviceType = orDefault(attr("fMakeType"), QStringLiteral("connection"));
+        deviceType = CConvertUtils::orDefault(attr("fMakeType"), QStringLiteral("connection"));
         break;
     case 26:
-        deviceType = orDefault(attr("fRazwilkaType"), QStringLiteral("sectional_forking"));
+        deviceType
+            = CConvertUtils::orDefault(attr("fRazwilkaType"), QStringLiteral("sectional_forking"));
         break;
     case 32:
         phases = attr("phases");
         if (!tech.isNull())
-            deviceType = orDefault(techAttr("fCableBoxType"), QStringLiteral("End"));
+            deviceType = CConvertUtils::orDefault(techAttr("fCableBoxType"), QStringLiteral("End"));
         break;
     case 35:
         if (!tech.isNull())
-            deviceType = orDefault(techAttr("fRazriadnikType"), QStringLiteral("RZR"));
+            deviceType
+                = CConvertUtils::orDefault(techAttr("fRazriadnikType"), QStringLiteral("RZR"));
         break;
     case 38:
-        deviceType = orDefault(attr("nType"), QStringLiteral("DieselStation"));
+        deviceType = CConvertUtils::orDefault(attr("nType"), QStringLiteral("DieselStation"));
         break;
     case 39:
         if (!tech.isNull())
@@ -299,23 +294,24 @@ void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
         break;
     case 118:
     case 132:
-        deviceType = orDefault(attr("inText"), QStringLiteral("P3"));
+        deviceType = CConvertUtils::orDefault(attr("inText"), QStringLiteral("P3"));
         break;
     case 130:
-        deviceType = orDefault(attr("fSchemeDeviceType"), QStringLiteral("Fixed"));
+        deviceType = CConvertUtils::orDefault(attr("fSchemeDeviceType"), QStringLiteral("Fixed"));
         break;
     case 154:
         deviceType = QStringLiteral("on");
         if (!tech.isNull() && !trolley.isNull())
-            deviceType = orDefault(
+            deviceType = CConvertUtils::orDefault(
                 trolley.attribute(QStringLiteral("fTrolleyState")), QStringLiteral("on"));
         break;
     case 167:
-        deviceType = orDefault(
-            orDefault(attr("pState"), type ? type->pState : QString()), QStringLiteral("enter"));
+        deviceType = CConvertUtils::orDefault(
+            CConvertUtils::orDefault(attr("pState"), type ? type->pState : QString()),
+            QStringLiteral("enter"));
         break;
     case 168:
-        deviceType = orDefault(attr("dischTyp"), QStringLiteral("RPV"));
+        deviceType = CConvertUtils::orDefault(attr("dischTyp"), QStringLiteral("RPV"));
         break;
     case 203:
         deviceType = tech.isNull() ? QStringLiteral("fuse") : techAttr("fPredoxrType");
@@ -328,8 +324,8 @@ void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
         arrangement = attr("arrangement");
         const QDomElement foot = sde.firstChildElement(QStringLiteral("Foot"));
         if (!foot.isNull()) {
-            deviceType
-                = orDefault(foot.attribute(QStringLiteral("material")), QStringLiteral("ZB"));
+            deviceType = CConvertUtils::orDefault(
+                foot.attribute(QStringLiteral("material")), QStringLiteral("ZB"));
             support = foot.attribute(QStringLiteral("support"));
             styleTow = foot.attribute(QStringLiteral("styleTow"));
         } else {
@@ -382,7 +378,7 @@ void CConvertSDE::fillTabloAttr(const QDomElement &sde)
         colorText = colourOr(sde, QStringLiteral("colorText0"), colorText);
         colorTextOn = colourOr(sde, QStringLiteral("colorText1"), colorTextOn);
     }
-    fontSize = orDefault(sde.attribute(QStringLiteral("fontSize")), type->fontSize);
+    fontSize = CConvertUtils::orDefault(sde.attribute(QStringLiteral("fontSize")), type->fontSize);
     viewText = sde.attribute(QStringLiteral("inText"));
     textOff = sde.attribute(typeIndex == 103 ? QStringLiteral("text1") : QStringLiteral("textOff"));
 }
@@ -390,7 +386,7 @@ void CConvertSDE::fillTabloAttr(const QDomElement &sde)
 void CConvertSDE::fillControlsAttr(const QDomElement &sde)
 {
     auto attr = [&sde](const char *name, const QString &fallback) {
-        return orDefault(sde.attribute(QString::fromLatin1(name)), fallback);
+        return CConvertUtils::orDefault(sde.attribute(QString::fromLatin1(name)), fallback);
     };
     fPosNames = attr("fPosNames", type->fPosNames);
     fDrawPosNames = attr("fDrawPosNames", type->fDrawPosNames);
@@ -476,8 +472,8 @@ void CConvertSDE::fillStartLinks(const QDomElement &sde)
 
 void CConvertSDE::fillTech(const QDomElement &sde)
 {
-    releasePart(tech);
-    releasePart(tech2);
+    CConvertUtils::release(tech);
+    CConvertUtils::release(tech2);
     const QDomElement first = sde.firstChildElement(QStringLiteral("Tech"));
     if (!first.isNull()) {
         tech = new CConvertTech(converter, type, this);
@@ -492,7 +488,7 @@ void CConvertSDE::fillTech(const QDomElement &sde)
 
 void CConvertSDE::fillLineStyle(const QDomElement &sde)
 {
-    releasePart(lineStyle);
+    CConvertUtils::release(lineStyle);
     if (sde.firstChildElement(QStringLiteral("LineStyle")).isNull())
         return;
     lineStyle = new CConvertSdeLineStyle(converter, type, this);
@@ -501,7 +497,7 @@ void CConvertSDE::fillLineStyle(const QDomElement &sde)
 
 void CConvertSDE::fillCustomValue(const QDomElement &sde)
 {
-    releasePart(customValue);
+    CConvertUtils::release(customValue);
     if (sde.firstChildElement(QStringLiteral("customValue")).isNull())
         return;
     customValue = new CConvertSdeCustomValue(converter);
@@ -510,7 +506,7 @@ void CConvertSDE::fillCustomValue(const QDomElement &sde)
 
 void CConvertSDE::fillParamText(const QDomElement &sde)
 {
-    releasePart(paramText);
+    CConvertUtils::release(paramText);
     const QDomElement child = sde.firstChildElement(QStringLiteral("ParamText"));
     if (!child.isNull()) {
         paramText = new CConvertParamText(converter, this);
@@ -524,7 +520,7 @@ void CConvertSDE::fillParamText(const QDomElement &sde)
 
 void CConvertSDE::fillKAStyles(const QDomElement &sde)
 {
-    releasePart(kaStyles);
+    CConvertUtils::release(kaStyles);
     colorKAStyles.clear();
     const QDomElement child = sde.firstChildElement(QStringLiteral("KAStyles"));
     if (child.isNull())
@@ -825,16 +821,16 @@ void CConvertSDE::serializeSignalView(QDomElement view)
 void CConvertSDE::clear()
 {
     geometry.clear();
-    releasePart(transformer);
-    releasePart(objectLink);
-    releasePart(composite);
-    releasePart(compositeTP);
-    releasePart(tech);
-    releasePart(tech2);
-    releasePart(paramText);
-    releasePart(lineStyle);
-    releasePart(customValue);
-    releasePart(container);
-    releasePart(kaStyles);
-    releasePart(terminal);
+    CConvertUtils::release(transformer);
+    CConvertUtils::release(objectLink);
+    CConvertUtils::release(composite);
+    CConvertUtils::release(compositeTP);
+    CConvertUtils::release(tech);
+    CConvertUtils::release(tech2);
+    CConvertUtils::release(paramText);
+    CConvertUtils::release(lineStyle);
+    CConvertUtils::release(customValue);
+    CConvertUtils::release(container);
+    CConvertUtils::release(kaStyles);
+    CConvertUtils::release(terminal);
 }

@@ -8,12 +8,6 @@
 
 namespace {
 
-QString attributeOr(const QDomElement &element, const QString &name, const QString &fallback)
-{
-    const QString value = element.attribute(name);
-    return value.isEmpty() ? fallback : value;
-}
-
 bool hasSignalAttributes(int typeIndex)
 {
     return typeIndex == 102 || typeIndex == 103 || typeIndex == 106 || typeIndex == 113
@@ -69,14 +63,15 @@ void CConvertType::fillCommonAttributes(const QDomElement &e)
     CConvertUtils *utils = converter->utils;
     orient = e.attribute(QStringLiteral("orient"));
     scale = e.attribute(QStringLiteral("scale"));
-    xMirror = attributeOr(e, QStringLiteral("xMirror"), QStringLiteral("0"));
+    xMirror = CConvertUtils::attributeOr(e, QStringLiteral("xMirror"), QStringLiteral("0"));
     xMirrorValue = xMirror.toInt();
-    flowDirection = attributeOr(e, QStringLiteral("flowDirection"), QStringLiteral("none"));
+    flowDirection
+        = CConvertUtils::attributeOr(e, QStringLiteral("flowDirection"), QStringLiteral("none"));
     detLev = e.attribute(QStringLiteral("detLev"));
     layer = e.attribute(QStringLiteral("Layer"));
     layerBg = e.attribute(QStringLiteral("layerBg"));
-    scaleText = attributeOr(e, QStringLiteral("scaleText"), QStringLiteral("10"));
-    drawValUnit = attributeOr(e, QStringLiteral("drawValUnit"), QStringLiteral("1"));
+    scaleText = CConvertUtils::attributeOr(e, QStringLiteral("scaleText"), QStringLiteral("10"));
+    drawValUnit = CConvertUtils::attributeOr(e, QStringLiteral("drawValUnit"), QStringLiteral("1"));
     formatVal = e.attribute(QStringLiteral("formatVal"));
     highlightZero = e.attribute(QStringLiteral("HighlightZero"));
     color = utils->getColorFromAttr(e, QStringLiteral("color"));

@@ -90,11 +90,6 @@ QString exchangeCommasAndBlanks(QString text)
     return text;
 }
 
-bool isQuarterTurn(int angle)
-{
-    return angle == 90 || angle == -90 || angle == 270 || angle == -270;
-}
-
 bool isHalfTurn(int angle)
 {
     return angle == 180 || angle == -180;
@@ -457,7 +452,7 @@ void CConvertSizeCoor::fillSizeCoorCustomElement(QDomElement element)
     const double ox = custom->originX * 0.125;
     const double oy = custom->originY * 0.125;
 
-    if (isQuarterTurn(r)) {
+    if (CConvertUtils::isQuarterTurn(r)) {
         x = float(originX - oy);
         y = float(originY - ox);
         if (sde) {
@@ -566,7 +561,7 @@ void CConvertSizeCoor::placeSymbol(float symbolWidth, float symbolHeight, int an
 {
     width = symbolWidth;
     height = symbolHeight;
-    const bool turned = isQuarterTurn(angle);
+    const bool turned = CConvertUtils::isQuarterTurn(angle);
     const double across = turned ? height : width;
     const double down = turned ? width : height;
     x = float(originX - across * 0.5);

@@ -2,6 +2,8 @@
 
 #include "CSchModusConverter.h"
 
+#include <limits>
+
 namespace {
 
 bool isDigitsAndMinus(const QString &value)
@@ -128,4 +130,42 @@ void CConvertUtils::setFontStyleAttributes(QDomElement element, const QString &s
         element.setAttribute(QStringLiteral("font-style"), QStringLiteral("italic"));
     if (style.contains(QLatin1String("UNDERLINE"), Qt::CaseInsensitive))
         element.setAttribute(QStringLiteral("font-underline"), QStringLiteral("1"));
+}
+
+QDomElement CConvertUtils::styleRoot(const QDomDocument &doc, int mode)
+{
+    const QDomElement root = doc.documentElement();
+    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
+}
+
+QString CConvertUtils::orDefault(const QString &value, const QString &fallback)
+{
+    return value.isEmpty() ? fallback : value;
+}
+
+QString CConvertUtils::attributeOr(
+    const QDomElement &element, const QString &attribute, const QString &fallback)
+{
+    return orDefault(element.attribute(attribute), fallback);
+}
+
+void CConvertUtils::setIfNotEmpty(
+    QDomElement element, const QString &attribute, const QString &value)
+{
+    if (!value.isEmpty())
+        element.setAttribute(attribute, value);
+}
+
+int CConvertUtils::clampToInt(qint64 value)
+{
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+bool CConvertUtils::isQuarterTurn(int rotation)
+{
+    return rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270;
 }

@@ -1,6 +1,7 @@
 #ifndef CCONVERTUTILS_H
 #define CCONVERTUTILS_H
 
+#include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 
@@ -20,6 +21,32 @@ public:
     int getRotation(const QString &orientation, int angle);
     void setFontStyleAttributes(QDomElement element, const QString &style);
     void clear();
+
+    // Helpers that need no converter.
+
+    // The element the shared style tables hang from: a style file (mode 2)
+    // keeps them directly under the document element, a scheme file under
+    // "Styles".
+    static QDomElement styleRoot(const QDomDocument &doc, int mode);
+    static QString orDefault(const QString &value, const QString &fallback);
+    // The attribute's text, or `fallback` when it is absent or empty.
+    static QString attributeOr(
+        const QDomElement &element, const QString &attribute, const QString &fallback);
+    static void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value);
+    // A 64-bit result brought into the int range; beyond it, it saturates.
+    static int clampToInt(qint64 value);
+    static bool isQuarterTurn(int rotation);
+
+    // Clears and deletes a part its owner holds by pointer and resets the
+    // pointer, so that the owner never refers to a released part.
+    template<typename Part> static void release(Part *&part)
+    {
+        if (!part)
+            return;
+        part->clear();
+        delete part;
+        part = nullptr;
+    }
 
     CSchModusConverter *converter = nullptr;
 

@@ -3,18 +3,6 @@
 #include "CConvertUtils.h"
 #include "CSchModusConverter.h"
 
-namespace {
-
-// A style file keeps its tables directly under the document element; a
-// scheme file keeps them under "Styles".
-QDomElement styleRoot(const QDomDocument &doc, int mode)
-{
-    const QDomElement root = doc.documentElement();
-    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
-}
-
-} // namespace
-
 CConvertColorStyle::CConvertColorStyle(CSchModusConverter *converter) : converter(converter) { }
 
 CConvertColorStyle::~CConvertColorStyle()
@@ -54,7 +42,8 @@ void CConvertColorStyle::indexRecord(Modus_Color_Style_struct *record)
 void CConvertColorStyle::fill(QDomDocument doc, int mode)
 {
     clear();
-    const QDomElement colors = styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
+    const QDomElement colors
+        = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
     for (QDomElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
          color = color.nextSiblingElement(QStringLiteral("Color"))) {
         auto *record = new Modus_Color_Style_struct;

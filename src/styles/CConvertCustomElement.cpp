@@ -9,7 +9,6 @@
 #include <QPointF>
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -25,15 +24,6 @@ QString number2(double value)
 QString numberG(double value)
 {
     return QString::asprintf("%g", value);
-}
-
-int clampToInt(qint64 value)
-{
-    if (value > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (value < std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return int(value);
 }
 
 // Points are separated by "," and the coordinates of a point by one blank;
@@ -218,10 +208,10 @@ void CConvertCustomElement::fillElementAttr(
 
     qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (twoIntegerPoints(splitPoints(record->bounds), &x1, &y1, &x2, &y2)) {
-        record->width = clampToInt(x2 - x1);
-        record->height = clampToInt(y2 - y1);
-        record->originX = clampToInt(-x1);
-        record->originY = clampToInt(-y1);
+        record->width = CConvertUtils::clampToInt(x2 - x1);
+        record->height = CConvertUtils::clampToInt(y2 - y1);
+        record->originX = CConvertUtils::clampToInt(-x1);
+        record->originY = CConvertUtils::clampToInt(-y1);
     } else {
         reportError(QCoreApplication::translate("CConvertCustomElement",
                         "Wrong format of attribute \"bounds\"=\"%1\" in element=\"%2\".")

@@ -3,16 +3,6 @@
 #include "CConvertUtils.h"
 #include "CSchModusConverter.h"
 
-namespace {
-
-void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(attribute, value);
-}
-
-} // namespace
-
 CConvertKAStyles::CConvertKAStyles(CSchModusConverter *converter) : converter(converter) { }
 
 CConvertKAStyles::~CConvertKAStyles()
@@ -74,17 +64,17 @@ void CConvertKAStyles::serialize(QDomDocument doc, QDomElement objectElement)
     QDomElement kaStylesElement = doc.createElement(QStringLiteral("KAStyles"));
     for (const Modus_KAStyles_struct *record : qAsConst(kaStates)) {
         QDomElement state = doc.createElement(record->tag);
-        setIfNotEmpty(state, QStringLiteral("name"), record->name);
-        setIfNotEmpty(state, QStringLiteral("mask"), record->mask);
-        setIfNotEmpty(state, QStringLiteral("cross"), record->cross);
-        setIfNotEmpty(state, QStringLiteral("colorCross"), record->colorCross);
-        setIfNotEmpty(state, QStringLiteral("widthCross"), record->widthCross);
-        setIfNotEmpty(state, QStringLiteral("heigthCross"), record->heigthCross);
-        setIfNotEmpty(state, QStringLiteral("widthFrame"), record->widthFrame);
-        setIfNotEmpty(state, QStringLiteral("colorFrame"), record->colorFrame);
-        setIfNotEmpty(state, QStringLiteral("colorFill"), record->colorFill);
-        setIfNotEmpty(state, QStringLiteral("diametr"), record->diametr);
-        setIfNotEmpty(state, QStringLiteral("size"), record->size);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("name"), record->name);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("mask"), record->mask);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("cross"), record->cross);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("colorCross"), record->colorCross);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("widthCross"), record->widthCross);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("heigthCross"), record->heigthCross);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("widthFrame"), record->widthFrame);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("colorFrame"), record->colorFrame);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("colorFill"), record->colorFill);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("diametr"), record->diametr);
+        CConvertUtils::setIfNotEmpty(state, QStringLiteral("size"), record->size);
         kaStylesElement.appendChild(state);
     }
     objectElement.appendChild(kaStylesElement);

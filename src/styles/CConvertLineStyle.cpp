@@ -3,18 +3,6 @@
 #include "CConvertUtils.h"
 #include "CSchModusConverter.h"
 
-namespace {
-
-// A style file keeps its tables directly under the document element; a
-// scheme file keeps them under "Styles".
-QDomElement styleRoot(const QDomDocument &doc, int mode)
-{
-    const QDomElement root = doc.documentElement();
-    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
-}
-
-} // namespace
-
 CConvertLineStyle::CConvertLineStyle(CSchModusConverter *converter) : converter(converter) { }
 
 CConvertLineStyle::~CConvertLineStyle()
@@ -52,7 +40,7 @@ void CConvertLineStyle::fill(QDomDocument doc, int mode)
 {
     clear();
     const QDomElement table
-        = styleRoot(doc, mode).firstChildElement(QStringLiteral("TableLineStyles"));
+        = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("TableLineStyles"));
     for (QDomElement element = table.firstChildElement(QStringLiteral("LineStyle"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("LineStyle")))
         lineStyles.append(readLineStyle(element));

@@ -7,12 +7,6 @@
 
 namespace {
 
-void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(attribute, value);
-}
-
 bool writesLineStyleTags(int typeIndex)
 {
     return (typeIndex >= 21 && typeIndex <= 24) || typeIndex == 28;
@@ -78,13 +72,13 @@ void CConvertSdeLineStyle::serializeLineStyleTags(QDomDocument doc, QDomElement 
         return;
     for (Modus_SDE_Line_Style_struct *record : qAsConst(lineStyles)) {
         QDomElement element = doc.createElement(QStringLiteral("LineStyle"));
-        setIfNotEmpty(element, QStringLiteral("color"), record->color);
-        setIfNotEmpty(element, QStringLiteral("state"), record->type);
-        setIfNotEmpty(element, QStringLiteral("width"), record->width);
-        setIfNotEmpty(element, QStringLiteral("style"), record->style);
-        setIfNotEmpty(element, QStringLiteral("fRadius"), record->fRadius);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("color"), record->color);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("state"), record->type);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("width"), record->width);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("style"), record->style);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("fRadius"), record->fRadius);
         record->name = translate(record->name);
-        setIfNotEmpty(element, QStringLiteral("name"), record->name);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("name"), record->name);
         objectElement.appendChild(element);
     }
 }
@@ -94,12 +88,12 @@ void CConvertSdeLineStyle::serializePropertyView(QDomElement propertyView)
     if (lineStyles.isEmpty() || !writesViewAttributes(modusTypeIndex()))
         return;
     const Modus_SDE_Line_Style_struct *first = lineStyles.first();
-    setIfNotEmpty(propertyView, QStringLiteral("colorLineStyle"), first->color);
-    setIfNotEmpty(propertyView, QStringLiteral("typeLineStyle"), first->type);
-    setIfNotEmpty(propertyView, QStringLiteral("widthLineStyle"), first->width);
-    setIfNotEmpty(propertyView, QStringLiteral("styleLineStyle"), first->style);
-    setIfNotEmpty(propertyView, QStringLiteral("nameLineStyle"), first->name);
-    setIfNotEmpty(propertyView, QStringLiteral("fRadius"), first->fRadius);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("colorLineStyle"), first->color);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("typeLineStyle"), first->type);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("widthLineStyle"), first->width);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("styleLineStyle"), first->style);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("nameLineStyle"), first->name);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("fRadius"), first->fRadius);
 }
 
 void CConvertSdeLineStyle::clear()

@@ -3,18 +3,6 @@
 #include "CConvertUtils.h"
 #include "CSchModusConverter.h"
 
-namespace {
-
-// A style file keeps its tables directly under the document element; a
-// scheme file keeps them under "Styles".
-QDomElement styleRoot(const QDomDocument &doc, int mode)
-{
-    const QDomElement root = doc.documentElement();
-    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
-}
-
-} // namespace
-
 CConvertStyleTableKA::CConvertStyleTableKA(CSchModusConverter *converter) : converter(converter) { }
 
 CConvertStyleTableKA::~CConvertStyleTableKA()
@@ -75,7 +63,8 @@ Modus_Style_TableKA_struct *CConvertStyleTableKA::readStyle(const QDomElement &k
 void CConvertStyleTableKA::fill(QDomDocument doc, int mode)
 {
     clear();
-    const QDomElement table = styleRoot(doc, mode).firstChildElement(QStringLiteral("TableKA"));
+    const QDomElement table
+        = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("TableKA"));
     for (QDomElement ka = table.firstChildElement(QStringLiteral("KA")); !ka.isNull();
          ka = ka.nextSiblingElement(QStringLiteral("KA")))
         kaStyles.append(readStyle(ka));

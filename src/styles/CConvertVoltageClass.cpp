@@ -3,18 +3,6 @@
 #include "CConvertUtils.h"
 #include "CSchModusConverter.h"
 
-namespace {
-
-// A style file keeps its tables directly under the document element; a
-// scheme file keeps them under "Styles".
-QDomElement styleRoot(const QDomDocument &doc, int mode)
-{
-    const QDomElement root = doc.documentElement();
-    return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
-}
-
-} // namespace
-
 CConvertVoltageClass::CConvertVoltageClass(CSchModusConverter *converter) : converter(converter) { }
 
 CConvertVoltageClass::~CConvertVoltageClass()
@@ -38,7 +26,8 @@ QString CConvertVoltageClass::colour(const QDomElement &element, const QString &
 void CConvertVoltageClass::fill(QDomDocument doc, int mode)
 {
     clear();
-    const QDomElement colors = styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
+    const QDomElement colors
+        = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
     for (QDomElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
          color = color.nextSiblingElement(QStringLiteral("Color"))) {
         if (translate(color.attribute(QStringLiteral("parentName")))

@@ -29,17 +29,6 @@ bool containsDecimalDigit(const QStringRef &text)
     return false;
 }
 
-void setIfNotEmpty(QDomElement &element, const QString &name, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(name, value);
-}
-
-QString orDefault(const QString &value, const QString &fallback)
-{
-    return value.isEmpty() ? fallback : value;
-}
-
 } // namespace
 
 CConvertTech::CConvertTech(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
@@ -288,9 +277,10 @@ void CConvertTech::fillMeasureTech_134(const QDomElement &techElement)
 
 void CConvertTech::fillMeasureObject_134(const QDomElement &objectElement)
 {
-    measure->drawValUnit = orDefault(objectElement.attribute(QStringLiteral("drawValUnit")),
-        type ? type->drawValUnit : QString());
-    measure->scaleText = orDefault(
+    measure->drawValUnit
+        = CConvertUtils::orDefault(objectElement.attribute(QStringLiteral("drawValUnit")),
+            type ? type->drawValUnit : QString());
+    measure->scaleText = CConvertUtils::orDefault(
         objectElement.attribute(QStringLiteral("scaleText")), type ? type->scaleText : QString());
     measure->accuracy = objectElement.attribute(QStringLiteral("accuracy"));
     // An object that states an empty format keeps it: only a missing
@@ -300,8 +290,9 @@ void CConvertTech::fillMeasureObject_134(const QDomElement &objectElement)
         measure->formatVal = objectElement.attribute(formatName);
     else if (type)
         measure->formatVal = type->formatVal;
-    measure->flowDirection = orDefault(objectElement.attribute(QStringLiteral("flowDirection")),
-        type ? type->flowDirection : QString());
+    measure->flowDirection
+        = CConvertUtils::orDefault(objectElement.attribute(QStringLiteral("flowDirection")),
+            type ? type->flowDirection : QString());
 }
 
 void CConvertTech::fillMeasureColours_134(const QDomElement &objectElement)
@@ -324,8 +315,9 @@ void CConvertTech::fillMeasureColours_134(const QDomElement &objectElement)
 
 void CConvertTech::fillMeasureStyle_134(const QDomElement &objectElement)
 {
-    measure->highlightZero = orDefault(objectElement.attribute(QStringLiteral("HighlightZero")),
-        type ? type->highlightZero : QString());
+    measure->highlightZero
+        = CConvertUtils::orDefault(objectElement.attribute(QStringLiteral("HighlightZero")),
+            type ? type->highlightZero : QString());
     measure->colorZero = colour(objectElement, QStringLiteral("ColorZero"));
     measure->colorZeroText = colour(objectElement, QStringLiteral("ColorZeroText"));
 
@@ -333,8 +325,8 @@ void CConvertTech::fillMeasureStyle_134(const QDomElement &objectElement)
     if (!objectElement.hasAttribute(fontStylesName))
         measure->fontStyles = QStringLiteral("[BOLD]");
     else
-        measure->fontStyles
-            = orDefault(objectElement.attribute(fontStylesName), QStringLiteral("[NORMAL]"));
+        measure->fontStyles = CConvertUtils::orDefault(
+            objectElement.attribute(fontStylesName), QStringLiteral("[NORMAL]"));
     measure->fontName = objectElement.attribute(QStringLiteral("fontName"));
 
     const QDomElement brushBar = objectElement.firstChildElement(QStringLiteral("BrushBar"));
@@ -384,19 +376,19 @@ QString CConvertTech::convertUstavkiControl_134(QString text)
 void CConvertTech::serialize(QDomDocument doc, QDomElement element)
 {
     Q_UNUSED(doc);
-    setIfNotEmpty(element, QStringLiteral("closed"), closed);
-    setIfNotEmpty(element, QStringLiteral("RTID"), rtid);
-    setIfNotEmpty(element, QStringLiteral("voltage"), voltage);
-    setIfNotEmpty(element, QStringLiteral("keyLink"), keyLink);
-    setIfNotEmpty(element, QStringLiteral("DispName"), dispName);
-    setIfNotEmpty(element, QStringLiteral("fDispNum"), dispNum);
-    setIfNotEmpty(element, QStringLiteral("aliasName"), aliasName);
-    setIfNotEmpty(element, QStringLiteral("wiklType"), wiklType);
-    setIfNotEmpty(element, QStringLiteral("mark"), mark);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("closed"), closed);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("RTID"), rtid);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("voltage"), voltage);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("keyLink"), keyLink);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("DispName"), dispName);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("fDispNum"), dispNum);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("aliasName"), aliasName);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("wiklType"), wiklType);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("mark"), mark);
 
     const int index = typeIndex();
     if (index == 166)
-        setIfNotEmpty(element, QStringLiteral("fuseInstalled"), fuseInstalled);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("fuseInstalled"), fuseInstalled);
     if (index == 28 && sde && sde->objectLink)
         sde->objectLink->serializeTech(element);
     if (measure)
@@ -405,44 +397,52 @@ void CConvertTech::serialize(QDomDocument doc, QDomElement element)
 
 void CConvertTech::serializeMeasure(QDomElement element)
 {
-    setIfNotEmpty(element, QStringLiteral("minValue"), measure->minValue);
-    setIfNotEmpty(element, QStringLiteral("maxValue"), measure->maxValue);
-    setIfNotEmpty(element, QStringLiteral("nominal"), measure->nominal);
-    setIfNotEmpty(element, QStringLiteral("valUnits"), measure->valUnits);
-    setIfNotEmpty(element, QStringLiteral("formatVal"), measure->formatVal);
-    setIfNotEmpty(element, QStringLiteral("ustavki"), measure->ustavki);
-    setIfNotEmpty(element, QStringLiteral("ustavkiControl"), measure->ustavkiControl);
-    setIfNotEmpty(element, QStringLiteral("valueDefault"), measure->value);
-    setIfNotEmpty(element, QStringLiteral("accuracy"), measure->accuracy);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("minValue"), measure->minValue);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("maxValue"), measure->maxValue);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("nominal"), measure->nominal);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("valUnits"), measure->valUnits);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("formatVal"), measure->formatVal);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("ustavki"), measure->ustavki);
+    CConvertUtils::setIfNotEmpty(
+        element, QStringLiteral("ustavkiControl"), measure->ustavkiControl);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("valueDefault"), measure->value);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("accuracy"), measure->accuracy);
     if (typeIndex() == 134) {
-        setIfNotEmpty(element, QStringLiteral("flowDirection"), measure->flowDirection);
-        setIfNotEmpty(element, QStringLiteral("drawValUnit"), measure->drawValUnit);
-        setIfNotEmpty(element, QStringLiteral("scaleText"), measure->scaleText);
+        CConvertUtils::setIfNotEmpty(
+            element, QStringLiteral("flowDirection"), measure->flowDirection);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("drawValUnit"), measure->drawValUnit);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("scaleText"), measure->scaleText);
     }
     serializeMeasureColours(element);
 }
 
 void CConvertTech::serializeMeasureColours(QDomElement element)
 {
-    setIfNotEmpty(element, QStringLiteral("bgColor"), measure->bgColor);
-    setIfNotEmpty(element, QStringLiteral("colorPhon"), measure->colorPhon);
-    setIfNotEmpty(element, QStringLiteral("colorNumValue"), measure->colorNumValue);
-    setIfNotEmpty(element, QStringLiteral("clrMaxAlarm"), measure->clrMaxAlarm);
-    setIfNotEmpty(element, QStringLiteral("clrMaxAlarmText"), measure->clrMaxAlarmText);
-    setIfNotEmpty(element, QStringLiteral("clrMinAlarm"), measure->clrMinAlarm);
-    setIfNotEmpty(element, QStringLiteral("clrMinAlarmText"), measure->clrMinAlarmText);
-    setIfNotEmpty(element, QStringLiteral("clrMaxUstavka"), measure->clrMaxUstavka);
-    setIfNotEmpty(element, QStringLiteral("clrMaxUstavkaText"), measure->clrMaxUstavkaText);
-    setIfNotEmpty(element, QStringLiteral("clrMinUstavka"), measure->clrMinUstavka);
-    setIfNotEmpty(element, QStringLiteral("clrMinUstavkaText"), measure->clrMinUstavkaText);
-    setIfNotEmpty(element, QStringLiteral("colorFlowDirection"), measure->colorFlowDirection);
-    setIfNotEmpty(element, QStringLiteral("highlightZero"), measure->highlightZero);
-    setIfNotEmpty(element, QStringLiteral("colorZero"), measure->colorZero);
-    setIfNotEmpty(element, QStringLiteral("colorZeroText"), measure->colorZeroText);
-    setIfNotEmpty(element, QStringLiteral("fontStyles"), measure->fontStyles);
-    setIfNotEmpty(element, QStringLiteral("fontName"), measure->fontName);
-    setIfNotEmpty(element, QStringLiteral("calculateColorPhon"), measure->calculateColorPhon);
-    setIfNotEmpty(element, QStringLiteral("colorValue"), measure->colorValue);
-    setIfNotEmpty(element, QStringLiteral("colorBar"), measure->colorBar);
-    setIfNotEmpty(element, QStringLiteral("brushStyleBar"), measure->brushStyleBar);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("bgColor"), measure->bgColor);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("colorPhon"), measure->colorPhon);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("colorNumValue"), measure->colorNumValue);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("clrMaxAlarm"), measure->clrMaxAlarm);
+    CConvertUtils::setIfNotEmpty(
+        element, QStringLiteral("clrMaxAlarmText"), measure->clrMaxAlarmText);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("clrMinAlarm"), measure->clrMinAlarm);
+    CConvertUtils::setIfNotEmpty(
+        element, QStringLiteral("clrMinAlarmText"), measure->clrMinAlarmText);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("clrMaxUstavka"), measure->clrMaxUstavka);
+    CConvertUtils::setIfNotEmpty(
+        element, QStringLiteral("clrMaxUstavkaText"), measure->clrMaxUstavkaText);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("clrMinUstavka"), measure->clrMinUstavka);
+    CConvertUtils::setIfNotEmpty(
+        element, QStringLiteral("clrMinUstavkaText"), measure->clrMinUstavkaText);
+    CConvertUtils::setIfNotEmpty(
+        element, QStringLiteral("colorFlowDirection"), measure->colorFlowDirection);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("highlightZero"), measure->highlightZero);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("colorZero"), measure->colorZero);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("colorZeroText"), measure->colorZeroText);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("fontStyles"), measure->fontStyles);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("fontName"), measure->fontName);
+    CConvertUtils::setIfNotEmpty(
+        element, QStringLiteral("calculateColorPhon"), measure->calculateColorPhon);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("colorValue"), measure->colorValue);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("colorBar"), measure->colorBar);
+    CConvertUtils::setIfNotEmpty(element, QStringLiteral("brushStyleBar"), measure->brushStyleBar);
 }

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertSivraAddLinks.h"
 
 #include <QTemporaryDir>
@@ -38,16 +39,6 @@ class tst_CConvertSivraAddLinks : public QObject
 private:
     QTemporaryDir dir;
 
-    QString write(const QString &name, const QByteArray &content)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write %s", qPrintable(path));
-        file.write(content);
-        return path;
-    }
-
     // An XSDE file whose techobjects carry the given identifiers, one
     // sdeobject per identifier.
     QString xsde(const QString &name, const QString &substation, const QStringList &equips)
@@ -60,7 +51,7 @@ private:
                         .arg(rtid++)
                         .arg(equip);
         text += QStringLiteral("</scheme>\n");
-        return write(name, text.toUtf8());
+        return ModusTest::writeFixture(dir, name, text.toUtf8());
     }
 
     static ReadResult read(CConvertSivraAddLinks &links, const QString &path, const QString &name)
@@ -73,11 +64,8 @@ private:
     static QVector<WrittenEquip> readBack(const QString &path, QString *rootVersion)
     {
         QVector<WrittenEquip> result;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return result;
         QDomDocument document;
-        if (!document.setContent(&file))
+        if (!ModusTest::readDocument(path, &document))
             return result;
         const QDomElement root = document.documentElement();
         if (root.tagName() != QLatin1String("Sivra_EquipLinks"))
@@ -183,7 +171,7 @@ void tst_CConvertSivraAddLinks::wrongDocumentElementIsNotKept()
     CConvertSivraAddLinks links(nullptr);
     const QString good = xsde(QStringLiteral("good.xsde"), QStringLiteral("S"), {equipA});
     QVERIFY(read(links, good, QStringLiteral("good.xsde")).ok);
-    const QString wrong = write(QStringLiteral("wrong.xsde"),
+    const QString wrong = ModusTest::writeFixture(dir, QStringLiteral("wrong.xsde"),
         QByteArray("<SDEDocument><sdeobject><techobject equip=\"") + equipC
             + "\"/></sdeobject></SDEDocument>");
     const ReadResult result = read(links, wrong, QStringLiteral("wrong.xsde"));
@@ -200,8 +188,8 @@ void tst_CConvertSivraAddLinks::wrongDocumentElementIsNotKept()
 void tst_CConvertSivraAddLinks::notWellFormed()
 {
     CConvertSivraAddLinks links(nullptr);
-    const QString broken
-        = write(QStringLiteral("broken.xsde"), "<scheme>\n  <sdeobject>\n</scheme>\n");
+    const QString broken = ModusTest::writeFixture(
+        dir, QStringLiteral("broken.xsde"), "<scheme>\n  <sdeobject>\n</scheme>\n");
     const ReadResult result = read(links, broken, QStringLiteral("broken.xsde"));
     QVERIFY(!result.ok);
     QVERIFY(!result.text.isEmpty());
@@ -209,7 +197,7 @@ void tst_CConvertSivraAddLinks::notWellFormed()
     QVERIFY(result.column > 0);
     QCOMPARE(links.fileCount, 0);
 
-    const QString empty = write(QStringLiteral("empty.xsde"), "");
+    const QString empty = ModusTest::writeFixture(dir, QStringLiteral("empty.xsde"), "");
     QVERIFY(!read(links, empty, QStringLiteral("empty.xsde")).ok);
     QCOMPARE(links.fileCount, 0);
 }
@@ -217,7 +205,7 @@ void tst_CConvertSivraAddLinks::notWellFormed()
 void tst_CConvertSivraAddLinks::keptReferences()
 {
     CConvertSivraAddLinks links(nullptr);
-    const QString path = write(QStringLiteral("refs.xsde"),
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("refs.xsde"),
         QByteArray("<scheme substation=\"{SUB}\">"
                    "<sdeobject><techobject equip=\"")
             + equipA

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
 #include "CConvertTech.h"
@@ -68,16 +69,6 @@ class tst_CConvertSivraXSDE : public QObject
 
 private:
     QTemporaryDir dir;
-
-    QString write(const QString &name, const QByteArray &content)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write %s", qPrintable(path));
-        file.write(content);
-        return path;
-    }
 
 private slots:
     void initTestCase();
@@ -336,7 +327,7 @@ void tst_CConvertSivraXSDE::techObjectLookupFailure()
 void tst_CConvertSivraXSDE::measurements()
 {
     CSchModusConverter converter;
-    const QString path = write(QStringLiteral("catalogue.xml"), catalogue);
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("catalogue.xml"), catalogue);
     QVERIFY(converter.library->load(path));
     CConvertSivraXSDE index(&converter);
     QVERIFY(load(index,
@@ -505,13 +496,14 @@ void tst_CConvertSivraXSDE::readErrors()
     QCOMPARE(line, -1);
     QCOMPARE(column, -1);
 
-    const QString broken = write(QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>");
+    const QString broken = ModusTest::writeFixture(
+        dir, QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>");
     QVERIFY(!index.read(broken, &text, &line, &column));
     QVERIFY(!text.isEmpty());
     QCOMPARE(line, 3);
     QVERIFY(column > 0);
 
-    const QString wrong = write(QStringLiteral("wrong.xsde"), "<links/>");
+    const QString wrong = ModusTest::writeFixture(dir, QStringLiteral("wrong.xsde"), "<links/>");
     QVERIFY(!index.read(wrong, &text, &line, &column));
     QCOMPARE(text, QStringLiteral("The XML-document has not tag \"scheme\"."));
     QCOMPARE(line, -1);
@@ -519,7 +511,7 @@ void tst_CConvertSivraXSDE::readErrors()
 
 void tst_CConvertSivraXSDE::readFile()
 {
-    const QString path = write(QStringLiteral("good.xsde"),
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("good.xsde"),
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<scheme substation=\"{S}\">\n"
                        "  <sdeobject rtid=\"3\">\n"
@@ -582,10 +574,11 @@ void tst_CConvertSivraXSDE::exampleXsdeCoversExampleScheme()
         index.read(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), &text, &line, &column),
         qPrintable(text));
 
-    QFile file(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content
+        = ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"));
+    QVERIFY(!content.isEmpty());
     QDomDocument scheme;
-    QVERIFY(scheme.setContent(&file));
+    QVERIFY(scheme.setContent(content));
     const QDomNodeList objects = scheme.elementsByTagName(QStringLiteral("SDE"));
     int bound = 0;
     QSet<QString> equipment;

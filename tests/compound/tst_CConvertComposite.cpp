@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertComposite.h"
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
@@ -14,15 +15,6 @@
 
 namespace {
 
-// An element parsed from inline XML; the element keeps its document alive.
-QDomElement parseElement(const QString &xml)
-{
-    QDomDocument document;
-    if (!document.setContent(xml))
-        return QDomElement();
-    return document.documentElement();
-}
-
 // "TechData" elements, one per index of the list, in this order.
 QString techsWithIndexes(const QStringList &indexes)
 {
@@ -33,12 +25,10 @@ QString techsWithIndexes(const QStringList &indexes)
 }
 
 // One composite object of a given type, read from the default catalogue.
-struct CompositeFixture
+struct CompositeFixture : ModusTest::ObjectFixture
 {
-    explicit CompositeFixture(int typeIndex) : type(&converter)
+    explicit CompositeFixture(int typeIndex) : ObjectFixture(typeIndex)
     {
-        type.fill(parseElement(QStringLiteral("<Type typ=\"%1\"/>").arg(typeIndex)));
-        sde.reset(new CConvertSDE(&converter, &type));
         sde->composite = new CConvertComposite(&converter, &type, sde.get());
     }
 
@@ -47,7 +37,7 @@ struct CompositeFixture
     void read(const QString &attributes, const QString &children = QString())
     {
         composite()->fillAllAttributes(
-            parseElement(QStringLiteral("<SDE %1>%2</SDE>").arg(attributes, children)));
+            ModusTest::parseElement(QStringLiteral("<SDE %1>%2</SDE>").arg(attributes, children)));
     }
 
     // The "nodes" text every component would be written with.
@@ -64,10 +54,6 @@ struct CompositeFixture
         }
         return result;
     }
-
-    CSchModusConverter converter;
-    CConvertType type;
-    std::unique_ptr<CConvertSDE> sde;
 };
 
 QStringList words(const char *text)
@@ -290,8 +276,10 @@ void tst_CConvertComposite::connectorPositions()
     CompositeFixture fixture(69);
     CConvertComposite *composite = fixture.composite();
     // A second reading must not keep positions of the first.
-    composite->fillConnectorsPos(parseElement(QStringLiteral("<SDE connectorsPos=\"8 8 8 8\"/>")));
-    composite->fillConnectorsPos(parseElement(QStringLiteral("<SDE %1/>").arg(attributes)));
+    composite->fillConnectorsPos(
+        ModusTest::parseElement(QStringLiteral("<SDE connectorsPos=\"8 8 8 8\"/>")));
+    composite->fillConnectorsPos(
+        ModusTest::parseElement(QStringLiteral("<SDE %1/>").arg(attributes)));
     QCOMPARE(composite->connectorCount, count);
     for (int i = 0; i < CConvertComposite::maxConnectors; ++i)
         QCOMPARE(composite->connectorPos[i], positions.at(i));
@@ -376,7 +364,7 @@ void tst_CConvertComposite::frameWithoutType()
     CConvertComposite composite(&converter, nullptr, nullptr);
     QCOMPARE(composite.typeIndex, 0);
     composite.typeIndex = 71;
-    composite.fillSizeCoor(parseElement(QStringLiteral("<SDE origin=\"100 50\"/>")));
+    composite.fillSizeCoor(ModusTest::parseElement(QStringLiteral("<SDE origin=\"100 50\"/>")));
     QCOMPARE(composite.width, 200);
     QCOMPARE(composite.height, 108);
     QCOMPARE(composite.x, 700);

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
 #include "CConvertKAStyles.h"
@@ -8,7 +9,6 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,15 +17,6 @@
 #include <memory>
 
 namespace {
-
-// An element parsed from inline XML; the element keeps its document alive.
-QDomElement parseElement(const QString &xml)
-{
-    QDomDocument document;
-    if (!document.setContent(xml))
-        return QDomElement();
-    return document.documentElement();
-}
 
 QStringList childTags(const QDomElement &element)
 {
@@ -42,20 +33,6 @@ QList<QDomElement> childElements(const QDomElement &element, const QString &tag)
     for (QDomElement child = element.firstChildElement(tag); !child.isNull();
          child = child.nextSiblingElement(tag))
         result << child;
-    return result;
-}
-
-// Every attribute as name=value, sorted, so that sets of attributes can be
-// compared whatever order the document keeps them in.
-QStringList attributeList(const QDomElement &element)
-{
-    QStringList result;
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        result << attribute.name() + QLatin1Char('=') + attribute.value();
-    }
-    std::sort(result.begin(), result.end());
     return result;
 }
 
@@ -96,12 +73,10 @@ QString techsWithIndexes(int count)
 }
 
 // One substation object of a given type, read from the default catalogue.
-struct SubstationFixture
+struct SubstationFixture : ModusTest::ObjectFixture
 {
-    explicit SubstationFixture(int typeIndex) : type(&converter)
+    explicit SubstationFixture(int typeIndex) : ObjectFixture(typeIndex)
     {
-        type.fill(parseElement(QStringLiteral("<Type typ=\"%1\"/>").arg(typeIndex)));
-        sde.reset(new CConvertSDE(&converter, &type));
         sde->compositeTP = new CConvertCompositeTP(&converter, &type, sde.get());
     }
 
@@ -109,7 +84,8 @@ struct SubstationFixture
 
     void read(const QString &attributes, const QString &children = QString())
     {
-        tp()->fill(parseElement(QStringLiteral("<SDE %1>%2</SDE>").arg(attributes, children)));
+        tp()->fill(
+            ModusTest::parseElement(QStringLiteral("<SDE %1>%2</SDE>").arg(attributes, children)));
     }
 
     QDomElement write()
@@ -122,9 +98,6 @@ struct SubstationFixture
 
     Modus_CompositeTP_Bay_struct *bay(int i) const { return tp()->bays.at(i); }
 
-    CSchModusConverter converter;
-    CConvertType type;
-    std::unique_ptr<CConvertSDE> sde;
     QDomDocument doc;
 };
 
@@ -320,7 +293,7 @@ void tst_CConvertCompositeTP::substationPropertyView()
     fixture.read(attributes, children);
     QDomElement view = fixture.doc.createElement(QStringLiteral("Property_View"));
     fixture.tp()->serializePropertyView(view);
-    QCOMPARE(attributeList(view), sorted(written));
+    QCOMPARE(ModusTest::attributePairs(view), sorted(written));
 }
 
 void tst_CConvertCompositeTP::sectionColours_data()
@@ -738,13 +711,14 @@ void tst_CConvertCompositeTP::transformerView()
     const QList<QDomElement> windings
         = childElements(transformer, QStringLiteral("TransformerWinding"));
     QCOMPARE(windings.size(), 2);
-    QCOMPARE(attributeList(windings.at(0)),
+    QCOMPARE(ModusTest::attributePairs(windings.at(0)),
         sorted(
             {"aliasName=W1", "className=TW", "RTID=4201", "voltage=10kV", "windingType=primary"}));
-    QCOMPARE(attributeList(windings.at(1)),
+    QCOMPARE(ModusTest::attributePairs(windings.at(1)),
         sorted({"aliasName=W2", "RTID=4202", "windingType=secondary"}));
     // The part's own view, then the transformer's.
-    QCOMPARE(attributeList(transformer.firstChildElement(QStringLiteral("Property_View"))),
+    QCOMPARE(
+        ModusTest::attributePairs(transformer.firstChildElement(QStringLiteral("Property_View"))),
         sorted({"origin=30 80", "scale=0", "widthBorder=2", "chassis=1", "xMirror=0",
             "mode=@tmNormal@", "size=24", "obmotkaColor=200", "fArrowType=1", "curObm=2",
             "arrowObmotka=2"}));
@@ -850,8 +824,8 @@ void tst_CConvertCompositeTP::sectionSwitchWritten()
     const QDomElement object = fixture.write();
     QCOMPARE(childTags(object), QStringList {"SectionSwitch"});
     const QDomElement element = object.firstChildElement();
-    QCOMPARE(
-        attributeList(element), sorted({"placeTP=SectionSwitch", "baySlot=3", "fBayDispNum=100"}));
+    QCOMPARE(ModusTest::attributePairs(element),
+        sorted({"placeTP=SectionSwitch", "baySlot=3", "fBayDispNum=100"}));
     const QDomElement device = element.firstChildElement(QStringLiteral("Object"));
     QCOMPARE(childTags(element), QStringList {"Object"});
     QCOMPARE(childTags(device),
@@ -864,9 +838,9 @@ void tst_CConvertCompositeTP::sectionSwitchWritten()
     // Frame of the library symbol: 32 by 96 around the origin.
     QCOMPARE(device.attribute(QStringLiteral("x")), QStringLiteral("464.000"));
     QCOMPARE(device.attribute(QStringLiteral("y")), QStringLiteral("272.000"));
-    QCOMPARE(attributeList(device.firstChildElement(QStringLiteral("Property_View"))),
+    QCOMPARE(ModusTest::attributePairs(device.firstChildElement(QStringLiteral("Property_View"))),
         QStringList {"origin=60 40"});
-    QCOMPARE(attributeList(device.firstChildElement(QStringLiteral("Property_Tech"))),
+    QCOMPARE(ModusTest::attributePairs(device.firstChildElement(QStringLiteral("Property_Tech"))),
         sorted({"closed=0", "className=Breaker", "DispName=QB"}));
 }
 
@@ -875,7 +849,7 @@ void tst_CConvertCompositeTP::bayWritten()
     SubstationFixture fixture(74);
     fixture.read(QString(), QString::fromLatin1(fullBay));
     const QDomElement bay = fixture.write().firstChildElement(QStringLiteral("Bay"));
-    QCOMPARE(attributeList(bay),
+    QCOMPARE(ModusTest::attributePairs(bay),
         sorted({"placeTP=bay", "baySlot=2", "fBayDispNum=&7", "busBarNo=1", "deadJoint=0"}));
     const QList<QDomElement> objects = childElements(bay, QStringLiteral("Object"));
     QCOMPARE(objects.size(), 4);
@@ -884,10 +858,10 @@ void tst_CConvertCompositeTP::bayWritten()
     QCOMPARE(childTags(device),
         (QStringList {"Property_View", "Composite", "Composite", "Property_Podpis", "KAStyles",
             "Property_Tech"}));
-    QCOMPARE(attributeList(device.firstChildElement(QStringLiteral("Property_View"))),
+    QCOMPARE(ModusTest::attributePairs(device.firstChildElement(QStringLiteral("Property_View"))),
         sorted({"origin=30 60", "scale=1", "connectorsPos=0 6", "trolleys=1"}));
     const QDomElement component = device.firstChildElement(QStringLiteral("Composite"));
-    QCOMPARE(attributeList(component),
+    QCOMPARE(ModusTest::attributePairs(component),
         sorted({"RTID=4101", "index=0", "closed=1", "normalOpen=0", "trolleys=2"}));
 
     QCOMPARE(objects.at(1).attribute(QStringLiteral("id")), QStringLiteral("42"));
@@ -896,14 +870,14 @@ void tst_CConvertCompositeTP::bayWritten()
     QCOMPARE(link.attribute(QStringLiteral("id")), QStringLiteral("43"));
     QCOMPARE(link.attribute(QStringLiteral("lib-element")), QStringLiteral("object_link"));
     QCOMPARE(childTags(link), (QStringList {"Property_View", "Property_Tech"}));
-    QCOMPARE(attributeList(link.firstChildElement(QStringLiteral("Property_Tech"))),
+    QCOMPARE(ModusTest::attributePairs(link.firstChildElement(QStringLiteral("Property_Tech"))),
         sorted({"DispName=To TP-7", "closed=1", "loadSourceType=consumer",
             "substationClassName=TP-7"}));
 
     const QDomElement connect = objects.at(3);
     QCOMPARE(connect.attribute(QStringLiteral("id")), QStringLiteral("44"));
     QCOMPARE(childTags(connect), (QStringList {"Property_Tech", "Property_View"}));
-    QCOMPARE(attributeList(connect.firstChildElement(QStringLiteral("Property_Tech"))),
+    QCOMPARE(ModusTest::attributePairs(connect.firstChildElement(QStringLiteral("Property_Tech"))),
         sorted({"DispName=Branch", "closed=1", "deviceType=sectional_forking"}));
     QCOMPARE(connect.attribute(QStringLiteral("width")), QStringLiteral("48.000"));
     QCOMPARE(connect.attribute(QStringLiteral("height")), QStringLiteral("32.000"));
@@ -968,11 +942,12 @@ void tst_CConvertCompositeTP::busBarsWritten()
     QCOMPARE(bus.attribute(QStringLiteral("nodes")), QStringLiteral("3"));
     QCOMPARE(bus.attribute(QStringLiteral("width")), QStringLiteral("280.000"));
     const QDomElement lineStyle = bus.firstChildElement(QStringLiteral("LineStyle"));
-    QCOMPARE(attributeList(lineStyle),
+    QCOMPARE(ModusTest::attributePairs(lineStyle),
         sorted({"color=rgb(200,0,0)", "state=on", "width=4", "style=SolidLine", "name=Bus",
             "fRadius=1"}));
-    QCOMPARE(attributeList(lineStyle.nextSiblingElement()), sorted({"state=off", "width=4"}));
-    QCOMPARE(attributeList(bus.firstChildElement(QStringLiteral("Property_View"))),
+    QCOMPARE(ModusTest::attributePairs(lineStyle.nextSiblingElement()),
+        sorted({"state=off", "width=4"}));
+    QCOMPARE(ModusTest::attributePairs(bus.firstChildElement(QStringLiteral("Property_View"))),
         sorted({"points=20,40 55,40", "scale=0", "colorLineStyle=rgb(200,0,0)", "typeLineStyle=on",
             "widthLineStyle=4", "styleLineStyle=SolidLine", "nameLineStyle=Bus", "fRadius=1"}));
 
@@ -983,7 +958,8 @@ void tst_CConvertCompositeTP::busBarsWritten()
     // The second bus bar has neither bus nor arrow connector.
     const QList<QDomElement> second = childElements(busBars.at(1), QStringLiteral("Object"));
     for (int i = 0; i < 2; ++i) {
-        QCOMPARE(attributeList(second.at(i)), sorted({"placeTP=busBar", "busBarNum=2"}));
+        QCOMPARE(
+            ModusTest::attributePairs(second.at(i)), sorted({"placeTP=busBar", "busBarNum=2"}));
         QCOMPARE(childTags(second.at(i)), (QStringList {"Property_View", "Property_Tech"}));
         QVERIFY(second.at(i).firstChildElement().attributes().isEmpty());
         QVERIFY(second.at(i).lastChildElement().attributes().isEmpty());
@@ -1037,7 +1013,7 @@ void tst_CConvertCompositeTP::bayObjectIdentity()
 
     QDomElement object = fixture.doc.createElement(QStringLiteral("Object"));
     fixture.tp()->serializeBayObject(object, &part);
-    QCOMPARE(attributeList(object), sorted(written));
+    QCOMPARE(ModusTest::attributePairs(object), sorted(written));
 }
 
 void tst_CConvertCompositeTP::refillAndClear()
@@ -1077,17 +1053,13 @@ void tst_CConvertCompositeTP::exampleConverted()
     QVERIFY2(converter.sivraXSDE->read(xsde, &error, &line, &column), qPrintable(error));
     QVERIFY(converter.convertFile(input, output));
 
-    QFile file(output);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = ModusTest::readFile(output);
+    QVERIFY(!content.isEmpty());
     QDomDocument document;
-    QVERIFY(document.setContent(&file));
+    QVERIFY(document.setContent(content));
 
-    QMap<QString, QDomElement> objects;
-    const QDomNodeList all = document.elementsByTagName(QStringLiteral("Object"));
-    for (int i = 0; i < all.count(); ++i) {
-        const QDomElement object = all.at(i).toElement();
-        objects.insert(object.attribute(QStringLiteral("id")), object);
-    }
+    const QHash<QString, QDomElement> objects
+        = ModusTest::elementsById(document, QStringLiteral("Object"));
     const QDomElement substation = objects.value(QStringLiteral("10"));
     QVERIFY(!substation.isNull());
     QCOMPARE(substation.attribute(QStringLiteral("lib-element")), QStringLiteral("compositeTP_74"));

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertContainer.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertNodes.h"
@@ -6,7 +7,6 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -131,12 +131,7 @@ private:
     bool readScheme(CSchModusConverter &converter, const QByteArray &xml)
     {
         const QString path = dir.filePath(QStringLiteral("scheme.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(xml);
-        file.close();
-        if (!converter.readFile(path))
+        if (!ModusTest::writeFile(path, xml) || !converter.readFile(path))
             return false;
         converter.readScheme();
         return true;

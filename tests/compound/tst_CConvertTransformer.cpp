@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertSDE.h"
 #include "CConvertTransformer.h"
 #include "CConvertType.h"
@@ -5,7 +6,6 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,10 +35,7 @@ struct Fixture
     explicit Fixture(int typeIndex, const QByteArray &typeAttributes = QByteArray())
         : converter(new CSchModusConverter), type(new CConvertType(converter.get()))
     {
-        QDomDocument typeDocument;
-        typeDocument.setContent(
-            "<Type typ=\"" + QByteArray::number(typeIndex) + "\"" + typeAttributes + "/>");
-        type->fill(typeDocument.documentElement());
+        type->fill(ModusTest::typeElement(typeIndex, typeAttributes));
         sde = new CConvertSDE(converter.get(), type.get());
         type->objects.append(sde);
         sde->transformer = new CConvertTransformer(converter.get(), type.get(), sde);
@@ -47,13 +44,7 @@ struct Fixture
 
     ~Fixture() { type->clear(); }
 
-    QDomElement element(const QByteArray &xml)
-    {
-        QString error;
-        if (!document.setContent(xml, &error))
-            qWarning("fixture does not parse: %s", qPrintable(error));
-        return document.documentElement();
-    }
+    QDomElement element(const QByteArray &xml) { return ModusTest::parseInto(document, xml); }
 
     std::unique_ptr<CSchModusConverter> converter;
     std::unique_ptr<CConvertType> type;
@@ -62,26 +53,11 @@ struct Fixture
     QDomDocument document;
 };
 
-// A copy of the default catalogue with a few keyword translations.
-bool loadTranslatingCatalogue(CSchModusConverter &converter, const QTemporaryDir &dir)
-{
-    QFile source(QStringLiteral(CATALOGUE_FILE));
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray text = source.readAll();
-    text.replace("</SchemeElementLibrary>",
-        "<Translate word=\"VN\" keyword=\"HV\"/>\n"
-        "<Translate word=\"star\" keyword=\"Y\"/>\n"
-        "<Translate word=\"blau\" keyword=\"blue\"/>\n"
-        "<Translate word=\"rot\" keyword=\"red\"/>\n"
-        "</SchemeElementLibrary>");
-    const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
-    QFile target(path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(text) != text.size())
-        return false;
-    target.close();
-    return converter.library->load(path);
-}
+// Keyword translations added to a copy of the default catalogue.
+const char translations[] = "<Translate word=\"VN\" keyword=\"HV\"/>\n"
+                            "<Translate word=\"star\" keyword=\"Y\"/>\n"
+                            "<Translate word=\"blau\" keyword=\"blue\"/>\n"
+                            "<Translate word=\"rot\" keyword=\"red\"/>\n";
 
 QByteArray windingsXml(int count, int tapChangerAt)
 {
@@ -565,7 +541,8 @@ void tst_CConvertTransformer::windingAttributes()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Fixture fixture(47);
-    QVERIFY(loadTranslatingCatalogue(*fixture.converter, dir));
+    QVERIFY(ModusTest::loadCatalogue(
+        *fixture.converter, dir, ModusTest::defaultCatalogueWith(translations)));
     CConvertTransformer &t = *fixture.transformer;
     t.fillTransformer(fixture.element(
         "<SDE obmotkaColor=\"rot\"><Tech fArrowType=\"2\" curObm=\"1\" mode=\"@tmSN@\">"
@@ -629,7 +606,8 @@ void tst_CConvertTransformer::windingColours()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Fixture fixture(47);
-    QVERIFY(loadTranslatingCatalogue(*fixture.converter, dir));
+    QVERIFY(ModusTest::loadCatalogue(
+        *fixture.converter, dir, ModusTest::defaultCatalogueWith(translations)));
     CConvertTransformer &t = *fixture.transformer;
     t.fillTransformer(fixture.element("<SDE>" + obmotka + "</SDE>"));
 
@@ -679,13 +657,7 @@ void tst_CConvertTransformer::propertyView()
     QDomElement view = output.createElement(QStringLiteral("Property_View"));
     fixture.transformer->serializePropertyView(view);
 
-    QStringList actual;
-    const QDomNamedNodeMap attributes = view.attributes();
-    for (int i = 0; i < attributes.size(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        actual << attribute.name() + QLatin1Char('=') + attribute.value();
-    }
-    actual.sort();
+    const QStringList actual = ModusTest::attributePairs(view);
     expected.sort();
     QCOMPARE(actual, expected);
 }
@@ -721,9 +693,7 @@ void tst_CConvertTransformer::convertedScheme()
     QVERIFY(dir.isValid());
     const QString input = dir.filePath(QStringLiteral("transformers.xml"));
     const QString output = dir.filePath(QStringLiteral("transformers.out.xml"));
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+    QVERIFY(ModusTest::writeFile(input, R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument>
   <Counters lastSTag="3"/>
   <Pages>
@@ -746,22 +716,17 @@ void tst_CConvertTransformer::convertedScheme()
     </Page>
   </Pages>
 </SDEDocument>
-)");
-    file.close();
+)"));
 
     CSchModusConverter converter;
     QVERIFY(converter.convertFile(input, output));
-    QFile result(output);
-    QVERIFY(result.open(QIODevice::ReadOnly));
+    const QByteArray content = ModusTest::readFile(output);
+    QVERIFY(!content.isEmpty());
     QDomDocument document;
-    QVERIFY(document.setContent(&result));
+    QVERIFY(document.setContent(content));
 
-    QHash<QString, QDomElement> objects;
-    const QDomNodeList list = document.elementsByTagName(QStringLiteral("Object"));
-    for (int i = 0; i < list.size(); ++i) {
-        const QDomElement object = list.at(i).toElement();
-        objects.insert(object.attribute(QStringLiteral("id")), object);
-    }
+    const QHash<QString, QDomElement> objects
+        = ModusTest::elementsById(document, QStringLiteral("Object"));
 
     const QDomElement t47 = objects.value(QStringLiteral("1"));
     QVERIFY(!t47.isNull());

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
 #include "CConvertContainer.h"
@@ -7,7 +8,6 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QHash>
 #include <QPointF>
 #include <QTemporaryDir>
@@ -462,11 +462,9 @@ void tst_CConvertNodes::compositeAtAnyDepth()
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("composite.xml"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("<SDEDocument><Pages><Page><SDEObjects>" + content
-        + "</SDEObjects></Page></Pages></SDEDocument>");
-    file.close();
+    QVERIFY(ModusTest::writeFile(path,
+        "<SDEDocument><Pages><Page><SDEObjects>" + content
+            + "</SDEObjects></Page></Pages></SDEDocument>"));
 
     CSchModusConverter converter;
     QVERIFY(converter.readFile(path));
@@ -603,10 +601,10 @@ void tst_CConvertNodes::exampleScheme()
     CSchModusConverter converter;
     QVERIFY(converter.convertFile(QStringLiteral(EXAMPLES_DIR "/two-pages-container.xml"), output));
 
-    QFile file(output);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = ModusTest::readFile(output);
+    QVERIFY(!content.isEmpty());
     QDomDocument document;
-    QVERIFY(document.setContent(&file));
+    QVERIFY(document.setContent(content));
     QHash<QString, QDomElement> byId;
     for (const char *tag : {"Object", "Conductor"}) {
         const QDomNodeList elements = document.elementsByTagName(QLatin1String(tag));

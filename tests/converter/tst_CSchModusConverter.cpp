@@ -1,6 +1,8 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertPages.h"
 #include "CConvertSDE.h"
+#include "CConvertSivraXSDE.h"
 #include "CConvertType.h"
 #include "CSchModusConverter.h"
 
@@ -59,21 +61,10 @@ class tst_CSchModusConverter : public QObject
 private:
     QTemporaryDir dir;
 
-    QString write(const QString &name, const QByteArray &content)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write fixture %s", qPrintable(path));
-        file.write(content);
-        return path;
-    }
-
     static QDomDocument load(const QString &path)
     {
-        QFile file(path);
         QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        if (!ModusTest::readDocument(path, &document))
             qWarning("cannot parse %s", qPrintable(path));
         return document;
     }
@@ -81,7 +72,7 @@ private:
     QDomDocument convert(CSchModusConverter &converter, const QByteArray &xml,
         const QString &name = QStringLiteral("scheme.xml"))
     {
-        const QString input = write(name, xml);
+        const QString input = ModusTest::writeFixture(dir, name, xml);
         const QString output = input + QStringLiteral(".out");
         if (!converter.convertFile(input, output))
             qWarning("conversion of %s failed", qPrintable(input));
@@ -108,6 +99,7 @@ private slots:
     void schemeWithoutPagesAfterOneWithPages();
     void repeatedRunsGiveSameOutput();
     void failedWriteLeavesNothing();
+    void failedReadReleasesLoadedEquipment();
     void windows1251Input();
     void saveOriginalFileAndElementText();
     void colorFromName();
@@ -136,14 +128,15 @@ void tst_CSchModusConverter::progress()
     QFETCH(bool, result);
     QFETCH(QList<int>, expected);
 
-    QString input = write(QStringLiteral("progress.xml"), onePageScheme);
+    QString input = ModusTest::writeFixture(dir, QStringLiteral("progress.xml"), onePageScheme);
     QString output = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".out");
     if (kind == QLatin1String("style"))
-        input = write(QStringLiteral("Progress-XStyle.xml"), noPagesScheme);
+        input = ModusTest::writeFixture(dir, QStringLiteral("Progress-XStyle.xml"), noPagesScheme);
     else if (kind == QLatin1String("missing"))
         input = dir.filePath(QStringLiteral("does-not-exist.xml"));
     else if (kind == QLatin1String("broken"))
-        input = write(QStringLiteral("broken.xml"), "<SDEDocument><Pages></SDEDocument>");
+        input = ModusTest::writeFixture(
+            dir, QStringLiteral("broken.xml"), "<SDEDocument><Pages></SDEDocument>");
     else if (kind == QLatin1String("unwritable"))
         output = dir.filePath(QStringLiteral("no-such-folder/out.xml"));
 
@@ -514,7 +507,7 @@ void tst_CSchModusConverter::repeatedRunsGiveSameOutput()
 void tst_CSchModusConverter::failedWriteLeavesNothing()
 {
     CSchModusConverter converter;
-    const QString input = write(QStringLiteral("write.xml"), onePageScheme);
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("write.xml"), onePageScheme);
     const QString output = dir.filePath(QStringLiteral("missing-folder/write.out"));
     QVERIFY(!converter.convertFile(input, output));
     QVERIFY(!QFile::exists(output));
@@ -525,6 +518,21 @@ void tst_CSchModusConverter::failedWriteLeavesNothing()
     QFile saved(dir.filePath(QStringLiteral("dom.xml")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QStringLiteral("<a>\u0416</a>").toUtf8());
+}
+
+void tst_CSchModusConverter::failedReadReleasesLoadedEquipment()
+{
+    // The XSDE index is loaded for one run; a run that fails while reading
+    // must not leave it for the next file.
+    CSchModusConverter converter;
+    QVERIFY(converter.sivraXSDE->read(
+        QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), nullptr, nullptr, nullptr));
+    const QString broken = ModusTest::writeFixture(
+        dir, QStringLiteral("broken-after-xsde.xml"), "<SDEDocument><Pages>");
+    QVERIFY(!converter.convertFile(broken, dir.filePath(QStringLiteral("broken-after-xsde.out"))));
+    QVERIFY(converter.convertFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"),
+        dir.filePath(QStringLiteral("unbound.out"))));
+    QCOMPARE(converter.lastRun.boundTechCount, 0);
 }
 
 void tst_CSchModusConverter::windows1251Input()

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertObjectLink.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
@@ -5,7 +6,6 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,9 +19,7 @@ struct Fixture
     explicit Fixture(const QByteArray &typeAttributes = QByteArray())
         : converter(new CSchModusConverter), type(new CConvertType(converter.get()))
     {
-        QDomDocument typeDocument;
-        typeDocument.setContent("<Type typ=\"28\"" + typeAttributes + "/>");
-        type->fill(typeDocument.documentElement());
+        type->fill(ModusTest::typeElement(28, typeAttributes));
         sde = new CConvertSDE(converter.get(), type.get());
         type->objects.append(sde);
         sde->objectLink = new CConvertObjectLink(converter.get(), type.get(), sde);
@@ -30,13 +28,7 @@ struct Fixture
 
     ~Fixture() { type->clear(); }
 
-    QDomElement element(const QByteArray &xml)
-    {
-        QString error;
-        if (!document.setContent(xml, &error))
-            qWarning("fixture does not parse: %s", qPrintable(error));
-        return document.documentElement();
-    }
+    QDomElement element(const QByteArray &xml) { return ModusTest::parseInto(document, xml); }
 
     // The attributes serializeTech writes, as sorted name=value pairs.
     QStringList techAttributes()
@@ -44,14 +36,7 @@ struct Fixture
         QDomDocument output;
         QDomElement tech = output.createElement(QStringLiteral("Property_Tech"));
         link->serializeTech(tech);
-        QStringList pairs;
-        const QDomNamedNodeMap attributes = tech.attributes();
-        for (int i = 0; i < attributes.size(); ++i) {
-            const QDomAttr attribute = attributes.item(i).toAttr();
-            pairs << attribute.name() + QLatin1Char('=') + attribute.value();
-        }
-        pairs.sort();
-        return pairs;
+        return ModusTest::attributePairs(tech);
     }
 
     std::unique_ptr<CSchModusConverter> converter;
@@ -61,21 +46,8 @@ struct Fixture
     QDomDocument document;
 };
 
-bool loadTranslatingCatalogue(CSchModusConverter &converter, const QTemporaryDir &dir)
-{
-    QFile source(QStringLiteral(CATALOGUE_FILE));
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray text = source.readAll();
-    text.replace("</SchemeElementLibrary>",
-        "<Translate word=\"Eigen\" keyword=\"Own\"/>\n</SchemeElementLibrary>");
-    const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
-    QFile target(path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(text) != text.size())
-        return false;
-    target.close();
-    return converter.library->load(path);
-}
+// A keyword translation added to a copy of the default catalogue.
+const char translations[] = "<Translate word=\"Eigen\" keyword=\"Own\"/>\n";
 
 } // namespace
 
@@ -160,7 +132,8 @@ void tst_CConvertObjectLink::fillColourTranslated()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Fixture fixture;
-    QVERIFY(loadTranslatingCatalogue(*fixture.converter, dir));
+    QVERIFY(ModusTest::loadCatalogue(
+        *fixture.converter, dir, ModusTest::defaultCatalogueWith(translations)));
     fixture.link->fillObjectLink(fixture.element("<SDE fillColor=\"Eigen\"/>"));
     QCOMPARE(fixture.link->fillColor, QStringLiteral("Own"));
     QCOMPARE(fixture.sde->color, QStringLiteral("Own"));
@@ -215,9 +188,7 @@ void tst_CConvertObjectLink::convertedScheme()
     QVERIFY(dir.isValid());
     const QString input = dir.filePath(QStringLiteral("links.xml"));
     const QString output = dir.filePath(QStringLiteral("links.out.xml"));
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+    QVERIFY(ModusTest::writeFile(input, R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument>
   <Pages>
     <Page sSize="400 300" title="Links">
@@ -233,22 +204,17 @@ void tst_CConvertObjectLink::convertedScheme()
     </Page>
   </Pages>
 </SDEDocument>
-)");
-    file.close();
+)"));
 
     CSchModusConverter converter;
     QVERIFY(converter.convertFile(input, output));
-    QFile result(output);
-    QVERIFY(result.open(QIODevice::ReadOnly));
+    const QByteArray content = ModusTest::readFile(output);
+    QVERIFY(!content.isEmpty());
     QDomDocument document;
-    QVERIFY(document.setContent(&result));
+    QVERIFY(document.setContent(content));
 
-    QHash<QString, QDomElement> conductors;
-    const QDomNodeList list = document.elementsByTagName(QStringLiteral("Conductor"));
-    for (int i = 0; i < list.size(); ++i) {
-        const QDomElement conductor = list.at(i).toElement();
-        conductors.insert(conductor.attribute(QStringLiteral("id")), conductor);
-    }
+    const QHash<QString, QDomElement> conductors
+        = ModusTest::elementsById(document, QStringLiteral("Conductor"));
     QCOMPARE(conductors.size(), 2);
 
     const QDomElement first = conductors.value(QStringLiteral("1"));

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertParamText.h"
 #include "CConvertSDE.h"
 #include "CConvertTech.h"
@@ -5,7 +6,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,13 +26,6 @@ const char catalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 )xml";
 
 const char absent[] = "<absent>";
-
-QDomElement parseElement(QDomDocument &document, const QString &xml)
-{
-    if (!document.setContent(xml))
-        qFatal("test XML does not parse: %s", qPrintable(xml));
-    return document.documentElement();
-}
 
 QString attributeOrAbsent(const QDomElement &element, const QString &name)
 {
@@ -94,10 +87,7 @@ void tst_CConvertParamText::initTestCase()
 {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(catalogue);
-    file.close();
+    QVERIFY(ModusTest::writeFile(path, catalogue));
     converter.reset(new CSchModusConverter);
     QString error;
     QVERIFY2(converter->library->load(path, &error), qPrintable(error));
@@ -106,7 +96,7 @@ void tst_CConvertParamText::initTestCase()
 void tst_CConvertParamText::fillReadsEveryMember()
 {
     QDomDocument document;
-    const QDomElement element = parseElement(document,
+    const QDomElement element = ModusTest::parseInto(document,
         "<ParamText orient='VERTUP' fAlign='RIGHT' fAlignText='LEFT' fPosition='TOP'"
         " referencePosition='2' subscriptName='Name' fontStyle='[ITALIC]'"
         " fontFace='Tahoma' color='255' bgColor='BLUE' scale='-2'>"
@@ -148,7 +138,7 @@ void tst_CConvertParamText::fillSubscriptName()
     QFETCH(QString, stored);
 
     QDomDocument document;
-    QDomElement element = parseElement(document, "<ParamText/>");
+    QDomElement element = ModusTest::parseInto(document, "<ParamText/>");
     if (!attribute.isNull())
         element.setAttribute(QStringLiteral("subscriptName"), attribute);
     CConvertParamText text(converter.get(), static_cast<CConvertSDE *>(nullptr));
@@ -177,7 +167,7 @@ void tst_CConvertParamText::fillFontSize()
 
     QDomDocument document;
     CConvertParamText text(converter.get(), static_cast<CConvertSDE *>(nullptr));
-    text.fill(parseElement(document, xml));
+    text.fill(ModusTest::parseInto(document, xml));
     QCOMPARE(text.fontSize, fontSize);
 }
 
@@ -186,7 +176,7 @@ void tst_CConvertParamText::serializeLayoutAndColours()
     TestObject object(converter.get(), 7);
     QDomDocument document;
     CConvertParamText text(converter.get(), object.sde.get());
-    text.fill(parseElement(document,
+    text.fill(ModusTest::parseInto(document,
         "<ParamText orient='VERTUP' fAlign='RIGHT' fAlignText='LEFT' fPosition='TOP'"
         " referencePosition='2' fontStyle='[BOLD][ITALIC]' fontFace='Tahoma'"
         " color='255' bgColor='-1' scale='0'><Font size='10'/></ParamText>"));
@@ -215,7 +205,7 @@ void tst_CConvertParamText::serializeEmptyBlockWritesOnlyFontSize()
     TestObject object(converter.get(), 7);
     QDomDocument document;
     CConvertParamText text(converter.get(), object.sde.get());
-    text.fill(parseElement(document, "<ParamText/>"));
+    text.fill(ModusTest::parseInto(document, "<ParamText/>"));
 
     QDomDocument out;
     const QDomElement podpis = serializeFor(text, out);
@@ -248,7 +238,7 @@ void tst_CConvertParamText::serializeSubscript()
 
     TestObject object(converter.get(), 7);
     QDomDocument document;
-    QDomElement element = parseElement(document, "<ParamText/>");
+    QDomElement element = ModusTest::parseInto(document, "<ParamText/>");
     if (!attribute.isNull())
         element.setAttribute(QStringLiteral("subscriptName"), attribute);
     CConvertParamText text(converter.get(), object.sde.get());
@@ -323,7 +313,7 @@ void tst_CConvertParamText::serializeFontSize()
     object.sde->scale = objectScale;
     QDomDocument document;
     CConvertParamText text(converter.get(), typeIndex < 0 ? nullptr : object.sde.get());
-    text.fill(parseElement(document, xml));
+    text.fill(ModusTest::parseInto(document, xml));
 
     QDomDocument out;
     const QDomElement podpis = serializeFor(text, out);
@@ -419,7 +409,7 @@ void tst_CConvertParamText::dispNameExtendsPage()
         object.sde->tech->dispName = dispName;
     }
     QDomDocument document;
-    QDomElement element = parseElement(document, "<ParamText/>");
+    QDomElement element = ModusTest::parseInto(document, "<ParamText/>");
     element.setAttribute(QStringLiteral("subscriptName"), subscript);
     CConvertParamText text(converter.get(), typeIndex < 0 ? nullptr : object.sde.get());
     text.fill(element);

@@ -1,4 +1,5 @@
 // Reading and writing of ordinary scheme objects.
+#include "../support/ModusTestSupport.h"
 #include "CConvertContainer.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertSDE.h"
@@ -6,18 +7,10 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QDomElement parse(QDomDocument &document, const QString &xml)
-{
-    if (!document.setContent(xml))
-        qWarning("fixture is not well-formed: %s", qPrintable(xml));
-    return document.documentElement();
-}
 
 // The element as text with its attributes sorted and blank text left out, so
 // that two elements compare equal when they carry the same content.
@@ -51,11 +44,11 @@ struct Fixture
 
     Fixture(const QString &typeXml, const QString &objectXml)
     {
-        type.fill(parse(typeDocument, typeXml));
+        type.fill(ModusTest::parseInto(typeDocument, typeXml));
         object = new CConvertSDE(&converter, &type);
         type.objects.append(object);
         type.objectCount = 1;
-        object->readOneSDE(parse(objectDocument, objectXml));
+        object->readOneSDE(ModusTest::parseInto(objectDocument, objectXml));
     }
 
     QDomElement write(const char *elementName = "Object")
@@ -446,12 +439,11 @@ void tst_CConvertSDE::wholeObjectsMatchGoldenOutput()
     QVERIFY(
         converter.convertFile(QStringLiteral(TESTS_DIR "/objects/golden/objects.in.xml"), output));
 
-    QFile file(output);
     QDomDocument written;
-    QVERIFY(file.open(QIODevice::ReadOnly) && written.setContent(&file));
-    QFile expectedFile(QStringLiteral(TESTS_DIR "/objects/golden/objects.expected.xml"));
+    QVERIFY(ModusTest::readDocument(output, &written));
     QDomDocument expected;
-    QVERIFY(expectedFile.open(QIODevice::ReadOnly) && expected.setContent(&expectedFile));
+    QVERIFY(ModusTest::readDocument(
+        QStringLiteral(TESTS_DIR "/objects/golden/objects.expected.xml"), &expected));
 
     const QDomElement scheme
         = written.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));

@@ -1,8 +1,8 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertSdeCustomValue.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,13 +25,6 @@ const char catalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
     <Translate word="RED" keyword="rgb(255,0,0)"/>
 </SchemeElementLibrary>
 )xml";
-
-QDomElement parseElement(QDomDocument &document, const QString &xml)
-{
-    if (!document.setContent(xml))
-        qFatal("test XML does not parse: %s", qPrintable(xml));
-    return document.documentElement();
-}
 
 // "kind=outputValue" of every record, in order.
 QStringList describe(const CConvertSdeCustomValue &values)
@@ -68,10 +61,7 @@ void tst_CConvertSdeCustomValue::initTestCase()
 {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(catalogue);
-    file.close();
+    QVERIFY(ModusTest::writeFile(path, catalogue));
     converter.reset(new CSchModusConverter);
     QString error;
     QVERIFY2(converter->library->load(path, &error), qPrintable(error));
@@ -146,7 +136,7 @@ void tst_CConvertSdeCustomValue::fill()
 
     QDomDocument document;
     CConvertSdeCustomValue values(converter.get());
-    values.fill(parseElement(document, sde));
+    values.fill(ModusTest::parseInto(document, sde));
 
     QCOMPARE(describe(values), expected);
     QCOMPARE(values.count, expected.size());
@@ -157,7 +147,8 @@ void tst_CConvertSdeCustomValue::fillKeepsNameAndValueAsRead()
 {
     QDomDocument document;
     CConvertSdeCustomValue values(converter.get());
-    values.fill(parseElement(document, "<SDE><customValue name='color_1' value='$0000FF'/></SDE>"));
+    values.fill(
+        ModusTest::parseInto(document, "<SDE><customValue name='color_1' value='$0000FF'/></SDE>"));
 
     QCOMPARE(values.count, 1);
     const Modus_CustomValue_struct *record = values.values.at(0);
@@ -171,7 +162,7 @@ void tst_CConvertSdeCustomValue::fillReadsOnlyDirectChildren()
 {
     QDomDocument document;
     CConvertSdeCustomValue values(converter.get());
-    values.fill(parseElement(document,
+    values.fill(ModusTest::parseInto(document,
         "<SDE><Tech><customValue name='txt_1' value='inner'/></Tech>"
         "<customValue name='txt_2' value='outer'/></SDE>"));
 
@@ -182,12 +173,12 @@ void tst_CConvertSdeCustomValue::refillReplacesRecords()
 {
     QDomDocument document;
     CConvertSdeCustomValue values(converter.get());
-    values.fill(parseElement(document,
+    values.fill(ModusTest::parseInto(document,
         "<SDE><customValue name='txt_1' value='a'/>"
         "<customValue name='txt_2' value='b'/></SDE>"));
     QCOMPARE(values.count, 2);
 
-    values.fill(parseElement(document, "<SDE><customValue name='txt_3' value='c'/></SDE>"));
+    values.fill(ModusTest::parseInto(document, "<SDE><customValue name='txt_3' value='c'/></SDE>"));
     QCOMPARE(describe(values), QStringList {"signal_text_3=c"});
     QCOMPARE(values.count, 1);
 }
@@ -196,7 +187,8 @@ void tst_CConvertSdeCustomValue::clearIsIdempotent()
 {
     QDomDocument document;
     auto *values = new CConvertSdeCustomValue(converter.get());
-    values->fill(parseElement(document, "<SDE><customValue name='txt_1' value='a'/></SDE>"));
+    values->fill(
+        ModusTest::parseInto(document, "<SDE><customValue name='txt_1' value='a'/></SDE>"));
     QCOMPARE(values->count, 1);
 
     values->clear();
@@ -216,7 +208,7 @@ void tst_CConvertSdeCustomValue::serializeWritesOneElementPerRecord()
 {
     QDomDocument document;
     CConvertSdeCustomValue values(converter.get());
-    values.fill(parseElement(document,
+    values.fill(ModusTest::parseInto(document,
         "<SDE>"
         "<customValue name='color_1' value='255'/>"
         "<customValue name='bogus_1' value='1'/>"
@@ -248,7 +240,7 @@ void tst_CConvertSdeCustomValue::serializeOmitsEmptyValue()
 {
     QDomDocument document;
     CConvertSdeCustomValue values(converter.get());
-    values.fill(parseElement(document, "<SDE><customValue name='txt_1' value=''/></SDE>"));
+    values.fill(ModusTest::parseInto(document, "<SDE><customValue name='txt_1' value=''/></SDE>"));
     QCOMPARE(values.count, 1);
 
     QDomDocument out;

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CSchLibrary.h"
@@ -8,14 +9,6 @@
 #include <QtTest>
 
 namespace {
-
-QDomElement typeElement(QDomDocument &document, const QByteArray &xml)
-{
-    QString error;
-    if (!document.setContent(xml, &error))
-        qWarning("fixture does not parse: %s", qPrintable(error));
-    return document.documentElement();
-}
 
 // Every attribute that depends on the type index, with distinct values.
 const char allPerIndexAttributes[]
@@ -93,7 +86,7 @@ void tst_CConvertType::defaults()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(typeElement(document, xml));
+    type.fill(ModusTest::parseInto(document, xml));
 
     QCOMPARE(type.typeIndex, 24);
     QCOMPARE(type.xMirror, QStringLiteral("0"));
@@ -119,7 +112,7 @@ void tst_CConvertType::commonAttributes()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(typeElement(document,
+    type.fill(ModusTest::parseInto(document,
         "<Type typ=\"5\" orient=\"VERTUP\" scale=\"-2\" xMirror=\"1\" "
         "flowDirection=\"forward\" detLev=\"3\" Layer=\"L1\" layerBg=\"L0\" "
         "scaleText=\"12\" drawValUnit=\"0\" formatVal=\"%.2f\" "
@@ -148,7 +141,7 @@ void tst_CConvertType::commonAttributes()
     // Attribute names are case-sensitive.
     CConvertType other(&converter);
     QDomDocument otherDocument;
-    other.fill(typeElement(
+    other.fill(ModusTest::parseInto(
         otherDocument, "<Type typ=\"5\" layer=\"lower\" highlightZero=\"1\" Color=\"255\"/>"));
     QVERIFY(other.layer.isEmpty());
     QVERIFY(other.highlightZero.isEmpty());
@@ -176,7 +169,8 @@ void tst_CConvertType::libraryBinding()
 
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(typeElement(document, typeWith(QByteArray::number(typeIndex), QByteArray())));
+    type.fill(
+        ModusTest::parseInto(document, typeWith(QByteArray::number(typeIndex), QByteArray())));
     QCOMPARE(type.typeIndex, typeIndex);
     QCOMPARE(type.known, true);
     QCOMPARE(type.libraryElement, element);
@@ -203,7 +197,7 @@ void tst_CConvertType::typeIndexNotANumber()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(typeElement(document, typeWith(typ, QByteArray())));
+    type.fill(ModusTest::parseInto(document, typeWith(typ, QByteArray())));
     QCOMPARE(type.typeIndex, 0);
     // Bound like type index 0.
     const CSchLibraryElement *element = converter.library->getElementByModusIndex(0);
@@ -213,7 +207,7 @@ void tst_CConvertType::typeIndexNotANumber()
     // A missing "typ" reads the same way.
     CConvertType missing(&converter);
     QDomDocument missingDocument;
-    missing.fill(typeElement(missingDocument, "<Type/>"));
+    missing.fill(ModusTest::parseInto(missingDocument, "<Type/>"));
     QCOMPARE(missing.typeIndex, 0);
 }
 
@@ -240,8 +234,8 @@ void tst_CConvertType::signalAttributes()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(
-        typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
+    type.fill(ModusTest::parseInto(
+        document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
 
     if (read) {
         QCOMPARE(type.colorOff, QStringLiteral("rgb(255,0,0)"));
@@ -280,8 +274,8 @@ void tst_CConvertType::controlAttributes()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(
-        typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
+    type.fill(ModusTest::parseInto(
+        document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
 
     if (read) {
         QCOMPARE(type.fPosNames, QStringLiteral("1"));
@@ -321,8 +315,8 @@ void tst_CConvertType::pState()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(
-        typeElement(document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
+    type.fill(ModusTest::parseInto(
+        document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
     QCOMPARE(type.pState, expected);
 }
 
@@ -332,7 +326,7 @@ void tst_CConvertType::secondFillOverwrites()
     CConvertType type(&converter);
 
     QDomDocument first;
-    type.fill(typeElement(first,
+    type.fill(ModusTest::parseInto(first,
         typeWith("167", allPerIndexAttributes)
             .replace("/>",
                 " orient=\"REVERSED\" color=\"255\" "
@@ -346,7 +340,7 @@ void tst_CConvertType::secondFillOverwrites()
     // A control type after the signal type: no stale signal members or
     // pState, and the common members are read anew.
     QDomDocument control;
-    type.fill(typeElement(control, typeWith("118", allPerIndexAttributes)));
+    type.fill(ModusTest::parseInto(control, typeWith("118", allPerIndexAttributes)));
     QCOMPARE(type.typeIndex, 118);
     QCOMPARE(type.fPosNames, QStringLiteral("1"));
     QVERIFY(type.pState.isEmpty());
@@ -365,7 +359,7 @@ void tst_CConvertType::secondFillOverwrites()
 
     // A signal type after the control type: no stale control members.
     QDomDocument signalDocument;
-    type.fill(typeElement(signalDocument, typeWith("102", allPerIndexAttributes)));
+    type.fill(ModusTest::parseInto(signalDocument, typeWith("102", allPerIndexAttributes)));
     QCOMPARE(type.colorOff, QStringLiteral("rgb(255,0,0)"));
     QVERIFY(type.fPosNames.isEmpty());
     QVERIFY(type.fDrawPosNames.isEmpty());
@@ -378,7 +372,7 @@ void tst_CConvertType::secondFillOverwrites()
 
     // The same index again without the attributes empties them.
     QDomDocument again;
-    type.fill(typeElement(again, "<Type typ=\"102\"/>"));
+    type.fill(ModusTest::parseInto(again, "<Type typ=\"102\"/>"));
     QCOMPARE(type.typeIndex, 102);
     QVERIFY(type.known);
     QVERIFY(type.colorOff.isEmpty());
@@ -387,7 +381,7 @@ void tst_CConvertType::secondFillOverwrites()
 
     // An unknown index after a known one empties the library names.
     QDomDocument unknown;
-    type.fill(typeElement(unknown, "<Type typ=\"999999\"/>"));
+    type.fill(ModusTest::parseInto(unknown, "<Type typ=\"999999\"/>"));
     QCOMPARE(type.typeIndex, 999999);
     QCOMPARE(type.known, false);
     QVERIFY(!type.libraryElement);
@@ -401,13 +395,13 @@ void tst_CConvertType::secondFillKeepsObjects()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument first;
-    type.fill(typeElement(first, "<Type typ=\"24\" color=\"255\"/>"));
+    type.fill(ModusTest::parseInto(first, "<Type typ=\"24\" color=\"255\"/>"));
     auto *object = new CConvertSDE(&converter, &type);
     type.objects.append(object);
     type.objectCount = 1;
 
     QDomDocument second;
-    type.fill(typeElement(second, "<Type typ=\"24\" color=\"65280\"/>"));
+    type.fill(ModusTest::parseInto(second, "<Type typ=\"24\" color=\"65280\"/>"));
     QCOMPARE(type.objects.size(), 1);
     QCOMPARE(type.objects.at(0), object);
     QCOMPARE(type.color, QStringLiteral("rgb(0,255,0)"));
@@ -420,7 +414,7 @@ void tst_CConvertType::clear()
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
-    type.fill(typeElement(document, "<Type typ=\"7\"/>"));
+    type.fill(ModusTest::parseInto(document, "<Type typ=\"7\"/>"));
     type.objects.append(new CConvertSDE(&converter, &type));
     type.objects.append(new CConvertSDE(&converter, &type));
     type.objectCount = 2;

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
 #include "CSvgColorPaintingProperties.h"
@@ -66,16 +67,6 @@ private:
     bool environmentWasSet = false;
     QByteArray savedEnvironment;
 
-    QString write(const QString &name, const QByteArray &content)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write fixture %s", qPrintable(path));
-        file.write(content);
-        return path;
-    }
-
     static QByteArray brokenContent(const QString &kind)
     {
         if (kind == QLatin1String("not well-formed"))
@@ -108,7 +99,7 @@ private:
             return dir.filePath(QStringLiteral("no-such-catalogue.xml"));
         QString name = kind;
         name.replace(QLatin1Char(' '), QLatin1Char('-'));
-        return write(name + QStringLiteral(".xml"), brokenContent(kind));
+        return ModusTest::writeFixture(dir, name + QStringLiteral(".xml"), brokenContent(kind));
     }
 
     static void addBrokenRows()
@@ -263,7 +254,7 @@ void tst_CSchLibrary::elementByName()
 
 void tst_CSchLibrary::loadFile()
 {
-    const QString path = write(QStringLiteral("small.xml"), smallCatalogue);
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("small.xml"), smallCatalogue);
     CSchLibrary library;
     QString error = QStringLiteral("untouched");
     QVERIFY(library.load(path, &error));
@@ -291,7 +282,7 @@ void tst_CSchLibrary::loadFile()
 
 void tst_CSchLibrary::terminals()
 {
-    const QString path = write(QStringLiteral("small.xml"), smallCatalogue);
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("small.xml"), smallCatalogue);
     CSchLibrary library;
     QVERIFY(library.load(path));
 
@@ -328,7 +319,7 @@ void tst_CSchLibrary::terminals()
 
 void tst_CSchLibrary::firstMatchWins()
 {
-    const QString path = write(QStringLiteral("small.xml"), smallCatalogue);
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("small.xml"), smallCatalogue);
     CSchLibrary library;
     QVERIFY(library.load(path));
 
@@ -383,7 +374,8 @@ void tst_CSchLibrary::translate()
     QFETCH(QString, expected);
 
     CSchLibrary library;
-    QVERIFY(library.load(write(QStringLiteral("small.xml"), smallCatalogue)));
+    QVERIFY(
+        library.load(ModusTest::writeFixture(dir, QStringLiteral("small.xml"), smallCatalogue)));
     QCOMPARE(library.getTranslate(word), expected);
 
     // The default catalogue translates nothing.
@@ -401,7 +393,8 @@ void tst_CSchLibrary::loadFailure()
     QFETCH(QString, kind);
 
     CSchLibrary library;
-    QVERIFY(library.load(write(QStringLiteral("small.xml"), smallCatalogue)));
+    QVERIFY(
+        library.load(ModusTest::writeFixture(dir, QStringLiteral("small.xml"), smallCatalogue)));
     QVERIFY(!library.isEmpty());
 
     const QString path = brokenPath(kind);
@@ -430,7 +423,8 @@ void tst_CSchLibrary::loadAfterFailure()
     QVERIFY(!library.load(brokenPath(QStringLiteral("wrong root"))));
     QVERIFY(library.isEmpty());
 
-    QVERIFY(library.load(write(QStringLiteral("small.xml"), smallCatalogue)));
+    QVERIFY(
+        library.load(ModusTest::writeFixture(dir, QStringLiteral("small.xml"), smallCatalogue)));
     QCOMPARE(library.elementCount(), 5);
     QVERIFY(library.getElementByModusIndex(500));
 
@@ -442,7 +436,8 @@ void tst_CSchLibrary::loadAfterFailure()
 void tst_CSchLibrary::clear()
 {
     CSchLibrary library;
-    QVERIFY(library.load(write(QStringLiteral("small.xml"), smallCatalogue)));
+    QVERIFY(
+        library.load(ModusTest::writeFixture(dir, QStringLiteral("small.xml"), smallCatalogue)));
     library.clear();
     QVERIFY(library.isEmpty());
     QVERIFY(!library.getElementByModusIndex(500));
@@ -455,7 +450,8 @@ void tst_CSchLibrary::clear()
 
 void tst_CSchLibrary::environmentCatalogue()
 {
-    const QString path = write(QStringLiteral("environment.xml"), smallCatalogue);
+    const QString path
+        = ModusTest::writeFixture(dir, QStringLiteral("environment.xml"), smallCatalogue);
     EnvironmentGuard guard;
     qputenv(environmentVariable, QFile::encodeName(path));
 

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertCustomElement.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertSDE.h"
@@ -7,7 +8,6 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QPointF>
 #include <QTemporaryDir>
 #include <QVector>
@@ -20,28 +20,15 @@ namespace {
 
 const float noExtent = -1e15f;
 
-// An element parsed from inline XML; the element keeps its document alive.
-QDomElement parseElement(const QString &xml)
-{
-    QDomDocument document;
-    if (!document.setContent(xml))
-        return QDomElement();
-    return document.documentElement();
-}
-
 QDomElement sdeWith(const QString &attributes)
 {
-    return parseElement(QStringLiteral("<SDE %1/>").arg(attributes));
+    return ModusTest::parseElement(QStringLiteral("<SDE %1/>").arg(attributes));
 }
 
 // One object of a given type, read from the default element catalogue.
-struct ObjectFixture
+struct GeometryFixture : ModusTest::ObjectFixture
 {
-    explicit ObjectFixture(int typeIndex) : type(&converter)
-    {
-        type.fill(parseElement(QStringLiteral("<Type typ=\"%1\"/>").arg(typeIndex)));
-        sde.reset(new CConvertSDE(&converter, &type));
-    }
+    explicit GeometryFixture(int typeIndex) : ObjectFixture(typeIndex) { }
 
     CConvertSizeCoor &geometry() { return sde->geometry; }
 
@@ -52,10 +39,6 @@ struct ObjectFixture
         geometry().fillPointsSDE(element);
         geometry().fillSizeCoor_All(element);
     }
-
-    CSchModusConverter converter;
-    CConvertType type;
-    std::unique_ptr<CConvertSDE> sde;
 };
 
 QVector<QPointF> pointsOf(const CConvertSizeCoor &geometry)
@@ -166,7 +149,7 @@ void tst_CConvertSizeCoor::newGeometry()
 
 void tst_CConvertSizeCoor::binding()
 {
-    ObjectFixture fixture(13);
+    GeometryFixture fixture(13);
     CConvertSizeCoor &embedded = fixture.geometry();
     QCOMPARE(embedded.converter, &fixture.converter);
     QCOMPARE(embedded.sde, fixture.sde.get());
@@ -275,7 +258,7 @@ void tst_CConvertSizeCoor::manyPointsAreReadInOnePass()
             text += QLatin1Char(',');
         text += QStringLiteral("%1 %2").arg(i).arg(-i);
     }
-    ObjectFixture fixture(16);
+    GeometryFixture fixture(16);
     fixture.read(sdeWith(QStringLiteral("points=\"%1\"").arg(text)));
     CConvertSizeCoor &geometry = fixture.geometry();
     QCOMPARE(geometry.points.size(), count);
@@ -308,7 +291,7 @@ void tst_CConvertSizeCoor::boundingBoxRules()
 {
     QFETCH(int, typeIndex);
 
-    ObjectFixture fixture(typeIndex);
+    GeometryFixture fixture(typeIndex);
     fixture.sde->rotation = 90; // not used by these rules
     fixture.sde->scale = 2;
     fixture.read(sdeWith(QStringLiteral("origin=\"500 500\" points=\"3 2,1 1,2 5\"")));
@@ -349,7 +332,7 @@ void tst_CConvertSizeCoor::polygonPointsRewritten()
     QFETCH(QString, points);
     QFETCH(QString, pointsText);
 
-    ObjectFixture fixture(typeIndex);
+    GeometryFixture fixture(typeIndex);
     fixture.read(sdeWith(QStringLiteral("points=\"%1\"").arg(points)));
     QCOMPARE(fixture.geometry().pointsText, pointsText);
 }
@@ -374,7 +357,7 @@ void tst_CConvertSizeCoor::frameWithoutPointsKeepsPageExtent()
     QFETCH(int, typeIndex);
     QFETCH(float, pageMaxBefore);
 
-    ObjectFixture fixture(typeIndex);
+    GeometryFixture fixture(typeIndex);
     fixture.converter.pageMaxX = pageMaxBefore;
     fixture.converter.pageMaxY = pageMaxBefore;
     fixture.read(sdeWith(QStringLiteral("origin=\"10 10\"")));
@@ -412,7 +395,7 @@ void tst_CConvertSizeCoor::busOfObject()
     QFETCH(float, height);
     QFETCH(QString, pointsText);
 
-    ObjectFixture fixture(24);
+    GeometryFixture fixture(24);
     fixture.sde->lineWidth = 4;
     fixture.read(sdeWith(QStringLiteral("points=\"%1\"").arg(points)));
     const CConvertSizeCoor &geometry = fixture.geometry();
@@ -506,7 +489,7 @@ void tst_CConvertSizeCoor::librarySymbol()
     QFETCH(float, y);
     QFETCH(bool, turned);
 
-    ObjectFixture fixture(13);
+    GeometryFixture fixture(13);
     QVERIFY(fixture.type.libraryElement);
     fixture.sde->scale = scale;
     fixture.sde->rotation = rotation;
@@ -528,15 +511,12 @@ void tst_CConvertSizeCoor::librarySymbolWrittenInOutputUnits()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(smallCatalogue);
-    file.close();
+    QVERIFY(ModusTest::writeFile(path, smallCatalogue));
 
     CSchModusConverter converter;
     QVERIFY(converter.library->load(path));
     CConvertType type(&converter);
-    type.fill(parseElement(QStringLiteral("<Type typ=\"500\"/>")));
+    type.fill(ModusTest::typeElement(500));
     CConvertSDE sde(&converter, &type);
     sde.rotation = 90;
     const QDomElement element = sdeWith(QStringLiteral("origin=\"100 50\""));
@@ -564,7 +544,7 @@ void tst_CConvertSizeCoor::librarySymbolWrittenInOutputUnits()
 
 void tst_CConvertSizeCoor::typeWithoutLibraryElement()
 {
-    ObjectFixture fixture(9999);
+    GeometryFixture fixture(9999);
     QVERIFY(!fixture.type.libraryElement);
     fixture.sde->rotation = 90;
     fixture.read(sdeWith(QStringLiteral("origin=\"100 50\" points=\"1 2,3 4\"")));
@@ -597,7 +577,7 @@ void tst_CConvertSizeCoor::compositeTypesKeepTheirFrame()
     QFETCH(int, typeIndex);
     QFETCH(float, width);
 
-    ObjectFixture fixture(typeIndex);
+    GeometryFixture fixture(typeIndex);
     QVERIFY(fixture.type.libraryElement);
     fixture.read(sdeWith(QStringLiteral("origin=\"100 50\" points=\"1 2,3 4\"")));
     QCOMPARE(fixture.geometry().width, width);
@@ -626,7 +606,7 @@ void tst_CConvertSizeCoor::pointSymbol()
     QFETCH(int, scaleAfter);
     QFETCH(float, width);
 
-    ObjectFixture fixture(7);
+    GeometryFixture fixture(7);
     fixture.sde->deviceType = deviceType;
     fixture.sde->scale = scale;
     fixture.read(sdeWith(QStringLiteral("origin=\"10 10\"")));
@@ -656,7 +636,7 @@ void tst_CConvertSizeCoor::busForkSymbol()
     QFETCH(int, rotation);
     QFETCH(float, y);
 
-    ObjectFixture fixture(26);
+    GeometryFixture fixture(26);
     fixture.sde->deviceType = deviceType;
     fixture.sde->rotation = rotation;
     fixture.read(sdeWith(QStringLiteral("origin=\"10 20\"")));
@@ -683,7 +663,7 @@ void tst_CConvertSizeCoor::arresterSymbol()
     QFETCH(int, scale);
     QFETCH(float, height);
 
-    ObjectFixture fixture(35);
+    GeometryFixture fixture(35);
     fixture.sde->deviceType = deviceType;
     fixture.sde->scale = scale;
     fixture.read(sdeWith(QStringLiteral("origin=\"10 20\"")));
@@ -734,7 +714,7 @@ void tst_CConvertSizeCoor::textFrame()
     QFETCH(float, width);
     QFETCH(float, height);
 
-    ObjectFixture fixture(5);
+    GeometryFixture fixture(5);
     fixture.sde->scale = scale;
     fixture.sde->rotation = rotation;
     fixture.read(sdeWith(attributes));
@@ -750,7 +730,7 @@ void tst_CConvertSizeCoor::textFrame()
 
 void tst_CConvertSizeCoor::customElementMissing()
 {
-    ObjectFixture fixture(320);
+    GeometryFixture fixture(320);
     fixture.sde->tagNumber = 4711;
     CConvertSizeCoor &geometry = fixture.geometry();
     geometry.x = 3;
@@ -803,7 +783,7 @@ void tst_CConvertSizeCoor::customElementFound()
     QFETCH(float, height);
     QFETCH(bool, turned);
 
-    ObjectFixture fixture(320);
+    GeometryFixture fixture(320);
     // The element is 40 by 24 with its origin at 10, 6; another comes first.
     QDomDocument library;
     QVERIFY(library.setContent(QStringLiteral("<SDEDocument><Custom>"
@@ -869,7 +849,7 @@ void tst_CConvertSizeCoor::substationFrame()
     QFETCH(float, x);
     QFETCH(float, y);
 
-    ObjectFixture fixture(typeIndex);
+    GeometryFixture fixture(typeIndex);
     fixture.sde->scale = scale;
     fixture.sde->rotation = rotation;
     fixture.read(sdeWith(QStringLiteral("origin=\"100 50\" %1").arg(attributes)));
@@ -1142,7 +1122,7 @@ void tst_CConvertSizeCoor::sizeCoorToAttributes()
 
 void tst_CConvertSizeCoor::clearDeletesOnlyThePoints()
 {
-    ObjectFixture fixture(3);
+    GeometryFixture fixture(3);
     fixture.read(sdeWith(QStringLiteral("origin=\"4 5\" points=\"1 1,3 2\"")));
     CConvertSizeCoor &geometry = fixture.geometry();
     QCOMPARE(geometry.points.size(), 2);

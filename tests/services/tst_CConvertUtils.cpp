@@ -1,9 +1,9 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,18 +42,6 @@ class tst_CConvertUtils : public QObject
 
 private:
     QTemporaryDir dir;
-
-    // Loads the translation catalogue into the converter's library.
-    bool loadTranslations(CSchModusConverter &converter)
-    {
-        const QString path = dir.filePath(QStringLiteral("translations.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(translationCatalogue);
-        file.close();
-        return converter.library->load(path);
-    }
 
 private slots:
     void initTestCase();
@@ -155,7 +143,7 @@ void tst_CConvertUtils::colorFromAttrAbsentOrEmpty()
     QFETCH(bool, present);
 
     CSchModusConverter converter;
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     // The catalogue would answer for the empty word...
     QCOMPARE(converter.getTranslate(QString()), QStringLiteral("red"));
 
@@ -198,7 +186,7 @@ void tst_CConvertUtils::colorFromAttrTranslated()
     QFETCH(QString, expected);
 
     CSchModusConverter converter;
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     QDomDocument document;
     const QDomElement element = elementWith(document, QStringLiteral("bgColor"), value);
     QCOMPARE(converter.utils->getColorFromAttr(element, QStringLiteral("bgColor")), expected);

@@ -1,9 +1,9 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertColorStyle.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,13 +18,6 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
     <Translate word="0080FF" keyword="orange"/>
 </SchemeElementLibrary>
 )xml";
-
-QDomDocument parsed(const QString &xml)
-{
-    QDomDocument doc;
-    doc.setContent(xml);
-    return doc;
-}
 
 QStringList written(CConvertColorStyle &styles)
 {
@@ -58,17 +51,6 @@ class tst_CConvertColorStyle : public QObject
 
 private:
     QTemporaryDir dir;
-
-    bool loadTranslations(CSchModusConverter &converter)
-    {
-        const QString path = dir.filePath(QStringLiteral("translations.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(translationCatalogue);
-        file.close();
-        return converter.library->load(path);
-    }
 
 private slots:
     void roots_data();
@@ -105,7 +87,7 @@ void tst_CConvertColorStyle::roots()
     QFETCH(int, count);
 
     CSchModusConverter converter;
-    converter.colorStyle->fill(parsed(xml), mode);
+    converter.colorStyle->fill(ModusTest::parsed(xml), mode);
     QCOMPARE(converter.colorStyle->count, count);
     const QStringList expected = count == 0
         ? QStringList()
@@ -150,12 +132,13 @@ void tst_CConvertColorStyle::value()
 
     CSchModusConverter converter;
     QVERIFY(dir.isValid());
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     const QString attribute
         = value.isNull() ? QString() : QStringLiteral(" value=\"%1\"").arg(value);
     converter.colorStyle->fill(
-        parsed(QStringLiteral("<SDEDocument><Colors><Color name=\"c\"%1/></Colors></SDEDocument>")
-                   .arg(attribute)),
+        ModusTest::parsed(
+            QStringLiteral("<SDEDocument><Colors><Color name=\"c\"%1/></Colors></SDEDocument>")
+                .arg(attribute)),
         2);
     QCOMPARE(converter.colorStyle->count, 1);
     QCOMPARE(converter.colorStyle->colorStyles.first()->value, expected);
@@ -185,7 +168,7 @@ void tst_CConvertColorStyle::colorFromName()
 
     CSchModusConverter converter;
     converter.colorStyle->fill(
-        parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours)), 2);
+        ModusTest::parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours)), 2);
     QCOMPARE(converter.colorStyle->getColorFromName(name), expected);
 }
 
@@ -223,7 +206,7 @@ void tst_CConvertColorStyle::colorString()
 
     CSchModusConverter converter;
     converter.colorStyle->fill(
-        parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours)), 2);
+        ModusTest::parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours)), 2);
     QCOMPARE(converter.colorStyle->getColorString(name, parentName), expected);
 }
 
@@ -231,11 +214,11 @@ void tst_CConvertColorStyle::translatedNames()
 {
     CSchModusConverter converter;
     QVERIFY(dir.isValid());
-    QVERIFY(loadTranslations(converter));
-    converter.colorStyle->fill(
-        parsed(QStringLiteral("<SDEDocument><Styles><Colors>"
-                              "<Color name=\"Kabel\" parentName=\"Gruppe\" value=\"Rot\"/>"
-                              "</Colors></Styles></SDEDocument>")),
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
+    converter.colorStyle->fill(ModusTest::parsed(QStringLiteral(
+                                   "<SDEDocument><Styles><Colors>"
+                                   "<Color name=\"Kabel\" parentName=\"Gruppe\" value=\"Rot\"/>"
+                                   "</Colors></Styles></SDEDocument>")),
         1);
     QCOMPARE(written(*converter.colorStyle), QStringList {"Color:Cable/LINK_TYPE=red:3"});
     QCOMPARE(
@@ -248,7 +231,8 @@ void tst_CConvertColorStyle::translatedNames()
 void tst_CConvertColorStyle::clearEmptiesLookUps()
 {
     CSchModusConverter converter;
-    const QDomDocument doc = parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours));
+    const QDomDocument doc
+        = ModusTest::parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours));
     converter.colorStyle->fill(doc, 2);
     converter.colorStyle->fill(doc, 2);
     QCOMPARE(converter.colorStyle->count, 5);

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertCustomElement.h"
 #include "CConvertDiagnostika.h"
 #include "CSchModusConverter.h"
@@ -7,35 +8,6 @@
 
 namespace {
 
-// The attributes of an element as "name=value" pairs in name order.
-QString attributesOf(const QDomElement &element)
-{
-    QStringList parts;
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        parts << attribute.name() + QLatin1Char('=') + attribute.value();
-    }
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
-// The same notation for an expectation written in any order.
-QString sorted(const QString &pairs)
-{
-    QStringList parts = pairs.split(QLatin1Char(';'));
-    parts.removeAll(QString());
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
-QDomDocument parsed(const QString &xml)
-{
-    QDomDocument doc;
-    doc.setContent(xml);
-    return doc;
-}
-
 // A scheme whose library holds one element with one state of the given
 // primitives.
 QString schemeWithPrimitives(const QString &bounds, const QString &primitives)
@@ -43,14 +15,6 @@ QString schemeWithPrimitives(const QString &bounds, const QString &primitives)
     return QStringLiteral("<SDEDocument><Custom><CustElem name=\"E\" bounds=\"%1\">"
                           "<State name=\"main\">%2</State></CustElem></Custom></SDEDocument>")
         .arg(bounds, primitives);
-}
-
-QStringList errorMessages(CSchModusConverter &converter)
-{
-    QStringList messages;
-    for (const Diagnostika_Errors_struct *error : qAsConst(converter.diagnostika->errors))
-        messages << error->message;
-    return messages;
 }
 
 // The output "State" element of the first element of the library.
@@ -117,7 +81,7 @@ void tst_CConvertCustomElement::bounds()
     QFETCH(bool, reported);
 
     CSchModusConverter converter;
-    converter.customElement->fill(parsed(schemeWithPrimitives(bounds, QString())));
+    converter.customElement->fill(ModusTest::parsed(schemeWithPrimitives(bounds, QString())));
     QCOMPARE(converter.customElement->count, 1);
     const Custom_Element_struct *element = converter.customElement->elements.first();
     QCOMPARE(element->width, width);
@@ -131,7 +95,7 @@ void tst_CConvertCustomElement::bounds()
             "Wrong format of attribute \"bounds\"=\"%1\" in element=\"E\".")
                            .arg(bounds)}
         : QStringList();
-    QCOMPARE(errorMessages(converter), expected);
+    QCOMPARE(ModusTest::errorMessages(*converter.diagnostika), expected);
 }
 
 void tst_CConvertCustomElement::primitiveOutput_data()
@@ -289,15 +253,15 @@ void tst_CConvertCustomElement::primitiveOutput()
     QFETCH(QString, attributes);
 
     CSchModusConverter converter;
-    converter.customElement->fill(parsed(schemeWithPrimitives(bounds, primitive)));
-    QCOMPARE(errorMessages(converter), QStringList());
+    converter.customElement->fill(ModusTest::parsed(schemeWithPrimitives(bounds, primitive)));
+    QCOMPARE(ModusTest::errorMessages(*converter.diagnostika), QStringList());
 
     QDomDocument out;
     const QDomElement state = writtenState(converter, out);
     QCOMPARE(state.childNodes().count(), 1);
     const QDomElement element = state.firstChildElement();
     QCOMPARE(element.tagName(), tag);
-    QCOMPARE(attributesOf(element), sorted(attributes));
+    QCOMPARE(ModusTest::attributesOf(element), ModusTest::sortedPairs(attributes));
 }
 
 void tst_CConvertCustomElement::badPrimitive_data()
@@ -372,8 +336,10 @@ void tst_CConvertCustomElement::badPrimitive()
 
     CSchModusConverter converter;
     const QString next = QStringLiteral("<line points=\"0 0,1 1\"/>");
-    converter.customElement->fill(parsed(schemeWithPrimitives("0 0,100 100", primitive + next)));
-    QCOMPARE(errorMessages(converter), message.isNull() ? QStringList() : QStringList {message});
+    converter.customElement->fill(
+        ModusTest::parsed(schemeWithPrimitives("0 0,100 100", primitive + next)));
+    QCOMPARE(ModusTest::errorMessages(*converter.diagnostika),
+        message.isNull() ? QStringList() : QStringList {message});
     const Custom_Element_State_struct *stateRecord
         = converter.customElement->elements.first()->states.first();
     QCOMPARE(stateRecord->primCount, 2);
@@ -382,15 +348,16 @@ void tst_CConvertCustomElement::badPrimitive()
     const QDomElement state = writtenState(converter, out);
     QStringList elements;
     for (QDomElement e = state.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        elements << e.tagName() + QLatin1Char(';') + attributesOf(e);
+        elements << e.tagName() + QLatin1Char(';') + ModusTest::attributesOf(e);
     QStringList expected;
     if (!written.isEmpty()) {
         const QString tag = written.section(QLatin1Char(';'), 0, 0);
-        expected << tag + QLatin1Char(';') + sorted(written.section(QLatin1Char(';'), 1));
+        expected << tag + QLatin1Char(';')
+                + ModusTest::sortedPairs(written.section(QLatin1Char(';'), 1));
     }
     expected << QStringLiteral("line;")
-            + sorted("x1=0.00;y1=0.00;x2=1.00;y2=1.00;fill=none;"
-                     "stroke-width=1.00;opacity=0.00");
+            + ModusTest::sortedPairs("x1=0.00;y1=0.00;x2=1.00;y2=1.00;fill=none;"
+                                     "stroke-width=1.00;opacity=0.00");
     QCOMPARE(elements, expected);
 }
 
@@ -419,7 +386,8 @@ void tst_CConvertCustomElement::arcAngles()
 
     CSchModusConverter converter;
     const QString primitive = QStringLiteral("<path points=\"%1\"/>").arg(points);
-    converter.customElement->fill(parsed(schemeWithPrimitives("0 0,100 100", primitive)));
+    converter.customElement->fill(
+        ModusTest::parsed(schemeWithPrimitives("0 0,100 100", primitive)));
     const Custom_Element_Prim_struct *prim
         = converter.customElement->elements.first()->states.first()->prims.first();
     QCOMPARE(prim->kind, 5);
@@ -430,7 +398,7 @@ void tst_CConvertCustomElement::arcAngles()
 void tst_CConvertCustomElement::messagesCarryElementIndex()
 {
     CSchModusConverter converter;
-    converter.customElement->fill(parsed(QStringLiteral(
+    converter.customElement->fill(ModusTest::parsed(QStringLiteral(
         "<SDEDocument><Custom>"
         "<CustElem name=\"A\" bounds=\"0 0,10 10\"><State name=\"s\"><rect points=\"0 0,1 "
         "1\"/></State></CustElem>"
@@ -457,22 +425,22 @@ void tst_CConvertCustomElement::libElementAttributes()
 {
     CSchModusConverter converter;
     converter.customElement->fill(
-        parsed(QStringLiteral("<SDEDocument><Custom>"
-                              "<CustElem name=\"Valve\" bounds=\"-50 -30,50 30\"/>"
-                              "<CustElem name=\"Odd\" bounds=\"10,20\"/>"
-                              "</Custom></SDEDocument>")));
+        ModusTest::parsed(QStringLiteral("<SDEDocument><Custom>"
+                                         "<CustElem name=\"Valve\" bounds=\"-50 -30,50 30\"/>"
+                                         "<CustElem name=\"Odd\" bounds=\"10,20\"/>"
+                                         "</Custom></SDEDocument>")));
 
     QDomDocument out;
     QDomElement section = out.createElement(QStringLiteral("CustomElements"));
     converter.customElement->serialize(out, section);
     const QDomElement first = section.firstChildElement(QStringLiteral("LibElement"));
-    QCOMPARE(attributesOf(first),
-        sorted("class=custom-element;element-class=Valve;"
-               "bounds=-50 -30,50 30;width=100;height=60"));
+    QCOMPARE(ModusTest::attributesOf(first),
+        ModusTest::sortedPairs("class=custom-element;element-class=Valve;"
+                               "bounds=-50 -30,50 30;width=100;height=60"));
     const QDomElement second = first.nextSiblingElement(QStringLiteral("LibElement"));
-    QCOMPARE(attributesOf(second),
-        sorted("class=custom-element;element-class=Odd;"
-               "bounds=10,20;width=50;height=50"));
+    QCOMPARE(ModusTest::attributesOf(second),
+        ModusTest::sortedPairs("class=custom-element;element-class=Odd;"
+                               "bounds=10,20;width=50;height=50"));
     QVERIFY(second.nextSiblingElement().isNull());
     QVERIFY(first.firstChild().isNull());
 }
@@ -480,7 +448,7 @@ void tst_CConvertCustomElement::libElementAttributes()
 void tst_CConvertCustomElement::statesAndPrimitivesInOrder()
 {
     CSchModusConverter converter;
-    converter.customElement->fill(parsed(QStringLiteral(
+    converter.customElement->fill(ModusTest::parsed(QStringLiteral(
         "<SDEDocument><Custom><CustElem name=\"E\" bounds=\"0 0,10 10\">"
         "<State name=\"on\"><rect points=\"0 0,1 1\"/><line points=\"0 0,1 1\"/></State>"
         "<Other/>"
@@ -510,11 +478,11 @@ void tst_CConvertCustomElement::lookUpByName()
 {
     CSchModusConverter converter;
     converter.customElement->fill(
-        parsed(QStringLiteral("<SDEDocument><Custom>"
-                              "<CustElem name=\"A\" bounds=\"0 0,10 10\"/>"
-                              "<CustElem name=\"B\" bounds=\"0 0,20 20\"/>"
-                              "<CustElem name=\"A\" bounds=\"0 0,30 30\"/>"
-                              "</Custom></SDEDocument>")));
+        ModusTest::parsed(QStringLiteral("<SDEDocument><Custom>"
+                                         "<CustElem name=\"A\" bounds=\"0 0,10 10\"/>"
+                                         "<CustElem name=\"B\" bounds=\"0 0,20 20\"/>"
+                                         "<CustElem name=\"A\" bounds=\"0 0,30 30\"/>"
+                                         "</Custom></SDEDocument>")));
 
     Custom_Element_struct *a = converter.customElement->getElementFromName(QStringLiteral("A"));
     QVERIFY(a);
@@ -530,7 +498,7 @@ void tst_CConvertCustomElement::lookUpByName()
 void tst_CConvertCustomElement::missingLibrary()
 {
     CSchModusConverter converter;
-    converter.customElement->fill(parsed(QStringLiteral(
+    converter.customElement->fill(ModusTest::parsed(QStringLiteral(
         "<SDEDocument><Styles><Custom><CustElem name=\"A\" bounds=\"0 0,1 1\"/></Custom></Styles>"
         "</SDEDocument>")));
     QCOMPARE(converter.customElement->count, 0);
@@ -543,7 +511,8 @@ void tst_CConvertCustomElement::missingLibrary()
 void tst_CConvertCustomElement::clearIsIdempotent()
 {
     CSchModusConverter converter;
-    const QDomDocument doc = parsed(schemeWithPrimitives("0 0,1 1", "<line points=\"0 0,1 1\"/>"));
+    const QDomDocument doc
+        = ModusTest::parsed(schemeWithPrimitives("0 0,1 1", "<line points=\"0 0,1 1\"/>"));
     converter.customElement->fill(doc);
     converter.customElement->fill(doc);
     QCOMPARE(converter.customElement->count, 1);

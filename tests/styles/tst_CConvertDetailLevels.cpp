@@ -1,36 +1,10 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertDetailLevels.h"
 
 #include <QDomDocument>
 #include <QtTest>
 
 namespace {
-
-QString attributesOf(const QDomElement &element)
-{
-    QStringList parts;
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        parts << attribute.name() + QLatin1Char('=') + attribute.value();
-    }
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
-QString sorted(const QString &pairs)
-{
-    QStringList parts = pairs.split(QLatin1Char(';'));
-    parts.removeAll(QString());
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
-QDomDocument parsed(const QString &xml)
-{
-    QDomDocument doc;
-    doc.setContent(xml);
-    return doc;
-}
 
 QStringList written(CConvertDetailLevels &levels)
 {
@@ -39,7 +13,7 @@ QStringList written(CConvertDetailLevels &levels)
     levels.serialize(out, section);
     QStringList result;
     for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        result << e.tagName() + QLatin1Char(':') + attributesOf(e);
+        result << e.tagName() + QLatin1Char(':') + ModusTest::attributesOf(e);
     return result;
 }
 
@@ -91,21 +65,22 @@ void tst_CConvertDetailLevels::level()
     QFETCH(QString, expected);
 
     CConvertDetailLevels levels;
-    levels.fill(
-        parsed(QStringLiteral("<SDEDocument><DetailLevels><Level %1/></DetailLevels></SDEDocument>")
-                   .arg(attributes)));
+    levels.fill(ModusTest::parsed(
+        QStringLiteral("<SDEDocument><DetailLevels><Level %1/></DetailLevels></SDEDocument>")
+            .arg(attributes)));
     QCOMPARE(levels.count, 1);
-    QCOMPARE(written(levels), QStringList {QStringLiteral("Level:") + sorted(expected)});
+    QCOMPARE(
+        written(levels), QStringList {QStringLiteral("Level:") + ModusTest::sortedPairs(expected)});
 }
 
 void tst_CConvertDetailLevels::levelsInDocumentOrder()
 {
     CConvertDetailLevels levels;
-    levels.fill(
-        parsed(QStringLiteral("<SDEDocument><DetailLevels>"
-                              "<Level name=\"1\"/><Other name=\"x\"/><Level name=\"2\"/>"
-                              "</DetailLevels><DetailLevels><Level name=\"3\"/></DetailLevels>"
-                              "</SDEDocument>")));
+    levels.fill(ModusTest::parsed(
+        QStringLiteral("<SDEDocument><DetailLevels>"
+                       "<Level name=\"1\"/><Other name=\"x\"/><Level name=\"2\"/>"
+                       "</DetailLevels><DetailLevels><Level name=\"3\"/></DetailLevels>"
+                       "</SDEDocument>")));
     QCOMPARE(levels.count, 2);
     QCOMPARE(levels.detailLevels.at(0)->name, QStringLiteral("1"));
     QCOMPARE(levels.detailLevels.at(1)->name, QStringLiteral("2"));
@@ -127,14 +102,14 @@ void tst_CConvertDetailLevels::onlyDirectlyUnderDocumentElement()
     QFETCH(QString, xml);
 
     CConvertDetailLevels levels;
-    levels.fill(parsed(xml));
+    levels.fill(ModusTest::parsed(xml));
     QCOMPARE(levels.count, 0);
     QVERIFY(written(levels).isEmpty());
 }
 
 void tst_CConvertDetailLevels::refillAndClear()
 {
-    const QDomDocument doc = parsed(QStringLiteral(
+    const QDomDocument doc = ModusTest::parsed(QStringLiteral(
         "<SDEDocument><DetailLevels><Level name=\"a\"/></DetailLevels></SDEDocument>"));
     CConvertDetailLevels levels;
     levels.fill(doc);

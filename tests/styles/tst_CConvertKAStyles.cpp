@@ -1,9 +1,9 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertKAStyles.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,26 +21,6 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </SchemeElementLibrary>
 )xml";
 
-QString attributesOf(const QDomElement &element)
-{
-    QStringList parts;
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        parts << attribute.name() + QLatin1Char('=') + attribute.value();
-    }
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
-QString sorted(const QString &pairs)
-{
-    QStringList parts = pairs.split(QLatin1Char(';'));
-    parts.removeAll(QString());
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
 // The children of the object element the block writes into: each as
 // "tag" and, for "KAStyles", its state elements with their attributes.
 QStringList written(CConvertKAStyles &styles)
@@ -52,15 +32,17 @@ QStringList written(CConvertKAStyles &styles)
     for (QDomElement e = object.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         result << e.tagName();
         for (QDomElement s = e.firstChildElement(); !s.isNull(); s = s.nextSiblingElement())
-            result << QStringLiteral("  ") + s.tagName() + QLatin1Char(':') + attributesOf(s);
+            result << QStringLiteral("  ") + s.tagName() + QLatin1Char(':')
+                    + ModusTest::attributesOf(s);
     }
     return result;
 }
 
 QDomElement kaStylesElement(QDomDocument &doc, const QString &children)
 {
-    doc.setContent(QStringLiteral("<SDE><KAStyles>%1</KAStyles></SDE>").arg(children));
-    return doc.documentElement().firstChildElement(QStringLiteral("KAStyles"));
+    return ModusTest::parseInto(
+        doc, QStringLiteral("<SDE><KAStyles>%1</KAStyles></SDE>").arg(children))
+        .firstChildElement(QStringLiteral("KAStyles"));
 }
 
 } // namespace
@@ -71,17 +53,6 @@ class tst_CConvertKAStyles : public QObject
 
 private:
     QTemporaryDir dir;
-
-    bool loadTranslations(CSchModusConverter &converter)
-    {
-        const QString path = dir.filePath(QStringLiteral("translations.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(translationCatalogue);
-        file.close();
-        return converter.library->load(path);
-    }
 
 private slots:
     void initTestCase();
@@ -156,11 +127,12 @@ void tst_CConvertKAStyles::values()
     QFETCH(QString, expected);
 
     CSchModusConverter converter;
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     CConvertKAStyles styles(&converter);
     QDomDocument in;
     styles.fill(kaStylesElement(in, QStringLiteral("<On %1/>").arg(attributes)));
-    QCOMPARE(written(styles), (QStringList {"KAStyles", "  On:" + sorted(expected)}));
+    QCOMPARE(
+        written(styles), (QStringList {"KAStyles", "  On:" + ModusTest::sortedPairs(expected)}));
 }
 
 void tst_CConvertKAStyles::refillAndClear()

@@ -1,9 +1,9 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertLineStyle.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,37 +18,11 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </SchemeElementLibrary>
 )xml";
 
-QString attributesOf(const QDomElement &element)
-{
-    QStringList parts;
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        parts << attribute.name() + QLatin1Char('=') + attribute.value();
-    }
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
-QString sorted(const QString &pairs)
-{
-    QStringList parts = pairs.split(QLatin1Char(';'));
-    parts.removeAll(QString());
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
-QDomDocument parsed(const QString &xml)
-{
-    QDomDocument doc;
-    doc.setContent(xml);
-    return doc;
-}
-
 QDomDocument styleFile(const QString &lineStyles)
 {
-    return parsed(QStringLiteral("<SDEDocument><TableLineStyles>%1</TableLineStyles></SDEDocument>")
-                      .arg(lineStyles));
+    return ModusTest::parsed(
+        QStringLiteral("<SDEDocument><TableLineStyles>%1</TableLineStyles></SDEDocument>")
+            .arg(lineStyles));
 }
 
 const Modus_Line_Style_struct *styleNamed(CConvertLineStyle &table, const QString &name)
@@ -68,17 +42,6 @@ class tst_CConvertLineStyle : public QObject
 
 private:
     QTemporaryDir dir;
-
-    bool loadTranslations(CSchModusConverter &converter)
-    {
-        const QString path = dir.filePath(QStringLiteral("translations.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(translationCatalogue);
-        file.close();
-        return converter.library->load(path);
-    }
 
 private slots:
     void roots_data();
@@ -119,7 +82,7 @@ void tst_CConvertLineStyle::roots()
     QFETCH(int, count);
 
     CSchModusConverter converter;
-    converter.lineStyle->fill(parsed(xml), mode);
+    converter.lineStyle->fill(ModusTest::parsed(xml), mode);
     QCOMPARE(converter.lineStyle->count, count);
     QCOMPARE(converter.lineStyle->lineStyles.size(), count);
 }
@@ -128,7 +91,7 @@ void tst_CConvertLineStyle::reading()
 {
     CSchModusConverter converter;
     QVERIFY(dir.isValid());
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     converter.lineStyle->fill(
         styleFile(QStringLiteral("<LineStyle name=\"Haupt\" color=\"255\" bgColor=\"$0000FF\" "
                                  "style=\"Strich\" width=\"2.5\" fRadius=\"04\"/>"
@@ -313,15 +276,15 @@ void tst_CConvertLineStyle::serializeRootAndDerived()
     converter.lineStyle->serialize(out, section);
 
     const QDomElement root = section.firstChildElement(QStringLiteral("LineStyle"));
-    QCOMPARE(attributesOf(root),
-        sorted("name=A;color=rgb(255,0,0);bgColor=rgb(0,255,0);"
-               "style=solid;width=3;fRadius=2;state=on"));
+    QCOMPARE(ModusTest::attributesOf(root),
+        ModusTest::sortedPairs("name=A;color=rgb(255,0,0);bgColor=rgb(0,255,0);"
+                               "style=solid;width=3;fRadius=2;state=on"));
     // "#A#" names A, but the "#" in the parent name is only removed when
     // written, so the width is not inherited and the background never is.
     const QDomElement derived = root.nextSiblingElement(QStringLiteral("LineStyle"));
-    QCOMPARE(attributesOf(derived),
-        sorted("name=B;color=;bgColor=#;style=;width=#;fRadius=;"
-               "parentName=A;state=off"));
+    QCOMPARE(ModusTest::attributesOf(derived),
+        ModusTest::sortedPairs("name=B;color=;bgColor=#;style=;width=#;fRadius=;"
+                               "parentName=A;state=off"));
     QVERIFY(derived.nextSiblingElement().isNull());
 }
 
@@ -329,7 +292,7 @@ void tst_CConvertLineStyle::serializeTranslatesNames()
 {
     CSchModusConverter converter;
     QVERIFY(dir.isValid());
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     converter.lineStyle->fill(
         styleFile(QStringLiteral("<LineStyle name=\"Haupt\" width=\"2\"/>"
                                  "<LineStyle name=\"Neben\" parentName=\"Haupt\" width=\"#\"/>")),

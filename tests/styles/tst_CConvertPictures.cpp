@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertPictures.h"
 #include "CSchModusConverter.h"
@@ -7,13 +8,6 @@
 #include <QtTest>
 
 namespace {
-
-QDomDocument parsed(const QString &xml)
-{
-    QDomDocument doc;
-    doc.setContent(xml);
-    return doc;
-}
 
 QString bmp(const QString &name, const QString &data)
 {
@@ -107,7 +101,7 @@ void tst_CConvertPictures::indexFromFileName()
 
     CSchModusConverter converter;
     const QString cyrillic = CConvertPictures::keyFromFileName(QString::fromUtf8("схема.bmp"));
-    converter.pictures->fill(parsed(scheme(bmp(cyrillic, "AAAA")
+    converter.pictures->fill(ModusTest::parsed(scheme(bmp(cyrillic, "AAAA")
         + bmp(CConvertPictures::keyFromFileName("picture.bmp"), "BBBB") + bmp(cyrillic, "CCCC")
         + bmp(CConvertPictures::keyFromFileName("lower.bmp").toLower(), "DDDD"))));
     QCOMPARE(converter.pictures->count, 4);
@@ -117,8 +111,8 @@ void tst_CConvertPictures::indexFromFileName()
 void tst_CConvertPictures::numberingAndOutput()
 {
     CSchModusConverter converter;
-    converter.pictures->fill(parsed(scheme(bmp("K1", "AAAA") + QStringLiteral("<Other name=\"x\"/>")
-        + bmp("K2", "") + bmp("K1", "CCCC"))));
+    converter.pictures->fill(ModusTest::parsed(scheme(bmp("K1", "AAAA")
+        + QStringLiteral("<Other name=\"x\"/>") + bmp("K2", "") + bmp("K1", "CCCC"))));
     QCOMPARE(converter.pictures->count, 3);
 
     QDomDocument out;
@@ -159,7 +153,7 @@ void tst_CConvertPictures::dataKeptUnchanged()
     picture.setAttribute(QStringLiteral("name"), QStringLiteral("K"));
     picture.appendChild(in.createTextNode(data));
     list.appendChild(picture);
-    const QDomDocument reparsed = parsed(in.toString());
+    const QDomDocument reparsed = ModusTest::parsed(in.toString());
 
     CSchModusConverter converter;
     converter.pictures->fill(reparsed);
@@ -170,7 +164,7 @@ void tst_CConvertPictures::dataKeptUnchanged()
     QDomElement section = out.createElement(QStringLiteral("Pictures"));
     out.appendChild(section);
     converter.pictures->serialize(out, section);
-    QCOMPARE(parsed(out.toString()).documentElement().firstChildElement().text(), data);
+    QCOMPARE(ModusTest::parsed(out.toString()).documentElement().firstChildElement().text(), data);
     QCOMPARE(converter.diagnostika->errorCount, 0);
 }
 
@@ -189,7 +183,7 @@ void tst_CConvertPictures::missingList()
     QFETCH(QString, xml);
 
     CSchModusConverter converter;
-    converter.pictures->fill(parsed(xml));
+    converter.pictures->fill(ModusTest::parsed(xml));
     QCOMPARE(converter.pictures->count, 0);
     QCOMPARE(converter.pictures->getIndexFromFileName(QStringLiteral("K")), -1);
     QDomDocument out;
@@ -202,7 +196,7 @@ void tst_CConvertPictures::refillAndClear()
 {
     CSchModusConverter converter;
     const QString key = CConvertPictures::keyFromFileName(QStringLiteral("a.bmp"));
-    const QDomDocument doc = parsed(scheme(bmp(key, "AAAA")));
+    const QDomDocument doc = ModusTest::parsed(scheme(bmp(key, "AAAA")));
     converter.pictures->fill(doc);
     converter.pictures->fill(doc);
     QCOMPARE(converter.pictures->count, 1);

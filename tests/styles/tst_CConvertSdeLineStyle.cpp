@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertSDE.h"
 #include "CConvertSdeLineStyle.h"
 #include "CConvertType.h"
@@ -5,7 +6,6 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,30 +20,9 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </SchemeElementLibrary>
 )xml";
 
-QString attributesOf(const QDomElement &element)
-{
-    QStringList parts;
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int i = 0; i < attributes.count(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        parts << attribute.name() + QLatin1Char('=') + attribute.value();
-    }
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
-QString sorted(const QString &pairs)
-{
-    QStringList parts = pairs.split(QLatin1Char(';'));
-    parts.removeAll(QString());
-    parts.sort();
-    return parts.join(QLatin1Char(';'));
-}
-
 QDomElement objectElement(QDomDocument &doc, const QString &children)
 {
-    doc.setContent(QStringLiteral("<SDE sTag=\"1\">%1</SDE>").arg(children));
-    return doc.documentElement();
+    return ModusTest::parseInto(doc, QStringLiteral("<SDE sTag=\"1\">%1</SDE>").arg(children));
 }
 
 // What an object of the given type writes: the attributes of its
@@ -71,9 +50,9 @@ Written writeObject(CSchModusConverter &converter, int typeIndex, const QString 
     lineStyle.serializeLineStyleTags(out, object);
 
     Written written;
-    written.view = attributesOf(propertyView);
+    written.view = ModusTest::attributesOf(propertyView);
     for (QDomElement e = propertyView.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
-        written.tags << e.tagName() + QLatin1Char(':') + attributesOf(e);
+        written.tags << e.tagName() + QLatin1Char(':') + ModusTest::attributesOf(e);
     return written;
 }
 
@@ -90,17 +69,6 @@ class tst_CConvertSdeLineStyle : public QObject
 
 private:
     QTemporaryDir dir;
-
-    bool loadTranslations(CSchModusConverter &converter)
-    {
-        const QString path = dir.filePath(QStringLiteral("translations.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(translationCatalogue);
-        file.close();
-        return converter.library->load(path);
-    }
 
 private slots:
     void initTestCase();
@@ -120,7 +88,7 @@ void tst_CConvertSdeLineStyle::initTestCase()
 void tst_CConvertSdeLineStyle::reading()
 {
     CSchModusConverter converter;
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     CConvertType type(&converter);
     type.typeIndex = 1;
     CConvertSDE sde(&converter, &type);
@@ -146,13 +114,14 @@ void tst_CConvertSdeLineStyle::formsByType_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QStringList>("tags");
 
-    const QString view = sorted(QStringLiteral("colorLineStyle=rgb(255,0,0);typeLineStyle=on;"
-                                               "widthLineStyle=2;styleLineStyle=dash;"
-                                               "nameLineStyle=Haupt;fRadius=3"));
+    const QString view
+        = ModusTest::sortedPairs(QStringLiteral("colorLineStyle=rgb(255,0,0);typeLineStyle=on;"
+                                                "widthLineStyle=2;styleLineStyle=dash;"
+                                                "nameLineStyle=Haupt;fRadius=3"));
     const QStringList tags {QStringLiteral("LineStyle:")
-            + sorted("color=rgb(255,0,0);state=on;width=2;style=dash;"
-                     "fRadius=3;name=Main"),
-        QStringLiteral("LineStyle:") + sorted("state=off;width=4;name=second")};
+            + ModusTest::sortedPairs("color=rgb(255,0,0);state=on;width=2;style=dash;"
+                                     "fRadius=3;name=Main"),
+        QStringLiteral("LineStyle:") + ModusTest::sortedPairs("state=off;width=4;name=second")};
 
     QTest::newRow("bus 21: children only") << 21 << QString() << tags;
     QTest::newRow("22: children only") << 22 << QString() << tags;
@@ -172,7 +141,7 @@ void tst_CConvertSdeLineStyle::formsByType()
     QFETCH(QStringList, tags);
 
     CSchModusConverter converter;
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     const Written written = writeObject(converter, typeIndex, QLatin1String(twoStyles));
     QCOMPARE(written.view, view);
     QCOMPARE(written.tags, tags);
@@ -188,7 +157,7 @@ void tst_CConvertSdeLineStyle::emptyValuesLeftOut()
     // An empty name or style is not looked up, even in a catalogue that
     // has an entry for the empty word.
     CSchModusConverter translating;
-    QVERIFY(loadTranslations(translating));
+    QVERIFY(ModusTest::loadCatalogue(translating, dir, translationCatalogue));
     const Written translated = writeObject(translating, 28, QStringLiteral("<LineStyle/>"));
     QCOMPARE(translated.view, QString());
     QCOMPARE(translated.tags, QStringList {"LineStyle:"});

@@ -1,9 +1,9 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertStyleTableKA.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,13 +21,6 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
     <Translate word="255" keyword="numbers are converted before any look-up"/>
 </SchemeElementLibrary>
 )xml";
-
-QDomDocument parsed(const QString &xml)
-{
-    QDomDocument doc;
-    doc.setContent(xml);
-    return doc;
-}
 
 const QStringList attributeOrder {"name", "parentName", "state", "mask", "cross", "colorCross",
     "widthCross", "heigthCross", "widthFrame", "colorFrame", "colorFill", "diametr", "size"};
@@ -58,17 +51,6 @@ class tst_CConvertStyleTableKA : public QObject
 
 private:
     QTemporaryDir dir;
-
-    bool loadTranslations(CSchModusConverter &converter)
-    {
-        const QString path = dir.filePath(QStringLiteral("translations.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(translationCatalogue);
-        file.close();
-        return converter.library->load(path);
-    }
 
 private slots:
     void initTestCase();
@@ -160,7 +142,7 @@ void tst_CConvertStyleTableKA::roots()
     QFETCH(int, count);
 
     CSchModusConverter converter;
-    converter.styleTableKA->fill(parsed(xml), mode);
+    converter.styleTableKA->fill(ModusTest::parsed(xml), mode);
     QCOMPARE(converter.styleTableKA->count, count);
     QCOMPARE(written(*converter.styleTableKA).size(), count);
 }
@@ -200,10 +182,10 @@ void tst_CConvertStyleTableKA::values()
     QFETCH(QString, expected);
 
     CSchModusConverter converter;
-    QVERIFY(loadTranslations(converter));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     converter.styleTableKA->fill(
-        parsed(QStringLiteral("<SDEDocument><TableKA><KA %1/></TableKA></SDEDocument>")
-                   .arg(attributes)),
+        ModusTest::parsed(QStringLiteral("<SDEDocument><TableKA><KA %1/></TableKA></SDEDocument>")
+                              .arg(attributes)),
         2);
     QCOMPARE(written(*converter.styleTableKA), QStringList {expected});
 }
@@ -211,10 +193,11 @@ void tst_CConvertStyleTableKA::values()
 void tst_CConvertStyleTableKA::stateFromTranslatedName()
 {
     CSchModusConverter converter;
-    QVERIFY(loadTranslations(converter));
-    converter.styleTableKA->fill(parsed(QStringLiteral("<SDEDocument><Styles><TableKA>"
-                                                       "<KA name=\"Schalter_Ein\"/>"
-                                                       "</TableKA></Styles></SDEDocument>")),
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
+    converter.styleTableKA->fill(
+        ModusTest::parsed(QStringLiteral("<SDEDocument><Styles><TableKA>"
+                                         "<KA name=\"Schalter_Ein\"/>"
+                                         "</TableKA></Styles></SDEDocument>")),
         1);
     QCOMPARE(converter.styleTableKA->count, 1);
     QCOMPARE(converter.styleTableKA->kaStyles.first()->name, QStringLiteral("Breaker_On_Red"));
@@ -225,7 +208,7 @@ void tst_CConvertStyleTableKA::refillAndClear()
 {
     CSchModusConverter converter;
     const QDomDocument doc
-        = parsed(QStringLiteral("<SDEDocument><TableKA><KA/></TableKA></SDEDocument>"));
+        = ModusTest::parsed(QStringLiteral("<SDEDocument><TableKA><KA/></TableKA></SDEDocument>"));
     converter.styleTableKA->fill(doc, 2);
     converter.styleTableKA->fill(doc, 2);
     QCOMPARE(converter.styleTableKA->count, 1);

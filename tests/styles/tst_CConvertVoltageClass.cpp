@@ -1,9 +1,9 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertVoltageClass.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,13 +17,6 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
     <Translate word="Rot" keyword="red"/>
 </SchemeElementLibrary>
 )xml";
-
-QDomDocument parsed(const QString &xml)
-{
-    QDomDocument doc;
-    doc.setContent(xml);
-    return doc;
-}
 
 QStringList written(CConvertVoltageClass &classes)
 {
@@ -56,17 +49,6 @@ class tst_CConvertVoltageClass : public QObject
 
 private:
     QTemporaryDir dir;
-
-    bool loadTranslations(CSchModusConverter &converter)
-    {
-        const QString path = dir.filePath(QStringLiteral("translations.xml"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        file.write(translationCatalogue);
-        file.close();
-        return converter.library->load(path);
-    }
 
 private slots:
     void roots_data();
@@ -101,7 +83,7 @@ void tst_CConvertVoltageClass::roots()
     QFETCH(QStringList, expected);
 
     CSchModusConverter converter;
-    converter.voltageClass->fill(parsed(xml), mode);
+    converter.voltageClass->fill(ModusTest::parsed(xml), mode);
     QCOMPARE(converter.voltageClass->count, expected.size());
     QCOMPARE(written(*converter.voltageClass), expected);
 }
@@ -110,12 +92,12 @@ void tst_CConvertVoltageClass::translatedParentAndName()
 {
     CSchModusConverter converter;
     QVERIFY(dir.isValid());
-    QVERIFY(loadTranslations(converter));
-    converter.voltageClass->fill(
-        parsed(QStringLiteral("<SDEDocument><Colors>"
-                              "<Color name=\"Klasse 110\" parentName=\"VC\" value=\"Rot\"/>"
-                              "<Color name=\"x\" parentName=\"voltage\" value=\"1\"/>"
-                              "</Colors></SDEDocument>")),
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
+    converter.voltageClass->fill(ModusTest::parsed(QStringLiteral(
+                                     "<SDEDocument><Colors>"
+                                     "<Color name=\"Klasse 110\" parentName=\"VC\" value=\"Rot\"/>"
+                                     "<Color name=\"x\" parentName=\"voltage\" value=\"1\"/>"
+                                     "</Colors></SDEDocument>")),
         2);
     QCOMPARE(written(*converter.voltageClass), QStringList {"Voltage:110 kV=red:2"});
 }
@@ -123,7 +105,8 @@ void tst_CConvertVoltageClass::translatedParentAndName()
 void tst_CConvertVoltageClass::refillAndClear()
 {
     CSchModusConverter converter;
-    const QDomDocument doc = parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours));
+    const QDomDocument doc
+        = ModusTest::parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours));
     converter.voltageClass->fill(doc, 2);
     converter.voltageClass->fill(doc, 2);
     QCOMPARE(converter.voltageClass->count, 2);

@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertTable.h"
 #include "CConvertType.h"
@@ -5,7 +6,6 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,9 +19,7 @@ struct Fixture
     explicit Fixture(const QByteArray &typeAttributes = QByteArray())
         : type(new CConvertType(&converter))
     {
-        QDomDocument typeDocument;
-        typeDocument.setContent("<Type typ=\"313\"" + typeAttributes + "/>");
-        type->fill(typeDocument.documentElement());
+        type->fill(ModusTest::typeElement(313, typeAttributes));
     }
 
     ~Fixture() { type->clear(); }
@@ -30,10 +28,7 @@ struct Fixture
     Modus_Table_struct *read(const QByteArray &xml)
     {
         documents.append(QDomDocument());
-        QString error;
-        if (!documents.last().setContent(xml, &error))
-            qWarning("fixture does not parse: %s", qPrintable(error));
-        converter.table->fill(documents.last().documentElement(), type.get());
+        converter.table->fill(ModusTest::parseInto(documents.last(), xml), type.get());
         return converter.table->tables.isEmpty() ? nullptr : converter.table->tables.last();
     }
 
@@ -58,24 +53,10 @@ struct Fixture
     QDomDocument output;
 };
 
-bool loadTranslatingCatalogue(CSchModusConverter &converter, const QTemporaryDir &dir)
-{
-    QFile source(QStringLiteral(CATALOGUE_FILE));
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray text = source.readAll();
-    text.replace("</SchemeElementLibrary>",
-        "<Translate word=\"Fon\" keyword=\"white\"/>\n"
-        "<Translate word=\"Verweis\" keyword=\"Link\"/>\n"
-        "<Translate word=\"Seite\" keyword=\"Page\"/>\n"
-        "</SchemeElementLibrary>");
-    const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
-    QFile target(path);
-    if (!target.open(QIODevice::WriteOnly) || target.write(text) != text.size())
-        return false;
-    target.close();
-    return converter.library->load(path);
-}
+// Keyword translations added to a copy of the default catalogue.
+const char translations[] = "<Translate word=\"Fon\" keyword=\"white\"/>\n"
+                            "<Translate word=\"Verweis\" keyword=\"Link\"/>\n"
+                            "<Translate word=\"Seite\" keyword=\"Page\"/>\n";
 
 // A grid of `columns` "Collumn" elements of `rows` cells each; the cell in
 // column c and row r has sTag "c.r".
@@ -104,14 +85,6 @@ QStringList cellIds(const QDomElement &object)
         columns << cells.join(QLatin1Char(' '));
     }
     return columns;
-}
-
-QStringList errorMessages(CSchModusConverter &converter)
-{
-    QStringList messages;
-    for (int i = 0; i < converter.diagnostika->getNumberOfErrors(); ++i)
-        messages << converter.diagnostika->getErrorByIndex(i)->message;
-    return messages;
 }
 
 } // namespace
@@ -212,7 +185,7 @@ void tst_CConvertTable::incorrectPointsReported()
     const QString note = QStringLiteral("Incorrect \"points\" at line: 3");
     QCOMPARE(table->errors, note + note);
     QCOMPARE(table->points.size(), 2);
-    QCOMPARE(errorMessages(fixture.converter), (QStringList {note, note}));
+    QCOMPARE(ModusTest::errorMessages(*fixture.converter.diagnostika), (QStringList {note, note}));
     QCOMPARE(fixture.converter.diagnostika->getErrorByIndex(0)->key, 3);
     QCOMPARE(fixture.converter.diagnostika->getErrorByIndex(0)->level, 1);
 }
@@ -305,7 +278,8 @@ void tst_CConvertTable::backgroundTranslatedNotConverted()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Fixture fixture;
-    QVERIFY(loadTranslatingCatalogue(fixture.converter, dir));
+    QVERIFY(ModusTest::loadCatalogue(
+        fixture.converter, dir, ModusTest::defaultCatalogueWith(translations)));
     fixture.read("<SDE sTag=\"1\" bgColor=\"255\"/>");
     fixture.read("<SDE sTag=\"2\" bgColor=\"Fon\"/>");
     fixture.read("<SDE sTag=\"3\" bgColor=\"$0000FF\"/>");
@@ -424,7 +398,7 @@ void tst_CConvertTable::cellCountMismatch()
     Fixture fixture;
     const QDomElement object = fixture.writeOne(xml);
     QCOMPARE(cellIds(object), columns);
-    QCOMPARE(errorMessages(fixture.converter), QStringList {note});
+    QCOMPARE(ModusTest::errorMessages(*fixture.converter.diagnostika), QStringList {note});
     QCOMPARE(fixture.converter.diagnostika->getErrorByIndex(0)->key, 1);
     QCOMPARE(fixture.converter.table->tables.first()->errors, note);
 }
@@ -436,7 +410,7 @@ void tst_CConvertTable::hugeCounts()
     Fixture fixture;
     const QDomElement object = fixture.writeOne(grid(3, 1, "1000000000", "1000000000"));
     QCOMPARE(cellIds(object), QStringList {"0.0 0.1 0.2"});
-    QCOMPARE(errorMessages(fixture.converter),
+    QCOMPARE(ModusTest::errorMessages(*fixture.converter.diagnostika),
         QStringList {"For \"table\" in line :1 number of cells is not correct. "
                      "Rows: 1000000000, Columns: 1000000000, Cells: 3."});
 
@@ -487,13 +461,7 @@ void tst_CConvertTable::cellDefaults()
               .firstChildElement(QStringLiteral("Column"))
               .firstChildElement(QStringLiteral("cell"));
     QVERIFY(!written.isNull());
-    QStringList actual;
-    const QDomNamedNodeMap attributes = written.attributes();
-    for (int i = 0; i < attributes.size(); ++i) {
-        const QDomAttr attribute = attributes.item(i).toAttr();
-        actual << attribute.name() + QLatin1Char('=') + attribute.value();
-    }
-    actual.sort();
+    const QStringList actual = ModusTest::attributePairs(written);
     expected.sort();
     QCOMPARE(actual, expected);
 }
@@ -577,7 +545,8 @@ void tst_CConvertTable::translatedStartLink()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     Fixture fixture;
-    QVERIFY(loadTranslatingCatalogue(fixture.converter, dir));
+    QVERIFY(ModusTest::loadCatalogue(
+        fixture.converter, dir, ModusTest::defaultCatalogueWith(translations)));
     Modus_Table_struct *table
         = fixture.read("<SDE><Collumns collCount=\"1\"><Collumn><Cells><cell>"
                        "<StartLinks type=\"9\" name=\"Verweis\" data=\"&lt;Seite&gt;Plan\"/></cell>"
@@ -619,9 +588,7 @@ void tst_CConvertTable::convertedScheme()
     QVERIFY(dir.isValid());
     const QString input = dir.filePath(QStringLiteral("tables.xml"));
     const QString output = dir.filePath(QStringLiteral("tables.out.xml"));
-    QFile file(input);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+    QVERIFY(ModusTest::writeFile(input, R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument>
   <Pages>
     <Page sSize="400 300" title="First"/>
@@ -641,16 +608,15 @@ void tst_CConvertTable::convertedScheme()
     </Page>
   </Pages>
 </SDEDocument>
-)");
-    file.close();
+)"));
 
     CSchModusConverter converter;
     QVERIFY(converter.convertFile(input, output));
     QCOMPARE(converter.table->count, 0); // released with the scheme
-    QFile result(output);
-    QVERIFY(result.open(QIODevice::ReadOnly));
+    const QByteArray content = ModusTest::readFile(output);
+    QVERIFY(!content.isEmpty());
     QDomDocument document;
-    QVERIFY(document.setContent(&result));
+    QVERIFY(document.setContent(content));
 
     const QDomElement scheme
         = document.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));

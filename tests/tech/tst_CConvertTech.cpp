@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
@@ -71,9 +72,7 @@ struct Sample
         sde->typeIndex = typeIndex;
         sde->tagNumber = objectTag;
         sde->id = QString::number(objectTag);
-        if (!document.setContent(objectXml))
-            qFatal("test XML is not well-formed: %s", qPrintable(objectXml));
-        object = document.documentElement();
+        object = ModusTest::parseInto(document, objectXml);
         tech = object.firstChildElement(QStringLiteral("Tech"));
         block.reset(new CConvertTech(converter, type.get(), sde.get()));
     }
@@ -112,21 +111,6 @@ class tst_CConvertTech : public QObject
 private:
     QTemporaryDir dir;
     std::unique_ptr<CSchModusConverter> converter;
-
-    QStringList errorMessages(QVector<int> *levels = nullptr, QVector<int> *keys = nullptr)
-    {
-        QStringList messages;
-        CConvertDiagnostika *diagnostika = converter->diagnostika;
-        for (int i = 0; i < diagnostika->getNumberOfErrors(); ++i) {
-            const Diagnostika_Errors_struct *error = diagnostika->getErrorByIndex(i);
-            messages << error->message;
-            if (levels)
-                levels->append(error->level);
-            if (keys)
-                keys->append(error->key);
-        }
-        return messages;
-    }
 
 private slots:
     void initTestCase();
@@ -172,9 +156,7 @@ private slots:
 void tst_CConvertTech::initTestCase()
 {
     QVERIFY(dir.isValid());
-    QFile file(dir.filePath(QStringLiteral("catalogue.xml")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(catalogue);
+    QVERIFY(ModusTest::writeFile(dir.filePath(QStringLiteral("catalogue.xml")), catalogue));
 }
 
 void tst_CConvertTech::init()
@@ -409,7 +391,7 @@ void tst_CConvertTech::substationDeviceType()
     sample.sde->deviceType = QStringLiteral("preset");
     sample.fill();
     QCOMPARE(sample.sde->deviceType, expected);
-    QVERIFY(errorMessages().isEmpty());
+    QVERIFY(ModusTest::errorMessages(*converter->diagnostika).isEmpty());
 }
 
 void tst_CConvertTech::substationClosedFromBlock()
@@ -471,7 +453,7 @@ void tst_CConvertTech::substationVoltages()
     QCOMPARE(sample.block->voltage, expected);
     QVector<int> levels;
     QVector<int> keys;
-    QCOMPARE(errorMessages(&levels, &keys), messages);
+    QCOMPARE(ModusTest::errorMessages(*converter->diagnostika, &levels, &keys), messages);
     for (int level : qAsConst(levels))
         QCOMPARE(level, 1);
     for (int key : qAsConst(keys))
@@ -487,8 +469,8 @@ void tst_CConvertTech::substationVoltagesManyParts()
     Sample sample(converter.get(), 360, objectXml({}, {{"fVoltages", parts.join('@')}}));
     sample.fill();
     QCOMPARE(sample.block->voltage, QStringLiteral("35kV"));
-    QCOMPARE(
-        errorMessages(), QStringList {QStringLiteral("fillSubstationTP(): More then one Voltage")});
+    QCOMPARE(ModusTest::errorMessages(*converter->diagnostika),
+        QStringList {QStringLiteral("fillSubstationTP(): More then one Voltage")});
 }
 
 void tst_CConvertTech::setpoints_data()
@@ -529,7 +511,7 @@ void tst_CConvertTech::setpoints()
     QCOMPARE(sample.block->convertUstavkiControl_134(text), expected);
     QVector<int> levels;
     QVector<int> keys;
-    const QStringList messages = errorMessages(&levels, &keys);
+    const QStringList messages = ModusTest::errorMessages(*converter->diagnostika, &levels, &keys);
     if (!reported) {
         QVERIFY(messages.isEmpty());
         return;
@@ -547,7 +529,7 @@ void tst_CConvertTech::setpointsHugeList()
     Sample sample(converter.get(), 134, objectXml({}, {}));
     const QString text = QLatin1Char('[') + names.join(',') + QLatin1Char(']');
     QCOMPARE(sample.block->convertUstavkiControl_134(text), QStringLiteral("S1,S2,S3,S4"));
-    QCOMPARE(errorMessages().size(), 1);
+    QCOMPARE(ModusTest::errorMessages(*converter->diagnostika).size(), 1);
 }
 
 void tst_CConvertTech::setpointsReadForMeasurements()
@@ -558,7 +540,7 @@ void tst_CConvertTech::setpointsReadForMeasurements()
     QVERIFY(sample.block->measure);
     QCOMPARE(sample.block->measure->ustavkiControl, QStringLiteral("S1,S2,S3,S4"));
     QCOMPARE(sample.block->measure->ustavki, QStringLiteral("[1,2]"));
-    QCOMPARE(errorMessages().size(), 1);
+    QCOMPARE(ModusTest::errorMessages(*converter->diagnostika).size(), 1);
     QCOMPARE(
         sample.written().value(QStringLiteral("ustavkiControl")), QStringLiteral("S1,S2,S3,S4"));
 }

@@ -1,5 +1,6 @@
 // The command-line tool as a user meets it: exit codes, one-line errors that
 // name the file, no output left behind by a failed run, and the summary.
+#include "../support/ModusTestSupport.h"
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -33,16 +34,6 @@ class tst_modus2sivra : public QObject
 private:
     QTemporaryDir dir;
 
-    QString write(const QString &name, const QByteArray &content)
-    {
-        const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            qFatal("cannot write %s", qPrintable(path));
-        file.write(content);
-        return path;
-    }
-
     static Result run(
         const QStringList &arguments, const QByteArray &libraryVariable = QByteArray())
     {
@@ -59,12 +50,6 @@ private:
         result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
         result.err = QString::fromLocal8Bit(process.readAllStandardError());
         return result;
-    }
-
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private slots:
@@ -105,7 +90,7 @@ void tst_modus2sivra::badInput()
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
     QString input = dir.filePath(tag + QStringLiteral(".xml"));
     if (!QByteArray(QTest::currentDataTag()).startsWith("missing"))
-        input = write(tag + QStringLiteral(".xml"), content);
+        input = ModusTest::writeFixture(dir, tag + QStringLiteral(".xml"), content);
     const QString output = dir.filePath(tag + QStringLiteral(".out.xml"));
 
     const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output});
@@ -122,27 +107,28 @@ void tst_modus2sivra::badInput()
 
 void tst_modus2sivra::convertsWithDefaultOutputName()
 {
-    const QString input = write(QStringLiteral("plain.xml"), smallScheme);
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("plain.xml"), smallScheme);
     const Result result = run({QStringLiteral("convert"), input});
     QCOMPARE(result.exitCode, 0);
-    const QByteArray output = contents(dir.filePath(QStringLiteral("plain.sivra.xml")));
+    const QByteArray output = ModusTest::readFile(dir.filePath(QStringLiteral("plain.sivra.xml")));
     QVERIFY(output.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Sivra_Document"));
 
     // Re-running gives the same bytes.
     QCOMPARE(run({QStringLiteral("convert"), input}).exitCode, 0);
-    QCOMPARE(contents(dir.filePath(QStringLiteral("plain.sivra.xml"))), output);
+    QCOMPARE(ModusTest::readFile(dir.filePath(QStringLiteral("plain.sivra.xml"))), output);
 
-    const QString style = write(QStringLiteral("Grid-XStyle.xml"), "<SDEDocument/>");
+    const QString style
+        = ModusTest::writeFixture(dir, QStringLiteral("Grid-XStyle.xml"), "<SDEDocument/>");
     const Result styleResult = run({QStringLiteral("convert"), style});
     QCOMPARE(styleResult.exitCode, 0);
     QVERIFY(styleResult.out.contains(QStringLiteral("style-of-scheme document")));
-    QVERIFY(contents(dir.filePath(QStringLiteral("Grid-XStyle.sivra.xml")))
+    QVERIFY(ModusTest::readFile(dir.filePath(QStringLiteral("Grid-XStyle.sivra.xml")))
                 .contains("<Sivra_StyleOfScheme"));
 }
 
 void tst_modus2sivra::summaryNamesTypesAndUnknowns()
 {
-    const QString input = write(QStringLiteral("summary.xml"), smallScheme);
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("summary.xml"), smallScheme);
     const Result result = run(
         {QStringLiteral("convert"), input, QStringLiteral("-o"), dir.filePath("summary.out")});
     QCOMPARE(result.exitCode, 0);
@@ -159,12 +145,14 @@ void tst_modus2sivra::summaryNamesTypesAndUnknowns()
 
 void tst_modus2sivra::failedRunKeepsExistingOutput()
 {
-    const QString input = write(QStringLiteral("broken.xml"), "<SDEDocument><Pages></SDEDocument>");
-    const QString output = write(QStringLiteral("existing.out"), "previous result");
+    const QString input = ModusTest::writeFixture(
+        dir, QStringLiteral("broken.xml"), "<SDEDocument><Pages></SDEDocument>");
+    const QString output
+        = ModusTest::writeFixture(dir, QStringLiteral("existing.out"), "previous result");
     QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), output}).exitCode, 1);
-    QCOMPARE(contents(output), QByteArray("previous result"));
+    QCOMPARE(ModusTest::readFile(output), QByteArray("previous result"));
 
-    const QString good = write(QStringLiteral("good.xml"), smallScheme);
+    const QString good = ModusTest::writeFixture(dir, QStringLiteral("good.xml"), smallScheme);
     const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/out.xml"));
     const Result result = run({QStringLiteral("convert"), good, QStringLiteral("-o"), unwritable});
     QCOMPARE(result.exitCode, 1);
@@ -174,10 +162,10 @@ void tst_modus2sivra::failedRunKeepsExistingOutput()
 
 void tst_modus2sivra::outputMayNotOverwriteInput()
 {
-    const QString input = write(QStringLiteral("self.xml"), smallScheme);
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("self.xml"), smallScheme);
     const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), input});
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(contents(input), QByteArray(smallScheme));
+    QCOMPARE(ModusTest::readFile(input), QByteArray(smallScheme));
 }
 
 void tst_modus2sivra::brokenCatalogue_data()
@@ -195,11 +183,11 @@ void tst_modus2sivra::brokenCatalogue()
     QFETCH(bool, viaOption);
     QFETCH(QByteArray, catalogue);
 
-    const QString input = write(QStringLiteral("lib.xml"), smallScheme);
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("lib.xml"), smallScheme);
     const QString output = dir.filePath(QStringLiteral("lib.out"));
     QString cataloguePath = dir.filePath(QStringLiteral("no-such-catalogue.xml"));
     if (!catalogue.isEmpty())
-        cataloguePath = write(QStringLiteral("catalogue.xml"), catalogue);
+        cataloguePath = ModusTest::writeFixture(dir, QStringLiteral("catalogue.xml"), catalogue);
 
     const Result result = viaOption
         ? run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
@@ -239,7 +227,7 @@ void tst_modus2sivra::helpAndVersion()
 
 void tst_modus2sivra::inputSizeLimit()
 {
-    const QString input = write(QStringLiteral("sized.xml"), smallScheme);
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("sized.xml"), smallScheme);
     const QString output = dir.filePath(QStringLiteral("sized.out"));
     Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
         QStringLiteral("--max-input-size"), QStringLiteral("100")});
@@ -268,8 +256,8 @@ void tst_modus2sivra::convertWithXsde()
         qPrintable(result.out));
 
     // A broken XSDE file stops the run before anything is written.
-    const QString broken
-        = write(QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>\n");
+    const QString broken = ModusTest::writeFixture(
+        dir, QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>\n");
     const QString notWritten = dir.filePath(QStringLiteral("not-written.xml"));
     result = run({QStringLiteral("convert"), scheme, QStringLiteral("-o"), notWritten,
         QStringLiteral("--xsde"), broken});
@@ -283,14 +271,15 @@ void tst_modus2sivra::convertWithXsde()
 void tst_modus2sivra::linksCommand()
 {
     const QString xsde = QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde");
-    const QString broken = write(QStringLiteral("links-broken.xsde"), "<scheme>");
+    const QString broken
+        = ModusTest::writeFixture(dir, QStringLiteral("links-broken.xsde"), "<scheme>");
     const QString output = dir.filePath(QStringLiteral("links.xml"));
 
     // One unreadable file is reported and the others are still indexed.
     Result result = run({QStringLiteral("links"), QStringLiteral("-o"), output, xsde, broken});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(QStringLiteral("modus2sivra: ") + broken), qPrintable(result.err));
-    const QByteArray document = contents(output);
+    const QByteArray document = ModusTest::readFile(output);
     QVERIFY2(document.contains("substation-scheme.xsde"), document.constData());
     QVERIFY(!document.contains(dir.path().toUtf8()));
 
@@ -316,7 +305,7 @@ void tst_modus2sivra::bindTerminals()
     QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), plain}).exitCode, 0);
 
     QDomDocument document;
-    QVERIFY(document.setContent(contents(bound)));
+    QVERIFY(document.setContent(ModusTest::readFile(bound)));
     const QDomElement scheme
         = document.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
     QMap<QString, QDomElement> byId;
@@ -344,7 +333,7 @@ void tst_modus2sivra::bindTerminals()
         QStringLiteral("2"));
 
     // Without the option nothing of that is written.
-    const QByteArray plainBytes = contents(plain);
+    const QByteArray plainBytes = ModusTest::readFile(plain);
     QVERIFY(!plainBytes.contains("TerminalFrom"));
     QVERIFY(!plainBytes.contains("id=\"1_2\""));
     QVERIFY(!plainBytes.contains("3_to"));

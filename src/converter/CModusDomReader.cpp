@@ -1,0 +1,1684 @@
+#include "CModusDomReader.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QSet>
+#include <QStringView>
+#include <QTextCodec>
+#include <QTextDecoder>
+#include <QVector>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+// How the reader works. The bytes of the device are decoded and checked
+// here (InputDecoder) and handed on as UTF-8. A small scanner (Prescanner)
+// follows the markup of that UTF-8 before QXmlStreamReader sees it, for
+// three things QXmlStreamReader would otherwise do differently from
+// QDomDocument::setContent(): it turns carriage returns in text and tabs,
+// line feeds and carriage returns in attribute values into character
+// references (QXmlStreamReader normalises them, setContent keeps them),
+// keeps the raw text of comments, processing instructions and CDATA
+// sections that hold a carriage return, and sums what entity references
+// expand to before QXmlStreamReader expands them. The tree itself is built
+// from the QXmlStreamReader tokens (TreeBuilder), with namespaces resolved
+// the way setContent() resolves them.
+
+namespace {
+
+const int readChunkSize = 1 << 18;
+const int declarationScanLimit = 4096;
+const int entityNestingLimit = 64;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CModusDomReader", text);
+}
+
+bool isXmlSpace(uchar c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// ------------------------------------------------------------- positions
+
+// The scanner adds characters to the text QXmlStreamReader reads, so its
+// line and column differ from the input's after such a place. A checkpoint
+// pairs the two positions right after one change.
+struct Checkpoint
+{
+    qint64 fedLine;
+    qint64 fedColumn;
+    qint64 line;
+    qint64 column;
+};
+
+struct Position
+{
+    qint64 line = 1;
+    qint64 column = 0;
+};
+
+// ---------------------------------------------------- XML declaration
+
+struct Declaration
+{
+    bool present = false;
+    bool complete = false;
+    QString version;
+    QString encoding;
+    QString standalone;
+};
+
+// Reads the pseudo-attributes of "<?xml ...?>" at the start of text.
+Declaration parseDeclaration(const QString &text)
+{
+    Declaration declaration;
+    if (!text.startsWith(QLatin1String("<?xml")) || text.size() < 6
+        || !isXmlSpace(uchar(text.at(5).unicode())))
+        return declaration;
+    declaration.present = true;
+    const int end = text.indexOf(QLatin1String("?>"));
+    if (end < 0)
+        return declaration;
+    declaration.complete = true;
+    int i = 5;
+    while (i < end) {
+        while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
+            ++i;
+        const int nameStart = i;
+        while (i < end && text.at(i) != QLatin1Char('=') && !isXmlSpace(uchar(text.at(i).unicode())))
+            ++i;
+        const QString name = text.mid(nameStart, i - nameStart);
+        while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
+            ++i;
+        if (i >= end || text.at(i) != QLatin1Char('='))
+            break;
+        ++i;
+        while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
+            ++i;
+        if (i >= end || (text.at(i) != QLatin1Char('"') && text.at(i) != QLatin1Char('\'')))
+            break;
+        const QChar quote = text.at(i++);
+        const int valueStart = i;
+        while (i < end && text.at(i) != quote)
+            ++i;
+        const QString value = text.mid(valueStart, i - valueStart);
+        ++i;
+        if (name == QLatin1String("version"))
+            declaration.version = value;
+        else if (name == QLatin1String("encoding"))
+            declaration.encoding = value;
+        else if (name == QLatin1String("standalone"))
+            declaration.standalone = value;
+    }
+    return declaration;
+}
+
+// --------------------------------------------------------------- decoding
+
+// Turns the bytes of the device into checked UTF-8.
+class InputDecoder
+{
+public:
+    enum Family { FamilyNone, FamilyUtf8, FamilyUtf16, FamilyUtf32 };
+
+    // Looks at the start of the input (BOM, declaration). bomLength bytes
+    // are to be dropped. False with errorText when the encoding is unknown
+    // or contradicts the byte order mark.
+    bool setup(const QByteArray &head, Declaration *declaration, int *bomLength,
+               QString *errorText);
+
+    // Decodes as much of raw as forms whole characters; invalid input ends
+    // the decoding: out then holds the text before it and false is
+    // returned with invalidByte set.
+    bool decode(QByteArray *raw, bool finished, QByteArray *out);
+
+    int invalidByte = -1;
+    QString encodingName;
+
+private:
+    bool decodeUtf8(QByteArray *raw, bool finished, QByteArray *out);
+    bool decodeSingleByte(QByteArray *raw, QByteArray *out);
+    bool decodeMultiByte(QByteArray *raw, QByteArray *out);
+    void prepareSingleByte();
+
+    QTextCodec *codec = nullptr;
+    bool utf8 = true;
+    bool singleByte = false;
+    QByteArray singleByteTable[256];
+    bool singleByteValid[256] = {};
+    std::unique_ptr<QTextDecoder> decoder;
+};
+
+int familyOfMib(int mib)
+{
+    if (mib == 106)
+        return InputDecoder::FamilyUtf8;
+    if (mib == 1013 || mib == 1014 || mib == 1015)
+        return InputDecoder::FamilyUtf16;
+    if (mib == 1017 || mib == 1018 || mib == 1019)
+        return InputDecoder::FamilyUtf32;
+    return InputDecoder::FamilyNone;
+}
+
+bool InputDecoder::setup(const QByteArray &head, Declaration *declaration, int *bomLength,
+                         QString *errorText)
+{
+    const auto byte = [&head](int i) { return i < head.size() ? uchar(head.at(i)) : 0x100; };
+    int mib = 106;
+    int family = FamilyNone;
+    *bomLength = 0;
+    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+        family = FamilyUtf8;
+        *bomLength = 3;
+    } else if (byte(0) == 0x00 && byte(1) == 0x00 && byte(2) == 0xFE && byte(3) == 0xFF) {
+        family = FamilyUtf32, mib = 1018, *bomLength = 4;
+    } else if (byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0x00 && byte(3) == 0x00) {
+        family = FamilyUtf32, mib = 1019, *bomLength = 4;
+    } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+        family = FamilyUtf16, mib = 1013, *bomLength = 2;
+    } else if (byte(0) == 0xFF && byte(1) == 0xFE) {
+        family = FamilyUtf16, mib = 1014, *bomLength = 2;
+    } else if (byte(0) == 0x3C && byte(1) == 0x00 && byte(2) == 0x00 && byte(3) == 0x00) {
+        mib = 1019;
+    } else if (byte(0) == 0x00 && byte(1) == 0x00 && byte(2) == 0x00 && byte(3) == 0x3C) {
+        mib = 1018;
+    } else if (byte(0) == 0x3C && byte(1) == 0x00) {
+        mib = 1014;
+    } else if (byte(0) == 0x00 && byte(1) == 0x3C) {
+        mib = 1013;
+    }
+    QTextCodec *start = QTextCodec::codecForMib(mib);
+    const QByteArray body = head.mid(*bomLength);
+    const QString text = mib == 106 ? QString::fromLatin1(body) : start->toUnicode(body);
+    *declaration = parseDeclaration(text);
+
+    codec = start;
+    if (declaration->present && !declaration->encoding.isEmpty()) {
+        QTextCodec *declared = QTextCodec::codecForName(declaration->encoding.toLatin1());
+        if (!declared) {
+            *errorText = tr("The encoding %1 is not supported").arg(declaration->encoding);
+            return false;
+        }
+        const int declaredFamily = familyOfMib(declared->mibEnum());
+        const int startFamily = familyOfMib(mib);
+        if (family != FamilyNone && declaredFamily != family) {
+            *errorText = tr("The byte order mark contradicts the declared encoding %1")
+                             .arg(declaration->encoding);
+            return false;
+        }
+        if (startFamily != FamilyUtf8 && declaredFamily != startFamily) {
+            *errorText = tr("The document is not encoded in the declared encoding %1")
+                             .arg(declaration->encoding);
+            return false;
+        }
+        // UTF-16 and UTF-32 keep the byte order found at the start.
+        if (declaredFamily == FamilyNone || declaredFamily == FamilyUtf8)
+            codec = declared;
+    }
+    encodingName = QString::fromLatin1(codec->name());
+    utf8 = codec->mibEnum() == 106;
+    if (!utf8) {
+        prepareSingleByte();
+        if (!singleByte)
+            decoder.reset(codec->makeDecoder(QTextCodec::IgnoreHeader));
+    }
+    return true;
+}
+
+// A code page whose every byte decodes to one character on its own is read
+// through a table. A byte is invalid when the code page leaves it undefined:
+// Qt then gives U+FFFD, the substitute control U+001A, or, in the Windows
+// code pages, the C1 control of the same number (0x98 in Windows-1251).
+void InputDecoder::prepareSingleByte()
+{
+    const bool windows = codec->name().toLower().startsWith("windows-");
+    singleByte = true;
+    for (int b = 0; b < 256 && singleByte; ++b) {
+        const char c = char(b);
+        const QString decoded = codec->toUnicode(&c, 1);
+        if (decoded.size() != 1) {
+            singleByte = false;
+            break;
+        }
+        const ushort u = decoded.at(0).unicode();
+        bool valid = u != 0xFFFD && !(u == 0x1A && b != 0x1A) && b != 0;
+        if (windows && b >= 0x80 && u >= 0x80 && u <= 0x9F)
+            valid = false;
+        singleByteValid[b] = valid;
+        singleByteTable[b] = decoded.toUtf8();
+    }
+}
+
+bool InputDecoder::decode(QByteArray *raw, bool finished, QByteArray *out)
+{
+    invalidByte = -1;
+    if (utf8)
+        return decodeUtf8(raw, finished, out);
+    if (singleByte)
+        return decodeSingleByte(raw, out);
+    return decodeMultiByte(raw, out);
+}
+
+// Length of the valid UTF-8 sequence at p (at most n bytes available): 0 for
+// an invalid one, -1 when the input ends inside a sequence that may still be
+// valid.
+int utf8SequenceLength(const uchar *p, int n)
+{
+    const uchar c = p[0];
+    int length;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (i >= n)
+            return -1;
+        const uchar b = p[i];
+        if (i == 1 ? (b < low || b > high) : (b < 0x80 || b > 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+bool InputDecoder::decodeUtf8(QByteArray *raw, bool finished, QByteArray *out)
+{
+    const uchar *data = reinterpret_cast<const uchar *>(raw->constData());
+    const int size = raw->size();
+    int i = 0;
+    bool ok = true;
+    while (i < size) {
+        // Plain ASCII eight bytes at a time.
+        while (i + 8 <= size) {
+            quint64 word;
+            memcpy(&word, data + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            // A NUL byte is never part of a document.
+            if ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= size)
+            break;
+        const uchar c = data[i];
+        if (c > 0 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c == 0) {
+            ok = false;
+            break;
+        }
+        const int length = utf8SequenceLength(data + i, size - i);
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        if (length < 0 && !finished)
+            break;
+        ok = false;
+        break;
+    }
+    if (!ok)
+        invalidByte = data[i];
+    if (i == size) {
+        out->append(*raw);
+        raw->clear();
+    } else {
+        out->append(raw->constData(), i);
+        raw->remove(0, i);
+    }
+    return ok;
+}
+
+bool InputDecoder::decodeSingleByte(QByteArray *raw, QByteArray *out)
+{
+    const uchar *data = reinterpret_cast<const uchar *>(raw->constData());
+    const int size = raw->size();
+    int i = 0;
+    bool ok = true;
+    out->reserve(out->size() + size + size / 2);
+    while (i < size) {
+        const uchar c = data[i];
+        if (!singleByteValid[c]) {
+            ok = false;
+            invalidByte = c;
+            break;
+        }
+        const QByteArray &utf8 = singleByteTable[c];
+        if (utf8.size() == 1)
+            out->append(utf8.at(0));
+        else
+            out->append(utf8);
+        ++i;
+    }
+    raw->remove(0, i);
+    return ok;
+}
+
+// Other encodings go through Qt's decoder; a U+FFFD in its output marks an
+// invalid sequence (no such character can come from a multi-byte code page
+// other than GB18030, nor from a valid UTF-16 or UTF-32 sequence that Qt
+// reports as a failure).
+bool InputDecoder::decodeMultiByte(QByteArray *raw, QByteArray *out)
+{
+    QString text = decoder->toUnicode(*raw);
+    raw->clear();
+    const bool unicodeFamily = familyOfMib(codec->mibEnum()) != FamilyNone;
+    bool ok = true;
+    int bad = -1;
+    if (!unicodeFamily || decoder->hasFailure())
+        bad = text.indexOf(QChar(0xFFFD));
+    if (bad < 0 && unicodeFamily && decoder->hasFailure())
+        bad = text.size();
+    if (bad < 0)
+        bad = text.indexOf(QChar(0));
+    if (bad >= 0) {
+        ok = false;
+        invalidByte = -2;
+        text.truncate(bad);
+    }
+    out->append(text.toUtf8());
+    return ok;
+}
+
+// --------------------------------------------------------- prescanning
+
+struct RawText
+{
+    qint64 ordinal;
+    QString text;
+};
+
+// Internal general entities of the internal subset.
+struct EntityTable
+{
+    QHash<QByteArray, QByteArray> replacement; // after character references
+    QHash<QByteArray, qint64> length;
+    QSet<QByteArray> external;
+    bool parameterEntities = false;
+    qint64 limit = 0;
+
+    qint64 expandedLength(const QByteArray &name, int nesting, QSet<QByteArray> *active);
+};
+
+bool isPredefinedEntity(const QByteArray &name)
+{
+    return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+}
+
+qint64 countCharacters(const char *p, int n)
+{
+    qint64 count = 0;
+    for (int i = 0; i < n; ++i) {
+        const uchar c = uchar(p[i]);
+        if ((c & 0xC0) != 0x80)
+            count += c >= 0xF0 ? 2 : 1;
+    }
+    return count;
+}
+
+qint64 EntityTable::expandedLength(const QByteArray &name, int nesting, QSet<QByteArray> *active)
+{
+    const auto known = length.constFind(name);
+    if (known != length.constEnd())
+        return *known;
+    const auto found = replacement.constFind(name);
+    if (found == replacement.constEnd())
+        return 0;
+    if (nesting > entityNestingLimit || active->contains(name))
+        return limit + 1;
+    active->insert(name);
+    const QByteArray &text = *found;
+    qint64 total = 0;
+    int i = 0;
+    while (i < text.size() && total <= limit) {
+        const int amp = text.indexOf('&', i);
+        if (amp < 0) {
+            total += countCharacters(text.constData() + i, text.size() - i);
+            break;
+        }
+        total += countCharacters(text.constData() + i, amp - i);
+        const int semicolon = text.indexOf(';', amp);
+        if (semicolon < 0) {
+            total += countCharacters(text.constData() + amp, text.size() - amp);
+            break;
+        }
+        const QByteArray inner = text.mid(amp + 1, semicolon - amp - 1);
+        if (inner.startsWith('#') || isPredefinedEntity(inner))
+            total += 1;
+        else
+            total += expandedLength(inner, nesting + 1, active);
+        i = semicolon + 1;
+    }
+    active->remove(name);
+    total = qMin(total, limit + 1);
+    length.insert(name, total);
+    return total;
+}
+
+void appendUtf8(QByteArray *out, uint code)
+{
+    const QString text = QString::fromUcs4(&code, 1);
+    out->append(text.toUtf8());
+}
+
+// Expands the character references of an entity literal, as a declaration
+// does; a parameter entity reference marks the table.
+QByteArray entityReplacement(const QByteArray &literal, EntityTable *table)
+{
+    QByteArray out;
+    int i = 0;
+    while (i < literal.size()) {
+        const char c = literal.at(i);
+        if (c == '%') {
+            table->parameterEntities = true;
+            ++i;
+            continue;
+        }
+        if (c == '&' && i + 1 < literal.size() && literal.at(i + 1) == '#') {
+            const int semicolon = literal.indexOf(';', i);
+            if (semicolon > 0) {
+                const QByteArray digits = literal.mid(i + 2, semicolon - i - 2);
+                bool ok = false;
+                const uint code = digits.startsWith('x') ? digits.mid(1).toUInt(&ok, 16)
+                                                         : digits.toUInt(&ok, 10);
+                if (ok && code > 0 && code <= 0x10FFFF) {
+                    appendUtf8(&out, code);
+                    i = semicolon + 1;
+                    continue;
+                }
+            }
+        }
+        out.append(c);
+        ++i;
+    }
+    return out;
+}
+
+// Finds the entity declarations of a DOCTYPE's internal subset. Comments,
+// processing instructions and quoted literals are skipped; a parameter
+// entity, declared or referenced, marks the table.
+void parseEntityDeclarations(const QByteArray &doctype, EntityTable *table)
+{
+    const char *p = doctype.constData();
+    const int n = doctype.size();
+    int i = 0;
+    char quote = 0;
+    while (i < n && p[i] != '[') {
+        if (quote) {
+            if (p[i] == quote)
+                quote = 0;
+        } else if (p[i] == '"' || p[i] == '\'') {
+            quote = p[i];
+        }
+        ++i;
+    }
+    auto skipSpace = [&]() {
+        while (i < n && isXmlSpace(uchar(p[i])))
+            ++i;
+    };
+    auto skipDeclaration = [&]() {
+        char q = 0;
+        while (i < n) {
+            if (q) {
+                if (p[i] == q)
+                    q = 0;
+            } else if (p[i] == '"' || p[i] == '\'') {
+                q = p[i];
+            } else if (p[i] == '>') {
+                ++i;
+                return;
+            }
+            ++i;
+        }
+    };
+    while (i < n) {
+        if (qstrncmp(p + i, "<!--", 4) == 0) {
+            const int end = doctype.indexOf("-->", i + 4);
+            i = end < 0 ? n : end + 3;
+        } else if (qstrncmp(p + i, "<?", 2) == 0) {
+            const int end = doctype.indexOf("?>", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (qstrncmp(p + i, "<!ENTITY", 8) == 0) {
+            i += 8;
+            skipSpace();
+            if (i < n && p[i] == '%') {
+                table->parameterEntities = true;
+                skipDeclaration();
+                continue;
+            }
+            const int nameStart = i;
+            while (i < n && !isXmlSpace(uchar(p[i])) && p[i] != '>' && p[i] != '"' && p[i] != '\'')
+                ++i;
+            const QByteArray name = doctype.mid(nameStart, i - nameStart);
+            skipSpace();
+            if (i < n && (p[i] == '"' || p[i] == '\'')) {
+                const char q = p[i++];
+                const int valueStart = i;
+                while (i < n && p[i] != q)
+                    ++i;
+                const QByteArray literal = doctype.mid(valueStart, i - valueStart);
+                // The first declaration of a name is binding.
+                if (!table->replacement.contains(name) && !table->external.contains(name))
+                    table->replacement.insert(name, entityReplacement(literal, table));
+            } else if (!table->replacement.contains(name)) {
+                table->external.insert(name);
+            }
+            skipDeclaration();
+        } else if (qstrncmp(p + i, "<!", 2) == 0) {
+            skipDeclaration();
+        } else {
+            if (p[i] == '%')
+                table->parameterEntities = true;
+            ++i;
+        }
+    }
+}
+
+// Follows the markup of the UTF-8 text on its way to QXmlStreamReader.
+class Prescanner
+{
+public:
+    // Appends what QXmlStreamReader is to read for in to out. False when
+    // the input goes beyond what the reader accepts (errorText, errorAt).
+    bool scan(const QByteArray &in, QByteArray *out);
+
+    Position map(qint64 fedLine, qint64 fedColumn) const;
+    Position position() const { return {line, chars - lineStart}; }
+    bool idle() const { return state == Misc && depth == 0; }
+
+    qint64 expansionLimit = 0;
+    QString errorText;
+    Position errorAt;
+    QVector<RawText> rawTexts;
+    EntityTable entities;
+
+private:
+    enum State {
+        Misc,
+        Content,
+        MarkupStart,
+        StartTag,
+        EndTag,
+        AttributeValue,
+        Reference,
+        Comment,
+        Instruction,
+        CData,
+        Doctype
+    };
+
+    void passByte(uchar b);
+    void rewrite(uchar b, QByteArray *out);
+    void addCheckpoint();
+    void endCapture(State kind);
+    bool endReference();
+    State afterMarkup() const { return depth > 0 ? Content : Misc; }
+    const bool *specialBytes() const;
+
+    State state = Misc;
+    State referenceReturn = Content;
+    int depth = 0;
+    char quote = 0;
+    bool tagSlash = false;
+    bool documentStart = true;
+    bool declarationCandidate = false;
+    QByteArray head;
+    QByteArray capture;
+    bool captureHasCR = false;
+    int run = 0; // dashes, question mark or brackets before a closing '>'
+    QByteArray referenceName;
+    Position referenceAt;
+    qint64 expansion = 0;
+    qint64 ordinal = 0;
+
+    // Inside a DOCTYPE.
+    char doctypeQuote = 0;
+    bool doctypeSubset = false;
+    int doctypeComment = 0; // 0 none, 1..3 "<!-" seen, 4 inside
+    bool doctypeInstruction = false;
+    int doctypeLess = 0;
+
+    // Positions in the input and in the text fed to QXmlStreamReader.
+    qint64 line = 1;
+    qint64 chars = 0;
+    qint64 lineStart = 0;
+    bool lastCR = false;
+    qint64 fedLine = 1;
+    qint64 fedChars = 0;
+    qint64 fedLineStart = 0;
+    bool fedLastCR = false;
+    bool contentCRPending = false;
+    QVector<Checkpoint> checkpoints;
+};
+
+void Prescanner::passByte(uchar b)
+{
+    if (b == '\n') {
+        if (!lastCR)
+            ++line;
+        if (!fedLastCR)
+            ++fedLine;
+        ++chars;
+        ++fedChars;
+        lineStart = chars;
+        fedLineStart = fedChars;
+        lastCR = fedLastCR = false;
+    } else if (b == '\r') {
+        ++line;
+        ++fedLine;
+        ++chars;
+        ++fedChars;
+        lineStart = chars;
+        fedLineStart = fedChars;
+        lastCR = fedLastCR = true;
+    } else {
+        lastCR = fedLastCR = false;
+        if ((b & 0xC0) != 0x80) {
+            const int n = b >= 0xF0 ? 2 : 1;
+            chars += n;
+            fedChars += n;
+        }
+    }
+}
+
+// Writes b as a character reference: the input moves on by one character
+// (a line break for CR and LF), the fed text by the reference.
+void Prescanner::rewrite(uchar b, QByteArray *out)
+{
+    const char *reference = b == '\r' ? "&#13;" : (b == '\n' ? "&#10;" : "&#9;");
+    const int length = int(strlen(reference));
+    out->append(reference, length);
+    if (b == '\n') {
+        if (!lastCR)
+            ++line;
+        lineStart = chars + 1;
+        lastCR = false;
+    } else if (b == '\r') {
+        ++line;
+        lineStart = chars + 1;
+        lastCR = true;
+    } else {
+        lastCR = false;
+    }
+    ++chars;
+    fedChars += length;
+    fedLastCR = false;
+}
+
+void Prescanner::addCheckpoint()
+{
+    checkpoints.append({fedLine, fedChars - fedLineStart, line, chars - lineStart});
+}
+
+Position Prescanner::map(qint64 atLine, qint64 atColumn) const
+{
+    // The last checkpoint at or before the position.
+    int low = 0;
+    int high = checkpoints.size();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        const Checkpoint &c = checkpoints.at(mid);
+        if (c.fedLine < atLine || (c.fedLine == atLine && c.fedColumn <= atColumn))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low == 0)
+        return {atLine, atColumn};
+    const Checkpoint &c = checkpoints.at(low - 1);
+    if (c.fedLine == atLine)
+        return {c.line, c.column + (atColumn - c.fedColumn)};
+    return {c.line + (atLine - c.fedLine), atColumn};
+}
+
+void Prescanner::endCapture(State kind)
+{
+    if (captureHasCR) {
+        QByteArray body = capture;
+        if (kind == Instruction) {
+            // Target, blanks, data: setContent keeps the data.
+            int i = 0;
+            while (i < body.size() && !isXmlSpace(uchar(body.at(i))))
+                ++i;
+            while (i < body.size() && isXmlSpace(uchar(body.at(i))))
+                ++i;
+            body = body.mid(i);
+        }
+        rawTexts.append({ordinal, QString::fromUtf8(body)});
+    }
+    ++ordinal;
+    capture.clear();
+    captureHasCR = false;
+}
+
+bool Prescanner::endReference()
+{
+    if (referenceName.startsWith('#') || isPredefinedEntity(referenceName))
+        return true;
+    if (!entities.replacement.contains(referenceName))
+        return true;
+    QSet<QByteArray> active;
+    expansion += entities.expandedLength(referenceName, 0, &active);
+    if (expansion <= expansionLimit)
+        return true;
+    errorText = tr("Entity references expand to more than %1 characters").arg(expansionLimit);
+    errorAt = referenceAt;
+    return false;
+}
+
+// Bytes that need a look in a state: the markup characters of the state
+// and the line breaks. Everything else is skipped in bulk.
+struct SpecialBytes
+{
+    bool misc[256] = {};
+    bool content[256] = {};
+    bool startTag[256] = {};
+    bool endTag[256] = {};
+    bool doubleQuoted[256] = {};
+    bool singleQuoted[256] = {};
+    bool comment[256] = {};
+    bool instruction[256] = {};
+    bool cdata[256] = {};
+
+    SpecialBytes()
+    {
+        for (bool *table : {misc, content, startTag, endTag, doubleQuoted, singleQuoted, comment,
+                            instruction, cdata}) {
+            table[uchar('\r')] = true;
+            table[uchar('\n')] = true;
+        }
+        misc[uchar('<')] = true;
+        content[uchar('<')] = content[uchar('&')] = true;
+        startTag[uchar('"')] = startTag[uchar('\'')] = startTag[uchar('>')] = true;
+        startTag[uchar('/')] = true;
+        endTag[uchar('>')] = true;
+        for (bool *table : {doubleQuoted, singleQuoted})
+            table[uchar('&')] = table[uchar('\t')] = true;
+        doubleQuoted[uchar('"')] = true;
+        singleQuoted[uchar('\'')] = true;
+        comment[uchar('-')] = comment[uchar('>')] = true;
+        instruction[uchar('?')] = instruction[uchar('>')] = true;
+        cdata[uchar(']')] = cdata[uchar('>')] = true;
+    }
+};
+
+const bool *Prescanner::specialBytes() const
+{
+    static const SpecialBytes tables;
+    switch (state) {
+    case Misc:
+        return tables.misc;
+    case Content:
+        return tables.content;
+    case StartTag:
+        return tables.startTag;
+    case EndTag:
+        return tables.endTag;
+    case AttributeValue:
+        return quote == '"' ? tables.doubleQuoted : tables.singleQuoted;
+    case Comment:
+        return tables.comment;
+    case Instruction:
+        return tables.instruction;
+    case CData:
+        return tables.cdata;
+    default:
+        return nullptr;
+    }
+}
+
+bool Prescanner::scan(const QByteArray &in, QByteArray *out)
+{
+    const uchar *data = reinterpret_cast<const uchar *>(in.constData());
+    const int size = in.size();
+    out->reserve(out->size() + size + 64);
+    int passFrom = 0; // start of the bytes not yet copied to out
+    auto flushPass = [&](int upTo) {
+        if (upTo > passFrom)
+            out->append(in.constData() + passFrom, upTo - passFrom);
+        passFrom = upTo;
+    };
+    for (int i = 0; i < size; ++i) {
+        if (contentCRPending) {
+            contentCRPending = false;
+            if (data[i] != '\n')
+                addCheckpoint();
+        }
+        // Ordinary bytes of the state: only counted (and kept, inside a
+        // comment, instruction or CDATA section).
+        if (const bool *special = specialBytes()) {
+            int j = i;
+            qint64 width = 0;
+            for (;;) {
+                while (j < size && !special[data[j]]) {
+                    const uchar c = data[j++];
+                    width += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+                }
+                // The quotes of attribute values, the commonest markup of
+                // all, are followed here without leaving the loop.
+                if (j >= size || (state != StartTag && state != AttributeValue))
+                    break;
+                const uchar c = data[j];
+                if (state == StartTag && (c == '"' || c == '\'')) {
+                    state = AttributeValue;
+                    quote = char(c);
+                    tagSlash = false;
+                } else if (state == AttributeValue && c == uchar(quote)) {
+                    state = StartTag;
+                } else {
+                    break;
+                }
+                ++j;
+                ++width;
+                special = specialBytes();
+            }
+            if (j > i) {
+                chars += width;
+                fedChars += width;
+                lastCR = fedLastCR = false;
+                documentStart = false;
+                if (state == Comment || state == Instruction || state == CData) {
+                    capture.append(in.constData() + i, j - i);
+                    run = 0;
+                }
+                i = j;
+                if (i >= size)
+                    break;
+            }
+        }
+        const uchar b = data[i];
+        bool rewritten = false;
+        bool again = true;
+        while (again) {
+            again = false;
+            switch (state) {
+            case Misc:
+            case Content:
+                if (b == '<') {
+                    declarationCandidate = documentStart;
+                    head = "<";
+                    state = MarkupStart;
+                } else if (b == '&' && state == Content) {
+                    referenceReturn = Content;
+                    referenceName.clear();
+                    referenceAt = position();
+                    state = Reference;
+                } else if (b == '\r' && state == Content) {
+                    flushPass(i);
+                    rewrite(b, out);
+                    passFrom = i + 1;
+                    contentCRPending = true;
+                    rewritten = true;
+                }
+                break;
+            case MarkupStart:
+                head.append(char(b));
+                if (head == "</") {
+                    state = EndTag;
+                } else if (head == "<?") {
+                    state = Instruction;
+                    capture.clear();
+                    captureHasCR = false;
+                    run = 0;
+                } else if (head.startsWith("<!")) {
+                    if (head == "<!--") {
+                        state = Comment;
+                        capture.clear();
+                        captureHasCR = false;
+                        run = 0;
+                    } else if (head == "<![CDATA[") {
+                        state = CData;
+                        capture.clear();
+                        captureHasCR = false;
+                        run = 0;
+                    } else if (head == "<!D") {
+                        state = Doctype;
+                        capture = head;
+                        doctypeQuote = 0;
+                        doctypeSubset = false;
+                        doctypeComment = 0;
+                        doctypeInstruction = false;
+                        doctypeLess = 0;
+                    } else if (!QByteArray("<!--").startsWith(head)
+                               && !QByteArray("<![CDATA[").startsWith(head)) {
+                        // Not well-formed; QXmlStreamReader says so.
+                        state = StartTag;
+                        tagSlash = false;
+                    }
+                } else {
+                    state = StartTag;
+                    tagSlash = false;
+                    again = true;
+                }
+                break;
+            case StartTag:
+                // In a well-formed tag only blanks stand between "/" and ">".
+                if (b == '"' || b == '\'') {
+                    quote = char(b);
+                    state = AttributeValue;
+                    tagSlash = false;
+                } else if (b == '>') {
+                    if (!tagSlash)
+                        ++depth;
+                    state = afterMarkup();
+                } else if (b == '/') {
+                    tagSlash = true;
+                }
+                break;
+            case EndTag:
+                if (b == '>') {
+                    if (depth > 0)
+                        --depth;
+                    state = afterMarkup();
+                }
+                break;
+            case AttributeValue:
+                if (b == uchar(quote)) {
+                    state = StartTag;
+                    tagSlash = false;
+                } else if (b == '&') {
+                    referenceReturn = AttributeValue;
+                    referenceName.clear();
+                    referenceAt = position();
+                    state = Reference;
+                } else if (b == '\t' || b == '\n' || b == '\r') {
+                    flushPass(i);
+                    rewrite(b, out);
+                    passFrom = i + 1;
+                    addCheckpoint();
+                    rewritten = true;
+                }
+                break;
+            case Reference:
+                if (b == ';') {
+                    state = referenceReturn;
+                    if (!endReference()) {
+                        flushPass(i);
+                        return false;
+                    }
+                } else if (isXmlSpace(b) || b == '<' || b == '&' || b == '"' || b == '\''
+                           || b == '>') {
+                    state = referenceReturn;
+                    again = true;
+                } else {
+                    referenceName.append(char(b));
+                }
+                break;
+            case Comment:
+                if (b == '>' && run >= 2) {
+                    capture.chop(2);
+                    endCapture(Comment);
+                    state = afterMarkup();
+                    break;
+                }
+                run = b == '-' ? run + 1 : 0;
+                capture.append(char(b));
+                captureHasCR |= b == '\r';
+                break;
+            case Instruction:
+                if (b == '>' && run == 1) {
+                    capture.chop(1);
+                    const bool declaration = declarationCandidate
+                                             && (capture == "xml" || capture.startsWith("xml ")
+                                                 || capture.startsWith("xml\t")
+                                                 || capture.startsWith("xml\r")
+                                                 || capture.startsWith("xml\n"));
+                    if (declaration) {
+                        capture.clear();
+                        captureHasCR = false;
+                    } else {
+                        endCapture(Instruction);
+                    }
+                    state = afterMarkup();
+                    break;
+                }
+                run = b == '?' ? 1 : 0;
+                capture.append(char(b));
+                captureHasCR |= b == '\r';
+                break;
+            case CData:
+                if (b == '>' && run >= 2) {
+                    capture.chop(2);
+                    endCapture(CData);
+                    state = afterMarkup();
+                    break;
+                }
+                run = b == ']' ? run + 1 : 0;
+                capture.append(char(b));
+                captureHasCR |= b == '\r';
+                break;
+            case Doctype:
+                capture.append(char(b));
+                if (doctypeQuote) {
+                    if (b == uchar(doctypeQuote))
+                        doctypeQuote = 0;
+                } else if (doctypeComment == 4) {
+                    if (b == '>' && run >= 2)
+                        doctypeComment = 0;
+                    run = b == '-' ? run + 1 : 0;
+                } else if (doctypeInstruction) {
+                    if (b == '>' && run == 1)
+                        doctypeInstruction = false;
+                    run = b == '?' ? 1 : 0;
+                } else if (doctypeLess) {
+                    // After '<': "<!--" opens a comment, "<?" an instruction.
+                    if (doctypeLess == 1 && b == '?') {
+                        doctypeInstruction = true;
+                        run = 0;
+                        doctypeLess = 0;
+                    } else if ((doctypeLess == 1 && b == '!') || (doctypeLess >= 2 && b == '-')) {
+                        ++doctypeLess;
+                        if (doctypeLess == 4) {
+                            doctypeComment = 4;
+                            run = 0;
+                            doctypeLess = 0;
+                        }
+                    } else {
+                        doctypeLess = 0;
+                        again = b == '<' || b == '"' || b == '\'' || b == '[' || b == ']'
+                                || b == '>';
+                        if (again)
+                            capture.chop(1);
+                    }
+                } else if (b == '"' || b == '\'') {
+                    doctypeQuote = char(b);
+                } else if (b == '[') {
+                    doctypeSubset = true;
+                } else if (b == ']') {
+                    doctypeSubset = false;
+                } else if (b == '<') {
+                    doctypeLess = 1;
+                } else if (b == '>' && !doctypeSubset) {
+                    entities.limit = expansionLimit;
+                    parseEntityDeclarations(capture, &entities);
+                    capture.clear();
+                    state = Misc;
+                    if (entities.parameterEntities) {
+                        flushPass(i + 1);
+                        passByte(b);
+                        errorText = tr("Parameter entities are not supported");
+                        errorAt = position();
+                        return false;
+                    }
+                }
+                break;
+            }
+        }
+        documentStart = false;
+        if (!rewritten)
+            passByte(b);
+    }
+    flushPass(size);
+    return true;
+}
+
+// ------------------------------------------------------------ building
+
+// The names of elements and attributes repeat through a document; one
+// shared copy of each saves an allocation per node.
+class NameTable
+{
+public:
+    const QString &intern(QStringView name)
+    {
+        auto it = names.constFind(name);
+        if (it != names.constEnd())
+            return *it;
+        const QString copy = name.toString();
+        return *names.insert(QStringView(copy), copy);
+    }
+
+private:
+    QHash<QStringView, QString> names;
+};
+
+// Short attribute values ("0", "NORMAL", "[BOLD]") repeat as well; a small
+// direct-mapped cache shares the most recent copy of each.
+class ValueCache
+{
+public:
+    ValueCache() : entries(entryCount) {}
+
+    QString value(QStringView text)
+    {
+        if (text.size() > maxLength)
+            return text.toString();
+        QString &slot = entries[qHash(text) & (entryCount - 1)];
+        if (slot != text)
+            slot = text.toString();
+        return slot;
+    }
+
+private:
+    static const int entryCount = 4096;
+    static const int maxLength = 24;
+    QVector<QString> entries;
+};
+
+struct Binding
+{
+    QString prefix;
+    QString uri;
+};
+
+struct PendingAttribute
+{
+    QString uri;
+    QString name;
+    QString value;
+};
+
+class TreeBuilder
+{
+public:
+    TreeBuilder(QDomDocument *document, int depthLimit, QVector<std::pair<const void *, int>> *lines)
+        : document(document), depthLimit(depthLimit), lines(lines)
+    {
+    }
+
+    // Builds from the tokens available; false on a token that ends the
+    // reading (errorText set, or QXmlStreamReader's own error).
+    bool pump(QXmlStreamReader *reader, const Prescanner &scanner);
+
+    bool rootClosed() const { return documentReady && hadRoot && depth == 0; }
+
+    Declaration declaration;
+    QString errorText;
+    bool finished = false;
+
+private:
+    void ensureDocument(const QString &doctypeName = QString(), const QString &publicId = QString(),
+                        const QString &systemId = QString());
+    void startElement(QXmlStreamReader *reader, const Prescanner &scanner);
+    void endElement();
+    void flushText();
+    void append(const QDomNode &node);
+    QString rawText(const QString &normalized, const Prescanner &scanner);
+    QString lookupPrefix(const QString &prefix) const;
+    QString xmlDeclarationData() const;
+
+    QDomDocument *document;
+    int depthLimit;
+    QVector<std::pair<const void *, int>> *lines;
+    bool documentReady = false;
+    bool hadRoot = false;
+    QVector<std::pair<int, std::pair<QString, QString>>> prolog; // kind, name, value
+    QDomNode current;
+    int depth = 0;
+    QString text;
+    QVector<Binding> bindings;
+    QVector<int> bindingMarks;
+    QVector<PendingAttribute> attributes;
+    NameTable names;
+    ValueCache values;
+    qint64 ordinal = 0;
+    int rawNext = 0;
+};
+
+// A node's identity: the address of its shared implementation, readable
+// through the protected member of QDomNode.
+class NodeKey : public QDomNode
+{
+public:
+    explicit NodeKey(const QDomNode &node) : QDomNode(node) {}
+    const void *key() const { return impl; }
+};
+
+QString TreeBuilder::xmlDeclarationData() const
+{
+    // setContent keeps the declaration as a processing instruction whose
+    // data its parser writes anew, with single quotes.
+    QString data = QStringLiteral("version='") + declaration.version + QLatin1Char('\'');
+    if (!declaration.encoding.isEmpty())
+        data += QStringLiteral(" encoding='") + declaration.encoding + QLatin1Char('\'');
+    if (declaration.standalone == QLatin1String("yes"))
+        data += QStringLiteral(" standalone='yes'");
+    else if (declaration.standalone == QLatin1String("no"))
+        data += QStringLiteral(" standalone='no'");
+    return data;
+}
+
+void TreeBuilder::ensureDocument(const QString &doctypeName, const QString &publicId,
+                                 const QString &systemId)
+{
+    if (documentReady)
+        return;
+    documentReady = true;
+    if (!doctypeName.isEmpty()) {
+        QDomImplementation implementation;
+        *document = QDomDocument(
+            implementation.createDocumentType(doctypeName, publicId, systemId));
+    } else {
+        // A document with an unnamed type, as setContent leaves it (the
+        // default constructor would give a null document).
+        *document = QDomDocument(QString());
+    }
+    current = *document;
+    if (declaration.present && !declaration.version.isEmpty())
+        document->appendChild(
+            document->createProcessingInstruction(QStringLiteral("xml"), xmlDeclarationData()));
+    for (const auto &item : qAsConst(prolog)) {
+        if (item.first == QXmlStreamReader::Comment)
+            document->appendChild(document->createComment(item.second.second));
+        else
+            document->appendChild(
+                document->createProcessingInstruction(item.second.first, item.second.second));
+    }
+    prolog.clear();
+}
+
+void TreeBuilder::append(const QDomNode &node)
+{
+    current.appendChild(node);
+}
+
+// Whitespace-only text is dropped, as setContent drops it; QChar::isSpace
+// is its test (so a no-break space alone is dropped too).
+void TreeBuilder::flushText()
+{
+    if (text.isEmpty())
+        return;
+    bool blank = true;
+    for (const QChar c : qAsConst(text)) {
+        if (!c.isSpace()) {
+            blank = false;
+            break;
+        }
+    }
+    if (!blank && depth > 0)
+        append(document->createTextNode(text));
+    text.clear();
+}
+
+QString TreeBuilder::rawText(const QString &normalized, const Prescanner &scanner)
+{
+    const qint64 mine = ordinal++;
+    while (rawNext < scanner.rawTexts.size() && scanner.rawTexts.at(rawNext).ordinal < mine)
+        ++rawNext;
+    if (rawNext >= scanner.rawTexts.size() || scanner.rawTexts.at(rawNext).ordinal != mine)
+        return normalized;
+    QString raw = scanner.rawTexts.at(rawNext++).text;
+    QString check = raw;
+    check.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    check.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return check == normalized ? raw : normalized;
+}
+
+QString TreeBuilder::lookupPrefix(const QString &prefix) const
+{
+    for (int i = bindings.size() - 1; i >= 0; --i) {
+        if (bindings.at(i).prefix == prefix)
+            return bindings.at(i).uri;
+    }
+    if (prefix == QLatin1String("xml"))
+        return QStringLiteral("http://www.w3.org/XML/1998/namespace");
+    return QString();
+}
+
+// Namespaces as setContent resolves them: declarations take effect in
+// attribute order (a prefixed attribute before the declaration of its prefix
+// has no namespace), the element's own name after all of its attributes;
+// an undeclared prefix gives no namespace rather than an error; declarations
+// are not attributes of the element.
+void TreeBuilder::startElement(QXmlStreamReader *reader, const Prescanner &scanner)
+{
+    flushText();
+    ensureDocument();
+    hadRoot = true;
+    ++depth;
+    if (depth > depthLimit) {
+        errorText = tr("The document is nested deeper than %1 levels").arg(depthLimit);
+        return;
+    }
+    bindingMarks.append(bindings.size());
+    attributes.clear();
+    const QXmlStreamAttributes list = reader->attributes();
+    for (const QXmlStreamAttribute &attribute : list) {
+        const QStringRef qualified = attribute.qualifiedName();
+        if (qualified.startsWith(QLatin1String("xmlns:"))) {
+            QString uri = attribute.value().toString();
+            if (uri.isNull())
+                uri = QLatin1String("");
+            bindings.append({qualified.mid(6).toString(), uri});
+            continue;
+        }
+        if (qualified == QLatin1String("xmlns")) {
+            QString uri = attribute.value().toString();
+            if (uri.isNull())
+                uri = QLatin1String("");
+            bindings.append({QLatin1String(""), uri});
+            continue;
+        }
+        // Defaults from an attribute-list declaration are not attributes of
+        // the element for setContent.
+        if (attribute.isDefault())
+            continue;
+        PendingAttribute pending;
+        const int colon = qualified.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            pending.uri = lookupPrefix(qualified.left(colon).toString());
+        pending.name = names.intern(qualified);
+        pending.value = values.value(attribute.value());
+        attributes.append(pending);
+    }
+    const QStringRef qualified = reader->qualifiedName();
+    const QString &name = names.intern(qualified);
+    QString uri;
+    const int colon = qualified.indexOf(QLatin1Char(':'));
+    if (colon > 0)
+        uri = lookupPrefix(qualified.left(colon).toString());
+    else if (!bindings.isEmpty())
+        uri = lookupPrefix(QLatin1String(""));
+
+    QDomElement element = document->createElementNS(uri, name);
+    // Attributes go on before the element joins the tree: a node's owner
+    // document is then found without a walk up its ancestors.
+    // Without namespaces the plain form gives the same attributes (same
+    // names, values and places in the element's table) for a fraction of
+    // the cost: setAttributeNS scans all attributes for a namespace match
+    // and gives each an empty prefix of its own; only QDomAttr::localName()
+    // and prefix() tell them apart. With one namespaced attribute the
+    // element takes the namespace form throughout: its table is keyed by
+    // local names, so the plain form would take "p:x" and "x" for one.
+    bool plain = true;
+    for (const PendingAttribute &attribute : qAsConst(attributes)) {
+        if (!attribute.uri.isNull() || attribute.name.contains(QLatin1Char(':'))) {
+            plain = false;
+            break;
+        }
+    }
+    for (const PendingAttribute &attribute : qAsConst(attributes)) {
+        if (plain)
+            element.setAttribute(attribute.name, attribute.value);
+        else
+            element.setAttributeNS(attribute.uri, attribute.name, attribute.value);
+    }
+    append(element);
+    current = element;
+    if (lines) {
+        const Position at = scanner.map(reader->lineNumber(), reader->columnNumber());
+        lines->append({NodeKey(element).key(), int(at.line)});
+    }
+}
+
+void TreeBuilder::endElement()
+{
+    flushText();
+    --depth;
+    bindings.resize(bindingMarks.takeLast());
+    current = current.parentNode();
+}
+
+bool TreeBuilder::pump(QXmlStreamReader *reader, const Prescanner &scanner)
+{
+    while (!reader->atEnd()) {
+        const QXmlStreamReader::TokenType token = reader->readNext();
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            startElement(reader, scanner);
+            if (!errorText.isEmpty())
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            endElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader->isCDATA()) {
+                flushText();
+                const QString value = rawText(reader->text().toString(), scanner);
+                if (depth > 0)
+                    append(document->createCDATASection(value));
+            } else if (depth > 0) {
+                text.append(reader->text());
+            }
+            break;
+        case QXmlStreamReader::Comment: {
+            flushText();
+            const QString value = rawText(reader->text().toString(), scanner);
+            if (documentReady)
+                append(document->createComment(value));
+            else
+                prolog.append({int(token), {QString(), value}});
+            break;
+        }
+        case QXmlStreamReader::ProcessingInstruction: {
+            flushText();
+            const QString target = reader->processingInstructionTarget().toString();
+            const QString value =
+                rawText(reader->processingInstructionData().toString(), scanner);
+            if (documentReady)
+                append(document->createProcessingInstruction(target, value));
+            else
+                prolog.append({int(token), {target, value}});
+            break;
+        }
+        case QXmlStreamReader::DTD: {
+            const QStringRef publicId = reader->dtdPublicId();
+            const QStringRef systemId = reader->dtdSystemId();
+            ensureDocument(reader->dtdName().toString(),
+                           publicId.isEmpty() ? QString() : publicId.toString(),
+                           systemId.isEmpty() ? QString() : systemId.toString());
+            break;
+        }
+        case QXmlStreamReader::EntityReference:
+            // An entity without replacement text (external, or declared
+            // outside the document): kept as a reference, never resolved.
+            flushText();
+            if (depth > 0)
+                append(document->createEntityReference(reader->name().toString()));
+            break;
+        case QXmlStreamReader::EndDocument:
+            flushText();
+            ensureDocument();
+            finished = true;
+            return true;
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the reader
+
+CModusDomReader::CModusDomReader() = default;
+
+CModusDomReader::~CModusDomReader()
+{
+    clear();
+}
+
+void CModusDomReader::setMaximumDepth(int levels)
+{
+    depthLimit = qMax(1, levels);
+}
+
+int CModusDomReader::maximumDepth() const
+{
+    return depthLimit;
+}
+
+void CModusDomReader::setEntityExpansionLimit(qint64 characters)
+{
+    expansionLimit = qMax<qint64>(0, characters);
+}
+
+qint64 CModusDomReader::entityExpansionLimit() const
+{
+    return expansionLimit;
+}
+
+void CModusDomReader::setRecordLineNumbers(bool record)
+{
+    recordLines = record;
+}
+
+bool CModusDomReader::recordsLineNumbers() const
+{
+    return recordLines;
+}
+
+int CModusDomReader::lineNumber(const QDomNode &node) const
+{
+    if (node.isNull() || lines.isEmpty())
+        return -1;
+    if (!linesSorted) {
+        std::sort(lines.begin(), lines.end());
+        linesSorted = true;
+    }
+    const std::pair<const void *, int> key(NodeKey(node).key(), -1);
+    const auto found = std::lower_bound(lines.cbegin(), lines.cend(), key);
+    return found != lines.cend() && found->first == key.first ? found->second : -1;
+}
+
+void CModusDomReader::clear()
+{
+    lines.clear();
+    lines.squeeze();
+    linesSorted = true;
+}
+
+bool CModusDomReader::read(QIODevice *device, QDomDocument *document, QString *errorText,
+                           int *line, int *column)
+{
+    clear();
+    QString message;
+    Position where;
+    const auto fail = [&]() {
+        *document = QDomDocument();
+        lines.clear();
+        if (errorText)
+            *errorText = message;
+        if (line)
+            *line = int(where.line);
+        if (column)
+            *column = int(where.column);
+        return false;
+    };
+    *document = QDomDocument();
+    if (!device || !device->isReadable()) {
+        message = tr("The device cannot be read");
+        return fail();
+    }
+
+    // setContent reads the bytes as they are, also from a device opened in
+    // text mode (where Qt would drop carriage returns); so does the reader.
+    struct TextModeGuard
+    {
+        QIODevice *device;
+        bool enabled;
+        ~TextModeGuard() { device->setTextModeEnabled(enabled); }
+    } textMode{device, device->isTextModeEnabled()};
+    device->setTextModeEnabled(false);
+
+    // Enough of the start to see the byte order mark and the declaration.
+    QByteArray raw;
+    bool finished = false;
+    auto readMore = [&]() {
+        const QByteArray bytes = device->read(readChunkSize);
+        if (bytes.isEmpty() && (device->atEnd() || !device->waitForReadyRead(30000)))
+            finished = true;
+        raw.append(bytes);
+    };
+    while (!finished && raw.size() < declarationScanLimit) {
+        readMore();
+        if (raw.contains("?>") || (raw.size() >= 6 && !raw.contains("<?xml")))
+            break;
+    }
+
+    InputDecoder decoder;
+    Declaration declaration;
+    int bomLength = 0;
+    if (!decoder.setup(raw, &declaration, &bomLength, &message))
+        return fail();
+    raw.remove(0, bomLength);
+
+    Prescanner scanner;
+    scanner.expansionLimit = expansionLimit;
+    TreeBuilder builder(document, depthLimit, recordLines ? &lines : nullptr);
+    builder.declaration = declaration;
+
+    QXmlStreamReader reader;
+    reader.setNamespaceProcessing(false);
+    // What the reader gets is UTF-8 whatever the document declares.
+    reader.addData(QString());
+
+    auto readerFailed = [&]() {
+        if (!builder.errorText.isEmpty()) {
+            message = builder.errorText;
+        } else {
+            message = reader.errorString();
+        }
+        where = scanner.map(reader.lineNumber(), reader.columnNumber());
+        return fail();
+    };
+
+    for (;;) {
+        QByteArray text;
+        const bool decoded = decoder.decode(&raw, finished, &text);
+        QByteArray fed;
+        const bool scanned = scanner.scan(text, &fed);
+        reader.addData(fed);
+        if (!builder.pump(&reader, scanner)
+            && (!builder.errorText.isEmpty()
+                || reader.error() != QXmlStreamReader::PrematureEndOfDocumentError))
+            return readerFailed();
+        if (!scanned) {
+            message = scanner.errorText;
+            where = scanner.errorAt;
+            return fail();
+        }
+        if (!decoded) {
+            message = decoder.invalidByte >= 0
+                          ? tr("Byte 0x%1 is not valid in the encoding %2")
+                                .arg(QString::number(decoder.invalidByte, 16)
+                                         .toUpper()
+                                         .rightJustified(2, QLatin1Char('0')),
+                                     decoder.encodingName)
+                          : tr("The text is not valid in the encoding %1").arg(decoder.encodingName);
+            where = scanner.position();
+            return fail();
+        }
+        if (builder.finished)
+            break;
+        if (finished) {
+            // Fed piece by piece, QXmlStreamReader cannot know that nothing
+            // follows the document element: it waits for more. The document
+            // is complete when its element is closed and no markup is open.
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                && builder.rootClosed() && scanner.idle())
+                break;
+            message = tr("The document ends too early");
+            where = scanner.map(reader.lineNumber(), reader.columnNumber());
+            return fail();
+        }
+        readMore();
+    }
+    linesSorted = lines.size() < 2;
+    return true;
+}
