@@ -3,7 +3,8 @@
 # Other targets: make build, make asan (tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection), make host-check (a host
 # program built against the installed package and as a subproject), make bench
-# (the benchmarks), make clean.
+# (the benchmarks), make fuzz (each libFuzzer harness for FUZZ_SECONDS, default 60),
+# make clean.
 
 BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
@@ -13,7 +14,7 @@ PACKAGES   := cmake make g++ pkg-config qtbase5-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CLI        := $(BUILD_DIR)/tools/modus2sivra
 
-.PHONY: deps build demo test asan host-check bench clean
+.PHONY: deps build demo test asan host-check bench fuzz clean
 
 deps:
 	@missing=""; \
@@ -70,5 +71,8 @@ host-check: build
 bench: build
 	$(BUILD_DIR)/bench/bench_convert
 
+fuzz:
+	fuzz/run.sh
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz

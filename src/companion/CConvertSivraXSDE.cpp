@@ -1,5 +1,7 @@
 #include "CConvertSivraXSDE.h"
 
+#include "CConvertUtils.h"
+
 #include "CSchModusConverter.h"
 
 #include <QCoreApplication>
@@ -36,7 +38,8 @@ bool parseXml(
     QString message;
     int line = -1;
     int column = -1;
-    if (!document->setContent(source, true, &message, &line, &column)) {
+    if (!CConvertUtils::checkXmlDocument(source, &message, &line, &column)
+        || !document->setContent(source, true, &message, &line, &column)) {
         document->clear();
         setOut(errorText, message);
         setOut(errorLine, line);
@@ -84,7 +87,9 @@ bool CConvertSivraXSDE::readXmlFile(const QString &path, QDomDocument *document,
         setOut(errorText, tr("Cannot open file %1:\n%2.").arg(path, file.errorString()));
         return false;
     }
-    return parseXml(document, &file, errorText, errorLine, errorColumn);
+    // Read whole: the document is checked and then parsed from the same
+    // bytes, which works for pipes too.
+    return parseXml(document, file.readAll(), errorText, errorLine, errorColumn);
 }
 
 bool CConvertSivraXSDE::read(QString path, QString *errorText, int *errorLine, int *errorColumn)

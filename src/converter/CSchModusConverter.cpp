@@ -341,8 +341,13 @@ bool CSchModusConverter::readFile(QString path)
     }
     inputModified = info.lastModified();
     QString parseError;
+    // The streaming check rejects what would crash or mislead the tree
+    // parser (deep nesting, forbidden characters) before the tree is built.
+    // Read whole, so that a pipe works as well as a file.
+    const QByteArray data = file.readAll();
     const bool parsed
-        = modusDocument.setContent(&file, true, &parseError, &lastErrorLine, &lastErrorColumn);
+        = CConvertUtils::checkXmlDocument(data, &parseError, &lastErrorLine, &lastErrorColumn)
+        && modusDocument.setContent(data, true, &parseError, &lastErrorLine, &lastErrorColumn);
     file.close();
     if (!parsed) {
         lastErrorText = parseError;

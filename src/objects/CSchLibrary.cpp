@@ -1,5 +1,6 @@
 #include "CSchLibrary.h"
 
+#include "CConvertUtils.h"
 #include "CSchLibraryElement.h"
 
 #include <QCoreApplication>
@@ -118,7 +119,8 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
     QString parseError;
     int line = 0;
     int column = 0;
-    if (!document.setContent(data, false, &parseError, &line, &column)) {
+    if (!CConvertUtils::checkXmlDocument(data, &parseError, &line, &column)
+        || !document.setContent(data, false, &parseError, &line, &column)) {
         *reason = QCoreApplication::translate("CSchLibrary", "%1 at line %2, column %3")
                       .arg(parseError)
                       .arg(line)

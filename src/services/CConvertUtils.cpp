@@ -2,6 +2,9 @@
 
 #include "CSchModusConverter.h"
 
+#include <QCoreApplication>
+#include <QXmlStreamReader>
+
 #include <limits>
 
 namespace {
@@ -27,6 +30,51 @@ QString packedColourToText(const QString &value)
 }
 
 } // namespace
+
+namespace {
+
+bool checkStream(QXmlStreamReader &reader, QString *errorText, int *line, int *column)
+{
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (++depth > CConvertUtils::maxDocumentDepth) {
+                reader.raiseError(QCoreApplication::translate(
+                    "CConvertUtils", "elements nested deeper than %1 levels")
+                                      .arg(CConvertUtils::maxDocumentDepth));
+                break;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    if (!reader.hasError())
+        return true;
+    if (errorText)
+        *errorText = reader.errorString();
+    if (line)
+        *line = int(reader.lineNumber());
+    if (column)
+        *column = int(reader.columnNumber());
+    return false;
+}
+
+} // namespace
+
+bool CConvertUtils::checkXmlDocument(
+    const QByteArray &data, QString *errorText, int *line, int *column)
+{
+    QXmlStreamReader reader(data);
+    return checkStream(reader, errorText, line, column);
+}
+
+bool CConvertUtils::checkXmlDocument(
+    const QString &text, QString *errorText, int *line, int *column)
+{
+    QXmlStreamReader reader(text);
+    return checkStream(reader, errorText, line, column);
+}
 
 CConvertUtils::CConvertUtils(CSchModusConverter *converter) : converter(converter) { }
 
