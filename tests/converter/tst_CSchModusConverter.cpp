@@ -101,6 +101,8 @@ private slots:
     void failedWriteLeavesNothing();
     void failedReadReleasesLoadedEquipment();
     void windows1251Input();
+    void encodings_data();
+    void encodings();
     void saveOriginalFileAndElementText();
     void colorFromName();
     void colorComparedWithBackground_data();
@@ -553,6 +555,54 @@ void tst_CSchModusConverter::windows1251Input()
     QFile raw(output);
     QVERIFY(raw.open(QIODevice::ReadOnly));
     QVERIFY(raw.readAll().contains(title.toUtf8()));
+}
+
+void tst_CSchModusConverter::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("converted");
+    QTest::addColumn<QString>("title");
+
+    const QByteArray body("<SDEDocument><Pages><Page title=\"");
+    const QByteArray end("\"/></Pages></SDEDocument>\n");
+    const QByteArray utf8Declaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xef\xbb\xbf") + utf8Declaration
+            + body + "\xd0\x96" + end << true << QStringLiteral("\u0416");
+    QTest::newRow("no declaration reads as UTF-8")
+        << body + "\xd0\x96" + end << true << QStringLiteral("\u0416");
+    QTest::newRow("invalid UTF-8 is refused")
+        << utf8Declaration + body + "a\xff\xfe" + end << false << QString();
+    QTest::newRow("Windows-1251") << QByteArray(
+                                         "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n")
+            + body + "\xc6"
+            + end << true << QStringLiteral("\u0416");
+    QTest::newRow("a forbidden character is refused") << body + "a\x01" + end << false << QString();
+}
+
+void tst_CSchModusConverter::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, converted);
+    QFETCH(QString, title);
+
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    const QString input = ModusTest::writeFixture(dir, tag + QStringLiteral(".xml"), bytes);
+    const QString output = input + QStringLiteral(".out");
+    CSchModusConverter converter;
+    QCOMPARE(converter.convertFile(input, output), converted);
+    QCOMPARE(QFile::exists(output), converted);
+    if (!converted) {
+        QVERIFY(!converter.lastErrorText.isEmpty());
+        QVERIFY(converter.lastErrorLine > 0);
+        return;
+    }
+    QDomDocument document;
+    QVERIFY(ModusTest::readDocument(output, &document));
+    QCOMPARE(document.documentElement()
+                 .firstChildElement(QStringLiteral("Pages"))
+                 .firstChildElement(QStringLiteral("Page"))
+                 .attribute(QStringLiteral("name")),
+        title);
 }
 
 void tst_CSchModusConverter::saveOriginalFileAndElementText()
