@@ -30,6 +30,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -41,6 +44,8 @@ namespace {
 
 const float noExtent = -1e15f;
 const float maxExtent = 100000.0f;
+
+QMutex localTimeLock;
 const char utf8Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const char cp1251Declaration[] = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n";
 
@@ -339,7 +344,16 @@ bool CSchModusConverter::readFile(QString path)
         lastErrorText = tr("Cannot open file %1:\n%2.").arg(path, file.errorString());
         return false;
     }
-    inputModified = info.lastModified();
+    {
+        // The C locale keeps the digits ASCII whatever the host's locale
+        // (QDateTime::toString would use the system locale). Local-time
+        // conversion goes through the C library's time-zone state, so
+        // converters running side by side (a batch) take it in turn.
+        QMutexLocker locker(&localTimeLock);
+        inputModified = info.lastModified();
+        inputModifiedText
+            = QLocale::c().toString(inputModified, QStringLiteral("dd.MM.yyyy  hh.mm.ss"));
+    }
     QString parseError;
     // The streaming check rejects what would crash or mislead the tree
     // parser (deep nesting, forbidden characters) before the tree is built.
@@ -493,7 +507,7 @@ void CSchModusConverter::addPageAttributes()
 
 QString CSchModusConverter::modifiedText() const
 {
-    return inputModified.toString(QStringLiteral("dd.MM.yyyy  hh.mm.ss"));
+    return inputModifiedText;
 }
 
 bool CSchModusConverter::saveFile()

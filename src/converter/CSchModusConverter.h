@@ -110,6 +110,7 @@ public:
     QString outputPath;
     int mode = 0;
     QDateTime inputModified;
+    QString inputModifiedText; // inputModified as written, "dd.MM.yyyy  hh.mm.ss"
     CSchLibrary *library = nullptr;
     QString lastSTag;
     QString pageSize;
