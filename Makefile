@@ -10,7 +10,7 @@ BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
-PACKAGES   := cmake make g++ pkg-config qtbase5-dev
+PACKAGES   := cmake make g++ pkg-config qtbase5-dev libbenchmark-dev
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CLI        := $(BUILD_DIR)/tools/modus2sivra
 

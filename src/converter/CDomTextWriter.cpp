@@ -20,7 +20,7 @@ bool isTextNode(const QDomNode &node)
 bool needsEscape(ushort c)
 {
     return c == '<' || c == '>' || c == '&' || c == '"' || c == '\r' || c == '\n' || c == '\t'
-           || c >= 0x80;
+        || c >= 0x80;
 }
 
 } // namespace
@@ -30,8 +30,7 @@ CDomTextWriter::CDomTextWriter()
     chunk.reserve(chunkSize + 64);
 }
 
-bool CDomTextWriter::write(const QDomNode &node, const char *codecName, QByteArray *out,
-                           int indent)
+bool CDomTextWriter::write(const QDomNode &node, const char *codecName, QByteArray *out, int indent)
 {
     if (!out)
         return false;
@@ -138,8 +137,8 @@ void CDomTextWriter::writeTree(const QDomNode &top, int depth)
     }
 }
 
-void CDomTextWriter::writeStart(const QDomNode &node, int depth, bool prevIsText,
-                                bool nextIsText, bool *entered)
+void CDomTextWriter::writeStart(
+    const QDomNode &node, int depth, bool prevIsText, bool nextIsText, bool *entered)
 {
     switch (node.nodeType()) {
     case QDomNode::ElementNode: {
@@ -271,8 +270,7 @@ void CDomTextWriter::writeAttributes(const QDomElement &element)
     }
 }
 
-void CDomTextWriter::writeComment(const QDomNode &node, int depth, bool prevIsText,
-                                  bool nextIsText)
+void CDomTextWriter::writeComment(const QDomNode &node, int depth, bool prevIsText, bool nextIsText)
 {
     if (!prevIsText)
         putIndent(depth);
@@ -363,7 +361,7 @@ void CDomTextWriter::putEscaped(const QString &text, EscapeMode mode)
         else if (c == '&')
             replacement = "&amp;";
         else if (c == '>' && i >= 2 && data[i - 1] == QLatin1Char(']')
-                 && data[i - 2] == QLatin1Char(']'))
+            && data[i - 2] == QLatin1Char(']'))
             replacement = "&gt;";
         else if (whitespace && (c == '\n' || c == '\r' || c == '\t'))
             replacement = c == '\n' ? "&#xa;" : (c == '\r' ? "&#xd;" : "&#x9;");

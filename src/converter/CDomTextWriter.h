@@ -32,7 +32,8 @@ private:
     bool setCodec(QTextCodec *codec);
     void writeDocument(const QDomDocument &document);
     void writeTree(const QDomNode &top, int depth);
-    void writeStart(const QDomNode &node, int depth, bool prevIsText, bool nextIsText, bool *entered);
+    void writeStart(
+        const QDomNode &node, int depth, bool prevIsText, bool nextIsText, bool *entered);
     void writeEnd(const QDomNode &node, int depth, bool nextIsText);
     void writeElementStart(const QDomElement &element, int depth, bool prevIsText);
     void writeAttributes(const QDomElement &element);

@@ -31,6 +31,10 @@ namespace {
 const int readChunkSize = 1 << 18;
 const int declarationScanLimit = 4096;
 const int entityNestingLimit = 64;
+// QXmlStreamReader drops a reference to an external entity declared in the
+// internal subset without a trace; the scanner hands it on as a processing
+// instruction of this target, which becomes an entity reference node.
+const char externalEntityTarget[] = "x-modus-dom-reader-external-entity";
 
 QString tr(const char *text)
 {
@@ -89,7 +93,8 @@ Declaration parseDeclaration(const QString &text)
         while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
             ++i;
         const int nameStart = i;
-        while (i < end && text.at(i) != QLatin1Char('=') && !isXmlSpace(uchar(text.at(i).unicode())))
+        while (
+            i < end && text.at(i) != QLatin1Char('=') && !isXmlSpace(uchar(text.at(i).unicode())))
             ++i;
         const QString name = text.mid(nameStart, i - nameStart);
         while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
@@ -128,8 +133,8 @@ public:
     // Looks at the start of the input (BOM, declaration). bomLength bytes
     // are to be dropped. False with errorText when the encoding is unknown
     // or contradicts the byte order mark.
-    bool setup(const QByteArray &head, Declaration *declaration, int *bomLength,
-               QString *errorText);
+    bool setup(
+        const QByteArray &head, Declaration *declaration, int *bomLength, QString *errorText);
 
     // Decodes as much of raw as forms whole characters; invalid input ends
     // the decoding: out then holds the text before it and false is
@@ -164,8 +169,8 @@ int familyOfMib(int mib)
     return InputDecoder::FamilyNone;
 }
 
-bool InputDecoder::setup(const QByteArray &head, Declaration *declaration, int *bomLength,
-                         QString *errorText)
+bool InputDecoder::setup(
+    const QByteArray &head, Declaration *declaration, int *bomLength, QString *errorText)
 {
     const auto byte = [&head](int i) { return i < head.size() ? uchar(head.at(i)) : 0x100; };
     int mib = 106;
@@ -578,6 +583,7 @@ void parseEntityDeclarations(const QByteArray &doctype, EntityTable *table)
                 while (i < n && p[i] != q)
                     ++i;
                 const QByteArray literal = doctype.mid(valueStart, i - valueStart);
+                ++i; // the closing quote
                 // The first declaration of a name is binding.
                 if (!table->replacement.contains(name) && !table->external.contains(name))
                     table->replacement.insert(name, entityReplacement(literal, table));
@@ -608,6 +614,8 @@ public:
     bool idle() const { return state == Misc && depth == 0; }
 
     qint64 expansionLimit = 0;
+    bool holding = false; // from the end tag of the document element on
+    int holdOffset = -1; // where holding began in the last output
     QString errorText;
     Position errorAt;
     QVector<RawText> rawTexts;
@@ -804,7 +812,7 @@ struct SpecialBytes
     SpecialBytes()
     {
         for (bool *table : {misc, content, startTag, endTag, doubleQuoted, singleQuoted, comment,
-                            instruction, cdata}) {
+                 instruction, cdata}) {
             table[uchar('\r')] = true;
             table[uchar('\n')] = true;
         }
@@ -909,6 +917,7 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
         }
         const uchar b = data[i];
         bool rewritten = false;
+        bool checkpointAfter = false;
         bool again = true;
         while (again) {
             again = false;
@@ -924,6 +933,8 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                     referenceName.clear();
                     referenceAt = position();
                     state = Reference;
+                    flushPass(i);
+                    passFrom = i + 1;
                 } else if (b == '\r' && state == Content) {
                     flushPass(i);
                     rewrite(b, out);
@@ -936,6 +947,11 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 head.append(char(b));
                 if (head == "</") {
                     state = EndTag;
+                    if (depth == 1 && !holding) {
+                        flushPass(i);
+                        holding = true;
+                        holdOffset = out->size();
+                    }
                 } else if (head == "<?") {
                     state = Instruction;
                     capture.clear();
@@ -961,7 +977,7 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                         doctypeInstruction = false;
                         doctypeLess = 0;
                     } else if (!QByteArray("<!--").startsWith(head)
-                               && !QByteArray("<![CDATA[").startsWith(head)) {
+                        && !QByteArray("<![CDATA[").startsWith(head)) {
                         // Not well-formed; QXmlStreamReader says so.
                         state = StartTag;
                         tagSlash = false;
@@ -1002,6 +1018,8 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                     referenceName.clear();
                     referenceAt = position();
                     state = Reference;
+                    flushPass(i);
+                    passFrom = i + 1;
                 } else if (b == '\t' || b == '\n' || b == '\r') {
                     flushPass(i);
                     rewrite(b, out);
@@ -1011,18 +1029,36 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 }
                 break;
             case Reference:
+                // The reference is held back until its end: it may not reach
+                // QXmlStreamReader at all, or reach it in another form.
                 if (b == ';') {
                     state = referenceReturn;
-                    if (!endReference()) {
-                        flushPass(i);
+                    if (!endReference())
                         return false;
+                    if (referenceReturn == Content && entities.external.contains(referenceName)) {
+                        out->append("<?");
+                        out->append(externalEntityTarget);
+                        out->append(' ');
+                        out->append(referenceName);
+                        out->append("?>");
+                        fedChars += qstrlen(externalEntityTarget) + 3;
+                        checkpointAfter = true;
+                    } else {
+                        out->append('&');
+                        out->append(referenceName);
+                        out->append(';');
                     }
+                    passFrom = i + 1;
                 } else if (isXmlSpace(b) || b == '<' || b == '&' || b == '"' || b == '\''
-                           || b == '>') {
+                    || b == '>') {
+                    out->append('&');
+                    out->append(referenceName);
+                    passFrom = i;
                     state = referenceReturn;
                     again = true;
                 } else {
                     referenceName.append(char(b));
+                    passFrom = i + 1;
                 }
                 break;
             case Comment:
@@ -1040,10 +1076,9 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 if (b == '>' && run == 1) {
                     capture.chop(1);
                     const bool declaration = declarationCandidate
-                                             && (capture == "xml" || capture.startsWith("xml ")
-                                                 || capture.startsWith("xml\t")
-                                                 || capture.startsWith("xml\r")
-                                                 || capture.startsWith("xml\n"));
+                        && (capture == "xml" || capture.startsWith("xml ")
+                            || capture.startsWith("xml\t") || capture.startsWith("xml\r")
+                            || capture.startsWith("xml\n"));
                     if (declaration) {
                         capture.clear();
                         captureHasCR = false;
@@ -1096,8 +1131,8 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                         }
                     } else {
                         doctypeLess = 0;
-                        again = b == '<' || b == '"' || b == '\'' || b == '[' || b == ']'
-                                || b == '>';
+                        again
+                            = b == '<' || b == '"' || b == '\'' || b == '[' || b == ']' || b == '>';
                         if (again)
                             capture.chop(1);
                     }
@@ -1128,6 +1163,8 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
         documentStart = false;
         if (!rewritten)
             passByte(b);
+        if (checkpointAfter)
+            addCheckpoint();
     }
     flushPass(size);
     return true;
@@ -1158,7 +1195,7 @@ private:
 class ValueCache
 {
 public:
-    ValueCache() : entries(entryCount) {}
+    ValueCache() : entries(entryCount) { }
 
     QString value(QStringView text)
     {
@@ -1192,10 +1229,10 @@ struct PendingAttribute
 class TreeBuilder
 {
 public:
-    TreeBuilder(QDomDocument *document, int depthLimit, QVector<std::pair<const void *, int>> *lines)
+    TreeBuilder(
+        QDomDocument *document, int depthLimit, QVector<std::pair<const void *, int>> *lines)
         : document(document), depthLimit(depthLimit), lines(lines)
-    {
-    }
+    { }
 
     // Builds from the tokens available; false on a token that ends the
     // reading (errorText set, or QXmlStreamReader's own error).
@@ -1209,7 +1246,7 @@ public:
 
 private:
     void ensureDocument(const QString &doctypeName = QString(), const QString &publicId = QString(),
-                        const QString &systemId = QString());
+        const QString &systemId = QString());
     void startElement(QXmlStreamReader *reader, const Prescanner &scanner);
     void endElement();
     void flushText();
@@ -1241,7 +1278,7 @@ private:
 class NodeKey : public QDomNode
 {
 public:
-    explicit NodeKey(const QDomNode &node) : QDomNode(node) {}
+    explicit NodeKey(const QDomNode &node) : QDomNode(node) { }
     const void *key() const { return impl; }
 };
 
@@ -1259,16 +1296,16 @@ QString TreeBuilder::xmlDeclarationData() const
     return data;
 }
 
-void TreeBuilder::ensureDocument(const QString &doctypeName, const QString &publicId,
-                                 const QString &systemId)
+void TreeBuilder::ensureDocument(
+    const QString &doctypeName, const QString &publicId, const QString &systemId)
 {
     if (documentReady)
         return;
     documentReady = true;
     if (!doctypeName.isEmpty()) {
         QDomImplementation implementation;
-        *document = QDomDocument(
-            implementation.createDocumentType(doctypeName, publicId, systemId));
+        *document
+            = QDomDocument(implementation.createDocumentType(doctypeName, publicId, systemId));
     } else {
         // A document with an unnamed type, as setContent leaves it (the
         // default constructor would give a null document).
@@ -1464,9 +1501,14 @@ bool TreeBuilder::pump(QXmlStreamReader *reader, const Prescanner &scanner)
         }
         case QXmlStreamReader::ProcessingInstruction: {
             flushText();
+            if (reader->processingInstructionTarget() == QLatin1String(externalEntityTarget)) {
+                if (depth > 0)
+                    append(document->createEntityReference(
+                        reader->processingInstructionData().toString()));
+                break;
+            }
             const QString target = reader->processingInstructionTarget().toString();
-            const QString value =
-                rawText(reader->processingInstructionData().toString(), scanner);
+            const QString value = rawText(reader->processingInstructionData().toString(), scanner);
             if (documentReady)
                 append(document->createProcessingInstruction(target, value));
             else
@@ -1477,8 +1519,8 @@ bool TreeBuilder::pump(QXmlStreamReader *reader, const Prescanner &scanner)
             const QStringRef publicId = reader->dtdPublicId();
             const QStringRef systemId = reader->dtdSystemId();
             ensureDocument(reader->dtdName().toString(),
-                           publicId.isEmpty() ? QString() : publicId.toString(),
-                           systemId.isEmpty() ? QString() : systemId.toString());
+                publicId.isEmpty() ? QString() : publicId.toString(),
+                systemId.isEmpty() ? QString() : systemId.toString());
             break;
         }
         case QXmlStreamReader::EntityReference:
@@ -1563,8 +1605,8 @@ void CModusDomReader::clear()
     linesSorted = true;
 }
 
-bool CModusDomReader::read(QIODevice *device, QDomDocument *document, QString *errorText,
-                           int *line, int *column)
+bool CModusDomReader::read(
+    QIODevice *device, QDomDocument *document, QString *errorText, int *line, int *column)
 {
     clear();
     QString message;
@@ -1593,7 +1635,7 @@ bool CModusDomReader::read(QIODevice *device, QDomDocument *document, QString *e
         QIODevice *device;
         bool enabled;
         ~TextModeGuard() { device->setTextModeEnabled(enabled); }
-    } textMode{device, device->isTextModeEnabled()};
+    } textMode {device, device->isTextModeEnabled()};
     device->setTextModeEnabled(false);
 
     // Enough of the start to see the byte order mark and the declaration.
@@ -1638,12 +1680,37 @@ bool CModusDomReader::read(QIODevice *device, QDomDocument *document, QString *e
         return fail();
     };
 
+    QByteArray heldBack;
+    bool atStart = true;
     for (;;) {
         QByteArray text;
         const bool decoded = decoder.decode(&raw, finished, &text);
+        // A byte order mark inside the encoded text (one after the mark of
+        // UTF-16, say) is dropped as QXmlStreamReader would drop it.
+        if (atStart && !text.isEmpty()) {
+            if (text.startsWith("\xEF\xBB\xBF"))
+                text.remove(0, 3);
+            atStart = false;
+        }
         QByteArray fed;
         const bool scanned = scanner.scan(text, &fed);
-        reader.addData(fed);
+        // Starved of data after the document element, QXmlStreamReader ends
+        // the document there and reads nothing more: the end tag of the
+        // document element and all that follows it are held back until the
+        // input is complete.
+        if (scanner.holdOffset >= 0) {
+            reader.addData(fed.left(scanner.holdOffset));
+            heldBack += fed.mid(scanner.holdOffset);
+            scanner.holdOffset = -1;
+        } else if (scanner.holding) {
+            heldBack += fed;
+        } else {
+            reader.addData(fed);
+        }
+        if (finished && decoded && scanned && !heldBack.isEmpty()) {
+            reader.addData(heldBack);
+            heldBack.clear();
+        }
         if (!builder.pump(&reader, scanner)
             && (!builder.errorText.isEmpty()
                 || reader.error() != QXmlStreamReader::PrematureEndOfDocumentError))
@@ -1655,16 +1722,16 @@ bool CModusDomReader::read(QIODevice *device, QDomDocument *document, QString *e
         }
         if (!decoded) {
             message = decoder.invalidByte >= 0
-                          ? tr("Byte 0x%1 is not valid in the encoding %2")
-                                .arg(QString::number(decoder.invalidByte, 16)
-                                         .toUpper()
-                                         .rightJustified(2, QLatin1Char('0')),
-                                     decoder.encodingName)
-                          : tr("The text is not valid in the encoding %1").arg(decoder.encodingName);
+                ? tr("Byte 0x%1 is not valid in the encoding %2")
+                      .arg(QString::number(decoder.invalidByte, 16)
+                               .toUpper()
+                               .rightJustified(2, QLatin1Char('0')),
+                          decoder.encodingName)
+                : tr("The text is not valid in the encoding %1").arg(decoder.encodingName);
             where = scanner.position();
             return fail();
         }
-        if (builder.finished)
+        if (builder.finished && finished)
             break;
         if (finished) {
             // Fed piece by piece, QXmlStreamReader cannot know that nothing

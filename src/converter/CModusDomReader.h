@@ -46,7 +46,7 @@ public:
     // document is empty and errorText, line and column (each optional) tell
     // why and where; line counts from 1 and column from 0.
     bool read(QIODevice *device, QDomDocument *document, QString *errorText = nullptr,
-              int *line = nullptr, int *column = nullptr);
+        int *line = nullptr, int *column = nullptr);
 
     // Line numbers of elements: off by default.
     void setRecordLineNumbers(bool record);

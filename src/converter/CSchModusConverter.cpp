@@ -23,10 +23,10 @@
 #include "CConvertType.h"
 #include "CConvertUtils.h"
 #include "CConvertVoltageClass.h"
+#include "CDomTextWriter.h"
 #include "CSchLibrary.h"
 #include "CSvgColorPaintingProperties.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -239,6 +239,7 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
 
     emit signalConvertSchemeProgress(45);
     modusDocument.clear();
+    modusReader.clear();
 
     emit signalConvertSchemeProgress(50);
     const bool written = mode == 2 ? saveFileKStyle() : saveFile();
@@ -355,13 +356,14 @@ bool CSchModusConverter::readFile(QString path)
             = QLocale::c().toString(inputModified, QStringLiteral("dd.MM.yyyy  hh.mm.ss"));
     }
     QString parseError;
-    // The streaming check rejects what would crash or mislead the tree
-    // parser (deep nesting, forbidden characters) before the tree is built.
-    // Read whole, so that a pipe works as well as a file.
-    const QByteArray data = file.readAll();
+    // One pass builds the tree and refuses, with the position, what would
+    // crash or mislead it: nesting beyond 5000 levels, characters XML
+    // forbids, bytes invalid in the encoding, entity bombs, parameter
+    // entities. External entities are never read.
+    modusReader.setMaximumDepth(5000);
+    modusReader.setRecordLineNumbers(true);
     const bool parsed
-        = CConvertUtils::checkXmlDocument(data, &parseError, &lastErrorLine, &lastErrorColumn)
-        && modusDocument.setContent(data, true, &parseError, &lastErrorLine, &lastErrorColumn);
+        = modusReader.read(&file, &modusDocument, &parseError, &lastErrorLine, &lastErrorColumn);
     file.close();
     if (!parsed) {
         lastErrorText = parseError;
@@ -690,18 +692,12 @@ bool CSchModusConverter::commitText(const QString &path, const QByteArray &bytes
 bool CSchModusConverter::writeDocument(
     const QString &path, const char *codecName, const QDomNode &root)
 {
-    // The declaration is ours; the tree goes through a stream with the
-    // target codec so that characters it cannot encode become references.
+    // The declaration is ours; the tree follows byte for byte as
+    // QDomNode::save writes it through a stream with the target codec, so
+    // characters the codec cannot encode become references.
     const bool utf8 = qstrcmp(codecName, "UTF-8") == 0;
     QByteArray bytes(utf8 ? utf8Declaration : cp1251Declaration);
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
-        QTextStream stream(&buffer);
-        stream.setCodec(codecName);
-        root.save(stream, 4, QDomNode::EncodingFromDocument);
-        stream.flush();
-    }
+    CDomTextWriter().write(root, codecName, &bytes);
     lastErrorText.clear();
     return commitText(path, bytes);
 }
@@ -716,6 +712,12 @@ bool CSchModusConverter::saveOriginalFile()
 {
     return writeDocument(
         outputPath + QStringLiteral("test"), "Windows-1251", modusDocument.documentElement());
+}
+
+int CSchModusConverter::modusLineNumber(const QDomNode &node) const
+{
+    const int line = modusReader.lineNumber(node);
+    return line >= 0 ? line : node.lineNumber();
 }
 
 QString CSchModusConverter::domElementToString(QDomElement element)

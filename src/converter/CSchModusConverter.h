@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CModusDomReader.h"
+
 class CConvertColorStyle;
 class CConvertSDE;
 class CConvertCustomElement;
@@ -86,6 +88,9 @@ public:
     bool saveDomDocument(QString text, QString fileName);
     bool saveOriginalFile();
     QString domElementToString(QDomElement element);
+    // The source line of an element of modusDocument: the reader builds the
+    // tree through the public DOM interface, where lineNumber() stays -1.
+    int modusLineNumber(const QDomNode &node) const;
 
     // Why the last readFile or write failed, for hosts that report it; empty
     // after a success. For a parse error the line and column are kept too.
@@ -104,6 +109,7 @@ public:
     int typeCount = 0;
     QVector<CConvertType *> types; // owned
     QDomDocument modusDocument;
+    CModusDomReader modusReader; // reads modusDocument, keeps its line numbers
     QDomDocument outputDocument;
     QString inputPath;
     QString inputFileName;

@@ -116,7 +116,8 @@ void CConvertTable::fill(QDomElement tableElement, CConvertType *type)
     tables.append(table);
     count = tables.size();
 
-    table->lineNumber = tableElement.lineNumber();
+    table->lineNumber
+        = converter ? converter->modusLineNumber(tableElement) : tableElement.lineNumber();
     table->pageIndex = converter ? converter->pageIndex : 0;
     table->sTag = tableElement.attribute(QStringLiteral("sTag"));
     table->bgColor = tableElement.attribute(QStringLiteral("bgColor"));
