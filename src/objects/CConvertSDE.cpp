@@ -34,12 +34,6 @@ bool isOneOf(int value, std::initializer_list<int> values)
     return false;
 }
 
-void setIfSet(QDomElement &element, const char *attribute, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(QString::fromLatin1(attribute), value);
-}
-
 QString brushStyleName(const QString &text)
 {
     switch (text.toInt()) {
@@ -658,25 +652,25 @@ void CConvertSDE::serializeAllProperties(QDomDocument doc, QDomElement objectEle
 void CConvertSDE::serializePropertyView(QDomDocument doc, QDomElement view)
 {
     Q_UNUSED(doc);
-    setIfSet(view, "origin", geometry.originText);
-    setIfSet(view, "customView", customView);
-    setIfSet(view, "state", customView);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("origin"), geometry.originText);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("customView"), customView);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), customView);
     if (rotation != 0)
         view.setAttribute(QStringLiteral("rotation"), QString::number(rotation));
     if (page != 0)
         view.setAttribute(QStringLiteral("page"), QString::number(page));
-    setIfSet(view, "linkToPage", linkTarget);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("linkToPage"), linkTarget);
     if (scale != 0)
         view.setAttribute(QStringLiteral("scale"), QString::number(scale));
     if (xMirror == 1)
         view.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
-    setIfSet(view, "distance", distance);
-    setIfSet(view, "detail-level", detLev);
-    setIfSet(view, "Layer", layer);
-    setIfSet(view, "layerBg", layerBg);
-    setIfSet(view, "colorKAStyles", colorKAStyles);
-    setIfSet(view, "opacity", opacity);
-    setIfSet(view, "brushStyle", brushStyle);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("distance"), distance);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("detail-level"), detLev);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("Layer"), layer);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("layerBg"), layerBg);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorKAStyles"), colorKAStyles);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("opacity"), opacity);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("brushStyle"), brushStyle);
     if (composite)
         composite->serializePropertyView(view);
     if (compositeTP)
@@ -687,12 +681,12 @@ void CConvertSDE::serializePropertyView(QDomDocument doc, QDomElement view)
             view.setAttribute(QStringLiteral("widthLineStyle"), QString::number(lineWidth));
     }
     if (typeIndex == 2)
-        setIfSet(view, "arrowDouble", arrowDouble);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrowDouble"), arrowDouble);
     serializeDeviceView(view);
     if ((typeIndex == 310 || typeIndex == 323) && container)
         container->serializePropertyView(view);
     serializeShapeView(view);
-    setIfSet(view, "color", color);
+    CConvertUtils::setIfNotEmpty(view, QStringLiteral("color"), color);
     serializeSignalView(view);
     if ((typeIndex == 6 || typeIndex == 47 || typeIndex == 55) && transformer)
         transformer->serializePropertyView(view);
@@ -702,23 +696,23 @@ void CConvertSDE::serializePropertyView(QDomDocument doc, QDomElement view)
 void CConvertSDE::serializeDeviceView(QDomElement view)
 {
     if (isOneOf(typeIndex, {43, 49, 50, 51}))
-        setIfSet(view, "state2", trolleyState);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("state2"), trolleyState);
     if (isOneOf(typeIndex,
             {7, 26, 32, 35, 38, 39, 118, 130, 132, 154, 167, 168, 203, 282, 292, 385, 386, 397})) {
-        setIfSet(view, "state", deviceType);
-        setIfSet(view, "deviceType", deviceType);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), deviceType);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("deviceType"), deviceType);
     }
     if (typeIndex == 292) {
-        setIfSet(view, "support", support);
-        setIfSet(view, "styleTow", styleTow);
-        setIfSet(view, "foots", foots);
-        setIfSet(view, "arrangement", arrangement);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("support"), support);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("styleTow"), styleTow);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("foots"), foots);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrangement"), arrangement);
     }
     if (typeIndex == 32)
-        setIfSet(view, "phases", phases);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("phases"), phases);
     if (typeIndex == 385 || typeIndex == 386) {
-        setIfSet(view, "abonent", abonent);
-        setIfSet(view, "colorAbonent", colorAbonent);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("abonent"), abonent);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorAbonent"), colorAbonent);
     }
 }
 
@@ -727,29 +721,29 @@ void CConvertSDE::serializeShapeView(QDomElement view)
 {
     const QString &points = geometry.pointsText;
     if (isOneOf(typeIndex, {3, 4, 83, 319})) {
-        setIfSet(view, "colorBorder", color);
-        setIfSet(view, "bgColor", bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
     } else if (typeIndex == 11 || typeIndex == 12) {
-        setIfSet(view, "colorBorder", color);
-        setIfSet(view, "bgColor", bgColor);
-        setIfSet(view, "fileName", fileName);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fileName"), fileName);
         view.setAttribute(QStringLiteral("pictureIndex"), QString::number(pictureIndex));
     } else if (typeIndex == 9) {
         view.setAttribute(QStringLiteral("points"), points);
     } else if (typeIndex == 384) {
         view.setAttribute(QStringLiteral("points"), points);
-        setIfSet(view, "bgColor", bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
     } else if (typeIndex == 396) {
         view.setAttribute(QStringLiteral("segmentPoints"), points);
-        setIfSet(view, "bgColor", bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
     } else if (isOneOf(typeIndex, {16, 330, 333})) {
         view.setAttribute(QStringLiteral("points"), points);
-        setIfSet(view, "colorBorder", color);
-        setIfSet(view, "bgColor", bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
     } else if (typeIndex == 19) {
-        setIfSet(view, "colorBorder", color);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
     } else if (typeIndex == 38) {
-        setIfSet(view, "bgColor", bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
     }
 }
 
@@ -758,64 +752,64 @@ void CConvertSDE::serializeShapeView(QDomElement view)
 void CConvertSDE::serializeSignalView(QDomElement view)
 {
     if (isTabloIndex(typeIndex)) {
-        setIfSet(view, "bgColor", bgColor);
-        setIfSet(view, "colorOff", colorOff);
-        setIfSet(view, "colorOn", colorOn);
-        setIfSet(view, "colorText", colorText);
-        setIfSet(view, "colorTextOn", colorTextOn);
-        setIfSet(view, "inText", viewText);
-        setIfSet(view, "textOff", textOff);
-        setIfSet(view, "fontSize", fontSize);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorOff"), colorOff);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorOn"), colorOn);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText"), colorText);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorTextOn"), colorTextOn);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inText"), viewText);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("textOff"), textOff);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fontSize"), fontSize);
     }
     if (typeIndex == 118 || typeIndex == 132) {
-        setIfSet(view, "fPosNames", fPosNames);
-        setIfSet(view, "fDrawPosNames", fDrawPosNames);
-        setIfSet(view, "posFontScale", posFontScale);
-        setIfSet(view, "fSet", fSet);
-        setIfSet(view, "flagColor", flagColor);
-        setIfSet(view, "posColor", posColor);
-        setIfSet(view, "fCurrentRuchka1", fCurrentRuchka1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fPosNames"), fPosNames);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDrawPosNames"), fDrawPosNames);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("posFontScale"), posFontScale);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fSet"), fSet);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("flagColor"), flagColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("posColor"), posColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fCurrentRuchka1"), fCurrentRuchka1);
     }
     if (typeIndex == 135)
-        setIfSet(view, "orientationBar", orientationBar);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("orientationBar"), orientationBar);
     if (typeIndex == 167) {
-        setIfSet(view, "bgColor", bgColor);
-        setIfSet(view, "color0", color0);
-        setIfSet(view, "color1", color1);
-        setIfSet(view, "color2", color2);
-        setIfSet(view, "colorText0", colorText0);
-        setIfSet(view, "colorText1", colorText1);
-        setIfSet(view, "colorText2", colorText2);
-        setIfSet(view, "text0", text0);
-        setIfSet(view, "text1", text1);
-        setIfSet(view, "text2", text2);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color0"), color0);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color1"), color1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color2"), color2);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText0"), colorText0);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText1"), colorText1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText2"), colorText2);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text0"), text0);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text1"), text1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text2"), text2);
     }
     if (typeIndex == 320) {
-        setIfSet(view, "color1", color1);
-        setIfSet(view, "color2", color2);
-        setIfSet(view, "color3", color3);
-        setIfSet(view, "color4", color4);
-        setIfSet(view, "state", text0);
-        setIfSet(view, "customElement", deviceType);
-        setIfSet(view, "customWidth", widthText);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color1"), color1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color2"), color2);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color3"), color3);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color4"), color4);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), text0);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("customElement"), deviceType);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("customWidth"), widthText);
     }
     if (typeIndex == 5) {
-        setIfSet(view, "inText", viewText);
-        setIfSet(view, "fontColor", fontColor);
-        setIfSet(view, "bgColor", bgColor);
-        setIfSet(view, "fNoDelimiter", fNoDelimiter);
-        setIfSet(view, "inscrMode", inscrMode);
-        setIfSet(view, "alignVert", alignVert);
-        setIfSet(view, "alignHor", alignHor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inText"), viewText);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fontColor"), fontColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fNoDelimiter"), fNoDelimiter);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inscrMode"), inscrMode);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("alignVert"), alignVert);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("alignHor"), alignHor);
     }
     if (typeIndex == 23)
-        setIfSet(view, "cableMufta", cableMufta);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("cableMufta"), cableMufta);
     if (typeIndex == 33 || typeIndex == 397) {
-        setIfSet(view, "fDoubleLine", fDoubleLine);
-        setIfSet(view, "fArrowType", fArrowType);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDoubleLine"), fDoubleLine);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fArrowType"), fArrowType);
     }
     if (typeIndex == 37)
-        setIfSet(view, "double", doubleValue);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("double"), doubleValue);
 }
 
 void CConvertSDE::clear()
