@@ -68,8 +68,17 @@ host-check: build
 	PKG_CONFIG_PATH=$(CURDIR)/$(BUILD_DIR)/stage/lib/pkgconfig:$(CURDIR)/$(BUILD_DIR)/stage/lib/x86_64-linux-gnu/pkgconfig \
 	    pkg-config --exists --print-errors schmodusconverter
 
+# The DOM floor against the conversion (Google Benchmark table), the batch
+# throughput for 1 and 4 workers, then the smaller programs.
+BENCH_FILTER ?= BM_(Convert|QtDomFloor|FastDomFloor)/(10000|100000|0)/
+BENCH_JOBS   ?= 1,4
+
 bench: build
+	$(BUILD_DIR)/bench/bench_dom --benchmark_filter='$(BENCH_FILTER)'
+	$(BUILD_DIR)/bench/bench_batch --jobs $(BENCH_JOBS)
 	$(BUILD_DIR)/bench/bench_convert
+	$(BUILD_DIR)/bench/bench_addlinks
+	$(BUILD_DIR)/bench/bench_topology
 
 fuzz:
 	fuzz/run.sh

@@ -1,16 +1,15 @@
 // The cost of the DOM under a conversion. On generated Modus schemes of
 // 10,000, 100,000 and 1,000,000 objects and one of about 50 MB, each with
-// the mix of a real scheme (buses, breakers and disconnectors with
-// technological data and captions, lines with points and line styles,
-// connection points, texts, symbols, a container per page, a table per page,
-// style tables), it measures:
+// the mix of a real scheme (see SyntheticSchemeWriter.h), it measures:
 //   Convert      CSchModusConverter::convertFile;
 //   QtDomFloor   QDomDocument::setContent of the input plus QDomNode::save
 //                of a document as large as the output: what any conversion
 //                through Qt's DOM costs at least;
 //   FastDomFloor the same with CModusDomReader and CDomTextWriter;
 // each with the peak memory it adds (peak_MiB, measured in a child process
-// that does the work once) and the time per object (items_per_second).
+// that does the work once), the time per object (items_per_second) and,
+// for these three, the time of one run in a child whose heap starts out
+// trimmed (fresh_s), close to what a process of its own takes.
 //
 //   bench_dom [--benchmark_filter=...] [--benchmark_format=json] ...
 //
@@ -23,11 +22,13 @@
 #include "CDomTextWriter.h"
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
+#include "SyntheticSchemeWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
@@ -45,260 +46,6 @@
 #include <unistd.h>
 
 namespace {
-
-// ------------------------------------------------------------- generator
-
-class SchemeWriter
-{
-public:
-    explicit SchemeWriter(QByteArray *out) : out(out) { }
-
-    void write(int objects);
-
-private:
-    void styles();
-    void page(int index, int objects);
-    void buses(int count);
-    void points(int count);
-    void breakers(int count);
-    void disconnectors(int count);
-    void lines(int count);
-    void texts(int count);
-    void symbols(int count);
-    void container();
-    void table();
-    void open(int typ, const char *attributes);
-    void close() { *out += "        </Type>\n"; }
-    QByteArray xy(int i, int dy = 0) const
-    {
-        return QByteArray::number(20 + (i % 300) * 12) + ' '
-            + QByteArray::number(20 + (i / 300) * 12 + dy);
-    }
-    QByteArray tag() { return QByteArray::number(++lastTag); }
-
-    QByteArray *out;
-    int lastTag = 0;
-    int node = 0;
-};
-
-void SchemeWriter::write(int objects)
-{
-    const int pages = qMax(1, objects / 50000);
-    *out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SDEDocument>\n";
-    *out += "  <Counters lastSTag=\"" + QByteArray::number(objects + 64 * pages) + "\"/>\n";
-    *out += "  <DetailLevels>\n"
-            "    <Level name=\"Общий вид\" value=\"0\" comment=\"\" scale=\"1\" visible=\"1\"/>\n"
-            "    <Level name=\"Подробно\" value=\"1\" comment=\"\" scale=\"2\"/>\n"
-            "  </DetailLevels>\n";
-    styles();
-    *out += "  <Pages>\n";
-    for (int p = 0; p < pages; ++p)
-        page(p, objects / pages);
-    *out += "  </Pages>\n</SDEDocument>\n";
-}
-
-void SchemeWriter::styles()
-{
-    *out += "  <Styles>\n    <Colors>\n"
-            "      <Color name=\"110kV\" parentName=\"voltage-class\" value=\"13395456\"/>\n"
-            "      <Color name=\"10kV\" parentName=\"voltage-class\" value=\"200\"/>\n"
-            "      <Color name=\"Deenergized\" parentName=\"scheme\" value=\"8421504\"/>\n"
-            "    </Colors>\n    <TableLineStyles>\n"
-            "      <LineStyle name=\"Line110\" color=\"13395456\" bgColor=\"-1\" "
-            "style=\"SolidLine\" "
-            "width=\"3\" fRadius=\"0\"/>\n"
-            "      <LineStyle name=\"Cable10\" color=\"200\" bgColor=\"-1\" style=\"SolidLine\" "
-            "width=\"2\" fRadius=\"2\"/>\n"
-            "    </TableLineStyles>\n    <TableKA>\n"
-            "      <KA name=\"Breaker\" parentName=\"\" mask=\"Fill\" cross=\"None\" "
-            "colorCross=\"0\" "
-            "widthCross=\"1\" heigthCross=\"1\" widthFrame=\"1\" colorFrame=\"0\" "
-            "colorFill=\"16777215\" diametr=\"0\" size=\"4\"/>\n"
-            "      <KA name=\"Breaker_On_\" parentName=\"Breaker\" mask=\"Fill\" cross=\"None\" "
-            "colorCross=\"0\" widthCross=\"1\" heigthCross=\"1\" widthFrame=\"1\" colorFrame=\"0\" "
-            "colorFill=\"#10kV\" diametr=\"0\" size=\"4\"/>\n"
-            "    </TableKA>\n  </Styles>\n";
-}
-
-// Per 100 objects: 2 buses, 20 points, 14 breakers, 14 disconnectors, 30
-// lines, 10 texts, 10 symbols; a container and a table per page.
-void SchemeWriter::page(int index, int objects)
-{
-    *out += "    <Page sSize=\"4000 3000\" title=\"Страница " + QByteArray::number(index + 1)
-        + "\" schemeType=\"network\" color=\"16777215\">\n"
-          "      <Tech keyLink=\"{6A1F0C2E-1B4D-4C8E-9F10-"
-        + QByteArray::number(100000000000LL + index) + "}\" ownerLink=\"\"/>\n      <SDEObjects>\n";
-    node = 0;
-    const int unit = qMax(1, objects / 100);
-    buses(2 * unit);
-    points(20 * unit);
-    breakers(14 * unit);
-    disconnectors(14 * unit);
-    lines(30 * unit);
-    texts(10 * unit);
-    symbols(10 * unit);
-    container();
-    table();
-    *out += "      </SDEObjects>\n    </Page>\n";
-}
-
-void SchemeWriter::open(int typ, const char *attributes)
-{
-    *out += "        <Type typ=\"" + QByteArray::number(typ) + "\" " + attributes + ">\n";
-}
-
-void SchemeWriter::buses(int count)
-{
-    open(24,
-        "orient=\"NORMAL\" scale=\"0\" detLev=\"0\" Layer=\"1\" color=\"13395456\" "
-        "fontColor=\"0\" bgColor=\"-1\"");
-    for (int i = 0; i < count; ++i) {
-        *out += "          <SDE sTag=\"" + tag() + "\" points=\"" + xy(i * 7) + ',' + xy(i * 7 + 5)
-            + "\" width=\"6\" nodes=\"" + QByteArray::number(++node)
-            + "\">\n"
-              "            <Tech className=\"BusbarSection\" DispName=\"1СШ 110 кВ №"
-            + QByteArray::number(i) + "\" voltage=\"110kV\" RTID=\"" + QByteArray::number(1000 + i)
-            + "\"/>\n"
-              "            <ParamText fPosition=\"LEFT\" orient=\"NORMAL\" fAlign=\"LEFT\" "
-              "subscriptName=\"%DISP_NAME%\" fontStyle=\"[BOLD]\" fontFace=\"Arial\" color=\"0\" "
-              "bgColor=\"-1\" scale=\"0\"><Font size=\"10\"/></ParamText>\n          </SDE>\n";
-    }
-    close();
-}
-
-void SchemeWriter::points(int count)
-{
-    open(7, "orient=\"NORMAL\" scale=\"0\" detLev=\"0\" Layer=\"1\" color=\"0\"");
-    for (int i = 0; i < count; ++i)
-        *out += "          <SDE sTag=\"" + tag() + "\" origin=\"" + xy(i) + "\" nodes=\""
-            + QByteArray::number(1 + i % qMax(1, node)) + "\""
-            + (i % 3 ? "" : " fMakeType=\"bullet_connection\"") + "/>\n";
-    close();
-}
-
-void SchemeWriter::breakers(int count)
-{
-    open(13,
-        "orient=\"NORMAL\" scale=\"0\" detLev=\"0\" Layer=\"1\" color=\"13395456\" "
-        "fontColor=\"0\" bgColor=\"16777215\"");
-    for (int i = 0; i < count; ++i) {
-        const QByteArray a = QByteArray::number(++node);
-        const QByteArray b = QByteArray::number(++node);
-        *out += "          <SDE sTag=\"" + tag() + "\" origin=\"" + xy(i, 4) + "\" nodes=\"" + a
-            + ' ' + b
-            + "\">\n"
-              "            <Tech className=\"Breaker\" DispName=\"В-10 Ф-"
-            + QByteArray::number(i) + "\" fDispNum=\"&amp;" + QByteArray::number(i)
-            + "&amp;\" voltage=\"10kV\" RTID=\"" + QByteArray::number(2000 + i) + "\" closed=\""
-            + QByteArray::number(i % 2)
-            + "\"/>\n"
-              "            <ParamText fPosition=\"RIGHT\" orient=\"NORMAL\" fAlign=\"LEFT\" "
-              "subscriptName=\"%DISP_NAME%\" fontStyle=\"[BOLD]\" fontFace=\"Arial\" "
-              "color=\"0\" bgColor=\"-1\" scale=\"0\">\n              <Font size=\"8\"/>\n"
-              "            </ParamText>\n";
-        if (i % 5 == 0)
-            *out += "            <customValue name=\"signal_color_1\" value=\"255\"/>\n";
-        *out += "          </SDE>\n";
-    }
-    close();
-}
-
-void SchemeWriter::disconnectors(int count)
-{
-    open(
-        14, "orient=\"NORMAL\" scale=\"0\" detLev=\"0\" Layer=\"1\" color=\"200\" fontColor=\"0\"");
-    for (int i = 0; i < count; ++i) {
-        const QByteArray a = QByteArray::number(++node);
-        *out += "          <SDE sTag=\"" + tag() + "\" origin=\"" + xy(i, 8) + "\" nodes=\"" + a
-            + ' ' + QByteArray::number(node + 1) + "\"" + (i % 4 ? "" : " angle=\"90\"")
-            + ">\n            <Tech className=\"Disconnector\" DispName=\"ЛР-10 №"
-            + QByteArray::number(i) + "\" voltage=\"10kV\" RTID=\"" + QByteArray::number(3000 + i)
-            + "\" closed=\"1\"/>\n"
-              "            <ParamText fPosition=\"RIGHT\" orient=\"NORMAL\" fAlign=\"LEFT\" "
-              "subscriptName=\"%DISP_NAME%\" fontStyle=\"[NORMAL]\" fontFace=\"Arial\" "
-              "color=\"0\" bgColor=\"-1\" scale=\"0\"/>\n          </SDE>\n";
-    }
-    close();
-}
-
-void SchemeWriter::lines(int count)
-{
-    open(23,
-        "orient=\"NORMAL\" scale=\"0\" detLev=\"0\" Layer=\"1\" color=\"$0000C8\" "
-        "fontColor=\"0\"");
-    for (int i = 0; i < count; ++i) {
-        const int from = 1 + (i * 7) % qMax(1, node);
-        *out += "          <SDE sTag=\"" + tag() + "\" points=\"" + xy(i) + ',' + xy(i, 6) + ','
-            + xy(i + 1, 6) + "\" width=\"2\" nodes=\"" + QByteArray::number(from) + ' '
-            + QByteArray::number(from + 1)
-            + "\">\n"
-              "            <Tech className=\"ACLineSegment\" DispName=\"КЛ 10 кВ №"
-            + QByteArray::number(i) + "\" voltage=\"10kV\" RTID=\"" + QByteArray::number(4000 + i)
-            + "\"/>\n"
-              "            <LineStyle name=\"Cable10\" color=\"200\" style=\"SolidLine\" "
-              "width=\"2\" fRadius=\"2\" type=\"on\"/>\n          </SDE>\n";
-    }
-    close();
-}
-
-void SchemeWriter::texts(int count)
-{
-    open(5, "orient=\"NORMAL\" scale=\"0\" detLev=\"0\" Layer=\"2\" fontColor=\"0\"");
-    for (int i = 0; i < count; ++i)
-        *out += "          <SDE sTag=\"" + tag() + "\" origin=\"" + xy(i, 2) + "\" inText=\"Ячейка "
-            + QByteArray::number(i)
-            + "\" rectWidth=\"40\" rectHeight=\"6\" alignHor=\"1\" alignVert=\"1\" "
-              "inscrMode=\"0\" fNoDelimiter=\"0\" color=\"-1\" fontColor=\"16711680\"/>\n";
-    close();
-}
-
-void SchemeWriter::symbols(int count)
-{
-    open(203,
-        "orient=\"VERTDOWN\" scale=\"0\" detLev=\"0\" Layer=\"1\" color=\"200\" "
-        "fontColor=\"0\"");
-    for (int i = 0; i < count; ++i)
-        *out += "          <SDE sTag=\"" + tag() + "\" origin=\"" + xy(i, 10) + "\" color=\"200\""
-            + (i % 2 ? " orient=\"VERTUP\"" : "") + "/>\n";
-    close();
-}
-
-void SchemeWriter::container()
-{
-    open(310, "orient=\"NORMAL\" scale=\"0\" detLev=\"0\" color=\"8421504\"");
-    *out += "          <SDE sTag=\"" + tag() + "\" points=\"30 70,110 112\" nodes=\""
-        + QByteArray::number(1) + ' ' + QByteArray::number(2)
-        + "\" bgColor=\"15790320\">\n"
-          "            <SDEObjects>\n              <Type typ=\"10\" orient=\"NORMAL\">\n";
-    *out += "                <SDE sTag=\"" + tag() + "\" origin=\"100 70\" nodes=\"2\"/>\n";
-    *out += "                <SDE sTag=\"" + tag() + "\" origin=\"40 70\" nodes=\"1\"/>\n";
-    *out += "              </Type>\n              <Type typ=\"13\" color=\"200\">\n";
-    *out += "                <SDE sTag=\"" + tag()
-        + "\" origin=\"70 90\" nodes=\"1 2\">\n"
-          "                  <Tech className=\"Breaker\" DispName=\"СВ-10\" RTID=\"9001\" "
-          "closed=\"0\"/>\n                </SDE>\n";
-    *out += "              </Type>\n            </SDEObjects>\n          </SDE>\n";
-    close();
-}
-
-void SchemeWriter::table()
-{
-    open(313, "detLev=\"1\"");
-    *out += "          <SDE sTag=\"" + tag()
-        + "\" points=\"90 10,190 50\" bgColor=\"white\">\n"
-          "            <Lines linesCount=\"2\"/>\n            <Collumns collCount=\"2\">\n";
-    for (int c = 0; c < 2; ++c) {
-        *out += "              <Collumn><Cells>\n";
-        for (int r = 0; r < 2; ++r)
-            *out += "                <cell sTag=\"" + tag() + "\" inText=\"Ячейка "
-                + QByteArray::number(r)
-                + "\"><GridProp alignHor=\"1\" alignVert=\"1\"><Font size=\"9\" color=\"0\"/>"
-                  "</GridProp></cell>\n";
-        *out += "              </Cells></Collumn>\n";
-    }
-    *out += "            </Collumns>\n          </SDE>\n";
-    close();
-}
 
 // --------------------------------------------------------------- fixtures
 
@@ -328,12 +75,12 @@ const Scheme &scheme(int objects)
     int count = objects;
     if (objects == 0) {
         // About 50 MB: scale from a small scheme.
-        SchemeWriter(&bytes).write(10000);
+        SyntheticSchemeWriter(&bytes).write(10000);
         count = int(10000LL * 50 * 1000 * 1000 / bytes.size());
         bytes.clear();
     }
     bytes.reserve(int(qMin<qint64>(qint64(count) * 420, 1800000000)));
-    SchemeWriter(&bytes).write(count);
+    SyntheticSchemeWriter(&bytes).write(count);
     s.objects = count;
     s.inputBytes = bytes.size();
     s.input = workDir()->filePath(QStringLiteral("scheme-%1.xml").arg(objects));
@@ -382,39 +129,61 @@ long statusKiB(const char *field)
     return 0;
 }
 
-// Memory the work adds at its peak, in MiB, measured in a child process
-// that does the work once: the free memory of the inherited heap goes back
-// to the system first (or the work would reuse it unseen), the high-water
-// mark is reset (clear_refs), and the mark after the work less the resident
-// size before it is the figure.
-double peakMiB(const std::function<void()> &work)
+// The value `measure` returns when run once in a child process, after the
+// free memory of the inherited heap went back to the system (or the work
+// would reuse it unseen and start on a warm heap).
+template<typename T> T inChild(const std::function<T()> &measure)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
-        return -1;
+        return T(-1);
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
         malloc_trim(0);
+        const T value = measure();
+        if (write(pipeEnds[1], &value, sizeof value) != sizeof value)
+            _exit(1);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    T value = T(-1);
+    if (read(pipeEnds[0], &value, sizeof value) != sizeof value)
+        value = T(-1);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return value;
+}
+
+// Memory the work adds at its peak, in MiB: the high-water mark is reset
+// (clear_refs), and the mark after the work less the resident size before
+// it is the figure.
+double peakMiB(const std::function<void()> &work)
+{
+    return inChild<long>([&work]() {
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
         if (reset.open(QIODevice::WriteOnly))
             reset.write("5");
         reset.close();
         const long before = statusKiB("VmRSS:");
         work();
-        const long added = statusKiB("VmHWM:") - before;
-        if (write(pipeEnds[1], &added, sizeof added) != sizeof added)
-            _exit(1);
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    long added = -1;
-    if (read(pipeEnds[0], &added, sizeof added) != sizeof added)
-        added = -1;
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return added / 1024.0;
+        return statusKiB("VmHWM:") - before;
+    }) / 1024.0;
+}
+
+// Seconds the work takes once on a trimmed heap: about what a process of
+// its own takes (the heap grows and its pages are touched for the first
+// time), where the iterations of a benchmark reuse the heap of the ones
+// before.
+double freshSeconds(const std::function<void()> &work)
+{
+    return inChild<double>([&work]() {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        return clock.nsecsElapsed() / 1e9;
+    });
 }
 
 QByteArray saveWithQt(const QDomNode &node)
@@ -429,8 +198,10 @@ QByteArray saveWithQt(const QDomNode &node)
     return bytes;
 }
 
-void report(benchmark::State &state, const Scheme &s, double peak)
+void report(benchmark::State &state, const Scheme &s, double peak, double fresh = 0)
 {
+    if (fresh > 0)
+        state.counters["fresh_s"] = fresh;
     state.SetItemsProcessed(int64_t(state.iterations()) * s.objects);
     state.SetBytesProcessed(int64_t(state.iterations()) * s.inputBytes);
     state.counters["objects"] = double(s.objects);
@@ -484,7 +255,7 @@ void BM_Convert(benchmark::State &state)
     const Scheme &s = scheme(int(state.range(0)));
     for (auto _ : state)
         convertOnce(s);
-    report(state, s, peakMiB([&s]() { convertOnce(s); }));
+    report(state, s, peakMiB([&s]() { convertOnce(s); }), freshSeconds([&s]() { convertOnce(s); }));
 }
 
 void BM_QtDomFloor(benchmark::State &state)
@@ -498,7 +269,8 @@ void BM_QtDomFloor(benchmark::State &state)
     report(state, s, peakMiB([&s]() {
         parseWithQt(s.input);
         benchmark::DoNotOptimize(saveWithQt(parseWithQt(s.output)).size());
-    }));
+    }),
+        freshSeconds([&]() { qtFloorOnce(s, output); }));
 }
 
 void BM_FastDomFloor(benchmark::State &state)
@@ -512,7 +284,8 @@ void BM_FastDomFloor(benchmark::State &state)
         QByteArray bytes;
         CDomTextWriter().write(parseWithQt(s.output), "UTF-8", &bytes);
         benchmark::DoNotOptimize(bytes.size());
-    }));
+    }),
+        freshSeconds([&]() { fastFloorOnce(s, output); }));
 }
 
 // Reading alone: setContent against the reader, and a bare stream pass.

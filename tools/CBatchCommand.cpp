@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -284,6 +285,7 @@ int CBatchCommand::run(const QStringList &arguments)
     QElapsedTimer clock;
     clock.start();
     collectFiles();
+    planWorkOrder();
     const int total = report.fileCount();
     report.outputDir = options.outputDir;
     report.jobs = qMin(options.jobs, qMax(1, total));
@@ -309,6 +311,21 @@ int CBatchCommand::run(const QStringList &arguments)
         return Interrupted;
     return report.countResult(Batch_File_struct::Failed) > 0 || !reportWritten ? SomeFailed
                                                                                : Success;
+}
+
+// Workers take the largest inputs first, so that a large scheme met late
+// does not keep one worker busy while the others stand idle. The report
+// keeps the input order.
+void CBatchCommand::planWorkOrder()
+{
+    QVector<qint64> sizes(report.fileCount());
+    workOrder.resize(report.fileCount());
+    for (int i = 0; i < report.fileCount(); ++i) {
+        workOrder[i] = i;
+        sizes[i] = QFileInfo(report.fileAt(i)->input).size();
+    }
+    std::stable_sort(workOrder.begin(), workOrder.end(),
+        [&sizes](int a, int b) { return sizes.at(a) > sizes.at(b); });
 }
 
 void CBatchCommand::runWorkers(CBatchProgress &progress, int threadCount)
@@ -356,10 +373,10 @@ void CBatchCommand::work(CBatchProgress &progress)
     if (!options.libraryPath.isEmpty())
         converter.library->load(options.libraryPath);
     while (!stopRequested()) {
-        const int index = nextFile.fetch_add(1);
-        if (index >= report.fileCount())
+        const int next = nextFile.fetch_add(1);
+        if (next >= workOrder.size())
             break;
-        processFile(converter, index, progress);
+        processFile(converter, workOrder.at(next), progress);
     }
 }
 

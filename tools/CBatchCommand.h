@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
 
@@ -62,6 +63,7 @@ private:
     void addInput(const QString &path, const QString &relative);
     bool isEarlierOutput(const QString &path) const;
 
+    void planWorkOrder();
     void runWorkers(CBatchProgress &progress, int threadCount);
     void work(CBatchProgress &progress);
     void processFile(CSchModusConverter &converter, int index, CBatchProgress &progress);
@@ -78,6 +80,7 @@ private:
     QSet<QString> seenInputs;
     QHash<QString, QString> outputOwners; // absolute output path -> input
     QString canonicalOutputDir;
+    QVector<int> workOrder; // report indices, the largest input first
     std::atomic<int> nextFile {0};
 };
 

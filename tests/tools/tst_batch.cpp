@@ -170,6 +170,7 @@ private slots:
     void xsdeOfTheSameNameIsBound_data();
     void xsdeOfTheSameNameIsBound();
     void threadedRunMatchesSingleThreaded();
+    void largestInputIsTakenFirst();
     void interruptFinishesRunningFileAndRerunCompletes();
     void refusedBeforeStarting_data();
     void refusedBeforeStarting();
@@ -437,6 +438,38 @@ void tst_batch::threadedRunMatchesSingleThreaded()
             QCOMPARE(secondFiles.at(i).toObject().value(QLatin1String(key)),
                 firstFiles.at(i).toObject().value(QLatin1String(key)));
     }
+}
+
+void tst_batch::largestInputIsTakenFirst()
+{
+    // A large scheme met last would keep one worker busy after the others
+    // are done: the workers take it first, the report keeps the input order.
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    QByteArray large = schemeC;
+    large.append("<!--").append(QByteArray(200000, 'x')).append("-->\n");
+    write(archive + QStringLiteral("/zz-large.xml"), large);
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 0);
+    const QString firstLine = result.err.section(QLatin1Char('\n'), 0, 0);
+    QVERIFY2(firstLine.startsWith(QStringLiteral("[1/4] OK"))
+            && firstLine.endsWith(QStringLiteral("/zz-large.xml")),
+        qPrintable(result.err));
+    const QJsonArray files = readReport(report).value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 4);
+    QVERIFY(files.first()
+                .toObject()
+                .value(QStringLiteral("input"))
+                .toString()
+                .endsWith(QStringLiteral("/a.xml")));
+    QVERIFY(files.last()
+                .toObject()
+                .value(QStringLiteral("input"))
+                .toString()
+                .endsWith(QStringLiteral("/zz-large.xml")));
 }
 
 void tst_batch::interruptFinishesRunningFileAndRerunCompletes()

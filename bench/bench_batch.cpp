@@ -1,0 +1,167 @@
+// Throughput of `modus2sivra batch` against the number of workers. Generates
+// an archive of synthetic schemes (most of a few hundred to a few thousand
+// objects, every tenth a large one), converts it with each -j given, from
+// scratch (--force), and prints the wall time, the files and objects per
+// second and the speed-up over the first -j. The outputs of every run are
+// compared with those of the first: a threaded batch must write the same
+// bytes.
+//
+//   bench_batch [--files N] [--jobs 1,2,4,8] [--keep DIR]
+#include "SyntheticSchemeWriter.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+#ifdef MODUS2SIVRA_CLI
+
+// Objects of the i-th scheme of the archive: sizes spread over a decade,
+// every tenth scheme ten times larger, as in a utility's archive where a
+// few main substations dwarf the distribution network pages.
+int objectsOf(int i)
+{
+    if (i % 10 == 9)
+        return 20000 + (i * 7919) % 10000;
+    return 300 + (i * 1237) % 2700;
+}
+
+qint64 writeArchive(const QString &dir, int files)
+{
+    qint64 objects = 0;
+    for (int i = 0; i < files; ++i) {
+        const QString sub = QStringLiteral("%1/area-%2").arg(dir).arg(i % 7);
+        QDir().mkpath(sub);
+        QByteArray bytes;
+        SyntheticSchemeWriter(&bytes).write(objectsOf(i));
+        QFile file(QStringLiteral("%1/scheme-%2.xml").arg(sub).arg(i, 3, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        objects += objectsOf(i);
+    }
+    return objects;
+}
+
+double childCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Relative path -> SHA-1 of every output under dir.
+QHash<QString, QByteArray> digests(const QString &dir)
+{
+    QHash<QString, QByteArray> result;
+    QDirIterator it(dir, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        result.insert(QDir(dir).relativeFilePath(file.fileName()),
+            QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1));
+    }
+    return result;
+}
+
+struct Run
+{
+    int jobs = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
+Run runBatch(const QString &input, const QString &output, int jobs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const double cpuBefore = childCpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(MODUS2SIVRA_CLI),
+        {QStringLiteral("batch"), input, QStringLiteral("-d"), output, QStringLiteral("-j"),
+            QString::number(jobs), QStringLiteral("--force"), QStringLiteral("--report"),
+            output + QStringLiteral("/report.json")});
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        std::fputs(process.readAll().constData(), stderr);
+        qFatal("batch -j %d failed (exit %d)", jobs, process.exitCode());
+    }
+    Run run;
+    run.jobs = jobs;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.cpuSeconds = childCpuSeconds() - cpuBefore;
+    return run;
+}
+
+int benchmark(int files, const QList<int> &jobList, const QString &keep)
+{
+    QTemporaryDir temporary;
+    const QString root = keep.isEmpty() ? temporary.path() : keep;
+    const QString input = root + QStringLiteral("/archive");
+    QDir(input).removeRecursively();
+    const qint64 objects = writeArchive(input, files);
+    std::printf("archive: %d schemes, %lld objects, in %s\n", files, objects, qPrintable(input));
+    std::printf("%6s %10s %10s %12s %10s %9s\n", "jobs", "seconds", "files/s", "objects/s", "cpu s",
+        "speed-up");
+    QList<Run> runs;
+    QHash<QString, QByteArray> reference;
+    for (int jobs : jobList) {
+        const QString output = root + QStringLiteral("/out-j%1").arg(jobs);
+        QDir(output).removeRecursively();
+        runs << runBatch(input, output, jobs);
+        const Run &run = runs.last();
+        QHash<QString, QByteArray> outputs = digests(output);
+        outputs.remove(QStringLiteral("report.json"));
+        if (runs.size() == 1)
+            reference = outputs;
+        else if (outputs != reference)
+            qFatal("batch -j %d wrote other outputs than -j %d", jobs, runs.first().jobs);
+        std::printf("%6d %10.2f %10.1f %12.0f %10.2f %8.2fx\n", run.jobs, run.seconds,
+            files / run.seconds, objects / run.seconds, run.cpuSeconds,
+            runs.first().seconds / run.seconds);
+        std::fflush(stdout);
+    }
+    std::printf("outputs of every run identical: %d files\n", int(reference.size()));
+    return 0;
+}
+
+#endif // MODUS2SIVRA_CLI
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+#ifdef MODUS2SIVRA_CLI
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption filesOption(QStringLiteral("files"),
+        QStringLiteral("Schemes in the archive."), QStringLiteral("N"), QStringLiteral("200"));
+    const QCommandLineOption jobsOption(QStringLiteral("jobs"),
+        QStringLiteral("Worker counts to compare, the first is the reference."),
+        QStringLiteral("LIST"), QStringLiteral("1,4"));
+    const QCommandLineOption keepOption(QStringLiteral("keep"),
+        QStringLiteral("Generate into DIR and keep it."), QStringLiteral("DIR"));
+    parser.addOptions({filesOption, jobsOption, keepOption});
+    parser.process(app);
+    QList<int> jobList;
+    for (const QString &jobs : parser.value(jobsOption).split(QLatin1Char(',')))
+        jobList << qMax(1, jobs.toInt());
+    return benchmark(qMax(1, parser.value(filesOption).toInt()), jobList, parser.value(keepOption));
+#else
+    std::fprintf(stderr, "bench_batch needs the modus2sivra tool (MODUS2SIVRA_BUILD_TOOLS)\n");
+    return 0;
+#endif
+}
