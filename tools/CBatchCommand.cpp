@@ -202,7 +202,7 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     return -1;
 }
 
-int CBatchCommand::checkLibrary() const
+int CBatchCommand::checkLibrary()
 {
     // Each worker loads its own copy; this one only says whether they can.
     CSchLibrary library;
@@ -210,6 +210,9 @@ int CBatchCommand::checkLibrary() const
         library.load(options.libraryPath);
     if (!library.errorText().isEmpty())
         return fail(library.sourcePath(), library.errorText(), LibraryFailed);
+    const QFileInfo source(library.sourcePath());
+    if (!library.sourcePath().startsWith(QLatin1Char(':')) && source.isFile())
+        libraryModified = source.lastModified();
     return Success;
 }
 
@@ -407,7 +410,10 @@ bool CBatchCommand::isUpToDate(const Batch_File_struct *file) const
     const QDateTime written = output.lastModified();
     if (written <= input.lastModified())
         return false;
-    // A newer XSDE file changes the result as much as a newer input.
+    // A newer XSDE file or element catalogue changes the result as much as
+    // a newer input.
+    if (libraryModified.isValid() && written <= libraryModified)
+        return false;
     return file->xsde.isEmpty() || written > QFileInfo(file->xsde).lastModified();
 }
 

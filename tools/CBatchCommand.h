@@ -3,6 +3,7 @@
 
 #include "CBatchReport.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -57,7 +58,7 @@ private:
     };
 
     int parseArguments(const QStringList &arguments);
-    int checkLibrary() const;
+    int checkLibrary();
     void collectFiles();
     void addFolder(const QString &folder);
     void addInput(const QString &path, const QString &relative);
@@ -80,6 +81,7 @@ private:
     QSet<QString> seenInputs;
     QHash<QString, QString> outputOwners; // absolute output path -> input
     QString canonicalOutputDir;
+    QDateTime libraryModified; // of a catalogue file on disk; invalid for the built-in one
     QVector<int> workOrder; // report indices, the largest input first
     std::atomic<int> nextFile {0};
 };
