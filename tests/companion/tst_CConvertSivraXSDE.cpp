@@ -61,6 +61,14 @@ LoadResult load(CConvertSivraXSDE &index, const QString &text)
     return result;
 }
 
+// The same for the file at `path`.
+LoadResult read(CConvertSivraXSDE &index, const QString &path)
+{
+    LoadResult result;
+    result.ok = index.read(path, &result.text, &result.line, &result.column);
+    return result;
+}
+
 } // namespace
 
 class tst_CConvertSivraXSDE : public QObject
@@ -327,8 +335,7 @@ void tst_CConvertSivraXSDE::techObjectLookupFailure()
 void tst_CConvertSivraXSDE::measurements()
 {
     CSchModusConverter converter;
-    const QString path = ModusTest::writeFixture(dir, QStringLiteral("catalogue.xml"), catalogue);
-    QVERIFY(converter.library->load(path));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, catalogue));
     CConvertSivraXSDE index(&converter);
     QVERIFY(load(index,
         QStringLiteral("<scheme><sdeobject rtid=\"2\"><techobject rtid=\"1\">"
@@ -481,32 +488,32 @@ void tst_CConvertSivraXSDE::loadErrors()
 void tst_CConvertSivraXSDE::readErrors()
 {
     CConvertSivraXSDE index(nullptr);
-    QString text;
-    int line = 0;
-    int column = 0;
-    QVERIFY(!index.read(QString(), &text, &line, &column));
-    QCOMPARE(text, QStringLiteral("Name of file is empty"));
-    QCOMPARE(line, -1);
-    QCOMPARE(column, -1);
+    const LoadResult unnamed = read(index, QString());
+    QVERIFY(!unnamed.ok);
+    QCOMPARE(unnamed.text, QStringLiteral("Name of file is empty"));
+    QCOMPARE(unnamed.line, -1);
+    QCOMPARE(unnamed.column, -1);
 
-    const QString missing = dir.filePath(QStringLiteral("missing.xsde"));
-    line = 0;
-    QVERIFY(!index.read(missing, &text, &line, &column));
-    QCOMPARE(text, QStringLiteral("File %1 does not exists").arg(missing));
-    QCOMPARE(line, -1);
-    QCOMPARE(column, -1);
+    const QString missingPath = dir.filePath(QStringLiteral("missing.xsde"));
+    const LoadResult missing = read(index, missingPath);
+    QVERIFY(!missing.ok);
+    QCOMPARE(missing.text, QStringLiteral("File %1 does not exists").arg(missingPath));
+    QCOMPARE(missing.line, -1);
+    QCOMPARE(missing.column, -1);
 
-    const QString broken = ModusTest::writeFixture(
-        dir, QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>");
-    QVERIFY(!index.read(broken, &text, &line, &column));
-    QVERIFY(!text.isEmpty());
-    QCOMPARE(line, 3);
-    QVERIFY(column > 0);
+    const LoadResult broken = read(index,
+        ModusTest::writeFixture(
+            dir, QStringLiteral("broken.xsde"), "<scheme>\n<sdeobject>\n</scheme>"));
+    QVERIFY(!broken.ok);
+    QVERIFY(!broken.text.isEmpty());
+    QCOMPARE(broken.line, 3);
+    QVERIFY(broken.column > 0);
 
-    const QString wrong = ModusTest::writeFixture(dir, QStringLiteral("wrong.xsde"), "<links/>");
-    QVERIFY(!index.read(wrong, &text, &line, &column));
-    QCOMPARE(text, QStringLiteral("The XML-document has not tag \"scheme\"."));
-    QCOMPARE(line, -1);
+    const LoadResult wrong
+        = read(index, ModusTest::writeFixture(dir, QStringLiteral("wrong.xsde"), "<links/>"));
+    QVERIFY(!wrong.ok);
+    QCOMPARE(wrong.text, QStringLiteral("The XML-document has not tag \"scheme\"."));
+    QCOMPARE(wrong.line, -1);
 }
 
 void tst_CConvertSivraXSDE::readFile()
@@ -520,13 +527,11 @@ void tst_CConvertSivraXSDE::readFile()
                        "</scheme>\n")
             .toUtf8());
     CConvertSivraXSDE index(nullptr);
-    QString text = QStringLiteral("unset");
-    int line = 0;
-    int column = 0;
-    QVERIFY(index.read(path, &text, &line, &column));
-    QVERIFY(text.isEmpty());
-    QCOMPARE(line, -1);
-    QCOMPARE(column, -1);
+    const LoadResult result = read(index, path);
+    QVERIFY(result.ok);
+    QVERIFY(result.text.isEmpty());
+    QCOMPARE(result.line, -1);
+    QCOMPARE(result.column, -1);
     QCOMPARE(index.substation, QStringLiteral("{S}"));
     QCOMPARE(index.getEquipment(3, 30), QStringLiteral("Выключатель"));
 }
@@ -567,12 +572,8 @@ void tst_CConvertSivraXSDE::clearIsIdempotent()
 void tst_CConvertSivraXSDE::exampleXsdeCoversExampleScheme()
 {
     CConvertSivraXSDE index(nullptr);
-    QString text;
-    int line = 0;
-    int column = 0;
-    QVERIFY2(
-        index.read(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), &text, &line, &column),
-        qPrintable(text));
+    const LoadResult loaded = read(index, QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"));
+    QVERIFY2(loaded.ok, qPrintable(loaded.text));
 
     const QByteArray content
         = ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"));
@@ -606,11 +607,7 @@ void tst_CConvertSivraXSDE::conversionBindsTechnologicalData()
 {
     // At progress 40 the objects have been read and not yet released.
     CSchModusConverter converter;
-    QString text;
-    int line = 0;
-    int column = 0;
-    QVERIFY(converter.sivraXSDE->read(
-        QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), &text, &line, &column));
+    QVERIFY(read(*converter.sivraXSDE, QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")).ok);
     int blocks = 0;
     QStringList unbound;
     QObject::connect(&converter, &CSchModusConverter::signalConvertSchemeProgress,
@@ -640,11 +637,7 @@ void tst_CConvertSivraXSDE::conversionBindsTechnologicalData()
 void tst_CConvertSivraXSDE::conversionClearsIndex()
 {
     CSchModusConverter converter;
-    QString text;
-    int line = 0;
-    int column = 0;
-    QVERIFY(converter.sivraXSDE->read(
-        QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), &text, &line, &column));
+    QVERIFY(read(*converter.sivraXSDE, QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")).ok);
     QVERIFY(!converter.sivraXSDE->getEquipment(8, 1008).isEmpty());
     const QString output = dir.filePath(QStringLiteral("converted.xml"));
     QVERIFY(converter.convertFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"), output));

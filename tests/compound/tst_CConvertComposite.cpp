@@ -15,14 +15,8 @@
 
 namespace {
 
-// "TechData" elements, one per index of the list, in this order.
-QString techsWithIndexes(const QStringList &indexes)
-{
-    QString techs;
-    for (const QString &index : indexes)
-        techs += QStringLiteral("<TechData index=\"%1\"/>").arg(index);
-    return QStringLiteral("<Techs>%1</Techs>").arg(techs);
-}
+using ModusTest::indexRange;
+using ModusTest::techsWithIndexes;
 
 // One composite object of a given type, read from the default catalogue.
 struct CompositeFixture : ModusTest::ObjectFixture
@@ -36,37 +30,19 @@ struct CompositeFixture : ModusTest::ObjectFixture
 
     void read(const QString &attributes, const QString &children = QString())
     {
-        composite()->fillAllAttributes(
-            ModusTest::parseElement(QStringLiteral("<SDE %1>%2</SDE>").arg(attributes, children)));
+        composite()->fillAllAttributes(ModusTest::sdeElement(attributes, children));
     }
 
     // The "nodes" text every component would be written with.
     QStringList componentNodes() const
     {
-        QStringList result;
-        for (const Modus_Composite_struct *component : composite()->components) {
-            if (component->nodeCount == 1)
-                result << QString::number(component->node1);
-            else if (component->nodeCount == 2)
-                result << QStringLiteral("%1 %2").arg(component->node1).arg(component->node2);
-            else
-                result << QString();
-        }
-        return result;
+        return ModusTest::componentNodes(composite()->components);
     }
 };
 
 QStringList words(const char *text)
 {
     return QString::fromLatin1(text).split(QLatin1Char('|'));
-}
-
-QStringList indexRange(int count)
-{
-    QStringList result;
-    for (int i = 0; i < count; ++i)
-        result << QString::number(i);
-    return result;
 }
 
 const char xsdeWithMeasurements[] = R"(<scheme substation="S">
@@ -278,8 +254,7 @@ void tst_CConvertComposite::connectorPositions()
     // A second reading must not keep positions of the first.
     composite->fillConnectorsPos(
         ModusTest::parseElement(QStringLiteral("<SDE connectorsPos=\"8 8 8 8\"/>")));
-    composite->fillConnectorsPos(
-        ModusTest::parseElement(QStringLiteral("<SDE %1/>").arg(attributes)));
+    composite->fillConnectorsPos(ModusTest::sdeElement(attributes));
     QCOMPARE(composite->connectorCount, count);
     for (int i = 0; i < CConvertComposite::maxConnectors; ++i)
         QCOMPARE(composite->connectorPos[i], positions.at(i));

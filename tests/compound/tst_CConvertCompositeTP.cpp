@@ -18,14 +18,7 @@
 
 namespace {
 
-QStringList childTags(const QDomElement &element)
-{
-    QStringList tags;
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement())
-        tags << child.tagName();
-    return tags;
-}
+using ModusTest::childTags;
 
 QList<QDomElement> childElements(const QDomElement &element, const QString &tag)
 {
@@ -52,24 +45,12 @@ QString nodesOf(const Modus_CompositeTP_SDE_struct *part)
 
 QStringList componentNodes(const Modus_CompositeTP_SDE_struct *part)
 {
-    QStringList result;
-    for (const Modus_Composite_struct *component : part->components) {
-        if (component->nodeCount == 1)
-            result << QString::number(component->node1);
-        else if (component->nodeCount == 2)
-            result << QStringLiteral("%1 %2").arg(component->node1).arg(component->node2);
-        else
-            result << QString();
-    }
-    return result;
+    return ModusTest::componentNodes(part->components);
 }
 
 QString techsWithIndexes(int count)
 {
-    QString techs;
-    for (int i = 0; i < count; ++i)
-        techs += QStringLiteral("<TechData index=\"%1\"/>").arg(i);
-    return QStringLiteral("<Techs>%1</Techs>").arg(techs);
+    return ModusTest::techsWithIndexes(ModusTest::indexRange(count));
 }
 
 // One substation object of a given type, read from the default catalogue.
@@ -84,8 +65,7 @@ struct SubstationFixture : ModusTest::ObjectFixture
 
     void read(const QString &attributes, const QString &children = QString())
     {
-        tp()->fill(
-            ModusTest::parseElement(QStringLiteral("<SDE %1>%2</SDE>").arg(attributes, children)));
+        tp()->fill(ModusTest::sdeElement(attributes, children));
     }
 
     QDomElement write()
@@ -1042,21 +1022,15 @@ void tst_CConvertCompositeTP::exampleConverted()
 {
     const QString input = QStringLiteral(EXAMPLES_DIR "/substation-composite.xml");
     const QString xsde = QStringLiteral(EXAMPLES_DIR "/substation-composite.xsde");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString output = dir.filePath(QStringLiteral("substation-composite.sivra.xml"));
-
-    CSchModusConverter converter;
+    ModusTest::Conversion conversion;
     QString error;
     int line = 0;
     int column = 0;
-    QVERIFY2(converter.sivraXSDE->read(xsde, &error, &line, &column), qPrintable(error));
-    QVERIFY(converter.convertFile(input, output));
-
-    const QByteArray content = ModusTest::readFile(output);
-    QVERIFY(!content.isEmpty());
-    QDomDocument document;
-    QVERIFY(document.setContent(content));
+    QVERIFY2(conversion.converter.sivraXSDE->read(xsde, &error, &line, &column), qPrintable(error));
+    const QString failure
+        = conversion.convert(input, QStringLiteral("substation-composite.sivra.xml"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QDomDocument &document = conversion.document;
 
     const QHash<QString, QDomElement> objects
         = ModusTest::elementsById(document, QStringLiteral("Object"));

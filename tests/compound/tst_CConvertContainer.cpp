@@ -12,60 +12,28 @@
 
 namespace {
 
-// Types and objects built in memory, owned as the page reader owns them.
-class Scheme
+// Types and objects built in memory, owned as the page reader owns them,
+// with the layers they are drawn on.
+class Scheme : public ModusTest::SchemeBuilder
 {
 public:
-    explicit Scheme(CSchModusConverter *converter) : converter(converter) { }
+    using SchemeBuilder::SchemeBuilder;
 
     CConvertType *type(int index, CConvertContainer *container = nullptr,
         const QString &layer = QString(), const QString &layerBg = QString())
     {
-        QDomDocument document;
-        QDomElement element = document.createElement(QStringLiteral("Type"));
-        element.setAttribute(QStringLiteral("typ"), index);
-        if (!layer.isEmpty())
-            element.setAttribute(QStringLiteral("Layer"), layer);
-        if (!layerBg.isEmpty())
-            element.setAttribute(QStringLiteral("layerBg"), layerBg);
-        auto *result = new CConvertType(converter);
-        result->fill(element);
-        if (container) {
-            container->types.append(result);
-            container->typeCount = container->types.size();
-        } else {
-            converter->types.append(result);
-            converter->typeCount = converter->types.size();
-        }
-        return result;
+        return SchemeBuilder::type(index, container,
+            {{QStringLiteral("Layer"), layer}, {QStringLiteral("layerBg"), layerBg}});
     }
 
-    CConvertSDE *object(CConvertType *type, const QString &id, const QList<int> &nodes = {},
+    CConvertSDE *object(CConvertType *type, const QString &id, const QVector<int> &nodes = {},
         const QString &layer = QString(), const QString &layerBg = QString())
     {
-        auto *result = new CConvertSDE(converter, type);
-        result->id = id;
-        result->tagNumber = id.toInt();
+        CConvertSDE *result = SchemeBuilder::object(type, id, nodes);
         result->layer = layer;
         result->layerBg = layerBg;
-        QStringList texts;
-        for (int node : nodes) {
-            result->nodes[result->nodeCount++] = node;
-            texts << QString::number(node);
-        }
-        result->nodesText = texts.join(QLatin1Char(' '));
-        type->objects.append(result);
-        type->objectCount = type->objects.size();
         return result;
     }
-
-    CConvertContainer *container(CConvertSDE *object)
-    {
-        object->container = new CConvertContainer(converter, object->type, object);
-        return object->container;
-    }
-
-    CSchModusConverter *converter;
 };
 
 QStringList childIds(const QDomElement &parent)

@@ -689,11 +689,9 @@ void tst_CConvertTransformer::fillAllAttributes()
 
 void tst_CConvertTransformer::convertedScheme()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString input = dir.filePath(QStringLiteral("transformers.xml"));
-    const QString output = dir.filePath(QStringLiteral("transformers.out.xml"));
-    QVERIFY(ModusTest::writeFile(input, R"(<?xml version="1.0" encoding="UTF-8"?>
+    ModusTest::Conversion conversion;
+    const QString failure = conversion.convertText(
+        QStringLiteral("transformers"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument>
   <Counters lastSTag="3"/>
   <Pages>
@@ -716,17 +714,11 @@ void tst_CConvertTransformer::convertedScheme()
     </Page>
   </Pages>
 </SDEDocument>
-)"));
-
-    CSchModusConverter converter;
-    QVERIFY(converter.convertFile(input, output));
-    const QByteArray content = ModusTest::readFile(output);
-    QVERIFY(!content.isEmpty());
-    QDomDocument document;
-    QVERIFY(document.setContent(content));
+)");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QHash<QString, QDomElement> objects
-        = ModusTest::elementsById(document, QStringLiteral("Object"));
+        = ModusTest::elementsById(conversion.document, QStringLiteral("Object"));
 
     const QDomElement t47 = objects.value(QStringLiteral("1"));
     QVERIFY(!t47.isNull());

@@ -17,46 +17,20 @@
 
 namespace {
 
-// Builds schemes in memory, the way the page reader leaves them: types in
-// the converter's list (or a container's), objects owned by their types,
-// every node also seen by calcMaxNode.
-class Scheme
+// Builds schemes in memory, the way the page reader leaves them, with every
+// node also seen by calcMaxNode and objects numbered in order.
+class Scheme : public ModusTest::SchemeBuilder
 {
 public:
-    explicit Scheme(CSchModusConverter *converter) : converter(converter) { }
-
-    CConvertType *type(int index, CConvertContainer *container = nullptr)
-    {
-        QDomDocument document;
-        QDomElement element = document.createElement(QStringLiteral("Type"));
-        element.setAttribute(QStringLiteral("typ"), index);
-        auto *result = new CConvertType(converter);
-        result->fill(element);
-        if (container) {
-            container->types.append(result);
-            container->typeCount = container->types.size();
-        } else {
-            converter->types.append(result);
-            converter->typeCount = converter->types.size();
-        }
-        return result;
-    }
+    using SchemeBuilder::SchemeBuilder;
 
     CConvertSDE *object(CConvertType *type, const QList<int> &nodes, int page = 0)
     {
-        auto *result = new CConvertSDE(converter, type);
+        CConvertSDE *result
+            = SchemeBuilder::object(type, QString::number(++lastId), nodes.toVector());
         result->page = page;
-        result->id = QString::number(++lastId);
-        result->tagNumber = lastId;
-        QStringList texts;
-        for (int node : nodes) {
-            result->nodes[result->nodeCount++] = node;
+        for (int node : nodes)
             converter->nodes->calcMaxNode(node);
-            texts << QString::number(node);
-        }
-        result->nodesText = texts.join(QLatin1Char(' '));
-        type->objects.append(result);
-        type->objectCount = type->objects.size();
         return result;
     }
 
@@ -75,13 +49,6 @@ public:
         return object;
     }
 
-    CConvertContainer *container(CConvertSDE *object)
-    {
-        object->container = new CConvertContainer(converter, object->type, object);
-        return object->container;
-    }
-
-    CSchModusConverter *converter;
     int lastId = 0;
 };
 
@@ -596,18 +563,14 @@ void tst_CConvertNodes::exampleScheme()
     QFETCH(QString, id);
     QFETCH(QString, nodes);
 
-    QTemporaryDir dir;
-    const QString output = dir.filePath(QStringLiteral("two-pages-container.out.xml"));
-    CSchModusConverter converter;
-    QVERIFY(converter.convertFile(QStringLiteral(EXAMPLES_DIR "/two-pages-container.xml"), output));
-
-    const QByteArray content = ModusTest::readFile(output);
-    QVERIFY(!content.isEmpty());
-    QDomDocument document;
-    QVERIFY(document.setContent(content));
+    ModusTest::Conversion conversion;
+    const QString failure
+        = conversion.convert(QStringLiteral(EXAMPLES_DIR "/two-pages-container.xml"),
+            QStringLiteral("two-pages-container.out.xml"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QHash<QString, QDomElement> byId;
     for (const char *tag : {"Object", "Conductor"}) {
-        const QDomNodeList elements = document.elementsByTagName(QLatin1String(tag));
+        const QDomNodeList elements = conversion.document.elementsByTagName(QLatin1String(tag));
         for (int i = 0; i < elements.size(); ++i) {
             const QDomElement element = elements.at(i).toElement();
             QVERIFY2(!byId.contains(element.attribute(QStringLiteral("id"))),

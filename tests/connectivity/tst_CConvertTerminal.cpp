@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertSDE.h"
 #include "CConvertTerminal.h"
 #include "CConvertTopology.h"
@@ -10,63 +11,9 @@
 
 namespace {
 
-// Library elements made by the test; the converter's types only point to them.
-class Elements
-{
-public:
-    ~Elements() { qDeleteAll(owned); }
-
-    // Size and terminal positions in library units (8 per scheme unit).
-    CSchLibraryElement *make(const QString &name, const QString &objectClass, int width, int height,
-        const QVector<QPoint> &terminals)
-    {
-        auto *element = new CSchLibraryElement;
-        element->name = name;
-        element->objectClass = objectClass;
-        element->width = width;
-        element->height = height;
-        for (int i = 0; i < terminals.size(); ++i) {
-            auto *terminal = new Terminal_struct;
-            terminal->number = i + 1;
-            terminal->name = QStringLiteral("t%1").arg(i + 1);
-            terminal->x = terminals.at(i).x();
-            terminal->y = terminals.at(i).y();
-            element->terminals.append(terminal);
-        }
-        element->terminalCount = element->terminals.size();
-        owned.append(element);
-        return element;
-    }
-
-private:
-    QVector<CSchLibraryElement *> owned;
-};
-
-CConvertType *addType(CSchModusConverter &converter, int typeIndex, CSchLibraryElement *element)
-{
-    auto *type = new CConvertType(&converter);
-    type->typeIndex = typeIndex;
-    type->libraryElement = element;
-    type->known = element != nullptr;
-    if (element) {
-        type->elementName = element->name;
-        type->objectClass = element->objectClass;
-    }
-    converter.types.append(type);
-    converter.typeCount = converter.types.size();
-    return type;
-}
-
-void setNodes(CConvertSDE *sde, const QVector<int> &nodes)
-{
-    sde->nodeCount = nodes.size();
-    QStringList texts;
-    for (int i = 0; i < nodes.size(); ++i) {
-        sde->nodes[i] = nodes.at(i);
-        texts.append(QString::number(nodes.at(i)));
-    }
-    sde->nodesText = texts.join(QLatin1Char(' '));
-}
+using Elements = ModusTest::LibraryElements;
+using ModusTest::addType;
+using ModusTest::setNodes;
 
 // A symbol whose frame is the element's size (scheme units) at (x, y), before
 // rotation; the box is the frame after rotation.

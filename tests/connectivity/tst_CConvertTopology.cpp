@@ -1,3 +1,4 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertContainer.h"
 #include "CConvertSDE.h"
 #include "CConvertTerminal.h"
@@ -14,70 +15,28 @@
 
 namespace {
 
-// Library elements made by the test; the converter's types only point to them.
-class Elements
+using Elements = ModusTest::LibraryElements;
+using ModusTest::addType;
+using ModusTest::setNodes;
+
+// A converter and the library elements of bus schemes: buses, points and
+// containers.
+struct BusScheme
 {
-public:
-    ~Elements() { qDeleteAll(owned); }
-
-    // Size and terminal positions in library units (8 per scheme unit).
-    CSchLibraryElement *make(const QString &name, const QString &objectClass, int width = 8,
-        int height = 8, const QVector<QPoint> &terminals = {})
-    {
-        auto *element = new CSchLibraryElement;
-        element->name = name;
-        element->objectClass = objectClass;
-        element->width = width;
-        element->height = height;
-        for (int i = 0; i < terminals.size(); ++i) {
-            auto *terminal = new Terminal_struct;
-            terminal->number = i + 1;
-            terminal->name = QStringLiteral("t%1").arg(i + 1);
-            terminal->x = terminals.at(i).x();
-            terminal->y = terminals.at(i).y();
-            element->terminals.append(terminal);
-        }
-        element->terminalCount = element->terminals.size();
-        owned.append(element);
-        return element;
-    }
-
-private:
-    QVector<CSchLibraryElement *> owned;
+    Elements elements;
+    CSchModusConverter converter;
+    CSchLibraryElement *const busElement
+        = elements.make(QStringLiteral("busExt"), QStringLiteral("busExt"));
+    CSchLibraryElement *const pointElement
+        = elements.make(QStringLiteral("point"), QStringLiteral("point"));
+    CSchLibraryElement *const frame
+        = elements.make(QStringLiteral("container"), QStringLiteral("container"));
 };
-
-CConvertType *newType(CSchModusConverter &converter, int typeIndex, CSchLibraryElement *element)
-{
-    auto *type = new CConvertType(&converter);
-    type->typeIndex = typeIndex;
-    type->libraryElement = element;
-    type->known = element != nullptr;
-    type->elementName = element ? element->name : QString();
-    type->objectClass = element ? element->objectClass : QString();
-    return type;
-}
-
-CConvertType *addType(CSchModusConverter &converter, int typeIndex, CSchLibraryElement *element)
-{
-    CConvertType *type = newType(converter, typeIndex, element);
-    converter.types.append(type);
-    converter.typeCount = converter.types.size();
-    return type;
-}
 
 CConvertType *addInnerType(CConvertSDE *owner, int typeIndex, CSchLibraryElement *element)
 {
-    CConvertType *type = newType(*owner->converter, typeIndex, element);
-    owner->container->types.append(type);
-    owner->container->typeCount = owner->container->types.size();
-    return type;
-}
-
-void setNodes(CConvertSDE *sde, const QVector<int> &nodes)
-{
-    sde->nodeCount = nodes.size();
-    for (int i = 0; i < nodes.size(); ++i)
-        sde->nodes[i] = nodes.at(i);
+    return ModusTest::adoptType(*owner->converter,
+        ModusTest::typeOfElement(*owner->converter, typeIndex, element), owner->container);
 }
 
 CConvertSDE *addObject(CConvertType *type, const QString &id)
@@ -332,15 +291,12 @@ void tst_CConvertTopology::busFromCoorTolerance()
     QFETCH(float, y2);
     QFETCH(int, end);
     for (bool indexed : {true, false}) {
-        Elements elements;
-        CSchModusConverter converter;
-        converter.topology->useSpatialIndex = indexed;
-        CSchLibraryElement *busElement
-            = elements.make(QStringLiteral("busExt"), QStringLiteral("busExt"));
-        CConvertSDE *bus
-            = addBus(addType(converter, 24, busElement), QStringLiteral("S"), 0, 0, 10, {1});
+        BusScheme scheme;
+        scheme.converter.topology->useSpatialIndex = indexed;
+        CConvertSDE *bus = addBus(
+            addType(scheme.converter, 24, scheme.busElement), QStringLiteral("S"), 0, 0, 10, {1});
         int foundEnd = -7;
-        CConvertSDE *found = converter.topology->getBusFromCoor(x1, y1, x2, y2, &foundEnd);
+        CConvertSDE *found = scheme.converter.topology->getBusFromCoor(x1, y1, x2, y2, &foundEnd);
         QCOMPARE(found, end ? bus : nullptr);
         QCOMPARE(foundEnd, end ? end : -7);
     }
@@ -348,16 +304,13 @@ void tst_CConvertTopology::busFromCoorTolerance()
 
 void tst_CConvertTopology::busFromCoorTestsBothEndsPerBus()
 {
-    Elements elements;
-    CSchModusConverter converter;
-    CSchLibraryElement *busElement
-        = elements.make(QStringLiteral("busExt"), QStringLiteral("busExt"));
-    CConvertType *buses = addType(converter, 24, busElement);
+    BusScheme scheme;
+    CConvertType *buses = addType(scheme.converter, 24, scheme.busElement);
     CConvertSDE *first = addBus(buses, QStringLiteral("S1"), 0, 0, 10, {1});
     addBus(buses, QStringLiteral("S2"), 20, 0, 10, {2});
     int end = 0;
     // The start lies on the second bus, the end on the first: the first bus wins.
-    QCOMPARE(converter.topology->getBusFromCoor(25, 0, 5, 0, &end), first);
+    QCOMPARE(scheme.converter.topology->getBusFromCoor(25, 0, 5, 0, &end), first);
     QCOMPARE(end, 2);
 }
 
@@ -378,20 +331,16 @@ void tst_CConvertTopology::busFromNode()
     QFETCH(int, node);
     QFETCH(QString, expected);
     for (bool indexed : {true, false}) {
-        Elements elements;
-        CSchModusConverter converter;
-        converter.topology->useSpatialIndex = indexed;
-        CSchLibraryElement *busElement
-            = elements.make(QStringLiteral("busExt"), QStringLiteral("busExt"));
-        CSchLibraryElement *frame
-            = elements.make(QStringLiteral("container"), QStringLiteral("container"));
-        CConvertType *buses = addType(converter, 24, busElement);
+        BusScheme scheme;
+        scheme.converter.topology->useSpatialIndex = indexed;
+        CConvertType *buses = addType(scheme.converter, 24, scheme.busElement);
         addBus(buses, QStringLiteral("S1"), 0, 0, 10, {1});
         addBus(buses, QStringLiteral("S2"), 0, 5, 10, {2, 3});
         addBus(buses, QStringLiteral("S3"), 0, 10, 10, {3});
-        CConvertSDE *owner = addContainer(addType(converter, 310, frame), QStringLiteral("K"), {});
-        addBus(addInnerType(owner, 24, busElement), QStringLiteral("S4"), 0, 20, 10, {4});
-        CConvertSDE *bus = converter.topology->getBusFromNode(node);
+        CConvertSDE *owner
+            = addContainer(addType(scheme.converter, 310, scheme.frame), QStringLiteral("K"), {});
+        addBus(addInnerType(owner, 24, scheme.busElement), QStringLiteral("S4"), 0, 20, 10, {4});
+        CConvertSDE *bus = scheme.converter.topology->getBusFromNode(node);
         QCOMPARE(bus ? bus->id : QStringLiteral("-"), expected);
     }
 }
@@ -419,17 +368,12 @@ void tst_CConvertTopology::attachPointsToBus()
     QFETCH(int, node);
     QFETCH(bool, withPointList);
     QFETCH(bool, attached);
-    Elements elements;
-    CSchModusConverter converter;
-    CSchLibraryElement *busElement
-        = elements.make(QStringLiteral("busExt"), QStringLiteral("busExt"));
-    CSchLibraryElement *pointElement
-        = elements.make(QStringLiteral("point"), QStringLiteral("point"));
-    CConvertSDE *bus = addBus(
-        addType(converter, 24, busElement), QStringLiteral("S"), 0, 0, 10, {3}, withPointList);
-    CConvertSDE *point = addSymbol(addType(converter, 7, pointElement), QStringLiteral("P"),
-        centreX - 0.5f, centreY - 0.5f, {node, 3}, false);
-    converter.topology->addObjectPointToBus();
+    BusScheme scheme;
+    CConvertSDE *bus = addBus(addType(scheme.converter, 24, scheme.busElement), QStringLiteral("S"),
+        0, 0, 10, {3}, withPointList);
+    CConvertSDE *point = addSymbol(addType(scheme.converter, 7, scheme.pointElement),
+        QStringLiteral("P"), centreX - 0.5f, centreY - 0.5f, {node, 3}, false);
+    scheme.converter.topology->addObjectPointToBus();
     QCOMPARE(point->attachedToBus, attached);
     if (withPointList)
         QCOMPARE(idsOf(bus->container->attachedObjects),
@@ -438,25 +382,20 @@ void tst_CConvertTopology::attachPointsToBus()
 
 void tst_CConvertTopology::pointOnTwoBusesAttachedOnce()
 {
-    Elements elements;
-    CSchModusConverter converter;
-    CSchLibraryElement *busElement
-        = elements.make(QStringLiteral("busExt"), QStringLiteral("busExt"));
-    CSchLibraryElement *pointElement
-        = elements.make(QStringLiteral("point"), QStringLiteral("point"));
-    CConvertType *buses = addType(converter, 24, busElement);
+    BusScheme scheme;
+    CConvertType *buses = addType(scheme.converter, 24, scheme.busElement);
     CConvertSDE *first = addBus(buses, QStringLiteral("S1"), 0, 0, 10, {3});
     CConvertSDE *second = addBus(buses, QStringLiteral("S2"), 5, 0, 10, {3});
-    CConvertType *points = addType(converter, 7, pointElement);
+    CConvertType *points = addType(scheme.converter, 7, scheme.pointElement);
     addSymbol(points, QStringLiteral("P1"), 6.5f, -0.5f, {3}, false); // on both buses
     addSymbol(points, QStringLiteral("P2"), 11.5f, -0.5f, {3}, false); // on the second only
-    converter.topology->addObjectPointToBus();
+    scheme.converter.topology->addObjectPointToBus();
     QCOMPARE(idsOf(first->container->attachedObjects), QStringList {QStringLiteral("P1")});
     QCOMPARE(idsOf(second->container->attachedObjects), QStringList {QStringLiteral("P2")});
 
     // Binding again after the second bus moved away gives the fresh result.
     second->geometry.x = 100;
-    converter.topology->addObjectPointToBus();
+    scheme.converter.topology->addObjectPointToBus();
     QCOMPARE(idsOf(first->container->attachedObjects), QStringList {QStringLiteral("P1")});
     QVERIFY(second->container->attachedObjects.isEmpty());
     QVERIFY(!points->objects.at(1)->attachedToBus);
@@ -464,24 +403,18 @@ void tst_CConvertTopology::pointOnTwoBusesAttachedOnce()
 
 void tst_CConvertTopology::attachPointsInsideContainer()
 {
-    Elements elements;
-    CSchModusConverter converter;
-    CSchLibraryElement *busElement
-        = elements.make(QStringLiteral("busExt"), QStringLiteral("busExt"));
-    CSchLibraryElement *pointElement
-        = elements.make(QStringLiteral("point"), QStringLiteral("point"));
-    CSchLibraryElement *frame
-        = elements.make(QStringLiteral("container"), QStringLiteral("container"));
-    CConvertSDE *owner = addContainer(addType(converter, 310, frame), QStringLiteral("K"), {});
+    BusScheme scheme;
+    CConvertSDE *owner
+        = addContainer(addType(scheme.converter, 310, scheme.frame), QStringLiteral("K"), {});
     CConvertSDE *early
-        = addBus(addInnerType(owner, 24, busElement), QStringLiteral("S1"), 0, 0, 10, {3});
-    CConvertType *firstPoints = addInnerType(owner, 7, pointElement);
+        = addBus(addInnerType(owner, 24, scheme.busElement), QStringLiteral("S1"), 0, 0, 10, {3});
+    CConvertType *firstPoints = addInnerType(owner, 7, scheme.pointElement);
     CConvertSDE *late
-        = addBus(addInnerType(owner, 24, busElement), QStringLiteral("S2"), 0, 0, 10, {3});
-    CConvertType *lastPoints = addInnerType(owner, 7, pointElement);
+        = addBus(addInnerType(owner, 24, scheme.busElement), QStringLiteral("S2"), 0, 0, 10, {3});
+    CConvertType *lastPoints = addInnerType(owner, 7, scheme.pointElement);
     CConvertSDE *ignored = addSymbol(firstPoints, QStringLiteral("P1"), 4.5f, -0.5f, {3}, false);
     CConvertSDE *used = addSymbol(lastPoints, QStringLiteral("P2"), 4.5f, -0.5f, {3}, false);
-    converter.topology->addObjectPointToBus();
+    scheme.converter.topology->addObjectPointToBus();
     // The last bus type and the last point type of a container are bound.
     QVERIFY(early->container->attachedObjects.isEmpty());
     QCOMPARE(idsOf(late->container->attachedObjects), QStringList {QStringLiteral("P2")});
@@ -514,23 +447,18 @@ void tst_CConvertTopology::terminalToBus()
     QFETCH(QPointF, end);
     QFETCH(int, lineEnd);
     QFETCH(QString, point);
-    Elements elements;
-    CSchModusConverter converter;
-    CSchLibraryElement *busElement
-        = elements.make(QStringLiteral("busExt"), QStringLiteral("busExt"));
-    CSchLibraryElement *pointElement
-        = elements.make(QStringLiteral("point"), QStringLiteral("point"));
-    CConvertSDE *bus
-        = addBus(addType(converter, 24, busElement), QStringLiteral("S"), 0, 10, 20, {3});
+    BusScheme scheme;
+    CConvertSDE *bus = addBus(
+        addType(scheme.converter, 24, scheme.busElement), QStringLiteral("S"), 0, 10, 20, {3});
     bus->busDirection = direction;
-    CConvertType *points = addType(converter, 7, pointElement);
+    CConvertType *points = addType(scheme.converter, 7, scheme.pointElement);
     CConvertSDE *p1 = addSymbol(points, QStringLiteral("P1"), 1.5f, 9.5f, {3});
     CConvertSDE *p2 = addSymbol(points, QStringLiteral("P2"), 17.5f, 9.5f, {3});
 
-    QVERIFY(!converter.topology->getTerminalToBus(bus, 0, 0, 1, 1).connected);
-    converter.topology->addObjectPointToBus();
+    QVERIFY(!scheme.converter.topology->getTerminalToBus(bus, 0, 0, 1, 1).connected);
+    scheme.converter.topology->addObjectPointToBus();
     const Modus_Terminal_struct found
-        = converter.topology->getTerminalToBus(bus, start.x(), start.y(), end.x(), end.y());
+        = scheme.converter.topology->getTerminalToBus(bus, start.x(), start.y(), end.x(), end.y());
     QVERIFY(found.connected);
     QCOMPARE(found.lineEnd, lineEnd);
     QCOMPARE(found.objectId, point);

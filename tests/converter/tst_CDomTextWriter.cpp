@@ -1,32 +1,20 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertDiagnostika.h"
 #include "CDomTextWriter.h"
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
 
 #include <QBuffer>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextStream>
 
 namespace {
 
-// What QDomNode::save writes through a stream with the codec, as the
-// converter writes its documents.
-QByteArray savedByQt(const QDomNode &node, const char *codec, int indent = 4)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QTextStream stream(&buffer);
-    stream.setCodec(codec);
-    node.save(stream, indent, QDomNode::EncodingFromDocument);
-    stream.flush();
-    return bytes;
-}
+using ModusTest::savedByQt;
 
 QByteArray writtenByWriter(const QDomNode &node, const char *codec, int indent = 4)
 {
@@ -59,36 +47,8 @@ QDomDocument parsedText(const QByteArray &text)
     return document;
 }
 
-QStringList xmlFilesUnder(const QStringList &folders)
-{
-    QStringList files;
-    for (const QString &folder : folders) {
-        QDirIterator it(
-            folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-    }
-    files.sort();
-    return files;
-}
-
-// The first differing place of two texts, for a readable failure.
-QByteArray firstDifference(const QByteArray &expected, const QByteArray &actual)
-{
-    int i = 0;
-    while (i < expected.size() && i < actual.size() && expected.at(i) == actual.at(i))
-        ++i;
-    return "at byte " + QByteArray::number(i) + ": save [" + expected.mid(qMax(0, i - 40), 80)
-        + "] writer [" + actual.mid(qMax(0, i - 40), 80) + "]";
-}
-
-#define COMPARE_BYTES(actual, expected)                                                            \
-    do {                                                                                           \
-        const QByteArray a_ = (actual);                                                            \
-        const QByteArray e_ = (expected);                                                          \
-        if (a_ != e_)                                                                              \
-            QFAIL(firstDifference(e_, a_).constData());                                            \
-    } while (false)
+// The writer's text against what save() writes.
+#define COMPARE_BYTES(actual, expected) MODUS_COMPARE_BYTES(actual, expected, "writer", "save")
 
 // A random tree of every node kind a scheme holds, with the characters that
 // escaping treats specially.
@@ -202,11 +162,9 @@ void tst_CDomTextWriter::writesInputsAsSaveDoes_data()
 {
     QTest::addColumn<QString>("path");
     const QStringList files
-        = xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(TESTS_DIR)});
+        = ModusTest::xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(TESTS_DIR)});
     QVERIFY(!files.isEmpty());
-    for (const QString &path : files)
-        QTest::newRow(qPrintable(QDir(QStringLiteral(TESTS_DIR "/..")).relativeFilePath(path)))
-            << path;
+    ModusTest::addPathRows(files);
 }
 
 // The whole document and its element (what the copy of the input writes),

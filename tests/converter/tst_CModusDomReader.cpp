@@ -1,15 +1,15 @@
+#include "../support/ModusTestSupport.h"
 #include "CConvertDiagnostika.h"
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
 
 #include <QBuffer>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
-#include <QTextStream>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -17,14 +17,7 @@ namespace {
 
 QByteArray saved(const QDomNode &node, const char *codec)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QTextStream stream(&buffer);
-    stream.setCodec(codec);
-    node.save(stream, 4, QDomNode::EncodingFromDocument);
-    stream.flush();
-    return bytes;
+    return ModusTest::savedByQt(node, codec);
 }
 
 struct Result
@@ -77,42 +70,9 @@ QByteArray utf16LittleEndian(const QString &text)
     return bytes;
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-QStringList xmlFilesUnder(const QStringList &folders)
-{
-    QStringList files;
-    for (const QString &folder : folders) {
-        QDirIterator it(
-            folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << it.next();
-    }
-    files.sort();
-    return files;
-}
-
-QByteArray firstDifference(const QByteArray &expected, const QByteArray &actual)
-{
-    int i = 0;
-    while (i < expected.size() && i < actual.size() && expected.at(i) == actual.at(i))
-        ++i;
-    return "at byte " + QByteArray::number(i) + ": setContent [" + expected.mid(qMax(0, i - 40), 80)
-        + "] reader [" + actual.mid(qMax(0, i - 40), 80) + "]";
-}
-
+// What the reader's tree writes against what that of setContent writes.
 #define COMPARE_BYTES(actual, expected)                                                            \
-    do {                                                                                           \
-        const QByteArray a_ = (actual);                                                            \
-        const QByteArray e_ = (expected);                                                          \
-        if (a_ != e_)                                                                              \
-            QFAIL(firstDifference(e_, a_).constData());                                            \
-    } while (false)
+    MODUS_COMPARE_BYTES(actual, expected, "reader", "setContent")
 
 // The two trees written by save(): the whole document and its element (what
 // the copy of the input writes), in both codecs of the converter. A document
@@ -226,17 +186,15 @@ void tst_CModusDomReader::buildsTheTreeOfSetContent_data()
 {
     QTest::addColumn<QString>("path");
     const QStringList files
-        = xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(TESTS_DIR)});
+        = ModusTest::xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(TESTS_DIR)});
     QVERIFY(!files.isEmpty());
-    for (const QString &path : files)
-        QTest::newRow(qPrintable(QDir(QStringLiteral(TESTS_DIR "/..")).relativeFilePath(path)))
-            << path;
+    ModusTest::addPathRows(files);
 }
 
 void tst_CModusDomReader::buildsTheTreeOfSetContent()
 {
     QFETCH(QString, path);
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = ModusTest::readFile(path);
     CModusDomReader reader;
     reader.setRecordLineNumbers(true);
     const Result mine = readWithReader(bytes, &reader);
@@ -261,7 +219,7 @@ void tst_CModusDomReader::readsConvertedOutputAsSetContent_data()
 void tst_CModusDomReader::readsConvertedOutputAsSetContent()
 {
     QFETCH(QString, path);
-    const QByteArray input = fileBytes(path);
+    const QByteArray input = ModusTest::readFile(path);
     SKIP_REFUSED(readWithReader(input), input);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -269,7 +227,7 @@ void tst_CModusDomReader::readsConvertedOutputAsSetContent()
     CSchModusConverter converter;
     converter.diagnostika->addScheme(path, 0);
     QVERIFY2(converter.convertFile(path, output), qPrintable(converter.lastErrorText));
-    const QByteArray bytes = fileBytes(output);
+    const QByteArray bytes = ModusTest::readFile(output);
     const Result qt = readWithQt(bytes);
     const Result mine = readWithReader(bytes);
     QVERIFY2(qt.ok && mine.ok, qPrintable(qt.error + mine.error));

@@ -36,13 +36,7 @@ const char noPagesScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument/>
 )";
 
-QStringList childNames(const QDomElement &parent)
-{
-    QStringList names;
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        names << e.tagName();
-    return names;
-}
+using ModusTest::childTags;
 
 QList<int> progressValues(const QSignalSpy &spy)
 {
@@ -187,7 +181,7 @@ void tst_CSchModusConverter::schemeSections()
         QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d\\d\\.\\d\\d\\.\\d\\d$"))
             .match(root.attribute(QStringLiteral("lastModifiedXSDE")))
             .hasMatch());
-    QCOMPARE(childNames(root),
+    QCOMPARE(childTags(root),
         QStringList({"DetailLevels", "VoltageClass", "ColorStyle", "TableLineStyles",
             "CustomElements", "TableKA", "Pages", "Sivra_Scheme", "Pictures"}));
 
@@ -208,8 +202,8 @@ void tst_CSchModusConverter::styleSections()
     QCOMPARE(root.attribute(QStringLiteral("version")), QStringLiteral("36"));
     QVERIFY(root.hasAttribute(QStringLiteral("lastModifiedXStyle")));
     QVERIFY(!root.hasAttribute(QStringLiteral("lastModifiedXSDE")));
-    QCOMPARE(childNames(root),
-        QStringList({"VoltageClass", "ColorStyle", "TableLineStyles", "TableKA"}));
+    QCOMPARE(
+        childTags(root), QStringList({"VoltageClass", "ColorStyle", "TableLineStyles", "TableKA"}));
     QCOMPARE(converter.diagnostika->getNumberOfErrors(), 0);
 }
 
@@ -384,7 +378,7 @@ void tst_CSchModusConverter::objectElementsByClass()
                                    .firstChildElement(QStringLiteral("Sivra_Scheme"));
     // Grouped by type in the order the types were first met; the bus is a
     // "Conductor", points are "Object"s, the unknown type gives nothing.
-    QCOMPARE(childNames(scheme), QStringList({"Conductor", "Object", "Object"}));
+    QCOMPARE(childTags(scheme), QStringList({"Conductor", "Object", "Object"}));
     QStringList ids;
     for (QDomElement e = scheme.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         ids << e.attribute(QStringLiteral("id")) + QLatin1Char('/')

@@ -184,11 +184,9 @@ void tst_CConvertObjectLink::fillAllAttributes()
 
 void tst_CConvertObjectLink::convertedScheme()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString input = dir.filePath(QStringLiteral("links.xml"));
-    const QString output = dir.filePath(QStringLiteral("links.out.xml"));
-    QVERIFY(ModusTest::writeFile(input, R"(<?xml version="1.0" encoding="UTF-8"?>
+    ModusTest::Conversion conversion;
+    const QString failure
+        = conversion.convertText(QStringLiteral("links"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument>
   <Pages>
     <Page sSize="400 300" title="Links">
@@ -204,17 +202,11 @@ void tst_CConvertObjectLink::convertedScheme()
     </Page>
   </Pages>
 </SDEDocument>
-)"));
-
-    CSchModusConverter converter;
-    QVERIFY(converter.convertFile(input, output));
-    const QByteArray content = ModusTest::readFile(output);
-    QVERIFY(!content.isEmpty());
-    QDomDocument document;
-    QVERIFY(document.setContent(content));
+)");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     const QHash<QString, QDomElement> conductors
-        = ModusTest::elementsById(document, QStringLiteral("Conductor"));
+        = ModusTest::elementsById(conversion.document, QStringLiteral("Conductor"));
     QCOMPARE(conductors.size(), 2);
 
     const QDomElement first = conductors.value(QStringLiteral("1"));

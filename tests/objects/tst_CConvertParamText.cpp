@@ -86,11 +86,9 @@ private slots:
 void tst_CConvertParamText::initTestCase()
 {
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
-    QVERIFY(ModusTest::writeFile(path, catalogue));
     converter.reset(new CSchModusConverter);
     QString error;
-    QVERIFY2(converter->library->load(path, &error), qPrintable(error));
+    QVERIFY2(ModusTest::loadCatalogue(*converter, dir, catalogue, &error), qPrintable(error));
 }
 
 void tst_CConvertParamText::fillReadsEveryMember()

@@ -6,6 +6,7 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QtTest>
 
 namespace {
@@ -19,6 +20,39 @@ const char allPerIndexAttributes[]
 QByteArray typeWith(const QByteArray &typ, const QByteArray &attributes)
 {
     return "<Type typ=\"" + typ + "\"" + attributes + "/>";
+}
+
+// The member a type reads from the per-index attribute of that name.
+QString perIndexMember(const CConvertType &type, const QString &name)
+{
+    static const QHash<QString, QString CConvertType::*> members {
+        {QStringLiteral("colorOff"), &CConvertType::colorOff},
+        {QStringLiteral("colorOn"), &CConvertType::colorOn},
+        {QStringLiteral("colorText"), &CConvertType::colorText},
+        {QStringLiteral("colorTextOn"), &CConvertType::colorTextOn},
+        {QStringLiteral("fontSize"), &CConvertType::fontSize},
+        {QStringLiteral("closed"), &CConvertType::closed},
+        {QStringLiteral("fPosNames"), &CConvertType::fPosNames},
+        {QStringLiteral("fDrawPosNames"), &CConvertType::fDrawPosNames},
+        {QStringLiteral("posFontScale"), &CConvertType::posFontScale},
+        {QStringLiteral("fSet"), &CConvertType::fSet},
+        {QStringLiteral("fCurrentRuchka1"), &CConvertType::fCurrentRuchka1},
+        {QStringLiteral("flagColor"), &CConvertType::flagColor},
+        {QStringLiteral("posColor"), &CConvertType::posColor},
+        {QStringLiteral("pState"), &CConvertType::pState}};
+    const auto member = members.constFind(name);
+    if (member == members.constEnd())
+        qFatal("no per-index member %s", qPrintable(name));
+    return type.*member.value();
+}
+
+// The same "name=value" pairs with every value empty.
+QStringList withoutValues(const QStringList &pairs)
+{
+    QStringList result;
+    for (const QString &pair : pairs)
+        result << pair.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+    return result;
 }
 
 } // namespace
@@ -36,12 +70,8 @@ private slots:
     void libraryBinding();
     void typeIndexNotANumber_data();
     void typeIndexNotANumber();
-    void signalAttributes_data();
-    void signalAttributes();
-    void controlAttributes_data();
-    void controlAttributes();
-    void pState_data();
-    void pState();
+    void perIndexAttributes_data();
+    void perIndexAttributes();
     void secondFillOverwrites();
     void secondFillKeepsObjects();
     void clear();
@@ -211,113 +241,54 @@ void tst_CConvertType::typeIndexNotANumber()
     QCOMPARE(missing.typeIndex, 0);
 }
 
-void tst_CConvertType::signalAttributes_data()
+// Each group of members is read for its type indexes only: the signal
+// members, the control members and pState.
+void tst_CConvertType::perIndexAttributes_data()
 {
     QTest::addColumn<int>("typeIndex");
-    QTest::addColumn<bool>("read");
+    QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("102") << 102 << true;
-    QTest::newRow("103") << 103 << true;
-    QTest::newRow("106") << 106 << true;
-    QTest::newRow("113") << 113 << true;
-    QTest::newRow("167") << 167 << true;
-    QTest::newRow("5 ignores") << 5 << false;
-    QTest::newRow("118 ignores") << 118 << false;
-    QTest::newRow("unknown ignores") << 999999 << false;
+    const QStringList signalRead {"colorOff=rgb(255,0,0)", "colorOn=#FF0000",
+        "colorText=transparent", "colorTextOn=red", "fontSize=12", "closed=1"};
+    const QStringList signalIgnored = withoutValues(signalRead);
+    QTest::newRow("signal 102") << 102 << signalRead;
+    QTest::newRow("signal 103") << 103 << signalRead;
+    QTest::newRow("signal 106") << 106 << signalRead;
+    QTest::newRow("signal 113") << 113 << signalRead;
+    QTest::newRow("signal 167") << 167 << signalRead;
+    QTest::newRow("signal 5 ignores") << 5 << signalIgnored;
+    QTest::newRow("signal 118 ignores") << 118 << signalIgnored;
+    QTest::newRow("signal unknown ignores") << 999999 << signalIgnored;
+
+    const QStringList controlRead {"fPosNames=1", "fDrawPosNames=0", "posFontScale=3", "fSet=2",
+        "fCurrentRuchka1=4", "flagColor=rgb(0,255,0)", "posColor=#0080FF"};
+    const QStringList controlIgnored = withoutValues(controlRead);
+    QTest::newRow("control 118") << 118 << controlRead;
+    QTest::newRow("control 132") << 132 << controlRead;
+    QTest::newRow("control 5 ignores") << 5 << controlIgnored;
+    QTest::newRow("control 102 ignores") << 102 << controlIgnored;
+    QTest::newRow("control 167 ignores") << 167 << controlIgnored;
+
+    QTest::newRow("pState 167 reads") << 167 << QStringList {"pState=3"};
+    QTest::newRow("pState 102 ignores") << 102 << QStringList {"pState="};
+    QTest::newRow("pState 118 ignores") << 118 << QStringList {"pState="};
+    QTest::newRow("pState 5 ignores") << 5 << QStringList {"pState="};
 }
 
-void tst_CConvertType::signalAttributes()
+void tst_CConvertType::perIndexAttributes()
 {
     QFETCH(int, typeIndex);
-    QFETCH(bool, read);
+    QFETCH(QStringList, expected);
 
     CSchModusConverter converter;
     CConvertType type(&converter);
     QDomDocument document;
     type.fill(ModusTest::parseInto(
         document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
-
-    if (read) {
-        QCOMPARE(type.colorOff, QStringLiteral("rgb(255,0,0)"));
-        QCOMPARE(type.colorOn, QStringLiteral("#FF0000"));
-        QCOMPARE(type.colorText, QStringLiteral("transparent"));
-        QCOMPARE(type.colorTextOn, QStringLiteral("red"));
-        QCOMPARE(type.fontSize, QStringLiteral("12"));
-        QCOMPARE(type.closed, QStringLiteral("1"));
-    } else {
-        QVERIFY(type.colorOff.isEmpty());
-        QVERIFY(type.colorOn.isEmpty());
-        QVERIFY(type.colorText.isEmpty());
-        QVERIFY(type.colorTextOn.isEmpty());
-        QVERIFY(type.fontSize.isEmpty());
-        QVERIFY(type.closed.isEmpty());
+    for (const QString &pair : expected) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(name + QLatin1Char('=') + perIndexMember(type, name), pair);
     }
-}
-
-void tst_CConvertType::controlAttributes_data()
-{
-    QTest::addColumn<int>("typeIndex");
-    QTest::addColumn<bool>("read");
-
-    QTest::newRow("118") << 118 << true;
-    QTest::newRow("132") << 132 << true;
-    QTest::newRow("5 ignores") << 5 << false;
-    QTest::newRow("102 ignores") << 102 << false;
-    QTest::newRow("167 ignores") << 167 << false;
-}
-
-void tst_CConvertType::controlAttributes()
-{
-    QFETCH(int, typeIndex);
-    QFETCH(bool, read);
-
-    CSchModusConverter converter;
-    CConvertType type(&converter);
-    QDomDocument document;
-    type.fill(ModusTest::parseInto(
-        document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
-
-    if (read) {
-        QCOMPARE(type.fPosNames, QStringLiteral("1"));
-        QCOMPARE(type.fDrawPosNames, QStringLiteral("0"));
-        QCOMPARE(type.posFontScale, QStringLiteral("3"));
-        QCOMPARE(type.fSet, QStringLiteral("2"));
-        QCOMPARE(type.fCurrentRuchka1, QStringLiteral("4"));
-        QCOMPARE(type.flagColor, QStringLiteral("rgb(0,255,0)"));
-        QCOMPARE(type.posColor, QStringLiteral("#0080FF"));
-    } else {
-        QVERIFY(type.fPosNames.isEmpty());
-        QVERIFY(type.fDrawPosNames.isEmpty());
-        QVERIFY(type.posFontScale.isEmpty());
-        QVERIFY(type.fSet.isEmpty());
-        QVERIFY(type.fCurrentRuchka1.isEmpty());
-        QVERIFY(type.flagColor.isEmpty());
-        QVERIFY(type.posColor.isEmpty());
-    }
-}
-
-void tst_CConvertType::pState_data()
-{
-    QTest::addColumn<int>("typeIndex");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("167 reads") << 167 << "3";
-    QTest::newRow("102 ignores") << 102 << "";
-    QTest::newRow("118 ignores") << 118 << "";
-    QTest::newRow("5 ignores") << 5 << "";
-}
-
-void tst_CConvertType::pState()
-{
-    QFETCH(int, typeIndex);
-    QFETCH(QString, expected);
-
-    CSchModusConverter converter;
-    CConvertType type(&converter);
-    QDomDocument document;
-    type.fill(ModusTest::parseInto(
-        document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
-    QCOMPARE(type.pState, expected);
 }
 
 void tst_CConvertType::secondFillOverwrites()

@@ -8,6 +8,7 @@
 #include "CSchModusConverter.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QPointF>
 #include <QTemporaryDir>
 #include <QVector>
@@ -22,7 +23,7 @@ const float noExtent = -1e15f;
 
 QDomElement sdeWith(const QString &attributes)
 {
-    return ModusTest::parseElement(QStringLiteral("<SDE %1/>").arg(attributes));
+    return ModusTest::sdeElement(attributes);
 }
 
 // One object of a given type, read from the default element catalogue.
@@ -40,6 +41,24 @@ struct GeometryFixture : ModusTest::ObjectFixture
         geometry().fillSizeCoor_All(element);
     }
 };
+
+// The named results of reading an object's frame as "name=value": the
+// frame's "x", "y", "width" and "height", the object's "boxHeight" and
+// "scale".
+QString frameValue(GeometryFixture &fixture, const QString &name)
+{
+    const CConvertSizeCoor &geometry = fixture.geometry();
+    const QHash<QString, QString> values {
+        {QStringLiteral("x"), QString::number(double(geometry.x))},
+        {QStringLiteral("y"), QString::number(double(geometry.y))},
+        {QStringLiteral("width"), QString::number(double(geometry.width))},
+        {QStringLiteral("height"), QString::number(double(geometry.height))},
+        {QStringLiteral("boxHeight"), QString::number(double(fixture.sde->boxHeight))},
+        {QStringLiteral("scale"), QString::number(fixture.sde->scale)}};
+    if (!values.contains(name))
+        qFatal("no frame value %s", qPrintable(name));
+    return name + QLatin1Char('=') + values.value(name);
+}
 
 QVector<QPointF> pointsOf(const CConvertSizeCoor &geometry)
 {
@@ -91,12 +110,8 @@ private slots:
     void compositeTypesKeepTheirFrame_data();
     void compositeTypesKeepTheirFrame();
 
-    void pointSymbol_data();
-    void pointSymbol();
-    void busForkSymbol_data();
-    void busForkSymbol();
-    void arresterSymbol_data();
-    void arresterSymbol();
+    void deviceSymbol_data();
+    void deviceSymbol();
 
     void textFrame_data();
     void textFrame();
@@ -510,11 +525,8 @@ void tst_CConvertSizeCoor::librarySymbolWrittenInOutputUnits()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
-    QVERIFY(ModusTest::writeFile(path, smallCatalogue));
-
     CSchModusConverter converter;
-    QVERIFY(converter.library->load(path));
+    QVERIFY(ModusTest::loadCatalogue(converter, dir, smallCatalogue));
     CConvertType type(&converter);
     type.fill(ModusTest::typeElement(500));
     CConvertSDE sde(&converter, &type);
@@ -584,93 +596,69 @@ void tst_CConvertSizeCoor::compositeTypesKeepTheirFrame()
     QCOMPARE(fixture.geometry().x, width > 0 ? 98.0f : 0.0f);
 }
 
-void tst_CConvertSizeCoor::pointSymbol_data()
+// Symbols whose frame the device type decides rather than the catalogue.
+void tst_CConvertSizeCoor::deviceSymbol_data()
 {
+    QTest::addColumn<int>("typeIndex");
     QTest::addColumn<QString>("deviceType");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<int>("scaleAfter");
-    QTest::addColumn<float>("width");
-
-    // Connection point: 8 by 8 output units.
-    QTest::newRow("connection") << "connection" << 0 << 0 << 1.0f;
-    QTest::newRow("bullet raised two steps") << "bullet_connection" << 0 << 2 << 2.0f;
-    QTest::newRow("bullet from -2") << "bullet_connection" << -2 << 0 << 1.0f;
-    QTest::newRow("bullet at the largest scale")
-        << "bullet_connection" << 2147483647 << 2147483647 << 1.0f;
-}
-
-void tst_CConvertSizeCoor::pointSymbol()
-{
-    QFETCH(QString, deviceType);
-    QFETCH(int, scale);
-    QFETCH(int, scaleAfter);
-    QFETCH(float, width);
-
-    GeometryFixture fixture(7);
-    fixture.sde->deviceType = deviceType;
-    fixture.sde->scale = scale;
-    fixture.read(sdeWith(QStringLiteral("origin=\"10 10\"")));
-    QCOMPARE(fixture.sde->scale, scaleAfter);
-    QCOMPARE(fixture.geometry().width, width);
-    QCOMPARE(fixture.geometry().height, width);
-    QCOMPARE(fixture.geometry().x, 10 - width / 2);
-}
-
-void tst_CConvertSizeCoor::busForkSymbol_data()
-{
-    QTest::addColumn<QString>("deviceType");
     QTest::addColumn<int>("rotation");
-    QTest::addColumn<float>("y");
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QStringList>("expected");
+
+    // Connection point: 8 by 8 output units, centred on the origin.
+    QTest::newRow("point: connection") << 7 << "connection" << 0 << 0 << "10 10"
+                                       << QStringList {"scale=0", "width=1", "height=1", "x=9.5"};
+    QTest::newRow("point: bullet raised two steps")
+        << 7 << "bullet_connection" << 0 << 0 << "10 10"
+        << QStringList {"scale=2", "width=2", "height=2", "x=9"};
+    QTest::newRow("point: bullet from -2")
+        << 7 << "bullet_connection" << -2 << 0 << "10 10"
+        << QStringList {"scale=0", "width=1", "height=1", "x=9.5"};
+    QTest::newRow("point: bullet at the largest scale")
+        << 7 << "bullet_connection" << 2147483647 << 0 << "10 10"
+        << QStringList {"scale=2147483647", "width=1", "height=1", "x=9.5"};
 
     // Bus fork: 16 by 16 output units, origin 10, 20.
-    QTest::newRow("forking upright") << "bus_forking" << 0 << 19.0f;
-    QTest::newRow("forking 180") << "bus_forking" << 180 << 20.25f;
-    QTest::newRow("forking -180") << "bus_forking" << -180 << 20.25f;
-    QTest::newRow("forking 90") << "bus_forking" << 90 << 19.0f;
-    QTest::newRow("sectional 180") << "sectional_forking" << 180 << 19.0f;
+    const QStringList fork {"x=9", "width=2", "boxHeight=2"};
+    QTest::newRow("bus fork: forking upright")
+        << 26 << "bus_forking" << 0 << 0 << "10 20" << fork + QStringList {"y=19"};
+    QTest::newRow("bus fork: forking 180")
+        << 26 << "bus_forking" << 0 << 180 << "10 20" << fork + QStringList {"y=20.25"};
+    QTest::newRow("bus fork: forking -180")
+        << 26 << "bus_forking" << 0 << -180 << "10 20" << fork + QStringList {"y=20.25"};
+    QTest::newRow("bus fork: forking 90")
+        << 26 << "bus_forking" << 0 << 90 << "10 20" << fork + QStringList {"y=19"};
+    QTest::newRow("bus fork: sectional 180")
+        << 26 << "sectional_forking" << 0 << 180 << "10 20" << fork + QStringList {"y=19"};
+
+    // Arrester: the valve type is taller, and the frame stands on the origin.
+    QTest::newRow("arrester: valve type")
+        << 35 << "ValveTypeArrester" << 0 << 0 << "10 20"
+        << QStringList {"width=2", "height=4.5", "y=17.75", "boxHeight=4.5"};
+    QTest::newRow("arrester: valve type scale 2")
+        << 35 << "ValveTypeArrester" << 2 << 0 << "10 20"
+        << QStringList {"width=4", "height=9", "y=15.5", "boxHeight=9"};
+    QTest::newRow("arrester: other") << 35 << "RZR" << 0 << 0 << "10 20"
+                                     << QStringList {"width=2", "height=2", "y=19", "boxHeight=2"};
 }
 
-void tst_CConvertSizeCoor::busForkSymbol()
+void tst_CConvertSizeCoor::deviceSymbol()
 {
-    QFETCH(QString, deviceType);
-    QFETCH(int, rotation);
-    QFETCH(float, y);
-
-    GeometryFixture fixture(26);
-    fixture.sde->deviceType = deviceType;
-    fixture.sde->rotation = rotation;
-    fixture.read(sdeWith(QStringLiteral("origin=\"10 20\"")));
-    QCOMPARE(fixture.geometry().x, 9.0f);
-    QCOMPARE(fixture.geometry().y, y);
-    QCOMPARE(fixture.geometry().width, 2.0f);
-    QCOMPARE(fixture.sde->boxHeight, 2.0f);
-}
-
-void tst_CConvertSizeCoor::arresterSymbol_data()
-{
-    QTest::addColumn<QString>("deviceType");
-    QTest::addColumn<int>("scale");
-    QTest::addColumn<float>("height");
-
-    QTest::newRow("valve type") << "ValveTypeArrester" << 0 << 4.5f;
-    QTest::newRow("valve type scale 2") << "ValveTypeArrester" << 2 << 9.0f;
-    QTest::newRow("other") << "RZR" << 0 << 2.0f;
-}
-
-void tst_CConvertSizeCoor::arresterSymbol()
-{
+    QFETCH(int, typeIndex);
     QFETCH(QString, deviceType);
     QFETCH(int, scale);
-    QFETCH(float, height);
+    QFETCH(int, rotation);
+    QFETCH(QString, origin);
+    QFETCH(QStringList, expected);
 
-    GeometryFixture fixture(35);
+    GeometryFixture fixture(typeIndex);
     fixture.sde->deviceType = deviceType;
     fixture.sde->scale = scale;
-    fixture.read(sdeWith(QStringLiteral("origin=\"10 20\"")));
-    QCOMPARE(fixture.geometry().width, scale == 2 ? 4.0f : 2.0f);
-    QCOMPARE(fixture.geometry().height, height);
-    QCOMPARE(fixture.geometry().y, 20 - height / 2);
-    QCOMPARE(fixture.sde->boxHeight, height);
+    fixture.sde->rotation = rotation;
+    fixture.read(sdeWith(QStringLiteral("origin=\"%1\"").arg(origin)));
+    for (const QString &pair : expected)
+        QCOMPARE(frameValue(fixture, pair.section(QLatin1Char('='), 0, 0)), pair);
 }
 
 void tst_CConvertSizeCoor::textFrame_data()

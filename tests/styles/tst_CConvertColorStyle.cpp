@@ -67,17 +67,7 @@ private slots:
 
 void tst_CConvertColorStyle::roots_data()
 {
-    QTest::addColumn<QString>("xml");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("count");
-
-    const QString styles
-        = QStringLiteral("<SDEDocument><Styles>%1</Styles></SDEDocument>").arg(colours);
-    const QString direct = QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours);
-    QTest::newRow("scheme file, Styles") << styles << 1 << 5;
-    QTest::newRow("style file, direct") << direct << 2 << 5;
-    QTest::newRow("scheme file without Styles") << direct << 1 << 0;
-    QTest::newRow("style file ignores Styles") << styles << 2 << 0;
+    ModusTest::addStyleSectionRows("count", QLatin1String(colours), 5, 0);
 }
 
 void tst_CConvertColorStyle::roots()
@@ -168,7 +158,7 @@ void tst_CConvertColorStyle::colorFromName()
 
     CSchModusConverter converter;
     converter.colorStyle->fill(
-        ModusTest::parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours)), 2);
+        ModusTest::parsed(ModusTest::styleFileWith(QLatin1String(colours))), 2);
     QCOMPARE(converter.colorStyle->getColorFromName(name), expected);
 }
 
@@ -206,7 +196,7 @@ void tst_CConvertColorStyle::colorString()
 
     CSchModusConverter converter;
     converter.colorStyle->fill(
-        ModusTest::parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours)), 2);
+        ModusTest::parsed(ModusTest::styleFileWith(QLatin1String(colours))), 2);
     QCOMPARE(converter.colorStyle->getColorString(name, parentName), expected);
 }
 
@@ -231,8 +221,7 @@ void tst_CConvertColorStyle::translatedNames()
 void tst_CConvertColorStyle::clearEmptiesLookUps()
 {
     CSchModusConverter converter;
-    const QDomDocument doc
-        = ModusTest::parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours));
+    const QDomDocument doc = ModusTest::parsed(ModusTest::styleFileWith(QLatin1String(colours)));
     converter.colorStyle->fill(doc, 2);
     converter.colorStyle->fill(doc, 2);
     QCOMPARE(converter.colorStyle->count, 5);

@@ -20,9 +20,8 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 
 QDomDocument styleFile(const QString &lineStyles)
 {
-    return ModusTest::parsed(
-        QStringLiteral("<SDEDocument><TableLineStyles>%1</TableLineStyles></SDEDocument>")
-            .arg(lineStyles));
+    return ModusTest::parsed(ModusTest::styleFileWith(
+        QStringLiteral("<TableLineStyles>%1</TableLineStyles>").arg(lineStyles)));
 }
 
 const Modus_Line_Style_struct *styleNamed(CConvertLineStyle &table, const QString &name)
@@ -58,20 +57,10 @@ private slots:
 
 void tst_CConvertLineStyle::roots_data()
 {
-    QTest::addColumn<QString>("xml");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("count");
-
-    const QString table
-        = QStringLiteral("<TableLineStyles><LineStyle name=\"a\"/><LineStyle name=\"b\"/>"
-                         "</TableLineStyles>");
-    const QString styles
-        = QStringLiteral("<SDEDocument><Styles>%1</Styles></SDEDocument>").arg(table);
-    const QString direct = QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(table);
-    QTest::newRow("scheme file, Styles") << styles << 1 << 2;
-    QTest::newRow("style file, direct") << direct << 2 << 2;
-    QTest::newRow("scheme file without Styles") << direct << 1 << 0;
-    QTest::newRow("style file ignores Styles") << styles << 2 << 0;
+    ModusTest::addStyleSectionRows("count",
+        QStringLiteral("<TableLineStyles><LineStyle name=\"a\"/><LineStyle name=\"b\"/>"
+                       "</TableLineStyles>"),
+        2, 0);
     QTest::newRow("no table") << "<SDEDocument><Styles/></SDEDocument>" << 1 << 0;
 }
 

@@ -119,19 +119,8 @@ void tst_CConvertStyleTableKA::calcState()
 
 void tst_CConvertStyleTableKA::roots_data()
 {
-    QTest::addColumn<QString>("xml");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("count");
-
-    const QString table
-        = QStringLiteral("<TableKA><KA name=\"A\"/><Other/><KA name=\"B\"/></TableKA>");
-    const QString styles
-        = QStringLiteral("<SDEDocument><Styles>%1</Styles></SDEDocument>").arg(table);
-    const QString direct = QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(table);
-    QTest::newRow("scheme file, Styles") << styles << 1 << 2;
-    QTest::newRow("style file, direct") << direct << 2 << 2;
-    QTest::newRow("scheme file without Styles") << direct << 1 << 0;
-    QTest::newRow("style file ignores Styles") << styles << 2 << 0;
+    ModusTest::addStyleSectionRows("count",
+        QStringLiteral("<TableKA><KA name=\"A\"/><Other/><KA name=\"B\"/></TableKA>"), 2, 0);
     QTest::newRow("no TableKA") << "<SDEDocument><Styles/></SDEDocument>" << 1 << 0;
 }
 

@@ -59,20 +59,10 @@ private slots:
 
 void tst_CConvertVoltageClass::roots_data()
 {
-    QTest::addColumn<QString>("xml");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<QStringList>("expected");
-
-    const QString styles
-        = QStringLiteral("<SDEDocument><Styles>%1</Styles></SDEDocument>").arg(colours);
-    const QString direct = QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours);
     const QStringList subset {"Voltage:110=rgb(255,0,0):2", "Voltage:35=#0080FF:2"};
-
-    QTest::newRow("scheme file, Styles") << styles << 1 << subset;
-    QTest::newRow("style file, direct") << direct << 2 << subset;
-    QTest::newRow("scheme file without Styles") << direct << 1 << QStringList();
-    QTest::newRow("style file ignores Styles") << styles << 2 << QStringList();
-    QTest::newRow("other mode reads Styles") << styles << 0 << subset;
+    ModusTest::addStyleSectionRows("expected", QLatin1String(colours), subset, QStringList());
+    QTest::newRow("other mode reads Styles")
+        << ModusTest::schemeWithStyles(QLatin1String(colours)) << 0 << subset;
     QTest::newRow("no Colors") << "<SDEDocument><Styles/></SDEDocument>" << 1 << QStringList();
 }
 
@@ -105,8 +95,7 @@ void tst_CConvertVoltageClass::translatedParentAndName()
 void tst_CConvertVoltageClass::refillAndClear()
 {
     CSchModusConverter converter;
-    const QDomDocument doc
-        = ModusTest::parsed(QStringLiteral("<SDEDocument>%1</SDEDocument>").arg(colours));
+    const QDomDocument doc = ModusTest::parsed(ModusTest::styleFileWith(QLatin1String(colours)));
     converter.voltageClass->fill(doc, 2);
     converter.voltageClass->fill(doc, 2);
     QCOMPARE(converter.voltageClass->count, 2);

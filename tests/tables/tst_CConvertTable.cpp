@@ -584,11 +584,9 @@ void tst_CConvertTable::clear()
 
 void tst_CConvertTable::convertedScheme()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString input = dir.filePath(QStringLiteral("tables.xml"));
-    const QString output = dir.filePath(QStringLiteral("tables.out.xml"));
-    QVERIFY(ModusTest::writeFile(input, R"(<?xml version="1.0" encoding="UTF-8"?>
+    ModusTest::Conversion conversion;
+    const QString failure
+        = conversion.convertText(QStringLiteral("tables"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument>
   <Pages>
     <Page sSize="400 300" title="First"/>
@@ -608,18 +606,12 @@ void tst_CConvertTable::convertedScheme()
     </Page>
   </Pages>
 </SDEDocument>
-)"));
-
-    CSchModusConverter converter;
-    QVERIFY(converter.convertFile(input, output));
-    QCOMPARE(converter.table->count, 0); // released with the scheme
-    const QByteArray content = ModusTest::readFile(output);
-    QVERIFY(!content.isEmpty());
-    QDomDocument document;
-    QVERIFY(document.setContent(content));
+)");
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(conversion.converter.table->count, 0); // released with the scheme
 
     const QDomElement scheme
-        = document.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
+        = conversion.document.documentElement().firstChildElement(QStringLiteral("Sivra_Scheme"));
     const QDomElement object = scheme.lastChildElement(QStringLiteral("Object"));
     QCOMPARE(object.attribute(QStringLiteral("lib-element")), QStringLiteral("table"));
     QCOMPARE(object.attribute(QStringLiteral("id")), QStringLiteral("20"));

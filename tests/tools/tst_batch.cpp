@@ -3,6 +3,7 @@
 // up-to-date outputs skipped, the report's unknown types across files, the
 // HTML page, Ctrl-C and the re-run, and threads that change nothing in the
 // outputs.
+#include "../support/ModusTestSupport.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -44,12 +45,7 @@ const char schemeC[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SDEObjects></Page></Pages></SDEDocument>
 )";
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = ModusTest::ProgramResult;
 
 } // namespace
 
@@ -60,19 +56,12 @@ class tst_batch : public QObject
 private:
     static QString cli() { return QStringLiteral(MODUS2SIVRA_CLI); }
 
+    // Writes a file of the test's input, making its folders.
     static void write(const QString &path, const QByteArray &content)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!ModusTest::writeFile(path, content))
             qFatal("cannot write %s", qPrintable(path));
-        file.write(content);
-    }
-
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     static bool setModified(const QString &path, const QDateTime &when)
@@ -82,33 +71,17 @@ private:
             && file.setFileTime(when, QFileDevice::FileModificationTime);
     }
 
-    static void prepare(QProcess &process, const QByteArray &libraryVariable = QByteArray())
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(
-            QStringLiteral("MODUS2SIVRA_ELEMENT_LIBRARY"), QString::fromLocal8Bit(libraryVariable));
-        process.setProcessEnvironment(environment);
-    }
-
     static Result run(
         const QStringList &arguments, const QByteArray &libraryVariable = QByteArray())
     {
-        QProcess process;
-        prepare(process, libraryVariable);
-        process.start(cli(), QStringList {QStringLiteral("batch")} + arguments);
-        Result result;
-        if (!process.waitForFinished(120000))
-            return result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        result.err = QString::fromLocal8Bit(process.readAllStandardError());
-        return result;
+        return ModusTest::runProgram(
+            cli(), QStringList {QStringLiteral("batch")} + arguments, libraryVariable, 120000);
     }
 
     static QJsonObject readReport(const QString &path)
     {
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(contents(path), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(ModusTest::readFile(path), &error);
         if (error.error != QJsonParseError::NoError)
             qWarning("%s: %s", qPrintable(path), qPrintable(error.errorString()));
         return document.object();
@@ -210,8 +183,8 @@ void tst_batch::corruptFileFailsAlone()
         QStringList({QStringLiteral("a.sivra.xml"), QStringLiteral("sub/b.sivra.xml"),
             QStringLiteral("sub/deeper/c.sivra.xml")}));
     for (const QString &name : filesBelow(out))
-        QVERIFY2(
-            contents(out + QLatin1Char('/') + name).contains("<Sivra_Document"), qPrintable(name));
+        QVERIFY2(ModusTest::readFile(out + QLatin1Char('/') + name).contains("<Sivra_Document"),
+            qPrintable(name));
     QVERIFY2(result.out.contains(QStringLiteral("Converted: 3, skipped: 0, failed: 1 (4 files)")),
         qPrintable(result.out));
     QVERIFY2(result.err.contains(
@@ -308,7 +281,7 @@ void tst_batch::upToDateOutputsAreSkipped()
         QVERIFY(setModified(out + QLatin1Char('/') + name, firstRun));
     if (touchA)
         QVERIFY(setModified(archive + QStringLiteral("/a.xml"), QDateTime::currentDateTime()));
-    const QByteArray before = contents(out + QStringLiteral("/sub/b.sivra.xml"));
+    const QByteArray before = ModusTest::readFile(out + QStringLiteral("/sub/b.sivra.xml"));
 
     const Result result
         = run(QStringList({archive, QStringLiteral("-d"), out, QStringLiteral("--report"), report})
@@ -322,7 +295,7 @@ void tst_batch::upToDateOutputsAreSkipped()
             fileEntry(json, names.at(i)).value(QStringLiteral("result")).toString(), results.at(i));
     const QDateTime bWritten = QFileInfo(out + QStringLiteral("/sub/b.sivra.xml")).lastModified();
     QCOMPARE(bWritten > firstRun.addSecs(60), results.at(1) == QLatin1String("converted"));
-    QCOMPARE(contents(out + QStringLiteral("/sub/b.sivra.xml")), before);
+    QCOMPARE(ModusTest::readFile(out + QStringLiteral("/sub/b.sivra.xml")), before);
 }
 
 void tst_batch::htmlReportIsSelfContainedAndEscaped()
@@ -340,7 +313,8 @@ void tst_batch::htmlReportIsSelfContainedAndEscaped()
     QCOMPARE(fileEntry(json, odd).value(QStringLiteral("input")).toString(),
         archive + QLatin1Char('/') + odd);
 
-    const QString html = QString::fromUtf8(contents(dir.filePath(QStringLiteral("report.html"))));
+    const QString html
+        = QString::fromUtf8(ModusTest::readFile(dir.filePath(QStringLiteral("report.html"))));
     QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE html>")));
     QVERIFY(html.contains(QStringLiteral("<table id=\"files\" class=\"sortable\">")));
     QVERIFY(html.contains(QStringLiteral("<table id=\"unknown-types\" class=\"sortable\">")));
@@ -370,11 +344,11 @@ void tst_batch::xsdeOfTheSameNameIsBound()
     QTemporaryDir dir;
     const QString archive = dir.filePath(QStringLiteral("archive"));
     write(archive + QStringLiteral("/sub/substation-scheme.xml"),
-        contents(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml")));
+        ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml")));
     write(archive + QStringLiteral("/other.xml"), schemeC);
     const QString xsdeDir = dir.filePath(QStringLiteral("xsde"));
     write(xsdeDir + QLatin1Char('/') + xsdeName,
-        contents(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")));
+        ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")));
     const QString report = dir.filePath(QStringLiteral("report.json"));
 
     const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
@@ -421,9 +395,10 @@ void tst_batch::threadedRunMatchesSingleThreaded()
     QVERIFY(outputs.size() >= 6);
     QCOMPARE(filesBelow(threaded), outputs);
     for (const QString &name : outputs) {
-        const QByteArray expected = contents(single + QLatin1Char('/') + name);
+        const QByteArray expected = ModusTest::readFile(single + QLatin1Char('/') + name);
         QVERIFY(!expected.isEmpty());
-        QVERIFY2(contents(threaded + QLatin1Char('/') + name) == expected, qPrintable(name));
+        QVERIFY2(
+            ModusTest::readFile(threaded + QLatin1Char('/') + name) == expected, qPrintable(name));
     }
     const QJsonObject singleJson = readReport(singleReport);
     const QJsonObject threadedJson = readReport(threadedReport);
@@ -492,7 +467,7 @@ void tst_batch::interruptFinishesRunningFileAndRerunCompletes()
         QStringLiteral("--report"), report};
 
     QProcess process;
-    prepare(process);
+    ModusTest::setCatalogueVariable(process, QByteArray());
     process.start(cli(), arguments);
     QVERIFY(process.waitForStarted());
     QByteArray err;
@@ -636,7 +611,8 @@ void tst_batch::failedRunLeavesNoEquipmentForTheNextFile()
     // run fails after the equipment was loaded; the second file, converted
     // next by the same converter, has no XSDE file and must bind nothing.
     QTemporaryDir dir;
-    const QByteArray scheme = contents(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"));
+    const QByteArray scheme
+        = ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"));
     QVERIFY(scheme.size() > 1000);
     const QString broken = dir.filePath(QStringLiteral("one/substation-scheme.xml"));
     const QString whole = dir.filePath(QStringLiteral("two/other.xml"));
@@ -644,7 +620,7 @@ void tst_batch::failedRunLeavesNoEquipmentForTheNextFile()
     write(whole, scheme);
     const QString xsdeDir = dir.filePath(QStringLiteral("xsde"));
     write(xsdeDir + QStringLiteral("/substation-scheme.xsde"),
-        contents(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")));
+        ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")));
     const QString report = dir.filePath(QStringLiteral("report.json"));
 
     const Result result = run({broken, whole, QStringLiteral("-d"),

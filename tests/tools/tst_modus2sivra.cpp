@@ -18,12 +18,7 @@ const char smallScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SDEObjects></Page></Pages></SDEDocument>
 )";
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = ModusTest::ProgramResult;
 
 } // namespace
 
@@ -37,19 +32,8 @@ private:
     static Result run(
         const QStringList &arguments, const QByteArray &libraryVariable = QByteArray())
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(
-            QStringLiteral("MODUS2SIVRA_ELEMENT_LIBRARY"), QString::fromLocal8Bit(libraryVariable));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(MODUS2SIVRA_CLI), arguments);
-        Result result;
-        if (!process.waitForFinished(60000))
-            return result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-        result.err = QString::fromLocal8Bit(process.readAllStandardError());
-        return result;
+        return ModusTest::runProgram(
+            QStringLiteral(MODUS2SIVRA_CLI), arguments, libraryVariable, 60000);
     }
 
 private slots:
