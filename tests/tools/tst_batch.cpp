@@ -251,22 +251,29 @@ void tst_batch::upToDateOutputsAreSkipped_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("touchA");
+    // Seconds from now of a catalogue given with --library; 0 for none.
+    QTest::addColumn<int>("catalogueAge");
     QTest::addColumn<QStringList>("results"); // a, b, c
 
     const QString converted = QStringLiteral("converted");
     const QString skipped = QStringLiteral("skipped");
     QTest::newRow("all up to date")
-        << QStringList() << false << QStringList({skipped, skipped, skipped});
-    QTest::newRow("force") << QStringList({QStringLiteral("--force")}) << false
+        << QStringList() << false << 0 << QStringList({skipped, skipped, skipped});
+    QTest::newRow("force") << QStringList({QStringLiteral("--force")}) << false << 0
                            << QStringList({converted, converted, converted});
     QTest::newRow("one input changed")
-        << QStringList() << true << QStringList({converted, skipped, skipped});
+        << QStringList() << true << 0 << QStringList({converted, skipped, skipped});
+    QTest::newRow("catalogue older than the outputs")
+        << QStringList() << false << -3600 << QStringList({skipped, skipped, skipped});
+    QTest::newRow("catalogue changed since")
+        << QStringList() << false << -1 << QStringList({converted, converted, converted});
 }
 
 void tst_batch::upToDateOutputsAreSkipped()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, touchA);
+    QFETCH(int, catalogueAge);
     QFETCH(QStringList, results);
     QTemporaryDir dir;
     const QString archive = makeArchive(dir.path());
@@ -282,6 +289,12 @@ void tst_batch::upToDateOutputsAreSkipped()
     if (touchA)
         QVERIFY(setModified(archive + QStringLiteral("/a.xml"), QDateTime::currentDateTime()));
     const QByteArray before = ModusTest::readFile(out + QStringLiteral("/sub/b.sivra.xml"));
+    if (catalogueAge != 0) {
+        const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
+        QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
+        QVERIFY(setModified(catalogue, QDateTime::currentDateTime().addSecs(catalogueAge)));
+        arguments << QStringLiteral("--library") << catalogue;
+    }
 
     const Result result
         = run(QStringList({archive, QStringLiteral("-d"), out, QStringLiteral("--report"), report})
