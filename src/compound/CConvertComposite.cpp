@@ -2,6 +2,7 @@
 
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
+#include "CConvertSizeCoor.h"
 #include "CConvertTech.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
@@ -10,6 +11,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -394,6 +396,17 @@ void CConvertComposite::fillFrame()
         fillFrame_65(elementWidth, step, rotation);
     else if (typeIndex == 20 || (typeIndex >= 69 && typeIndex <= 72) || typeIndex == 84)
         fillFrame_20(elementWidth, step, rotation);
+    else
+        return;
+    // The page being read is as large as its objects, composites included.
+    raiseExtent(true);
+}
+
+// The frame is in output units already.
+void CConvertComposite::raiseExtent(bool guarded) const
+{
+    CConvertSizeCoor::raisePageExtent(converter, float(x) + float(std::max(width, 1)),
+        float(y) + float(std::max(height, 1)), guarded);
 }
 
 // Kinds 65 to 68: the connectors lie along the long side of the symbol.
@@ -681,6 +694,8 @@ int CConvertComposite::setNode_84(int maxNode)
 void CConvertComposite::serializeSizeCoor(QDomDocument doc, QDomElement objectElement)
 {
     Q_UNUSED(doc);
+    // The scheme's size covers every frame written.
+    raiseExtent(false);
     objectElement.setAttribute(QStringLiteral("x"), QString::number(x));
     objectElement.setAttribute(QStringLiteral("y"), QString::number(y));
     objectElement.setAttribute(QStringLiteral("width"), QString::number(width));

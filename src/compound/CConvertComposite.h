@@ -180,6 +180,7 @@ public:
 
 private:
     void fillFrame();
+    void raiseExtent(bool guarded) const;
     void fillFrame_65(float elementWidth, float step, int rotation);
     void fillFrame_20(float elementWidth, float step, int rotation);
     float sizeFromScale(float size, int scale) const;

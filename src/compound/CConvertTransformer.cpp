@@ -267,8 +267,11 @@ void CConvertTransformer::calcFrame()
             calcSizeCorr_2();
         break;
     default:
-        break;
+        return;
     }
+    // The page being read is as large as its objects, transformers included.
+    if (sde)
+        sde->geometry.setMaxWidthHeight();
 }
 
 // ---------------------------------------------------------------- frames

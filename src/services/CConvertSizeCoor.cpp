@@ -611,6 +611,12 @@ void CConvertSizeCoor::setMaxWidthHeight()
 // object without points (it lies at 1e30 with a negative width).
 void CConvertSizeCoor::raisePageExtent(float right, float bottom, bool guarded)
 {
+    raisePageExtent(converter, right, bottom, guarded);
+}
+
+void CConvertSizeCoor::raisePageExtent(
+    CSchModusConverter *converter, float right, float bottom, bool guarded)
+{
     if (!converter)
         return;
     const auto usable = [guarded](float value) {

@@ -103,6 +103,12 @@ private:
     QString objectDeviceType() const;
     void deletePoints();
     void raisePageExtent(float right, float bottom, bool guarded);
+
+public:
+    // Raises the converter's running extent (output units) to a frame's
+    // right and bottom edge; also for frames other classes compute.
+    static void raisePageExtent(
+        CSchModusConverter *converter, float right, float bottom, bool guarded);
 };
 
 #endif // CCONVERTSIZECOOR_H

@@ -85,6 +85,8 @@ private slots:
     void pageSizes();
     void pageExtentFromObjects_data();
     void pageExtentFromObjects();
+    void pageAndSchemeHoldEveryFrame_data();
+    void pageAndSchemeHoldEveryFrame();
     void schemeSize_data();
     void schemeSize();
     void objectElementsByClass();
@@ -331,6 +333,45 @@ void tst_CSchModusConverter::pageExtentFromObjects()
     QCOMPARE(converter.pages->pageList.at(0)->width, width);
     QCOMPARE(converter.pages->pageList.at(0)->height, height);
     QCOMPARE(converter.pages->pageList.at(0)->colorBkg, QStringLiteral("rgb(255,255,255)"));
+}
+
+void tst_CSchModusConverter::pageAndSchemeHoldEveryFrame_data()
+{
+    QTest::addColumn<int>("typeIndex");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    // Composites and transformers compute their frames themselves; the page
+    // record and the scheme are the extent of those frames plus 20 too.
+    QTest::newRow("composite along its connectors (3184 3184 32 8)") << 66 << 3236 << 3212;
+    QTest::newRow("composite across (3184 3164 32 24)") << 69 << 3236 << 3208;
+    QTest::newRow("transformer (3159 3181 82 38)") << 47 << 3261 << 3239;
+}
+
+// One object far out on a page whose "sSize" is small.
+void tst_CSchModusConverter::pageAndSchemeHoldEveryFrame()
+{
+    QFETCH(int, typeIndex);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    ModusTest::Conversion conversion;
+    const QString failure = conversion.convertText(QStringLiteral("extent"),
+        QStringLiteral("<SDEDocument><Pages><Page sSize=\"100 100\" title=\"C\"><SDEObjects>"
+                       "<Type typ=\"%1\"><SDE sTag=\"1\" origin=\"400 400\"/></Type>"
+                       "</SDEObjects></Page></Pages></SDEDocument>")
+            .arg(typeIndex)
+            .toUtf8());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QDomElement root = conversion.document.documentElement();
+    QCOMPARE(root.elementsByTagName(QStringLiteral("Object")).size(), 1);
+    for (const char *name : {"Page", "Sivra_Scheme"}) {
+        const QDomElement element
+            = root.elementsByTagName(QString::fromLatin1(name)).at(0).toElement();
+        QVERIFY2(!element.isNull(), name);
+        QCOMPARE(element.attribute(QStringLiteral("width")), QString::number(width));
+        QCOMPARE(element.attribute(QStringLiteral("height")), QString::number(height));
+    }
 }
 
 void tst_CSchModusConverter::schemeSize_data()
