@@ -209,7 +209,7 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     lastRun = Run_Statistics_struct();
 
     emit signalConvertSchemeProgress(5);
-    if (!readFile(inputPath)) {
+    if (!libraryIsUsable() || !readFile(inputPath)) {
         // Equipment loaded for this run must not bind the next file's objects.
         sivraXSDE->clear();
         return false;
@@ -253,6 +253,18 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     clearScheme();
     emit signalConvertSchemeProgress(100);
     return true;
+}
+
+// A catalogue that failed to load is empty: every object would be dropped as
+// of an unknown type while the run reported success.
+bool CSchModusConverter::libraryIsUsable()
+{
+    if (!library || library->errorText().isEmpty())
+        return true;
+    lastErrorText = library->errorText();
+    lastErrorLine = 0;
+    lastErrorColumn = 0;
+    return false;
 }
 
 void CSchModusConverter::fillStyleCatalogues()

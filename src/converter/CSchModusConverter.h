@@ -153,6 +153,7 @@ private:
     void collectRunStatistics();
     void countObjects(const QVector<CConvertType *> &typeList, int depth);
     void fillStyleCatalogues();
+    bool libraryIsUsable();
     void readPageTypes(const QDomElement &objectsElement);
     void readOneObject(const QDomElement &sde, CConvertType *type);
     QString modifiedText() const;

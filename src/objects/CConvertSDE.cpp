@@ -21,9 +21,21 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
+
+// Minus the truncated angle. A value beyond the int range saturates and one
+// that is not a number reads as 0, instead of an undefined conversion.
+int negatedAngle(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const float limited = std::max(-2147483648.0f, std::min(value, 2147483648.0f));
+    return CConvertUtils::clampToInt(-qint64(limited));
+}
 
 bool isOneOf(int value, std::initializer_list<int> values)
 {
@@ -208,7 +220,7 @@ void CConvertSDE::fillCommonViewAttr(const QDomElement &sde)
         brushStyle = brushStyleName(sde.attribute(QStringLiteral("BrushStyle")));
     angle = 0;
     if (sde.hasAttribute(QStringLiteral("angle")))
-        angle = -int(sde.attribute(QStringLiteral("angle")).toFloat());
+        angle = negatedAngle(sde.attribute(QStringLiteral("angle")).toFloat());
     rotation = converter->utils->getRotation(orient, angle);
     xMirror = sde.hasAttribute(QStringLiteral("xMirror"))
         ? sde.attribute(QStringLiteral("xMirror")).toInt()
@@ -433,7 +445,10 @@ void CConvertSDE::fill385Attr(const QDomElement &sde)
         ? QStringLiteral("abonent")
         : QStringLiteral("RES");
     colorAbonent = colour(sde, QStringLiteral("colorAbonent"));
-    if (!sde.attribute(QStringLiteral("color")).isEmpty()) {
+    // The object's own colour, even when empty: these types take no colour
+    // from their type.
+    color = sde.attribute(QStringLiteral("color"));
+    if (!color.isEmpty()) {
         color = colour(sde, QStringLiteral("color"));
         colorAbonent = color;
     }
@@ -441,27 +456,36 @@ void CConvertSDE::fill385Attr(const QDomElement &sde)
 
 void CConvertSDE::fillStartLinks(const QDomElement &sde)
 {
-    for (QDomElement link = sde.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
+    startLinkTarget(sde, converter, &linkTarget);
+}
+
+bool CConvertSDE::startLinkTarget(
+    const QDomElement &owner, CSchModusConverter *converter, QString *target)
+{
+    const auto translated = [converter](const QString &word) {
+        return converter ? converter->getTranslate(word) : word;
+    };
+    bool found = false;
+    for (QDomElement link = owner.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
          link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
         if (link.attribute(QStringLiteral("type")) != QLatin1String("9")
-            || converter->getTranslate(link.attribute(QStringLiteral("name")))
-                != QLatin1String("Link"))
+            || translated(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
             continue;
+        found = true;
         QString data = link.attribute(QStringLiteral("data"));
         data.remove(QLatin1Char('<'));
         const QStringList parts = data.split(QLatin1Char('>'));
-        linkTarget = parts.last();
         bool pointsToPage = false;
         for (int i = 0; i + 1 < parts.size() && !pointsToPage; ++i) {
-            const QString word = converter->getTranslate(parts.at(i));
+            const QString word = translated(parts.at(i));
             pointsToPage = word == QLatin1String("Page") || word == QLatin1String("Element");
         }
-        if (!pointsToPage)
-            linkTarget.clear();
-        const int backslash = linkTarget.indexOf(QLatin1Char('\\'));
+        *target = pointsToPage ? parts.last() : QString();
+        const int backslash = target->indexOf(QLatin1Char('\\'));
         if (backslash >= 0)
-            linkTarget.truncate(backslash);
+            target->truncate(backslash);
     }
+    return found;
 }
 
 void CConvertSDE::fillTech(const QDomElement &sde)

@@ -156,7 +156,8 @@ int CConvertUtils::getRotation(const QString &orientation, int angle)
 {
     if (orientation.isEmpty())
         return angle;
-    int sum = angle;
+    // Summed in 64 bits: an angle near the int limits must not overflow.
+    qint64 sum = angle;
     if (orientation == QLatin1String("VERTDOWN"))
         sum += 90;
     else if (orientation == QLatin1String("REVERSED"))
@@ -165,7 +166,7 @@ int CConvertUtils::getRotation(const QString &orientation, int angle)
         sum += 270;
     if (sum > 359)
         sum -= 360;
-    return sum;
+    return clampToInt(sum);
 }
 
 void CConvertUtils::setFontStyleAttributes(QDomElement element, const QString &style)

@@ -1,6 +1,7 @@
 #include "CConvertTable.h"
 
 #include "CConvertDiagnostika.h"
+#include "CConvertSDE.h"
 #include "CConvertSdeCustomValue.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
@@ -262,28 +263,8 @@ void CConvertTable::fillGridProp(const QDomElement &gridProp, Modus_Cell_struct 
 
 void CConvertTable::fillStartLinks(const QDomElement &cellElement, Modus_Cell_struct *cell)
 {
-    const QDomElement link = cellElement.firstChildElement(QStringLiteral("StartLinks"));
-    if (link.isNull() || link.attribute(QStringLiteral("type")) != QLatin1String("9")
-        || translate(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
-        return;
-    QString data = link.attribute(QStringLiteral("data"));
-    data.remove(QLatin1Char('<'));
-    const QStringList parts = data.split(QLatin1Char('>'));
-    cell->linkToPage.clear();
-    if (parts.size() < 2)
-        return;
-    bool namesTarget = false;
-    for (int i = 0; i < parts.size() - 1 && !namesTarget; ++i) {
-        const QString word = translate(parts.at(i));
-        namesTarget = word == QLatin1String("Page") || word == QLatin1String("Element");
-    }
-    if (!namesTarget)
-        return;
-    QString target = parts.last();
-    const int backslash = target.indexOf(QLatin1Char('\\'));
-    if (backslash >= 0)
-        target.truncate(backslash);
-    cell->linkToPage = target;
+    // Any "StartLinks" child may carry the link, as on ordinary objects.
+    CConvertSDE::startLinkTarget(cellElement, converter, &cell->linkToPage);
 }
 
 // ---------------------------------------------------------------- writing

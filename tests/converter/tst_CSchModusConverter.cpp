@@ -4,6 +4,7 @@
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
 #include "CConvertType.h"
+#include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
 #include <QColor>
@@ -96,6 +97,7 @@ private slots:
     void repeatedRunsGiveSameOutput();
     void failedWriteLeavesNothing();
     void failedReadReleasesLoadedEquipment();
+    void unusableCatalogueFailsTheRun();
     void windows1251Input();
     void encodings_data();
     void encodings();
@@ -555,6 +557,25 @@ void tst_CSchModusConverter::failedWriteLeavesNothing()
     QFile saved(dir.filePath(QStringLiteral("dom.xml")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), QStringLiteral("<a>\u0416</a>").toUtf8());
+}
+
+// A host whose catalogue did not load (a wrong path in the environment, say)
+// must not get an empty scheme reported as converted.
+void tst_CSchModusConverter::unusableCatalogueFailsTheRun()
+{
+    CSchModusConverter converter;
+    QVERIFY(!converter.library->load(dir.filePath(QStringLiteral("no-such-catalogue.xml"))));
+    const QString input
+        = ModusTest::writeFixture(dir, QStringLiteral("no-catalogue.xml"), onePageScheme);
+    const QString output = dir.filePath(QStringLiteral("no-catalogue.out"));
+    QVERIFY(!converter.convertFile(input, output));
+    QVERIFY(!QFile::exists(output));
+    QVERIFY2(converter.lastErrorText.contains(QStringLiteral("no-such-catalogue.xml")),
+        qPrintable(converter.lastErrorText));
+
+    QVERIFY(converter.library->loadDefault());
+    QVERIFY(converter.convertFile(input, output));
+    QVERIFY(QFile::exists(output));
 }
 
 void tst_CSchModusConverter::failedReadReleasesLoadedEquipment()

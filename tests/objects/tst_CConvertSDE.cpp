@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <climits>
+
 namespace {
 
 // The element as text with its attributes sorted and blank text left out, so
@@ -82,6 +84,8 @@ private slots:
     void viewNumbers();
     void colourFallbacks_data();
     void colourFallbacks();
+    void subscriberColourIsTheObjectsOwn_data();
+    void subscriberColourIsTheObjectsOwn();
     void deviceTypes_data();
     void deviceTypes();
     void startLinks_data();
@@ -171,6 +175,14 @@ void tst_CConvertSDE::viewNumbers_data()
                                       << "angle=\"-45\"" << 1 << 0 << 45 << 315;
     QTest::newRow("object orientation wins") << "orient=\"VERTUP\""
                                              << "orient=\"REVERSED\"" << 1 << 0 << 0 << 180;
+    // Out of the int range an angle saturates; not a number reads as 0.
+    QTest::newRow("huge angle") << ""
+                                << "angle=\"1e20\"" << 1 << 0 << INT_MIN << INT_MIN;
+    QTest::newRow("huge negative angle with orientation")
+        << "orient=\"VERTUP\""
+        << "angle=\"-1e20\"" << 1 << 0 << INT_MAX << INT_MAX - 90;
+    QTest::newRow("angle not a number") << ""
+                                        << "angle=\"nan\"" << 1 << 0 << 0 << 0;
 }
 
 void tst_CConvertSDE::viewNumbers()
@@ -238,6 +250,42 @@ void tst_CConvertSDE::colourFallbacks()
         QStringLiteral("<SDE sTag=\"1\" %1/>").arg(objectColour));
     QCOMPARE(f.object->color, color);
     QCOMPARE(f.object->bgColor, bgColor);
+}
+
+// Types 385/386 take their colour from the object alone, whatever class a
+// catalogue gives them.
+void tst_CConvertSDE::subscriberColourIsTheObjectsOwn_data()
+{
+    QTest::addColumn<int>("typeIndex");
+    QTest::addColumn<QString>("objectColour");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QString>("colorAbonent");
+
+    QTest::newRow("385 without colour") << 385 << ""
+                                        << ""
+                                        << "rgb(0,0,255)";
+    QTest::newRow("386 without colour") << 386 << ""
+                                        << ""
+                                        << "rgb(0,0,255)";
+    QTest::newRow("own colour for both") << 385 << "color=\"65280\""
+                                         << "rgb(0,255,0)"
+                                         << "rgb(0,255,0)";
+}
+
+void tst_CConvertSDE::subscriberColourIsTheObjectsOwn()
+{
+    QFETCH(int, typeIndex);
+    QFETCH(QString, objectColour);
+    QFETCH(QString, color);
+    QFETCH(QString, colorAbonent);
+
+    Fixture f(QStringLiteral("<Type typ=\"%1\" color=\"255\"/>").arg(typeIndex),
+        QStringLiteral("<SDE sTag=\"1\" colorAbonent=\"16711680\" %1/>").arg(objectColour));
+    // A class that takes the type's colour for other types.
+    f.type.objectClass = QStringLiteral("object-ka");
+    f.object->readOneSDE(f.objectDocument.documentElement());
+    QCOMPARE(f.object->color, color);
+    QCOMPARE(f.object->colorAbonent, colorAbonent);
 }
 
 void tst_CConvertSDE::deviceTypes_data()

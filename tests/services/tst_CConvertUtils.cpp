@@ -309,6 +309,7 @@ void tst_CConvertUtils::rotation_data()
     QTest::newRow("NORMAL still reduced") << "NORMAL" << 400 << 40;
     QTest::newRow("negative stays negative") << "VERTUP" << -300 << -30;
     QTest::newRow("negative sum") << "VERTDOWN" << -200 << -110;
+    QTest::newRow("near the int limit") << "VERTUP" << 2147483647 << 2147483557;
 }
 
 void tst_CConvertUtils::rotation()

@@ -520,6 +520,9 @@ void tst_CConvertTable::startLinks_data()
                                 << QString();
     QTest::newRow("empty target") << QByteArray(R"(type="9" name="Link" data="&lt;Page&gt;")")
                                   << QString();
+    QTest::newRow("behind another StartLinks") << QByteArray(
+        R"(type="3" name="Other" data="x"/><StartLinks type="9" name="Link" )"
+        R"(data="&lt;Page&gt;Feeder 12\plan")") << "Feeder 12";
 }
 
 void tst_CConvertTable::startLinks()
