@@ -1,12 +1,13 @@
 #include "CBatchReport.h"
 
+#include "CConvertUtils.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -481,14 +482,10 @@ bool CBatchReport::saveText(const QString &path, const QByteArray &bytes, QStrin
         *error = tr("%1: cannot create the folder %2").arg(path, folder);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = tr("%1: cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = tr("%1: cannot be written: %2").arg(path, file.errorString());
-        file.cancelWriting();
+    QString reason;
+    if (CConvertUtils::saveFileAtomically(path, bytes, &reason)
+        != CConvertUtils::SaveResult::Saved) {
+        *error = tr("%1: cannot be written: %2").arg(path, reason);
         return false;
     }
     return true;

@@ -1,9 +1,9 @@
 #include "CConvertSivraAddLinks.h"
 
 #include "CConvertSivraXSDE.h"
+#include "CConvertUtils.h"
 
 #include <QDomElement>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 
@@ -254,17 +254,8 @@ bool CConvertSivraAddLinks::saveFile(QString path)
 
 bool CConvertSivraAddLinks::saveDomDocument(QString text, QString path)
 {
-    // Written beside the target and renamed over it when complete, so that a
-    // failed write leaves no partial file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return CConvertUtils::saveFileAtomically(path, text.toUtf8())
+        == CConvertUtils::SaveResult::Saved;
 }
 
 // ---------------------------------------------------------------- clean-up

@@ -686,19 +686,18 @@ QString CSchModusConverter::getColorComparedWithBackground(QString name)
 
 bool CSchModusConverter::commitText(const QString &path, const QByteArray &bytes)
 {
-    // Written beside the target and renamed over it only when complete, so a
-    // failed write never leaves a partial file or damages an earlier one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        lastErrorText = tr("Cannot open file %1:\n%2.").arg(path, file.errorString());
+    QString reason;
+    switch (CConvertUtils::saveFileAtomically(path, bytes, &reason)) {
+    case CConvertUtils::SaveResult::Saved:
+        return true;
+    case CConvertUtils::SaveResult::NotOpened:
+        lastErrorText = tr("Cannot open file %1:\n%2.").arg(path, reason);
         return false;
+    case CConvertUtils::SaveResult::NotWritten:
+        break;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        lastErrorText = tr("Cannot write file %1:\n%2.").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    lastErrorText = tr("Cannot write file %1:\n%2.").arg(path, reason);
+    return false;
 }
 
 bool CSchModusConverter::writeDocument(

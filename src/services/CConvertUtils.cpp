@@ -3,6 +3,7 @@
 #include "CSchModusConverter.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <limits>
@@ -61,6 +62,27 @@ bool checkStream(QXmlStreamReader &reader, QString *errorText, int *line, int *c
 }
 
 } // namespace
+
+CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
+    const QString &path, const QByteArray &bytes, QString *reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (reason)
+            *reason = file.errorString();
+        return SaveResult::NotOpened;
+    }
+    // The explicit flush matters: commit() flushes the write buffer too, but
+    // reports success when that last write fails (a full disk), and then
+    // renames a truncated file over the earlier one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        file.cancelWriting();
+        return SaveResult::NotWritten;
+    }
+    return SaveResult::Saved;
+}
 
 bool CConvertUtils::checkXmlDocument(
     const QByteArray &data, QString *errorText, int *line, int *column)

@@ -39,6 +39,14 @@ public:
     // the reason, line and column are given.
     static bool checkXmlDocument(
         const QByteArray &data, QString *errorText, int *line, int *column);
+
+    enum class SaveResult { Saved, NotOpened, NotWritten };
+    // Writes `bytes` to `path` through a temporary file beside it, renamed
+    // over it only when every byte reached the file system: a failed or
+    // interrupted write (a full disk included) never leaves a partial file
+    // or damages an earlier one. `reason` gets the system's error text.
+    static SaveResult saveFileAtomically(
+        const QString &path, const QByteArray &bytes, QString *reason = nullptr);
     static bool checkXmlDocument(const QString &text, QString *errorText, int *line, int *column);
 
     static QDomElement styleRoot(const QDomDocument &doc, int mode);

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // A catalogue with no elements, only translations. The entry for the empty
@@ -45,6 +48,7 @@ private:
 
 private slots:
     void initTestCase();
+    void failedWriteKeepsTheEarlierFile();
 
     void colorFromAttr_data();
     void colorFromAttr();
@@ -385,4 +389,38 @@ void tst_CConvertUtils::fontStyleKeepsOtherAttributes()
 }
 
 QTEST_GUILESS_MAIN(tst_CConvertUtils)
+// A write that the file system refuses at its end (here a file-size limit
+// standing in for a full disk) must fail and leave the earlier file as it
+// was: the last buffered bytes only reach the disk when the file is closed.
+void tst_CConvertUtils::failedWriteKeepsTheEarlierFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.xml"));
+    const QByteArray earlier(100, 'e');
+    QCOMPARE(CConvertUtils::saveFileAtomically(path, earlier), CConvertUtils::SaveResult::Saved);
+
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString reason;
+    // Smaller than the write buffer, larger than the limit.
+    const CConvertUtils::SaveResult result
+        = CConvertUtils::saveFileAtomically(path, QByteArray(5000, 'n'), &reason);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(result, CConvertUtils::SaveResult::NotWritten);
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(ModusTest::readFile(path), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"out.xml"});
+
+    QCOMPARE(CConvertUtils::saveFileAtomically(
+                 dir.filePath(QStringLiteral("missing/out.xml")), earlier, &reason),
+        CConvertUtils::SaveResult::NotOpened);
+}
+
 #include "tst_CConvertUtils.moc"
