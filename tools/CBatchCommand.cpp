@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QThread>
 #include <QXmlStreamReader>
 
@@ -24,6 +25,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -103,6 +105,28 @@ bool isXmlFileName(const QString &name)
     return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
 }
 
+// Names of *.xml entries of the folder whose bytes are not valid in the
+// system's encoding: Qt cannot list or open them (archives copied from
+// Windows hold Windows-1251 names), so they are looked for byte-wise and
+// shown with the undecodable bytes replaced.
+QStringList undecodableXmlNames(const QString &folder)
+{
+    QStringList names;
+    DIR *directory = opendir(QFile::encodeName(folder).constData());
+    if (!directory)
+        return names;
+    while (const dirent *entry = readdir(directory)) {
+        const QByteArray bytes(entry->d_name);
+        if (bytes.startsWith('.') || !bytes.toLower().endsWith(".xml"))
+            continue;
+        const QString decoded = QFile::decodeName(bytes);
+        if (QFile::encodeName(decoded) != bytes)
+            names << decoded;
+    }
+    closedir(directory);
+    return names;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- paths
@@ -113,17 +137,33 @@ QString CBatchCommand::outputPathFor(const QString &outputDir, const QString &re
         outputDir + QLatin1Char('/') + CConvertCommand::defaultOutputPath(relative));
 }
 
-QString CBatchCommand::xsdePathFor(const QString &xsdeDir, const QString &relative)
+QString CBatchCommand::fileInFolder(const QString &folder, const QString &name)
 {
-    if (xsdeDir.isEmpty())
+    const QString exact = QDir::cleanPath(folder + QLatin1Char('/') + name);
+    if (isReadableEntry(exact))
+        return exact;
+    // Archives copied from Windows name the same file in any letter case.
+    // Each folder is listed once, however many schemes look into it.
+    auto listing = folderListings.find(folder);
+    if (listing == folderListings.end()) {
+        QHash<QString, QString> names;
+        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &entry : entries)
+            names.insert(entry.toLower(), entry);
+        listing = folderListings.insert(folder, names);
+    }
+    const QString found = listing->value(name.toLower());
+    return found.isEmpty() ? QString() : QDir::cleanPath(folder + QLatin1Char('/') + found);
+}
+
+QString CBatchCommand::xsdePathFor(const QString &relative)
+{
+    if (options.xsdeDir.isEmpty())
         return QString();
-    const QString beside = QDir::cleanPath(
-        xsdeDir + QLatin1Char('/') + withoutXmlSuffix(relative) + QStringLiteral(".xsde"));
-    if (isReadableEntry(beside))
-        return beside;
-    const QString flat = QDir::cleanPath(xsdeDir + QLatin1Char('/')
-        + withoutXmlSuffix(QFileInfo(relative).fileName()) + QStringLiteral(".xsde"));
-    return isReadableEntry(flat) ? flat : QString();
+    const QString name = withoutXmlSuffix(QFileInfo(relative).fileName()) + QStringLiteral(".xsde");
+    const QString beside = fileInFolder(
+        QDir::cleanPath(options.xsdeDir + QLatin1Char('/') + QFileInfo(relative).path()), name);
+    return beside.isEmpty() ? fileInFolder(QDir::cleanPath(options.xsdeDir), name) : beside;
 }
 
 // ---------------------------------------------------------------- command line
@@ -198,7 +238,10 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     if (QFileInfo(options.outputDir).exists() && !QFileInfo(options.outputDir).isDir())
         return fail(options.outputDir, tr("the output folder is a file"), UsageError);
     if (!options.xsdeDir.isEmpty() && !QFileInfo(options.xsdeDir).isDir())
-        return fail(options.xsdeDir, tr("the XSDE folder does not exist"), UsageError);
+        return fail(options.xsdeDir,
+            QFileInfo::exists(options.xsdeDir) ? tr("the XSDE folder is not a folder")
+                                               : tr("the XSDE folder does not exist"),
+            UsageError);
     return -1;
 }
 
@@ -231,13 +274,34 @@ bool CBatchCommand::isEarlierOutput(const QString &path) const
 void CBatchCommand::addInput(const QString &path, const QString &relative)
 {
     const QFileInfo info(path);
-    const QString identity = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    if (seenInputs.contains(identity))
+    if (info.isSymLink() && !info.exists()) {
+        addRefused(path, relative,
+            tr("is a symbolic link to %1, which does not exist").arg(info.symLinkTarget()));
         return;
-    seenInputs.insert(identity);
+    }
+    if (relative.contains(QChar(QChar::ReplacementCharacter))) {
+        // The name's bytes are not valid in the system's encoding: the file
+        // cannot be opened under the name it is listed with.
+        addRefused(path, relative, tr("the file name is not valid in the system's encoding"));
+        return;
+    }
+    const QString identity = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const auto seen = seenInputs.constFind(identity);
+    if (seen != seenInputs.constEnd()) {
+        // The same input given twice is one file; the same file met under
+        // another name (a symbolic link, a file inside a folder also given)
+        // is said once.
+        if (seen.value() != info.absoluteFilePath()) {
+            Batch_File_struct *file = report.addFile(path, relative, QString());
+            file->result = Batch_File_struct::Skipped;
+            file->reason = tr("the same file as %1").arg(seen.value());
+        }
+        return;
+    }
+    seenInputs.insert(identity, info.absoluteFilePath());
     const QString output = outputPathFor(options.outputDir, relative);
     Batch_File_struct *file = report.addFile(path, relative, output);
-    file->xsde = xsdePathFor(options.xsdeDir, relative);
+    file->xsde = xsdePathFor(relative);
     file->style = info.fileName().contains(QLatin1String("XStyle"), Qt::CaseInsensitive);
     const QString outputKey = QFileInfo(output).absoluteFilePath();
     const auto owner = outputOwners.constFind(outputKey);
@@ -249,18 +313,64 @@ void CBatchCommand::addInput(const QString &path, const QString &relative)
     outputOwners.insert(outputKey, path);
 }
 
+// An entry met while collecting that cannot be converted: it is a failed
+// file of the report, never a silent omission.
+void CBatchCommand::addRefused(const QString &path, const QString &relative, const QString &reason)
+{
+    Batch_File_struct *file = report.addFile(path, relative, QString());
+    file->result = Batch_File_struct::Failed;
+    file->reason = reason;
+}
+
 void CBatchCommand::addFolder(const QString &folder)
 {
     const QDir root(QFileInfo(folder).absoluteFilePath());
-    QStringList relatives;
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const auto relativeOf
+        = [&root](const QFileInfo &info) { return root.relativeFilePath(info.absoluteFilePath()); };
+    const auto listable
+        = [](const QFileInfo &info) { return info.isReadable() && info.isExecutable(); };
+    if (!listable(QFileInfo(folder))) {
+        addRefused(folder, QString(), tr("the folder cannot be read"));
+        return;
+    }
+    // Files first, then symbolic links to files, each sorted: a file met
+    // both under its own name and through a link keeps its own name.
+    // Unreadable folders and broken links are reported, not passed over.
+    QStringList files;
+    QStringList links;
+    QStringList unreadable;
+    QStringList undecodable;
+    const auto lookForUndecodable = [&](const QString &path, const QString &relative) {
+        for (const QString &name : undecodableXmlNames(path))
+            undecodable << QDir::cleanPath(relative + QLatin1Char('/') + name);
+    };
+    lookForUndecodable(folder, QString());
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir()) {
+            if (!info.isSymLink() && !listable(info))
+                unreadable << relativeOf(info);
+            else if (!info.isSymLink())
+                lookForUndecodable(path, relativeOf(info));
+            continue;
+        }
         if (isXmlFileName(it.fileName()) && !isEarlierOutput(path))
-            relatives << root.relativeFilePath(QFileInfo(path).absoluteFilePath());
+            (info.isSymLink() ? links : files) << relativeOf(info);
     }
-    relatives.sort();
-    for (const QString &relative : qAsConst(relatives))
+    files.sort();
+    links.sort();
+    unreadable.sort();
+    undecodable.sort();
+    for (const QString &relative : qAsConst(unreadable))
+        addRefused(QDir::cleanPath(folder + QLatin1Char('/') + relative), relative,
+            tr("the folder cannot be read"));
+    for (const QString &relative : qAsConst(undecodable))
+        addRefused(QDir::cleanPath(folder + QLatin1Char('/') + relative), relative,
+            tr("the file name is not valid in the system's encoding; rename the file"));
+    for (const QString &relative : qAsConst(files) + links)
         addInput(QDir::cleanPath(folder + QLatin1Char('/') + relative), relative);
 }
 
@@ -273,6 +383,26 @@ void CBatchCommand::collectFiles()
         else
             addInput(input, QFileInfo(input).fileName());
     }
+}
+
+// The report must not take the place of an input or an output.
+int CBatchCommand::checkReportPath() const
+{
+    if (options.reportPath.isEmpty())
+        return Success;
+    const QStringList reports = {options.reportPath, CBatchReport::htmlPath(options.reportPath)};
+    for (int i = 0; i < report.fileCount(); ++i) {
+        const Batch_File_struct *file = report.fileAt(i);
+        for (const QString &path : reports) {
+            if (CConvertCommand::isSameFile(path, file->input))
+                return fail(path, tr("the report would overwrite the input %1").arg(file->input),
+                    UsageError);
+            if (!file->output.isEmpty() && CConvertCommand::isSameFile(path, file->output))
+                return fail(path,
+                    tr("the report would overwrite the output of %1").arg(file->input), UsageError);
+        }
+    }
+    return Success;
 }
 
 // ---------------------------------------------------------------- the run
@@ -288,6 +418,11 @@ int CBatchCommand::run(const QStringList &arguments)
     QElapsedTimer clock;
     clock.start();
     collectFiles();
+    const int reportChecked = checkReportPath();
+    if (reportChecked != Success)
+        return reportChecked;
+    if (!options.force)
+        skipUpToDateFiles();
     planWorkOrder();
     const int total = report.fileCount();
     report.outputDir = options.outputDir;
@@ -389,16 +524,24 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
     progress.started(file->input);
     QElapsedTimer clock;
     clock.start();
-    if (file->result == Batch_File_struct::Failed) {
-        // Refused while the files were collected.
-    } else if (!options.force && isUpToDate(file)) {
-        file->result = Batch_File_struct::Skipped;
-        file->reason = tr("output is up to date");
-    } else {
+    // Files refused or found up to date while collecting keep their result.
+    if (file->result == Batch_File_struct::Pending)
         convertOne(converter, index, file);
-    }
     file->seconds = clock.nsecsElapsed() / 1e9;
     progress.finished(file->input, file->result, file->reason);
+}
+
+// Decided before the workers start, on this thread: the modification times
+// are turned into local time, which is not safe beside running conversions.
+void CBatchCommand::skipUpToDateFiles()
+{
+    for (int i = 0; i < report.fileCount(); ++i) {
+        Batch_File_struct *file = report.fileAt(i);
+        if (file->result == Batch_File_struct::Pending && isUpToDate(file)) {
+            file->result = Batch_File_struct::Skipped;
+            file->reason = tr("output is up to date");
+        }
+    }
 }
 
 bool CBatchCommand::isUpToDate(const Batch_File_struct *file) const
@@ -414,7 +557,29 @@ bool CBatchCommand::isUpToDate(const Batch_File_struct *file) const
     // a newer input.
     if (libraryModified.isValid() && written <= libraryModified)
         return false;
-    return file->xsde.isEmpty() || written > QFileInfo(file->xsde).lastModified();
+    if (!file->xsde.isEmpty() && written <= QFileInfo(file->xsde).lastModified())
+        return false;
+    // The output must also come from this input as it is now: another input
+    // converted into the same place by an earlier batch, or an input
+    // replaced by an older copy, records another time.
+    return recordedInputTime(file->output)
+        == QLocale::c().toString(input.lastModified(), QStringLiteral("dd.MM.yyyy  hh.mm.ss"));
+}
+
+QString CBatchCommand::recordedInputTime(const QString &outputPath)
+{
+    QFile file(outputPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader reader(&file);
+    if (!reader.readNextStartElement())
+        return QString();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const char *name : {"lastModifiedXSDE", "lastModifiedXStyle"}) {
+        if (attributes.hasAttribute(QLatin1String(name)))
+            return attributes.value(QLatin1String(name)).toString();
+    }
+    return QString();
 }
 
 QString CBatchCommand::conversionFailure(const CSchModusConverter &converter)
@@ -504,56 +669,66 @@ void CBatchCommand::keepDiagnostics(CSchModusConverter &converter, Batch_File_st
 
 QHash<int, int> CBatchCommand::countObjectsOfTypes(const QString &path, const QSet<int> &indices)
 {
-    // SDEDocument > first Pages > Page > first SDEObjects > Type > SDE, as
-    // the page reader walks the document.
-    enum Depth { RootDepth = 1, PagesDepth, PageDepth, ObjectsDepth, TypeDepth, ObjectDepth };
+    // The elements the readers walk: SDEDocument > first Pages > Page >
+    // first SDEObjects > Type > SDE, and below an SDE (a container) its first
+    // SDEObjects and the first SDEObjects of its first UnFoldViewsData.
+    struct Level
+    {
+        QString name;
+        bool read = false; // on the path the readers walk
+        int typeIndex = 0; // of a Type
+        QSet<QString> childrenSeen; // names of the children met so far
+    };
     QHash<int, int> counts;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return counts;
     QXmlStreamReader reader(&file);
-    int depth = 0;
-    bool pagesSeen = false;
-    bool inPages = false;
-    bool inPage = false;
-    bool objectsSeen = false;
-    bool inObjects = false;
-    bool inType = false;
-    int typeIndex = 0;
+    QVector<Level> levels;
+    const auto firstChild = [](Level &parent, const QString &name) {
+        const bool first = !parent.childrenSeen.contains(name);
+        parent.childrenSeen.insert(name);
+        return first;
+    };
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement()) {
-            ++depth;
-            const QStringRef name = reader.name();
-            if (depth == RootDepth && name != QLatin1String("SDEDocument"))
-                break;
-            if (depth == PagesDepth && !pagesSeen && name == QLatin1String("Pages")) {
-                pagesSeen = true;
-                inPages = true;
-            } else if (depth == PageDepth && inPages && name == QLatin1String("Page")) {
-                inPage = true;
-                objectsSeen = false;
-            } else if (depth == ObjectsDepth && inPage && !objectsSeen
-                && name == QLatin1String("SDEObjects")) {
-                objectsSeen = true;
-                inObjects = true;
-            } else if (depth == TypeDepth && inObjects && name == QLatin1String("Type")) {
-                typeIndex = reader.attributes().value(QLatin1String("typ")).toString().toInt();
-                inType = indices.contains(typeIndex);
-            } else if (depth == ObjectDepth && inType && name == QLatin1String("SDE")) {
-                ++counts[typeIndex];
-            }
-        } else if (reader.isEndElement()) {
-            if (depth == PagesDepth)
-                inPages = false;
-            else if (depth == PageDepth)
-                inPage = false;
-            else if (depth == ObjectsDepth)
-                inObjects = false;
-            else if (depth == TypeDepth)
-                inType = false;
-            --depth;
+        if (reader.isEndElement()) {
+            levels.removeLast();
+            continue;
         }
+        if (!reader.isStartElement())
+            continue;
+        Level level;
+        level.name = reader.name().toString();
+        if (levels.isEmpty()) {
+            if (level.name != QLatin1String("SDEDocument"))
+                break;
+            level.read = true;
+        } else if (levels.last().read) {
+            Level &parent = levels.last();
+            const QString &p = parent.name;
+            const QString &c = level.name;
+            if (c == QLatin1String("Pages"))
+                level.read = levels.size() == 1 && firstChild(parent, c);
+            else if (c == QLatin1String("Page"))
+                level.read = p == QLatin1String("Pages");
+            else if (c == QLatin1String("SDEObjects"))
+                level.read = (p == QLatin1String("Page") || p == QLatin1String("SDE")
+                                 || p == QLatin1String("UnFoldViewsData"))
+                    && firstChild(parent, c);
+            else if (c == QLatin1String("UnFoldViewsData"))
+                level.read = p == QLatin1String("SDE") && firstChild(parent, c);
+            else if (c == QLatin1String("Type"))
+                level.read = p == QLatin1String("SDEObjects");
+            else if (c == QLatin1String("SDE"))
+                level.read = p == QLatin1String("Type");
+            if (level.read && c == QLatin1String("Type"))
+                level.typeIndex
+                    = reader.attributes().value(QLatin1String("typ")).toString().toInt();
+            if (level.read && c == QLatin1String("SDE") && indices.contains(parent.typeIndex))
+                ++counts[parent.typeIndex];
+        }
+        levels.append(level);
     }
     return counts;
 }

@@ -36,12 +36,13 @@ public:
 
     // OUTDIR/relative with ".xml" replaced by ".sivra.xml".
     static QString outputPathFor(const QString &outputDir, const QString &relative);
-    // DIR/<relative path with base name>.xsde when it exists, else
-    // DIR/<base name>.xsde when that exists, else empty.
-    static QString xsdePathFor(const QString &xsdeDir, const QString &relative);
-    // The number of objects ("SDE" under a page's "Type") of each of the
-    // type indices in the file, read the way the page reader reads them.
+    // The number of objects ("SDE" under a "Type") of each of the type
+    // indices in the file, on its pages and inside containers at any depth,
+    // read the way the page and container readers read them.
     static QHash<int, int> countObjectsOfTypes(const QString &path, const QSet<int> &indices);
+    // The modification time an output records of its input (the root's
+    // "lastModifiedXSDE" or "lastModifiedXStyle"); empty when unreadable.
+    static QString recordedInputTime(const QString &outputPath);
 
 private:
     struct Options
@@ -62,7 +63,14 @@ private:
     void collectFiles();
     void addFolder(const QString &folder);
     void addInput(const QString &path, const QString &relative);
+    void addRefused(const QString &path, const QString &relative, const QString &reason);
     bool isEarlierOutput(const QString &path) const;
+    // DIR/<relative path with base name>.xsde, else DIR/<base name>.xsde;
+    // each matched exactly first, then ignoring letter case. Empty for none.
+    QString xsdePathFor(const QString &relative);
+    QString fileInFolder(const QString &folder, const QString &name);
+    int checkReportPath() const;
+    void skipUpToDateFiles();
 
     void planWorkOrder();
     void runWorkers(CBatchProgress &progress, int threadCount);
@@ -78,9 +86,12 @@ private:
 
     Options options;
     CBatchReport report;
-    QSet<QString> seenInputs;
+    QHash<QString, QString> seenInputs; // canonical path -> absolute path first met
     QHash<QString, QString> outputOwners; // absolute output path -> input
     QString canonicalOutputDir;
+    // Folder -> lower-case file name -> the file's own name, for XSDE files
+    // whose name differs from the scheme's in letter case only.
+    QHash<QString, QHash<QString, QString>> folderListings;
     QDateTime libraryModified; // of a catalogue file on disk; invalid for the built-in one
     QVector<int> workOrder; // report indices, the largest input first
     std::atomic<int> nextFile {0};

@@ -38,6 +38,19 @@ const char schemeB[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SDEObjects></Page></Pages></SDEDocument>
 )";
 
+// One unknown object on the page and two inside a container (typ 310),
+// one of them in its unfolded view.
+const char schemeWithContainer[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument><Pages><Page title="D" sSize="100 100"><SDEObjects>
+  <Type typ="9999"><SDE sTag="1"/></Type>
+  <Type typ="310"><SDE sTag="2" nodes="1 2"><SDEObjects>
+    <Type typ="9999"><SDE sTag="3"/></Type>
+  </SDEObjects><UnFoldViewsData><SDEObjects>
+    <Type typ="9999"><SDE sTag="4"/></Type>
+  </SDEObjects></UnFoldViewsData></SDE></Type>
+</SDEObjects></Page></Pages></SDEDocument>
+)";
+
 // Known types only.
 const char schemeC[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument><Pages><Page title="C" sSize="100 100"><SDEObjects>
@@ -151,6 +164,9 @@ private slots:
     void failedRunLeavesNoEquipmentForTheNextFile();
     void outputsInsideTheInputFolderAreNoInputs_data();
     void outputsInsideTheInputFolderAreNoInputs();
+    void everyEntryIsConvertedOrReported();
+    void reportMayNotReplaceInputsOrOutputs_data();
+    void reportMayNotReplaceInputsOrOutputs();
 };
 
 void tst_batch::corruptFileFailsAlone_data()
@@ -245,34 +261,59 @@ void tst_batch::reportCollectsUnknownTypesAcrossFiles()
     QVERIFY2(result.out.contains(
                  QRegularExpression(QStringLiteral("typ +9999 +schemes: +2 +objects: +3"))),
         qPrintable(result.out));
+
+    // Objects inside containers are lost as well and are counted.
+    write(archive + QStringLiteral("/container.xml"), schemeWithContainer);
+    QCOMPARE(run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+                     QStringLiteral("--force"), QStringLiteral("--report"), report})
+                 .exitCode,
+        0);
+    const QJsonObject again = readReport(report);
+    QCOMPARE(unknownType(again, 9999).value(QStringLiteral("objects")).toInt(), 6);
+    int inContainerScheme = -1;
+    for (const QJsonValue &scheme :
+        unknownType(again, 9999).value(QStringLiteral("schemes")).toArray()) {
+        if (scheme.toObject()
+                .value(QStringLiteral("scheme"))
+                .toString()
+                .endsWith(QStringLiteral("/container.xml")))
+            inContainerScheme = scheme.toObject().value(QStringLiteral("objects")).toInt();
+    }
+    QCOMPARE(inContainerScheme, 3);
 }
 
 void tst_batch::upToDateOutputsAreSkipped_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("touchA");
+    QTest::addColumn<QString>("changeOfA"); // "", "touched", "older copy"
     // Seconds from now of a catalogue given with --library; 0 for none.
     QTest::addColumn<int>("catalogueAge");
     QTest::addColumn<QStringList>("results"); // a, b, c
 
     const QString converted = QStringLiteral("converted");
     const QString skipped = QStringLiteral("skipped");
+    const QString none;
     QTest::newRow("all up to date")
-        << QStringList() << false << 0 << QStringList({skipped, skipped, skipped});
-    QTest::newRow("force") << QStringList({QStringLiteral("--force")}) << false << 0
+        << QStringList() << none << 0 << QStringList({skipped, skipped, skipped});
+    QTest::newRow("force") << QStringList({QStringLiteral("--force")}) << none << 0
                            << QStringList({converted, converted, converted});
-    QTest::newRow("one input changed")
-        << QStringList() << true << 0 << QStringList({converted, skipped, skipped});
+    QTest::newRow("one input changed") << QStringList() << QStringLiteral("touched") << 0
+                                       << QStringList({converted, skipped, skipped});
+    // Older than the output, but not the input the output was made from
+    // (also what another input converted into the same place looks like).
+    QTest::newRow("input replaced by an older copy")
+        << QStringList() << QStringLiteral("older copy") << 0
+        << QStringList({converted, skipped, skipped});
     QTest::newRow("catalogue older than the outputs")
-        << QStringList() << false << -3600 << QStringList({skipped, skipped, skipped});
+        << QStringList() << none << -3600 << QStringList({skipped, skipped, skipped});
     QTest::newRow("catalogue changed since")
-        << QStringList() << false << -1 << QStringList({converted, converted, converted});
+        << QStringList() << none << -1 << QStringList({converted, converted, converted});
 }
 
 void tst_batch::upToDateOutputsAreSkipped()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, touchA);
+    QFETCH(QString, changeOfA);
     QFETCH(int, catalogueAge);
     QFETCH(QStringList, results);
     QTemporaryDir dir;
@@ -286,8 +327,13 @@ void tst_batch::upToDateOutputsAreSkipped()
     const QDateTime firstRun = QDateTime::currentDateTime().addSecs(-1800);
     for (const QString &name : filesBelow(out))
         QVERIFY(setModified(out + QLatin1Char('/') + name, firstRun));
-    if (touchA)
-        QVERIFY(setModified(archive + QStringLiteral("/a.xml"), QDateTime::currentDateTime()));
+    const QString a = archive + QStringLiteral("/a.xml");
+    if (changeOfA == QLatin1String("touched"))
+        QVERIFY(setModified(a, QDateTime::currentDateTime()));
+    if (changeOfA == QLatin1String("older copy")) {
+        write(a, schemeC);
+        QVERIFY(setModified(a, QDateTime::currentDateTime().addSecs(-7200)));
+    }
     const QByteArray before = ModusTest::readFile(out + QStringLiteral("/sub/b.sivra.xml"));
     if (catalogueAge != 0) {
         const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
@@ -349,6 +395,9 @@ void tst_batch::xsdeOfTheSameNameIsBound_data()
     QTest::addColumn<QString>("xsdeName");
     QTest::newRow("same relative path") << QStringLiteral("sub/substation-scheme.xsde");
     QTest::newRow("base name only") << QStringLiteral("substation-scheme.xsde");
+    // Archives copied from Windows spell names in any letter case.
+    QTest::newRow("other letter case") << QStringLiteral("sub/Substation-Scheme.XSDE");
+    QTest::newRow("base name in other letter case") << QStringLiteral("SUBSTATION-SCHEME.xsde");
 }
 
 void tst_batch::xsdeOfTheSameNameIsBound()
@@ -691,5 +740,81 @@ void tst_batch::outputsInsideTheInputFolderAreNoInputs()
 }
 
 QTEST_GUILESS_MAIN(tst_batch)
+
+// Whatever a folder holds, each *.xml entry is converted or reported:
+// links to files, broken links, link loops and names the system cannot
+// decode never vanish from the batch.
+void tst_batch::everyEntryIsConvertedOrReported()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    write(archive + QStringLiteral("/s1.xml"), schemeC);
+    write(dir.filePath(QStringLiteral("elsewhere/outside.xml")), schemeC);
+    QVERIFY(QFile::link(QStringLiteral("s1.xml"), archive + QStringLiteral("/a-link.xml")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/outside.xml")),
+        archive + QStringLiteral("/out.xml")));
+    QVERIFY(QFile::link(QStringLiteral("nowhere.xml"), archive + QStringLiteral("/dangling.xml")));
+    QVERIFY(QFile::link(QStringLiteral("loop.xml"), archive + QStringLiteral("/loop.xml")));
+    // "PS-12" in Windows-1251 Cyrillic: not valid UTF-8.
+    const QByteArray windowsName = QFile::encodeName(archive) + "/\xcf\xd1-12.xml";
+    const int descriptor = ::open(windowsName.constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(descriptor >= 0);
+    QVERIFY(::write(descriptor, schemeC, sizeof schemeC - 1) > 0);
+    ::close(descriptor);
+
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    const QByteArray locale = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "C.UTF-8");
+    const Result result
+        = run({archive, QStringLiteral("-d"), out, QStringLiteral("--report"), report});
+    qputenv("LC_ALL", locale);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(filesBelow(out),
+        QStringList({QStringLiteral("out.sivra.xml"), QStringLiteral("s1.sivra.xml")}));
+    const QJsonObject json = readReport(report);
+    QCOMPARE(json.value(QStringLiteral("files")).toArray().size(), 6);
+    const auto entry = [&json](const char *name) {
+        const QJsonObject file = fileEntry(json, QString::fromUtf8(name));
+        return file.value(QStringLiteral("result")).toString() + QLatin1Char(' ')
+            + file.value(QStringLiteral("reason")).toString();
+    };
+    QCOMPARE(entry("/s1.xml"), QStringLiteral("converted "));
+    QCOMPARE(entry("/out.xml"), QStringLiteral("converted "));
+    QVERIFY2(entry("/a-link.xml").startsWith(QStringLiteral("skipped the same file as ")),
+        qPrintable(entry("/a-link.xml")));
+    QVERIFY2(entry("/dangling.xml").startsWith(QStringLiteral("failed is a symbolic link to ")),
+        qPrintable(entry("/dangling.xml")));
+    QVERIFY2(entry("/loop.xml").startsWith(QStringLiteral("failed is a symbolic link to ")),
+        qPrintable(entry("/loop.xml")));
+    QVERIFY2(entry("-12.xml").startsWith(QStringLiteral("failed the file name is not valid")),
+        qPrintable(entry("-12.xml")));
+}
+
+void tst_batch::reportMayNotReplaceInputsOrOutputs_data()
+{
+    QTest::addColumn<QString>("reportName"); // below the test's folder
+    QTest::newRow("an input") << QStringLiteral("archive/a.xml");
+    QTest::newRow("an output") << QStringLiteral("out/sub/b.sivra.xml");
+}
+
+void tst_batch::reportMayNotReplaceInputsOrOutputs()
+{
+    QFETCH(QString, reportName);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QCOMPARE(run({archive, QStringLiteral("-d"), out}).exitCode, 0);
+    const QString target = dir.filePath(reportName);
+    const QByteArray before = ModusTest::readFile(target);
+    QVERIFY(!before.isEmpty());
+
+    const Result result = run({archive, QStringLiteral("-d"), out, QStringLiteral("--force"),
+        QStringLiteral("--report"), target});
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY2(
+        result.err.contains(QStringLiteral("the report would overwrite")), qPrintable(result.err));
+    QCOMPARE(ModusTest::readFile(target), before);
+}
 
 #include "tst_batch.moc"
