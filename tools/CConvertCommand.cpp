@@ -35,13 +35,26 @@ QString CConvertCommand::defaultOutputPath(const QString &inputPath)
     return base + QStringLiteral(".sivra.xml");
 }
 
+QString CConvertCommand::fileIdentity(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.exists() ? info.canonicalFilePath() : QString();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 bool CConvertCommand::isSameFile(const QString &a, const QString &b)
 {
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    if (!first.exists() || !second.exists())
-        return first.absoluteFilePath() == second.absoluteFilePath();
-    return first.canonicalFilePath() == second.canonicalFilePath();
+    return fileIdentity(a) == fileIdentity(b);
+}
+
+QString CConvertCommand::helpText(const QCommandLineParser &parser, const QString &command)
+{
+    QString text = parser.helpText();
+    const QString parserOrder = QStringLiteral(" [options] %1").arg(command);
+    const int at = text.indexOf(parserOrder);
+    if (at >= 0 && at < text.indexOf(QLatin1Char('\n')))
+        text.replace(at, parserOrder.size(), QStringLiteral(" %1 [options]").arg(command));
+    return text;
 }
 
 int CConvertCommand::fail(const QString &file, const QString &reason, int code)
@@ -83,13 +96,13 @@ int CConvertCommand::run(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText());
+        print(stdout, helpText(parser, QStringLiteral("convert")));
         return Success;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
         print(stderr, tr("modus2sivra: convert takes exactly one INPUT file"));
-        print(stderr, parser.helpText());
+        print(stderr, helpText(parser, QStringLiteral("convert")));
         return UsageError;
     }
     Options options;

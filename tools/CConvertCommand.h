@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+class QCommandLineParser;
 class CSchModusConverter;
 
 // "modus2sivra convert INPUT [-o OUTPUT] [--library FILE]": converts one file
@@ -16,7 +17,15 @@ public:
     enum ExitCode { Success = 0, ConversionFailed = 1, LibraryFailed = 2, UsageError = 64 };
 
     static QString defaultOutputPath(const QString &inputPath);
+    // The path a file is known by whatever name it is given under: the
+    // canonical path of an existing file (symbolic links and ".." resolved),
+    // otherwise the absolute path.
+    static QString fileIdentity(const QString &path);
     static bool isSameFile(const QString &a, const QString &b);
+    // The parser's help text with the usage line in the order the arguments
+    // are given: "modus2sivra COMMAND [options] ...", since the command comes
+    // first and its options after it.
+    static QString helpText(const QCommandLineParser &parser, const QString &command);
 
     int run(const QStringList &arguments);
 

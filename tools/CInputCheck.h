@@ -17,6 +17,15 @@ public:
         const QString &path, QString *reason, qint64 maxInputSize = defaultMaxInputSize);
     // "512M", "2G", "100000" (bytes), "64K"; false for anything else.
     static bool parseSize(const QString &text, qint64 *bytes);
+    // "100 bytes", "64 KiB", "12.3 KiB" (tenths rounded down), "512 MiB";
+    // *shownBytes (when given) is the size the text reads as.
+    static QString sizeText(qint64 bytes, qint64 *shownBytes = nullptr);
+    // A limit exactly, in the largest unit that holds it whole: "10 KiB",
+    // "1536 KiB", "100 bytes".
+    static QString limitText(qint64 bytes);
+    // Why an input of `size` bytes is refused under `limit`: the two sizes
+    // never read the same, so a reader sees how far the input is over.
+    static QString sizeLimitReason(qint64 size, qint64 limit);
 };
 
 #endif // CINPUTCHECK_H

@@ -1,4 +1,5 @@
 #include "CLinksCommand.h"
+#include "CConvertCommand.h"
 
 #include "CConvertSivraAddLinks.h"
 #include "CConvertSivraXSDE.h"
@@ -7,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 
@@ -21,15 +23,6 @@ void print(FILE *stream, const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fputc('\n', stream);
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    if (!first.exists() || !second.exists())
-        return first.absoluteFilePath() == second.absoluteFilePath();
-    return first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 } // namespace
@@ -94,18 +87,18 @@ int CLinksCommand::run(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("links"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText());
+        print(stdout, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return Success;
     }
     const QStringList inputs = parser.positionalArguments().mid(1);
     if (inputs.isEmpty()) {
         print(stderr, tr("modus2sivra: links needs at least one XSDE file"));
-        print(stderr, parser.helpText());
+        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return UsageError;
     }
     if (!parser.isSet(outputOption) && !parser.isSet(findOption)) {
         print(stderr, tr("modus2sivra: links needs -o OUTPUT or --find EQUIP"));
-        print(stderr, parser.helpText());
+        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return UsageError;
     }
 
@@ -124,38 +117,60 @@ int CLinksCommand::run(const QStringList &arguments)
     if (parser.isSet(outputOption) && outputIsInput(output, inputs))
         return fail(output, tr("the output would overwrite an input"), Failed);
 
-    const bool allRead = readFiles(links, inputs);
+    const QStringList files = distinctFiles(inputs);
+    const int readCount = readFiles(links, files);
     links.createSortedListOfAllGuid();
-    int code = allRead ? Success : Failed;
+    int code = readCount == files.size() ? Success : Failed;
     if (parser.isSet(findOption) && find(links, equip) != Success)
         code = Failed;
-    if (parser.isSet(outputOption) && save(links, output) != Success)
-        code = Failed;
+    if (parser.isSet(outputOption)) {
+        // An index of nothing would replace an earlier good one; the files
+        // that could not be read have been reported above.
+        if (readCount == 0)
+            return fail(output, tr("not written: none of the XSDE files could be read"), Failed);
+        if (save(links, output) != Success)
+            code = Failed;
+    }
     return code;
 }
 
 bool CLinksCommand::outputIsInput(const QString &output, const QStringList &inputs)
 {
     for (const QString &input : inputs) {
-        if (sameFile(input, output))
+        if (CConvertCommand::isSameFile(input, output))
             return true;
     }
     return false;
 }
 
-bool CLinksCommand::readFiles(CConvertSivraAddLinks &links, const QStringList &paths)
+QStringList CLinksCommand::distinctFiles(const QStringList &paths)
 {
-    bool allRead = true;
+    QStringList files;
+    QSet<QString> seen;
+    for (const QString &path : paths) {
+        const QString identity = CConvertCommand::fileIdentity(path);
+        if (seen.contains(identity))
+            continue;
+        seen.insert(identity);
+        files.append(path);
+    }
+    return files;
+}
+
+int CLinksCommand::readFiles(CConvertSivraAddLinks &links, const QStringList &paths)
+{
+    int readCount = 0;
     for (const QString &path : paths) {
         QString text;
         int line = -1;
         int column = -1;
         if (!links.readOneFile(path, QFileInfo(path).fileName(), &text, &line, &column)) {
             fail(path, readErrorReason(text, line, column), Failed);
-            allRead = false;
+            continue;
         }
+        ++readCount;
     }
-    return allRead;
+    return readCount;
 }
 
 int CLinksCommand::find(CConvertSivraAddLinks &links, const QString &equip)

@@ -10,9 +10,12 @@ class CSchModusConverter;
 // "modus2sivra links -o OUTPUT XSDE..." indexes the equipment of many XSDE
 // files and writes the equipment-links document; "modus2sivra links --find
 // EQUIP XSDE..." prints the files that refer to one equipment identifier.
-// Files are named by their file name, without their folder. A file that
-// cannot be read is reported on stderr and the others are still indexed;
-// the exit code is then 1.
+// Files are named by their file name, without their folder; a file given
+// more than once (also under another name: a symbolic link, "dir/../file")
+// is indexed once, under the name first given. A file that cannot be read
+// is reported on stderr and the others are still indexed; the exit code is
+// then 1. When no file could be read, OUTPUT is not written (an earlier
+// index there is kept).
 class CLinksCommand
 {
 public:
@@ -31,7 +34,10 @@ public:
     static QString readErrorReason(const QString &text, int line, int column);
 
 private:
-    bool readFiles(CConvertSivraAddLinks &links, const QStringList &paths);
+    // The paths without the ones naming a file already named before.
+    static QStringList distinctFiles(const QStringList &paths);
+    // Indexes the files; returns how many could be read.
+    int readFiles(CConvertSivraAddLinks &links, const QStringList &paths);
     int find(CConvertSivraAddLinks &links, const QString &equip);
     int save(CConvertSivraAddLinks &links, const QString &output);
     static bool outputIsInput(const QString &output, const QStringList &inputs);

@@ -13,17 +13,18 @@
 
 namespace {
 
-const char usage[] = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--xsde FILE]\n"
-                     "       modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]\n"
-    "                         [--library FILE] [--force]\n"
-    "       modus2sivra links -o OUTPUT XSDE...\n"
-                     "       modus2sivra links --find EQUIP XSDE...\n"
-                     "       modus2sivra --help | --version\n"
-                     "\n"
-                     "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
-                     "files (a name containing \"XStyle\") into Sivra style-of-scheme documents;\n"
-                     "indexes XSDE files into an equipment-links document.\n"
-                     "Run \"modus2sivra convert --help\" for the options of a command.\n";
+const char usage[]
+    = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--xsde FILE]\n"
+      "       modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]\n"
+      "                         [--library FILE] [--force]\n"
+      "       modus2sivra links -o OUTPUT XSDE...\n"
+      "       modus2sivra links --find EQUIP XSDE...\n"
+      "       modus2sivra --help | --version\n"
+      "\n"
+      "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
+      "files (a name containing \"XStyle\") into Sivra style-of-scheme documents;\n"
+      "indexes XSDE files into an equipment-links document.\n"
+      "Run \"modus2sivra convert --help\" for the options of a command.\n";
 
 } // namespace
 

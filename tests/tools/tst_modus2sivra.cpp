@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char smallScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -48,8 +50,14 @@ private slots:
     void helpAndVersion_data();
     void helpAndVersion();
     void inputSizeLimit();
+    void inputSizeMessage_data();
+    void inputSizeMessage();
     void convertWithXsde();
     void linksCommand();
+    void linksKeepsIndexWhenNothingIsRead_data();
+    void linksKeepsIndexWhenNothingIsRead();
+    void linksIndexesEachFileOnce_data();
+    void linksIndexesEachFileOnce();
     void bindTerminals();
 };
 
@@ -64,6 +72,8 @@ void tst_modus2sivra::badInput_data()
     QTest::newRow("wrong document element")
         << QByteArray("<Sivra_Document/>") << "the document element is \"Sivra_Document\"";
     QTest::newRow("empty file") << QByteArray("") << "";
+    // Refused before anything opens it: with no writer an open would block.
+    QTest::newRow("named pipe") << QByteArray() << "is not a regular file";
 }
 
 void tst_modus2sivra::badInput()
@@ -73,8 +83,12 @@ void tst_modus2sivra::badInput()
 
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
     QString input = dir.filePath(tag + QStringLiteral(".xml"));
-    if (!QByteArray(QTest::currentDataTag()).startsWith("missing"))
+    if (QByteArray(QTest::currentDataTag()).startsWith("named pipe")) {
+        QFile::remove(input);
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    } else if (!QByteArray(QTest::currentDataTag()).startsWith("missing")) {
         input = ModusTest::writeFixture(dir, tag + QStringLiteral(".xml"), content);
+    }
     const QString output = dir.filePath(tag + QStringLiteral(".out.xml"));
 
     const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output});
@@ -193,6 +207,13 @@ void tst_modus2sivra::helpAndVersion_data()
     QTest::newRow("--version") << QStringList {"--version"} << 0 << "modus2sivra 0.";
     QTest::newRow("--help") << QStringList {"--help"} << 0 << "modus2sivra convert INPUT";
     QTest::newRow("convert --help") << QStringList {"convert", "--help"} << 0 << "--library";
+    // Options come after the command, and the usage line says so.
+    QTest::newRow("convert --help usage")
+        << QStringList {"convert", "--help"} << 0 << "modus2sivra convert [options] INPUT\n";
+    QTest::newRow("links --help usage")
+        << QStringList {"links", "--help"} << 0 << "modus2sivra links [options] XSDE...\n";
+    QTest::newRow("convert without input, usage")
+        << QStringList {"convert"} << 64 << "modus2sivra convert [options] INPUT\n";
     QTest::newRow("no command") << QStringList {} << 64 << "Usage:";
     QTest::newRow("unknown command") << QStringList {"frobnicate"} << 64 << "unknown command";
     QTest::newRow("convert without input") << QStringList {"convert"} << 64 << "exactly one INPUT";
@@ -226,6 +247,62 @@ void tst_modus2sivra::inputSizeLimit()
                      QStringLiteral("lots")})
                  .exitCode,
         64);
+}
+
+void tst_modus2sivra::inputSizeMessage_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("message");
+
+    const qint64 KiB = 1024;
+    const qint64 MiB = KiB * KiB;
+    QTest::newRow("bytes over a byte limit")
+        << qint64(230) << "100"
+        << "is 230 bytes, more than the input-size limit of 100 bytes";
+    QTest::newRow("tenths of a KiB over a KiB limit")
+        << qint64(12595) << "10K"
+        << "is 12.2 KiB, more than the input-size limit of 10 KiB";
+    QTest::newRow("whole MiB over a limit in KiB")
+        << 2 * MiB << "1536K"
+        << "is 2 MiB, more than the input-size limit of 1536 KiB";
+    QTest::newRow("limit in bytes that is no whole unit")
+        << MiB + MiB / 2 << "1000000"
+        << "is 1.5 MiB, more than the input-size limit of 1000000 bytes";
+    QTest::newRow("a tenth over a MiB limit")
+        << MiB + MiB / 4 << "1M"
+        << "is 1.2 MiB, more than the input-size limit of 1 MiB";
+    // Rounded to a tenth both would read "512 MiB": both are given to the byte.
+    QTest::newRow("one byte over the default limit")
+        << 512 * MiB + 1 << QString()
+        << "is 536870913 bytes, more than the input-size limit of 512 MiB (536870912 bytes)";
+    QTest::newRow("one byte over a KiB limit")
+        << KiB + 1 << "1K"
+        << "is 1025 bytes, more than the input-size limit of 1 KiB (1024 bytes)";
+}
+
+// The sizes in the message never read the same, nor 0, when one is over the
+// other. The input is refused by its size alone, so a sparse file serves.
+void tst_modus2sivra::inputSizeMessage()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, limit);
+    QFETCH(QString, message);
+
+    const QString input = dir.filePath(QStringLiteral("oversized.xml"));
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(size));
+    file.close();
+    QStringList arguments {QStringLiteral("convert"), input, QStringLiteral("-o"),
+        dir.filePath(QStringLiteral("oversized.out"))};
+    if (!limit.isEmpty())
+        arguments << QStringLiteral("--max-input-size") << limit;
+    const Result result = run(arguments);
+    QFile::remove(input);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err.trimmed(),
+        QStringLiteral("modus2sivra: %1: %2 (see --max-input-size)").arg(input, message));
 }
 
 void tst_modus2sivra::convertWithXsde()
@@ -273,6 +350,83 @@ void tst_modus2sivra::linksCommand()
     QCOMPARE(result.out.trimmed(), QStringLiteral("substation-scheme.xsde"));
 
     QCOMPARE(run({QStringLiteral("links"), xsde}).exitCode, 64);
+}
+
+void tst_modus2sivra::linksKeepsIndexWhenNothingIsRead_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+
+    QTest::newRow("missing file") << QStringList {"no-such.xsde"};
+    QTest::newRow("not well-formed") << QStringList {"links-broken.xsde"};
+    QTest::newRow("missing and not well-formed")
+        << QStringList {"no-such.xsde", "links-broken.xsde"};
+}
+
+// A run that reads none of its files would replace a good index by an empty
+// one: the earlier index stays as it is.
+void tst_modus2sivra::linksKeepsIndexWhenNothingIsRead()
+{
+    QFETCH(QStringList, inputs);
+
+    const QString output = dir.filePath(QStringLiteral("kept-links.xml"));
+    QCOMPARE(run({QStringLiteral("links"), QStringLiteral("-o"), output,
+                     QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")})
+                 .exitCode,
+        0);
+    const QByteArray good = ModusTest::readFile(output);
+    QVERIFY(good.contains("<Link"));
+
+    ModusTest::writeFixture(dir, QStringLiteral("links-broken.xsde"), "<scheme>");
+    QStringList arguments {QStringLiteral("links"), QStringLiteral("-o"), output};
+    for (const QString &input : qAsConst(inputs))
+        arguments << dir.filePath(input);
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(ModusTest::readFile(output), good);
+    const QStringList lines = result.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), inputs.size() + 1);
+    QVERIFY2(lines.last().startsWith(QStringLiteral("modus2sivra: %1: not written").arg(output)),
+        qPrintable(result.err));
+}
+
+void tst_modus2sivra::linksIndexesEachFileOnce_data()
+{
+    QTest::addColumn<QStringList>("spellings");
+
+    QTest::newRow("twice") << QStringList {"x/a.xsde", "x/a.xsde"};
+    QTest::newRow("through ./") << QStringList {"x/a.xsde", "x/./a.xsde"};
+    QTest::newRow("through ..") << QStringList {"x/a.xsde", "x/../x/a.xsde", "x/a.xsde"};
+    QTest::newRow("through a symbolic link") << QStringList {"x/a.xsde", "x/link.xsde"};
+    QTest::newRow("symbolic link first") << QStringList {"x/link.xsde", "x/a.xsde"};
+}
+
+// The same file given several times, under any spelling, is indexed once,
+// under the name it is first given by.
+void tst_modus2sivra::linksIndexesEachFileOnce()
+{
+    QFETCH(QStringList, spellings);
+
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("x")));
+    const QString file = dir.filePath(QStringLiteral("x/a.xsde"));
+    QFile::remove(file);
+    QVERIFY(QFile::copy(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), file));
+    QFile::remove(dir.filePath(QStringLiteral("x/link.xsde")));
+    QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("x/link.xsde"))));
+
+    const QString once = dir.filePath(QStringLiteral("once.xml"));
+    QCOMPARE(
+        run({QStringLiteral("links"), QStringLiteral("-o"), once, dir.filePath(spellings.first())})
+            .exitCode,
+        0);
+    const QString output = dir.filePath(QStringLiteral("deduplicated.xml"));
+    QStringList arguments {QStringLiteral("links"), QStringLiteral("-o"), output};
+    for (const QString &spelling : qAsConst(spellings))
+        arguments << dir.filePath(spelling);
+    QCOMPARE(run(arguments).exitCode, 0);
+    // The first run was given the first spelling alone.
+    const QByteArray expected = ModusTest::readFile(once);
+    QVERIFY(expected.contains("<Link"));
+    QCOMPARE(ModusTest::readFile(output), expected);
 }
 
 void tst_modus2sivra::bindTerminals()
