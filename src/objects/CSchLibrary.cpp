@@ -12,13 +12,25 @@ namespace {
 
 const char libraryEnvironmentVariable[] = "MODUS2SIVRA_ELEMENT_LIBRARY";
 
-int intAttribute(const QDomElement &element, const QString &name, bool *ok)
+// Reads a whole-number attribute. The first failure of an element is kept in
+// *problem: the attribute's name and whether it is missing or malformed.
+int intAttribute(const QDomElement &element, const QString &name, QString *problem)
 {
     const QString text = element.attribute(name);
     bool converted = false;
     const int value = text.toInt(&converted, 10);
-    if (!converted)
-        *ok = false;
+    if (!converted && problem->isEmpty()) {
+        const QString where = element.tagName() == QLatin1String("Terminal")
+            ? QCoreApplication::translate("CSchLibrary", "of the terminal at line %1 ")
+                  .arg(element.lineNumber())
+            : QString();
+        *problem = element.hasAttribute(name)
+            ? QCoreApplication::translate(
+                "CSchLibrary", "attribute \"%1\" %2is \"%3\", not a whole number")
+                  .arg(name, where, text)
+            : QCoreApplication::translate("CSchLibrary", "attribute \"%1\" %2is missing")
+                  .arg(name, where);
+    }
     return value;
 }
 
@@ -146,39 +158,39 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
         if (child.tagName() != QLatin1String("Element"))
             continue;
 
-        bool ok = true;
+        QString problem;
         auto *element = new CSchLibraryElement;
         elements.append(element);
         element->name = child.attribute(QStringLiteral("name"));
         element->objectClass = child.attribute(QStringLiteral("class"));
         element->caption = child.attribute(QStringLiteral("caption"));
-        element->width = intAttribute(child, QStringLiteral("width"), &ok);
-        element->height = intAttribute(child, QStringLiteral("height"), &ok);
+        element->width = intAttribute(child, QStringLiteral("width"), &problem);
+        element->height = intAttribute(child, QStringLiteral("height"), &problem);
         if (child.hasAttribute(QStringLiteral("modusIndex"))) {
             element->hasModusIndex = true;
-            element->modusIndex = intAttribute(child, QStringLiteral("modusIndex"), &ok);
+            element->modusIndex = intAttribute(child, QStringLiteral("modusIndex"), &problem);
         }
         for (QDomElement t = child.firstChildElement(QStringLiteral("Terminal")); !t.isNull();
              t = t.nextSiblingElement(QStringLiteral("Terminal"))) {
             auto *terminal = new Terminal_struct;
             element->terminals.append(terminal);
-            terminal->number = intAttribute(t, QStringLiteral("number"), &ok);
+            terminal->number = intAttribute(t, QStringLiteral("number"), &problem);
             terminal->name = t.attribute(QStringLiteral("name"));
-            terminal->x = intAttribute(t, QStringLiteral("x"), &ok);
-            terminal->y = intAttribute(t, QStringLiteral("y"), &ok);
+            terminal->x = intAttribute(t, QStringLiteral("x"), &problem);
+            terminal->y = intAttribute(t, QStringLiteral("y"), &problem);
         }
         element->terminalCount = element->terminals.size();
-        if (!ok) {
-            *reason = QCoreApplication::translate(
-                "CSchLibrary", "element \"%1\" at line %2 has a value that is not a whole number")
-                          .arg(element->name)
-                          .arg(child.lineNumber());
-            return false;
-        }
         if (element->name.isEmpty()) {
             *reason
                 = QCoreApplication::translate("CSchLibrary", "the element at line %1 has no name")
                       .arg(child.lineNumber());
+            return false;
+        }
+        if (!problem.isEmpty()) {
+            *reason = QCoreApplication::translate("CSchLibrary", "element \"%1\" at line %2: %3")
+                          .arg(element->name)
+                          .arg(child.lineNumber())
+                          .arg(problem);
             return false;
         }
         if (element->hasModusIndex && !byIndex.contains(element->modusIndex))

@@ -21,7 +21,9 @@ public:
 
     // Replaces the catalogue by the one in `path` (a file or a Qt resource
     // path). On failure the library is left empty, `errorText()` says why
-    // and, when `error` is given, so does *error.
+    // (for a bad value: the element, the attribute, and whether the value
+    // is missing or not a whole number) and, when `error` is given, so does
+    // *error.
     bool load(const QString &path, QString *error = nullptr);
     bool loadDefault(QString *error = nullptr);
     virtual void clear();

@@ -131,6 +131,8 @@ private slots:
     void loadFailure_data();
     void loadFailure();
     void loadAfterFailure();
+    void badValueNamesAttribute_data();
+    void badValueNamesAttribute();
     void clear();
 
     void environmentCatalogue();
@@ -431,6 +433,51 @@ void tst_CSchLibrary::loadAfterFailure()
     QVERIFY(library.loadDefault());
     QVERIFY(library.getElementByModusIndex(7));
     QVERIFY(!library.getElementByModusIndex(500));
+}
+
+void tst_CSchLibrary::badValueNamesAttribute_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("width missing") << QByteArray("<Element name=\"point\" height=\"8\"/>")
+                                   << "element \"point\" at line 2: attribute \"width\" is missing";
+    QTest::newRow("height not a number")
+        << QByteArray("<Element name=\"point\" width=\"8\" height=\"tall\"/>")
+        << "element \"point\" at line 2: attribute \"height\" is \"tall\", not a whole number";
+    QTest::newRow("index empty")
+        << QByteArray("<Element name=\"bus\" modusIndex=\"\" width=\"8\" height=\"8\"/>")
+        << "element \"bus\" at line 2: attribute \"modusIndex\" is \"\", not a whole number";
+    QTest::newRow("terminal y missing")
+        << QByteArray("<Element name=\"point\" width=\"8\" height=\"8\">\n"
+                      "<Terminal number=\"1\" x=\"4\" y=\"4\"/>\n<Terminal number=\"2\" x=\"4\"/>"
+                      "</Element>")
+        << "element \"point\" at line 2: attribute \"y\" of the terminal at line 4 is missing";
+    QTest::newRow("terminal x not a number")
+        << QByteArray("<Element name=\"point\" width=\"8\" height=\"8\">\n"
+                      "<Terminal number=\"1\" x=\"4.5\" y=\"4\"/></Element>")
+        << "element \"point\" at line 2: attribute \"x\" of the terminal at line 3 is \"4.5\", "
+           "not a whole number";
+    // The first bad value of an element is the one reported.
+    QTest::newRow("first of two") << QByteArray("<Element name=\"point\" width=\"w\"/>")
+                                  << "element \"point\" at line 2: attribute \"width\" is \"w\"";
+}
+
+// The reason names the element, the attribute, and whether its value is
+// missing or not a whole number.
+void tst_CSchLibrary::badValueNamesAttribute()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QString, reason);
+
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("bad-value.xml"),
+        "<SchemeElementLibrary>\n" + element + "\n</SchemeElementLibrary>\n");
+    CSchLibrary library;
+    QString error;
+    QVERIFY(!library.load(path, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Element library %1 is not usable: ").arg(path)),
+        qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
 }
 
 void tst_CSchLibrary::clear()
