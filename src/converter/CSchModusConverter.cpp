@@ -288,6 +288,8 @@ void CSchModusConverter::convertNodesInPages()
 void CSchModusConverter::collectRunStatistics()
 {
     countObjects(types, 0);
+    // Tables on pages and in containers, read apart from the types' objects.
+    lastRun.objectCount += table->tables.size();
     lastRun.maxNode = qMax(0, nodes->maxNode);
 }
 
@@ -454,15 +456,22 @@ void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
         type->objectCount = 0;
         return;
     }
+    int tablesRead = 0;
     for (QDomElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
          sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
         if (type->typeIndex == 313) {
             table->fill(sde, type);
+            ++tablesRead;
             continue;
         }
         readOneObject(sde, type);
     }
     type->objectCount = type->objects.size();
+    // Tables are kept apart from the type's objects (they are written after
+    // all others) but count as objects of the scheme, on a page or in a
+    // container; the caller records the type's other objects.
+    if (tablesRead > 0)
+        diagnostika->addType(type->typeIndex, type->caption, tablesRead, type->known);
 }
 
 void CSchModusConverter::readOneObject(const QDomElement &sde, CConvertType *type)

@@ -93,6 +93,8 @@ private slots:
     void objectElementsByClass();
     void typesAcrossPages();
     void unknownAndSpecialTypes();
+    void tablesCountAsObjects_data();
+    void tablesCountAsObjects();
     void schemeWithoutPagesAfterOneWithPages();
     void repeatedRunsGiveSameOutput();
     void failedWriteLeavesNothing();
@@ -497,7 +499,60 @@ void tst_CSchModusConverter::unknownAndSpecialTypes()
     const Diagnostika_Scheme_struct *record = converter.diagnostika->getSchemeByIndex(0);
     QCOMPARE(record->typeCount, 3);
     QCOMPARE(record->knownTypeCount, 1);
-    QCOMPARE(record->objectCount, 0);
+    // The table is an object of the scheme all the same.
+    QCOMPARE(record->objectCount, 1);
+}
+
+void tst_CSchModusConverter::tablesCountAsObjects_data()
+{
+    QTest::addColumn<QByteArray>("objects");
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<int>("allObjects");
+
+    const QByteArray table = "<SDE points=\"10 10,50 30\"><Lines linesCount=\"1\"/>"
+                             "<Collumns collCount=\"1\"><Collumn><Cells><cell inText=\"a\"/>"
+                             "</Cells></Collumn></Collumns></SDE>";
+    const QByteArray points = "<Type typ=\"7\"><SDE sTag=\"1\"/><SDE sTag=\"2\"/></Type>";
+    QTest::newRow("one table beside points")
+        << points + "<Type typ=\"313\">" + table + "</Type>" << 1 << 3;
+    QTest::newRow("two tables in one type")
+        << "<Type typ=\"313\">" + table + table + "</Type>" << 2 << 2;
+    QTest::newRow("tables in two types") << "<Type typ=\"313\">" + table + "</Type>" + points
+            + "<Type typ=\"313\">" + table
+            + "</Type>" << 2 << 4;
+    // The container and the table inside it.
+    QTest::newRow("table in a container")
+        << "<Type typ=\"310\"><SDE sTag=\"5\" points=\"0 0,100 100\"><SDEObjects>"
+           "<Type typ=\"313\">"
+            + table + "</Type></SDEObjects></SDE></Type>"
+        << 1 << 2;
+}
+
+// Tables are read apart from the other objects of their type, but the run's
+// figures and the type's count in the diagnostics include them.
+void tst_CSchModusConverter::tablesCountAsObjects()
+{
+    QFETCH(QByteArray, objects);
+    QFETCH(int, tables);
+    QFETCH(int, allObjects);
+
+    const QByteArray xml = "<SDEDocument><Pages><Page sSize=\"200 200\"><SDEObjects>" + objects
+        + "</SDEObjects></Page></Pages></SDEDocument>";
+    CSchModusConverter converter;
+    converter.diagnostika->addScheme(QStringLiteral("tables"), 0);
+    const QDomDocument output = convert(converter, xml, QStringLiteral("tables.xml"));
+    QVERIFY(!output.isNull());
+    QCOMPARE(converter.lastRun.objectCount, allObjects);
+
+    const Diagnostika_Scheme_struct *record = converter.diagnostika->getSchemeByIndex(0);
+    QVERIFY(record);
+    int tableCount = -1;
+    for (const Diagnostika_Type_struct *type : record->types) {
+        if (type->modusIndex == 313)
+            tableCount = type->count;
+    }
+    QCOMPARE(tableCount, tables);
+    QCOMPARE(record->objectCount, allObjects);
 }
 
 void tst_CSchModusConverter::schemeWithoutPagesAfterOneWithPages()
