@@ -14,8 +14,17 @@ int main(int argc, char *argv[])
     }
     CSchModusConverter converter;
     converter.diagnostika->addScheme(argv[1], 0);
-    if (!converter.convertFile(argv[1], argv[2]))
+    if (!converter.convertFile(argv[1], argv[2])) {
+        // One line naming the file; a read error also gives its position.
+        const QString reason = converter.lastErrorText.simplified();
+        if (converter.lastErrorLine > 0)
+            std::fprintf(stderr, "host: %s: line %d, column %d: %s\n", argv[1],
+                converter.lastErrorLine, converter.lastErrorColumn, qPrintable(reason));
+        else
+            std::fprintf(stderr, "host: %s: %s\n", argv[1],
+                qPrintable(reason.isEmpty() ? QStringLiteral("conversion failed") : reason));
         return 1;
+    }
 
     int index = -1, types = 0, known = 0, objects = 0;
     converter.diagnostika->setSchemeInfo(&index, &types, &known, &objects);
