@@ -528,7 +528,8 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
     if (file->result == Batch_File_struct::Pending)
         convertOne(converter, index, file);
     file->seconds = clock.nsecsElapsed() / 1e9;
-    progress.finished(file->input, file->result, file->reason);
+    progress.finished(
+        file->input, file->result, file->reason.isEmpty() ? file->warning : file->reason);
 }
 
 // Decided before the workers start, on this thread: the modification times
@@ -647,6 +648,7 @@ void CBatchCommand::convertOne(CSchModusConverter &converter, int index, Batch_F
     }
     if (!unknown.isEmpty())
         file->unknownObjects = countObjectsOfTypes(file->input, unknown);
+    file->warning = kindMismatch(file->input, file->style);
 }
 
 void CBatchCommand::keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file)
@@ -667,7 +669,12 @@ void CBatchCommand::keepDiagnostics(CSchModusConverter &converter, Batch_File_st
         file->errors.append(*diagnostika->getErrorByIndex(i));
 }
 
-QHash<int, int> CBatchCommand::countObjectsOfTypes(const QString &path, const QSet<int> &indices)
+namespace {
+
+// Walks the objects of a Modus document the way the page and container
+// readers meet them, calling `object` with each one's type index; says
+// whether the document has pages at all.
+template<typename Visit> bool walkObjects(const QString &path, Visit object)
 {
     // The elements the readers walk: SDEDocument > first Pages > Page >
     // first SDEObjects > Type > SDE, and below an SDE (a container) its first
@@ -679,10 +686,10 @@ QHash<int, int> CBatchCommand::countObjectsOfTypes(const QString &path, const QS
         int typeIndex = 0; // of a Type
         QSet<QString> childrenSeen; // names of the children met so far
     };
-    QHash<int, int> counts;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return counts;
+        return false;
+    bool pages = false;
     QXmlStreamReader reader(&file);
     QVector<Level> levels;
     const auto firstChild = [](Level &parent, const QString &name) {
@@ -708,9 +715,10 @@ QHash<int, int> CBatchCommand::countObjectsOfTypes(const QString &path, const QS
             Level &parent = levels.last();
             const QString &p = parent.name;
             const QString &c = level.name;
-            if (c == QLatin1String("Pages"))
+            if (c == QLatin1String("Pages")) {
                 level.read = levels.size() == 1 && firstChild(parent, c);
-            else if (c == QLatin1String("Page"))
+                pages = pages || level.read;
+            } else if (c == QLatin1String("Page"))
                 level.read = p == QLatin1String("Pages");
             else if (c == QLatin1String("SDEObjects"))
                 level.read = (p == QLatin1String("Page") || p == QLatin1String("SDE")
@@ -725,12 +733,38 @@ QHash<int, int> CBatchCommand::countObjectsOfTypes(const QString &path, const QS
             if (level.read && c == QLatin1String("Type"))
                 level.typeIndex
                     = reader.attributes().value(QLatin1String("typ")).toString().toInt();
-            if (level.read && c == QLatin1String("SDE") && indices.contains(parent.typeIndex))
-                ++counts[parent.typeIndex];
+            if (level.read && c == QLatin1String("SDE"))
+                object(parent.typeIndex);
         }
         levels.append(level);
     }
+    return pages;
+}
+
+} // namespace
+
+QHash<int, int> CBatchCommand::countObjectsOfTypes(const QString &path, const QSet<int> &indices)
+{
+    QHash<int, int> counts;
+    walkObjects(path, [&](int typeIndex) {
+        if (indices.contains(typeIndex))
+            ++counts[typeIndex];
+    });
     return counts;
+}
+
+QString CBatchCommand::kindMismatch(const QString &path, bool style)
+{
+    int objects = 0;
+    const bool pages = walkObjects(path, [&objects](int) { ++objects; });
+    if (style && objects > 0)
+        return tr("converted as a style file because its name contains \"XStyle\": its %1 "
+                  "objects on pages are not in the output")
+            .arg(objects);
+    if (!style && !pages)
+        return tr("holds no pages, so the scheme has no objects (a style file is recognised by "
+                  "\"XStyle\" in its name)");
+    return QString();
 }
 
 // ---------------------------------------------------------------- summary
@@ -755,6 +789,17 @@ void CBatchCommand::printSummary(bool reportWritten)
                 print(
                     stdout, QStringLiteral("  %1: %2").arg(file->input, file->reason.simplified()));
         }
+    }
+    QStringList warnings;
+    for (int i = 0; i < report.fileCount(); ++i) {
+        const Batch_File_struct *file = report.fileAt(i);
+        if (!file->warning.isEmpty())
+            warnings << QStringLiteral("  %1: %2").arg(file->input, file->warning);
+    }
+    if (!warnings.isEmpty()) {
+        print(stdout, tr("Warnings:"));
+        for (const QString &line : qAsConst(warnings))
+            print(stdout, line);
     }
     const int unknownCount = report.getNumberOfUnknownTypes();
     if (unknownCount == 0) {

@@ -215,6 +215,8 @@ QJsonObject CBatchReport::fileToJson(const Batch_File_struct *file) const
         object.insert(QStringLiteral("xsde"), file->xsde);
     if (!file->reason.isEmpty())
         object.insert(QStringLiteral("reason"), file->reason);
+    if (!file->warning.isEmpty())
+        object.insert(QStringLiteral("warning"), file->warning);
     if (file->result == Batch_File_struct::Converted) {
         const Batch_Counts_struct &counts = file->counts;
         QJsonObject figures;
@@ -370,7 +372,8 @@ QString CBatchReport::htmlFiles() const
         } else {
             html += QStringLiteral("<td></td>").repeated(6);
         }
-        html += numberCell(file->errors.size()) + cell(file->reason);
+        html += numberCell(file->errors.size())
+            + cell(file->reason.isEmpty() ? file->warning : file->reason);
         html += QStringLiteral("</tr>\n");
     }
     return html + QStringLiteral("</tbody></table>\n");

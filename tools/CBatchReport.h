@@ -33,6 +33,7 @@ struct Batch_File_struct
     QString xsde; // the XSDE file bound to the run; empty for none
     Result result = Pending;
     QString reason; // why it failed or was skipped
+    QString warning; // what a converted file may have lost, empty when nothing
     bool style = false; // a style file, converted into a style-of-scheme document
     double seconds = 0.0;
     Batch_Counts_struct counts;

@@ -165,6 +165,7 @@ private slots:
     void outputsInsideTheInputFolderAreNoInputs_data();
     void outputsInsideTheInputFolderAreNoInputs();
     void everyEntryIsConvertedOrReported();
+    void kindChosenByTheNameIsQuestioned();
     void reportMayNotReplaceInputsOrOutputs_data();
     void reportMayNotReplaceInputsOrOutputs();
 };
@@ -815,6 +816,39 @@ void tst_batch::reportMayNotReplaceInputsOrOutputs()
     QVERIFY2(
         result.err.contains(QStringLiteral("the report would overwrite")), qPrintable(result.err));
     QCOMPARE(ModusTest::readFile(target), before);
+}
+
+// The file name alone decides between scheme and style file; when the
+// content says otherwise, the loss is said, not hidden behind an "OK".
+void tst_batch::kindChosenByTheNameIsQuestioned()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    write(archive + QStringLiteral("/Boxstyle-12.xml"), schemeA); // "xstyle" in "Boxstyle"
+    write(archive + QStringLiteral("/renamed-style.xml"),
+        ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/Network-XStyle.xml")));
+    write(archive + QStringLiteral("/Real-XStyle.xml"),
+        ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/Network-XStyle.xml")));
+    write(archive + QStringLiteral("/scheme.xml"), schemeC);
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 0);
+    const QJsonObject json = readReport(report);
+    const auto warning = [&json](const char *name) {
+        return fileEntry(json, QString::fromLatin1(name))
+            .value(QStringLiteral("warning"))
+            .toString();
+    };
+    QVERIFY2(warning("/Boxstyle-12.xml").contains(QStringLiteral("its 3 objects on pages")),
+        qPrintable(warning("/Boxstyle-12.xml")));
+    QVERIFY2(warning("/renamed-style.xml").startsWith(QStringLiteral("holds no pages")),
+        qPrintable(warning("/renamed-style.xml")));
+    QCOMPARE(warning("/Real-XStyle.xml"), QString());
+    QCOMPARE(warning("/scheme.xml"), QString());
+    QVERIFY2(result.out.contains(QStringLiteral("Warnings:\n  ") + archive
+                 + QStringLiteral("/Boxstyle-12.xml: converted as a style file")),
+        qPrintable(result.out));
 }
 
 #include "tst_batch.moc"
