@@ -198,5 +198,12 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
         if (!byName.contains(element->name))
             byName.insert(element->name, element);
     }
+    if (elements.isEmpty()) {
+        // Every object would be dropped as of an unknown type while the run
+        // reported success.
+        *reason = QCoreApplication::translate(
+            "CSchLibrary", "it holds no \"Element\" entries, so no object could be converted");
+        return false;
+    }
     return true;
 }

@@ -20,7 +20,8 @@ public:
     virtual ~CSchLibrary();
 
     // Replaces the catalogue by the one in `path` (a file or a Qt resource
-    // path). On failure the library is left empty, `errorText()` says why
+    // path). A catalogue without any "Element" entry is not usable either:
+    // no object could be converted. On failure the library is left empty, `errorText()` says why
     // (for a bad value: the element, the attribute, and whether the value
     // is missing or not a whole number) and, when `error` is given, so does
     // *error.

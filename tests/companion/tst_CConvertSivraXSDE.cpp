@@ -15,6 +15,7 @@ namespace {
 
 const char catalogue[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <SchemeElementLibrary>
+  <Element modusIndex="7" name="point" class="point" caption="Point" width="8" height="8"/>
   <Translate word="I_A" keyword="CurrentA"/>
 </SchemeElementLibrary>
 )";

@@ -99,6 +99,7 @@ private slots:
     void repeatedRunsGiveSameOutput();
     void failedWriteLeavesNothing();
     void failedReadReleasesLoadedEquipment();
+    void unusableCatalogueFailsTheRun_data();
     void unusableCatalogueFailsTheRun();
     void windows1251Input();
     void encodings_data();
@@ -616,13 +617,28 @@ void tst_CSchModusConverter::failedWriteLeavesNothing()
 
 // A host whose catalogue did not load (a wrong path in the environment, say)
 // must not get an empty scheme reported as converted.
+void tst_CSchModusConverter::unusableCatalogueFailsTheRun_data()
+{
+    QTest::addColumn<QByteArray>("catalogue");
+
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("no elements") << QByteArray("<SchemeElementLibrary/>");
+}
+
 void tst_CSchModusConverter::unusableCatalogueFailsTheRun()
 {
+    QFETCH(QByteArray, catalogue);
+
+    const QString cataloguePath = dir.filePath(QStringLiteral("no-such-catalogue.xml"));
+    QFile::remove(cataloguePath);
+    if (!catalogue.isEmpty())
+        QVERIFY(ModusTest::writeFile(cataloguePath, catalogue));
     CSchModusConverter converter;
-    QVERIFY(!converter.library->load(dir.filePath(QStringLiteral("no-such-catalogue.xml"))));
+    QVERIFY(!converter.library->load(cataloguePath));
     const QString input
         = ModusTest::writeFixture(dir, QStringLiteral("no-catalogue.xml"), onePageScheme);
     const QString output = dir.filePath(QStringLiteral("no-catalogue.out"));
+    QFile::remove(output);
     QVERIFY(!converter.convertFile(input, output));
     QVERIFY(!QFile::exists(output));
     QVERIFY2(converter.lastErrorText.contains(QStringLiteral("no-such-catalogue.xml")),

@@ -18,6 +18,7 @@ namespace {
 // Translations the tests can see: every translated value comes out changed.
 const char catalogue[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <SchemeElementLibrary>
+  <Element modusIndex="7" name="point" class="point" caption="Point" width="8" height="8"/>
   <Translate word="U10" keyword="10kV"/>
   <Translate word="U110" keyword="110kV"/>
   <Translate word="U35" keyword="35kV"/>

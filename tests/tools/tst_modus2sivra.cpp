@@ -174,6 +174,12 @@ void tst_modus2sivra::brokenCatalogue_data()
     QTest::newRow("option, missing file") << true << QByteArray();
     QTest::newRow("option, not XML") << true << QByteArray("<SchemeElementLibrary>");
     QTest::newRow("variable, wrong root") << false << QByteArray("<Other/>");
+    // Every object would be dropped as of an unknown type.
+    QTest::newRow("option, no elements") << true << QByteArray("<SchemeElementLibrary/>");
+    QTest::newRow("variable, translations only")
+        << false
+        << QByteArray("<SchemeElementLibrary><Translate word=\"a\" keyword=\"b\"/>"
+                      "</SchemeElementLibrary>");
 }
 
 void tst_modus2sivra::brokenCatalogue()
