@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QThread>
 #include <QXmlStreamReader>
 
@@ -179,7 +178,7 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         tr("Converts every Modus file (*.xml) of the folders and files given into OUTDIR, "
-           "keeping the folder structure; outputs newer than their input are kept."));
+           "keeping the folder structure; outputs up to date with their input are kept."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("batch"), tr("The command."));
     parser.addPositionalArgument(QStringLiteral("INPUT"),
@@ -211,14 +210,14 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, parser.helpText());
+        print(stdout, CConvertCommand::helpText(parser, QStringLiteral("batch")));
         return Success;
     }
     options.inputs = parser.positionalArguments().mid(1);
     options.outputDir = parser.value(outputDirOption);
     if (options.inputs.isEmpty() || options.outputDir.isEmpty()) {
         print(stderr, tr("modus2sivra: batch needs at least one INPUT and -d OUTDIR"));
-        print(stderr, parser.helpText());
+        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("batch")));
         return UsageError;
     }
     bool ok = false;
@@ -532,8 +531,8 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
         file->input, file->result, file->reason.isEmpty() ? file->warning : file->reason);
 }
 
-// Decided before the workers start, on this thread: the modification times
-// are turned into local time, which is not safe beside running conversions.
+// Decided before the first file is converted, so that a file's result never
+// depends on which worker got to it first.
 void CBatchCommand::skipUpToDateFiles()
 {
     for (int i = 0; i < report.fileCount(); ++i) {
@@ -563,8 +562,7 @@ bool CBatchCommand::isUpToDate(const Batch_File_struct *file) const
     // The output must also come from this input as it is now: another input
     // converted into the same place by an earlier batch, or an input
     // replaced by an older copy, records another time.
-    return recordedInputTime(file->output)
-        == QLocale::c().toString(input.lastModified(), QStringLiteral("dd.MM.yyyy  hh.mm.ss"));
+    return recordedInputTime(file->output) == CSchModusConverter::inputTimeStamp(file->input);
 }
 
 QString CBatchCommand::recordedInputTime(const QString &outputPath)

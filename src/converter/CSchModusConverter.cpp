@@ -359,16 +359,7 @@ bool CSchModusConverter::readFile(QString path)
         lastErrorText = tr("Cannot open file %1:\n%2.").arg(path, file.errorString());
         return false;
     }
-    {
-        // The C locale keeps the digits ASCII whatever the host's locale
-        // (QDateTime::toString would use the system locale). Local-time
-        // conversion goes through the C library's time-zone state, so
-        // converters running side by side (a batch) take it in turn.
-        QMutexLocker locker(&localTimeLock);
-        inputModified = info.lastModified();
-        inputModifiedText
-            = QLocale::c().toString(inputModified, QStringLiteral("dd.MM.yyyy  hh.mm.ss"));
-    }
+    inputModifiedText = inputTimeStamp(path, &inputModified);
     QString parseError;
     // One pass builds the tree and refuses, with the position, what would
     // crash or mislead it: nesting beyond 5000 levels, characters XML
@@ -527,6 +518,19 @@ void CSchModusConverter::addPageAttributes()
 }
 
 // ---------------------------------------------------------------- writing
+
+QString CSchModusConverter::inputTimeStamp(const QString &path, QDateTime *modified)
+{
+    // The C locale keeps the digits ASCII whatever the host's locale
+    // (QDateTime::toString would use the system locale). Local-time
+    // conversion goes through the C library's time-zone state, so
+    // converters running side by side (a batch) take it in turn.
+    QMutexLocker locker(&localTimeLock);
+    const QDateTime time = QFileInfo(path).lastModified();
+    if (modified)
+        *modified = time;
+    return QLocale::c().toString(time, QStringLiteral("dd.MM.yyyy  hh.mm.ss"));
+}
 
 QString CSchModusConverter::modifiedText() const
 {

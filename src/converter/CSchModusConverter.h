@@ -57,6 +57,9 @@ public:
     ~CSchModusConverter() override;
 
     static QString version();
+    // An input's modification time as an output records it
+    // ("lastModifiedXSDE", "lastModifiedXStyle"); safe on any thread.
+    static QString inputTimeStamp(const QString &path, QDateTime *modified = nullptr);
 
     // The run.
     bool convertFile(QString inputPath, QString outputPath);
