@@ -36,14 +36,6 @@ public:
 
     // OUTDIR/relative with ".xml" replaced by ".sivra.xml".
     static QString outputPathFor(const QString &outputDir, const QString &relative);
-    // The number of objects ("SDE" under a "Type") of each of the type
-    // indices in the file, on its pages and inside containers at any depth,
-    // read the way the page and container readers read them.
-    static QHash<int, int> countObjectsOfTypes(const QString &path, const QSet<int> &indices);
-    // What a file converted as a style file (`style`) or as a scheme loses
-    // when its name chose the wrong kind: a "style file" holding objects on
-    // pages, a "scheme" without pages. Empty when the kind fits.
-    static QString kindMismatch(const QString &path, bool style);
     // The modification time an output records of its input (the root's
     // "lastModifiedXSDE" or "lastModifiedXStyle"); empty when unreadable.
     static QString recordedInputTime(const QString &outputPath);

@@ -3,6 +3,7 @@
 #include "CConsoleProgress.h"
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
+#include "CModusSurvey.h"
 
 #include "CConvertDiagnostika.h"
 #include "CSchLibrary.h"
@@ -166,6 +167,9 @@ int CConvertCommand::convert(const Options &options)
         return fail(input, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
     }
     printSummary(converter, input, output);
+    const QString warning = CModusSurvey::kindMismatch(input, converter.mode == 2);
+    if (!warning.isEmpty())
+        print(stderr, tr("modus2sivra: %1: warning: %2").arg(input, warning));
     return Success;
 }
 

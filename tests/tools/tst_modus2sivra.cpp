@@ -122,6 +122,16 @@ void tst_modus2sivra::convertsWithDefaultOutputName()
     QVERIFY(styleResult.out.contains(QStringLiteral("style-of-scheme document")));
     QVERIFY(ModusTest::readFile(dir.filePath(QStringLiteral("Grid-XStyle.sivra.xml")))
                 .contains("<Sivra_StyleOfScheme"));
+    QVERIFY2(result.err.isEmpty() && styleResult.err.isEmpty(), qPrintable(result.err));
+
+    // The name decides the kind; a warning says what the output lacks.
+    const QString misnamed
+        = ModusTest::writeFixture(dir, QStringLiteral("Boxstyle-12.xml"), smallScheme);
+    const Result misnamedResult = run({QStringLiteral("convert"), misnamed});
+    QCOMPARE(misnamedResult.exitCode, 0);
+    QVERIFY2(misnamedResult.err.startsWith(QStringLiteral("modus2sivra: ") + misnamed
+                 + QStringLiteral(": warning: converted as a style file")),
+        qPrintable(misnamedResult.err));
 }
 
 void tst_modus2sivra::summaryNamesTypesAndUnknowns()
