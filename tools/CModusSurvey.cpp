@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSet>
 #include <QVector>
 #include <QXmlStreamReader>
+
+#include <utility>
 
 namespace {
 
@@ -17,20 +18,59 @@ QString tr(const char *text)
 
 namespace {
 
-// Walks the objects of a Modus document the way the page and container
-// readers meet them, calling `object` with each one's type index; says
-// whether the document has pages at all.
-template<typename Visit> bool walkObjects(const QString &path, Visit object)
+// The elements the readers walk: SDEDocument > first Pages > Page > first
+// SDEObjects > Type > SDE, and below an SDE (a container) its first
+// SDEObjects and the first SDEObjects of its first UnFoldViewsData.
+enum class Kind { Other, Document, Pages, Page, Objects, Type, Object, Unfolded };
+
+Kind kindOf(const QStringRef &name)
 {
-    // The elements the readers walk: SDEDocument > first Pages > Page >
-    // first SDEObjects > Type > SDE, and below an SDE (a container) its first
-    // SDEObjects and the first SDEObjects of its first UnFoldViewsData.
+    static const std::pair<const char *, Kind> kinds[] = {{"SDEDocument", Kind::Document},
+        {"Pages", Kind::Pages}, {"Page", Kind::Page}, {"SDEObjects", Kind::Objects},
+        {"Type", Kind::Type}, {"SDE", Kind::Object}, {"UnFoldViewsData", Kind::Unfolded}};
+    for (const auto &kind : kinds) {
+        if (name == QLatin1String(kind.first))
+            return kind.second;
+    }
+    return Kind::Other;
+}
+
+// Whether a child of `parent` lies on the readers' path; `first` says it is
+// the parent's first child of its kind.
+bool isRead(Kind parent, Kind child, bool first)
+{
+    switch (child) {
+    case Kind::Pages:
+        return parent == Kind::Document && first;
+    case Kind::Page:
+        return parent == Kind::Pages;
+    case Kind::Objects:
+        return (parent == Kind::Page || parent == Kind::Object || parent == Kind::Unfolded)
+            && first;
+    case Kind::Unfolded:
+        return parent == Kind::Object && first;
+    case Kind::Type:
+        return parent == Kind::Objects;
+    case Kind::Object:
+        return parent == Kind::Type;
+    default:
+        return false;
+    }
+}
+
+// Walks the objects of a Modus document the way the page and container
+// readers meet them, calling `object` with each one's type index until it
+// returns false; says whether the document has pages. With `untilPages` the
+// walk ends where the pages begin.
+template<typename Visit>
+bool walkObjects(const QString &path, Visit object, bool untilPages = false)
+{
     struct Level
     {
-        QString name;
+        Kind kind = Kind::Other;
         bool read = false; // on the path the readers walk
         int typeIndex = 0; // of a Type
-        QSet<QString> childrenSeen; // names of the children met so far
+        unsigned childrenSeen = 0; // one bit per kind of child met so far
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -38,11 +78,6 @@ template<typename Visit> bool walkObjects(const QString &path, Visit object)
     bool pages = false;
     QXmlStreamReader reader(&file);
     QVector<Level> levels;
-    const auto firstChild = [](Level &parent, const QString &name) {
-        const bool first = !parent.childrenSeen.contains(name);
-        parent.childrenSeen.insert(name);
-        return first;
-    };
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.isEndElement()) {
@@ -52,35 +87,26 @@ template<typename Visit> bool walkObjects(const QString &path, Visit object)
         if (!reader.isStartElement())
             continue;
         Level level;
-        level.name = reader.name().toString();
+        level.kind = kindOf(reader.name());
         if (levels.isEmpty()) {
-            if (level.name != QLatin1String("SDEDocument"))
+            if (level.kind != Kind::Document)
                 break;
             level.read = true;
         } else if (levels.last().read) {
             Level &parent = levels.last();
-            const QString &p = parent.name;
-            const QString &c = level.name;
-            if (c == QLatin1String("Pages")) {
-                level.read = levels.size() == 1 && firstChild(parent, c);
-                pages = pages || level.read;
-            } else if (c == QLatin1String("Page"))
-                level.read = p == QLatin1String("Pages");
-            else if (c == QLatin1String("SDEObjects"))
-                level.read = (p == QLatin1String("Page") || p == QLatin1String("SDE")
-                                 || p == QLatin1String("UnFoldViewsData"))
-                    && firstChild(parent, c);
-            else if (c == QLatin1String("UnFoldViewsData"))
-                level.read = p == QLatin1String("SDE") && firstChild(parent, c);
-            else if (c == QLatin1String("Type"))
-                level.read = p == QLatin1String("SDEObjects");
-            else if (c == QLatin1String("SDE"))
-                level.read = p == QLatin1String("Type");
-            if (level.read && c == QLatin1String("Type"))
+            const unsigned bit = 1u << unsigned(level.kind);
+            level.read = isRead(parent.kind, level.kind, !(parent.childrenSeen & bit));
+            parent.childrenSeen |= bit;
+            if (level.read && level.kind == Kind::Pages) {
+                pages = true;
+                if (untilPages)
+                    return true;
+            }
+            if (level.read && level.kind == Kind::Type)
                 level.typeIndex
                     = reader.attributes().value(QLatin1String("typ")).toString().toInt();
-            if (level.read && c == QLatin1String("SDE"))
-                object(parent.typeIndex);
+            if (level.read && level.kind == Kind::Object && !object(parent.typeIndex))
+                return pages;
         }
         levels.append(level);
     }
@@ -95,20 +121,35 @@ QHash<int, int> CModusSurvey::countObjectsOfTypes(const QString &path, const QSe
     walkObjects(path, [&](int typeIndex) {
         if (indices.contains(typeIndex))
             ++counts[typeIndex];
+        return true;
     });
     return counts;
 }
 
 QString CModusSurvey::kindMismatch(const QString &path, bool style)
 {
+    // Cheap when the kind fits, which is nearly always: a scheme is read up
+    // to its pages, a style file up to its first object.
+    if (!style) {
+        const bool pages = walkObjects(
+            path, [](int) { return false; }, true);
+        return pages ? QString()
+                     : tr("holds no pages, so the scheme has no objects (a style file is "
+                          "recognised by \"XStyle\" in its name)");
+    }
+    bool any = false;
+    walkObjects(path, [&any](int) {
+        any = true;
+        return false;
+    });
+    if (!any)
+        return QString();
     int objects = 0;
-    const bool pages = walkObjects(path, [&objects](int) { ++objects; });
-    if (style && objects > 0)
-        return tr("converted as a style file because its name contains \"XStyle\": its %1 "
-                  "objects on pages are not in the output")
-            .arg(objects);
-    if (!style && !pages)
-        return tr("holds no pages, so the scheme has no objects (a style file is recognised by "
-                  "\"XStyle\" in its name)");
-    return QString();
+    walkObjects(path, [&objects](int) {
+        ++objects;
+        return true;
+    });
+    return tr("converted as a style file because its name contains \"XStyle\": its %1 "
+              "objects on pages are not in the output")
+        .arg(objects);
 }
