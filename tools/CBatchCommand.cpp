@@ -254,8 +254,11 @@ int CBatchCommand::checkLibrary()
     if (!library.errorText().isEmpty())
         return fail(library.sourcePath(), library.errorText(), LibraryFailed);
     const QFileInfo source(library.sourcePath());
-    if (!library.sourcePath().startsWith(QLatin1Char(':')) && source.isFile())
+    librarySource = library.sourcePath();
+    if (!library.sourcePath().startsWith(QLatin1Char(':')) && source.isFile()) {
         libraryModified = source.lastModified();
+        librarySource = source.canonicalFilePath();
+    }
     return Success;
 }
 
@@ -421,8 +424,8 @@ int CBatchCommand::run(const QStringList &arguments)
     const int reportChecked = checkReportPath();
     if (reportChecked != Success)
         return reportChecked;
-    if (!options.force)
-        skipUpToDateFiles();
+    state.load(options.outputDir);
+    skipUpToDateFiles();
     planWorkOrder();
     const int total = report.fileCount();
     report.outputDir = options.outputDir;
@@ -436,6 +439,7 @@ int CBatchCommand::run(const QStringList &arguments)
     }
     report.seconds = clock.nsecsElapsed() / 1e9;
     report.mergeDiagnostics();
+    recordConvertedFiles();
 
     bool reportWritten = true;
     if (!options.reportPath.isEmpty()) {
@@ -532,17 +536,67 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
         file->input, file->result, file->reason.isEmpty() ? file->warning : file->reason);
 }
 
-// Decided before the first file is converted, so that a file's result never
-// depends on which worker got to it first.
+// What else than the input changes a result: the tool (and with it the
+// built-in catalogue), a catalogue file, the options that change the output.
+QString CBatchCommand::runSettings() const
+{
+    return QStringLiteral("tool %1; catalogue %2 %3; bind-terminals %4")
+        .arg(CSchModusConverter::version(), librarySource)
+        .arg(libraryModified.isValid() ? libraryModified.toMSecsSinceEpoch() : 0)
+        .arg(options.bindTerminals ? 1 : 0);
+}
+
+// Decided before the first file is converted, on this thread (file times
+// are turned into local time, which running conversions must not race), so
+// that a file's result never depends on which worker got to it first.
 void CBatchCommand::skipUpToDateFiles()
 {
+    const QString settings = runSettings();
+    sources.resize(report.fileCount());
     for (int i = 0; i < report.fileCount(); ++i) {
         Batch_File_struct *file = report.fileAt(i);
-        if (file->result == Batch_File_struct::Pending && isUpToDate(file)) {
+        if (file->result != Batch_File_struct::Pending)
+            continue;
+        sources[i] = CBatchState::describeSources(file->input, file->xsde, settings);
+        if (options.force)
+            continue;
+        Batch_Source_struct now = sources.at(i);
+        CBatchState::describeOutput(file->output, &now);
+        bool upToDate = false;
+        if (state.knows(file->output)) {
+            upToDate = state.isCurrent(file->output, now);
+        } else if (isUpToDate(file)) {
+            // An output this batch has no record of (written by convert or
+            // by an older version) judged by its dates; from now on by the
+            // record.
+            upToDate = true;
+            state.record(file->output, now);
+        }
+        if (upToDate) {
             file->result = Batch_File_struct::Skipped;
             file->reason = tr("output is up to date");
         }
     }
+}
+
+// After the workers have stopped: the record of OUTDIR learns what each new
+// output was made from. A record that cannot be written costs the next run
+// time, not correctness: an output it does not match is converted again.
+void CBatchCommand::recordConvertedFiles()
+{
+    bool changed = false;
+    for (int i = 0; i < report.fileCount() && i < sources.size(); ++i) {
+        const Batch_File_struct *file = report.fileAt(i);
+        if (file->result != Batch_File_struct::Converted)
+            continue;
+        Batch_Source_struct source = sources.at(i);
+        CBatchState::describeOutput(file->output, &source);
+        state.record(file->output, source);
+        changed = true;
+    }
+    QString error;
+    if (changed && !state.save(&error))
+        print(stderr, tr("modus2sivra: warning: %1").arg(error));
 }
 
 bool CBatchCommand::isUpToDate(const Batch_File_struct *file) const
@@ -560,10 +614,21 @@ bool CBatchCommand::isUpToDate(const Batch_File_struct *file) const
         return false;
     if (!file->xsde.isEmpty() && written <= QFileInfo(file->xsde).lastModified())
         return false;
-    // The output must also come from this input as it is now: another input
-    // converted into the same place by an earlier batch, or an input
-    // replaced by an older copy, records another time.
-    return recordedInputTime(file->output) == CSchModusConverter::inputTimeStamp(file->input);
+    // The output must also come from this input as it is now (another
+    // input converted into the same place, an input replaced by an older
+    // copy, record another time), and be whole.
+    return recordedInputTime(file->output) == CSchModusConverter::inputTimeStamp(file->input)
+        && outputLooksComplete(file->output);
+}
+
+bool CBatchCommand::outputLooksComplete(const QString &outputPath)
+{
+    QFile file(outputPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 64)
+        return false;
+    file.seek(file.size() - 64);
+    const QByteArray tail = file.read(64).trimmed();
+    return tail.endsWith("</Sivra_Document>") || tail.endsWith("</Sivra_StyleOfScheme>");
 }
 
 QString CBatchCommand::recordedInputTime(const QString &outputPath)

@@ -2,6 +2,7 @@
 #define CBATCHCOMMAND_H
 
 #include "CBatchReport.h"
+#include "CBatchState.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -67,6 +68,9 @@ private:
     QString fileInFolder(const QString &folder, const QString &name);
     int checkReportPath() const;
     void skipUpToDateFiles();
+    void recordConvertedFiles();
+    QString runSettings() const;
+    static bool outputLooksComplete(const QString &outputPath);
 
     void planWorkOrder();
     void runWorkers(CBatchProgress &progress, int threadCount);
@@ -89,6 +93,9 @@ private:
     // whose name differs from the scheme's in letter case only.
     QHash<QString, QHash<QString, QString>> folderListings;
     QDateTime libraryModified; // of a catalogue file on disk; invalid for the built-in one
+    QString librarySource; // the catalogue's canonical path, or its resource path
+    CBatchState state; // what the outputs in OUTDIR were made from
+    QVector<Batch_Source_struct> sources; // per report index, before the run
     QVector<int> workOrder; // report indices, the largest input first
     std::atomic<int> nextFile {0};
 };

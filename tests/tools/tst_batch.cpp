@@ -152,6 +152,7 @@ private slots:
     void reportCollectsUnknownTypesAcrossFiles();
     void upToDateOutputsAreSkipped_data();
     void upToDateOutputsAreSkipped();
+    void anotherArchiveIntoTheSameFolderIsConverted();
     void htmlReportIsSelfContainedAndEscaped();
     void xsdeOfTheSameNameIsBound_data();
     void xsdeOfTheSameNameIsBound();
@@ -285,63 +286,80 @@ void tst_batch::reportCollectsUnknownTypesAcrossFiles()
 
 void tst_batch::upToDateOutputsAreSkipped_data()
 {
+    // What happens between the first run and the second; the second run's
+    // arguments; the results for a, b and c.
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("changeOfA"); // "", "touched", "older copy"
-    // Seconds from now of a catalogue given with --library; 0 for none.
-    QTest::addColumn<int>("catalogueAge");
-    QTest::addColumn<QStringList>("results"); // a, b, c
+    QTest::addColumn<QStringList>("results");
 
     const QString converted = QStringLiteral("converted");
     const QString skipped = QStringLiteral("skipped");
-    const QString none;
-    QTest::newRow("all up to date")
-        << QStringList() << none << 0 << QStringList({skipped, skipped, skipped});
-    QTest::newRow("force") << QStringList({QStringLiteral("--force")}) << none << 0
-                           << QStringList({converted, converted, converted});
-    QTest::newRow("one input changed") << QStringList() << QStringLiteral("touched") << 0
-                                       << QStringList({converted, skipped, skipped});
+    const QStringList allSkipped = {skipped, skipped, skipped};
+    const QStringList allConverted = {converted, converted, converted};
+    const QStringList library = {QStringLiteral("--library"), QStringLiteral("CATALOGUE")};
+    QTest::newRow("nothing") << QString() << QStringList() << allSkipped;
+    QTest::newRow("force") << QString() << QStringList({QStringLiteral("--force")}) << allConverted;
+    QTest::newRow("one input changed")
+        << QStringLiteral("touch a") << QStringList() << QStringList({converted, skipped, skipped});
     // Older than the output, but not the input the output was made from
     // (also what another input converted into the same place looks like).
     QTest::newRow("input replaced by an older copy")
-        << QStringList() << QStringLiteral("older copy") << 0
-        << QStringList({converted, skipped, skipped});
-    QTest::newRow("catalogue older than the outputs")
-        << QStringList() << none << -3600 << QStringList({skipped, skipped, skipped});
+        << QStringLiteral("older a") << QStringList() << QStringList({converted, skipped, skipped});
+    QTest::newRow("output edited since") << QStringLiteral("edit b's output") << QStringList()
+                                         << QStringList({skipped, converted, skipped});
+    QTest::newRow("same catalogue")
+        << QStringLiteral("library both times") << library << allSkipped;
     QTest::newRow("catalogue changed since")
-        << QStringList() << none << -1 << QStringList({converted, converted, converted});
+        << QStringLiteral("library both times, touched") << library << allConverted;
+    QTest::newRow("another catalogue than last time") << QString() << library << allConverted;
+    QTest::newRow("another option than last time")
+        << QString() << QStringList({QStringLiteral("--bind-terminals")}) << allConverted;
+    // Outputs the batch has no record of (made by convert, or by an older
+    // version) are judged by their dates and by being whole.
+    QTest::newRow("no record, outputs newer")
+        << QStringLiteral("forget") << QStringList() << allSkipped;
+    QTest::newRow("no record, b's output cut short") << QStringLiteral(
+        "forget, cut b's output") << QStringList() << QStringList({skipped, converted, skipped});
 }
 
 void tst_batch::upToDateOutputsAreSkipped()
 {
+    QFETCH(QString, change);
     QFETCH(QStringList, arguments);
-    QFETCH(QString, changeOfA);
-    QFETCH(int, catalogueAge);
     QFETCH(QStringList, results);
     QTemporaryDir dir;
     const QString archive = makeArchive(dir.path());
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString report = dir.filePath(QStringLiteral("report.json"));
-    QCOMPARE(run({archive, QStringLiteral("-d"), out}).exitCode, 0);
+    const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
+    QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
+    QVERIFY(setModified(catalogue, QDateTime::currentDateTime().addSecs(-7200)));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^CATALOGUE$")), catalogue);
+    QStringList first = {archive, QStringLiteral("-d"), out};
+    if (change.startsWith(QLatin1String("library both times")))
+        first << QStringLiteral("--library") << catalogue;
+    QCOMPARE(run(first).exitCode, 0);
 
-    // The outputs of the first run are dated half an hour ago: newer than the
-    // inputs, older than a changed input.
-    const QDateTime firstRun = QDateTime::currentDateTime().addSecs(-1800);
-    for (const QString &name : filesBelow(out))
-        QVERIFY(setModified(out + QLatin1Char('/') + name, firstRun));
     const QString a = archive + QStringLiteral("/a.xml");
-    if (changeOfA == QLatin1String("touched"))
+    const QString bOutput = out + QStringLiteral("/sub/b.sivra.xml");
+    if (change == QLatin1String("touch a"))
         QVERIFY(setModified(a, QDateTime::currentDateTime()));
-    if (changeOfA == QLatin1String("older copy")) {
+    if (change == QLatin1String("older a")) {
         write(a, schemeC);
         QVERIFY(setModified(a, QDateTime::currentDateTime().addSecs(-7200)));
     }
-    const QByteArray before = ModusTest::readFile(out + QStringLiteral("/sub/b.sivra.xml"));
-    if (catalogueAge != 0) {
-        const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
-        QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
-        QVERIFY(setModified(catalogue, QDateTime::currentDateTime().addSecs(catalogueAge)));
-        arguments << QStringLiteral("--library") << catalogue;
+    if (change == QLatin1String("edit b's output"))
+        write(bOutput, ModusTest::readFile(bOutput).replace("Sivra_Scheme", "Sivra_Scheme "));
+    if (change.endsWith(QLatin1String("touched")))
+        QVERIFY(setModified(catalogue, QDateTime::currentDateTime()));
+    if (change.startsWith(QLatin1String("forget")))
+        QVERIFY(QFile::remove(out + QStringLiteral("/.modus2sivra-batch.json")));
+    if (change.endsWith(QLatin1String("cut b's output"))) {
+        const QByteArray whole = ModusTest::readFile(bOutput);
+        QFile cut(bOutput);
+        QVERIFY(cut.open(QIODevice::ReadWrite) && cut.resize(whole.size() / 2));
     }
+    const QByteArray bBefore = ModusTest::readFile(bOutput);
 
     const Result result
         = run(QStringList({archive, QStringLiteral("-d"), out, QStringLiteral("--report"), report})
@@ -353,9 +371,40 @@ void tst_batch::upToDateOutputsAreSkipped()
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(
             fileEntry(json, names.at(i)).value(QStringLiteral("result")).toString(), results.at(i));
-    const QDateTime bWritten = QFileInfo(out + QStringLiteral("/sub/b.sivra.xml")).lastModified();
-    QCOMPARE(bWritten > firstRun.addSecs(60), results.at(1) == QLatin1String("converted"));
-    QCOMPARE(ModusTest::readFile(out + QStringLiteral("/sub/b.sivra.xml")), before);
+    // A skipped output is left exactly as it was.
+    if (results.at(1) == QLatin1String("skipped"))
+        QCOMPARE(ModusTest::readFile(bOutput), bBefore);
+
+    // The record now knows every output: a third run skips them all.
+    arguments.removeAll(QStringLiteral("--force"));
+    const Result again
+        = run(QStringList({archive, QStringLiteral("-d"), out, QStringLiteral("--report"), report})
+            + arguments);
+    QCOMPARE(again.exitCode, 0);
+    QVERIFY2(again.out.startsWith(QStringLiteral("Converted: 0, skipped: 3, failed: 0")),
+        qPrintable(again.out));
+}
+
+// Two archives holding the same names, copied in the same second: the
+// second batch into the same folder must not take the first one's results
+// for its own.
+void tst_batch::anotherArchiveIntoTheSameFolderIsConverted()
+{
+    QTemporaryDir dir;
+    const QDateTime copied = QDateTime::currentDateTime().addSecs(-600);
+    const QString first = dir.filePath(QStringLiteral("first/north/ps12.xml"));
+    const QString second = dir.filePath(QStringLiteral("second/north/ps12.xml"));
+    write(first, schemeA);
+    write(second, schemeC);
+    QVERIFY(setModified(first, copied) && setModified(second, copied));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QCOMPARE(run({dir.filePath(QStringLiteral("first")), QStringLiteral("-d"), out}).exitCode, 0);
+    const Result result = run({dir.filePath(QStringLiteral("second")), QStringLiteral("-d"), out});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(
+        result.out.startsWith(QStringLiteral("Converted: 1, skipped: 0")), qPrintable(result.out));
+    QVERIFY(ModusTest::readFile(out + QStringLiteral("/north/ps12.sivra.xml"))
+                .contains("<Page name=\"C\""));
 }
 
 void tst_batch::htmlReportIsSelfContainedAndEscaped()
@@ -577,12 +626,13 @@ void tst_batch::interruptFinishesRunningFileAndRerunCompletes()
     QCOMPARE(fileEntry(json, QStringLiteral("/b.xml")).value(QStringLiteral("result")).toString(),
         QStringLiteral("converted"));
 
-    // Running it again converts the rest and keeps what was done.
+    // Running it again converts the rest and keeps what was done; b was
+    // bound to the XSDE file that is gone now, so it is converted again.
     QVERIFY(QFile::remove(pipe));
     const Result rerun = run(arguments.mid(1));
     QCOMPARE(rerun.exitCode, 0);
     json = readReport(report);
-    const QStringList expected = {QStringLiteral("skipped"), QStringLiteral("skipped"),
+    const QStringList expected = {QStringLiteral("skipped"), QStringLiteral("converted"),
         QStringLiteral("converted"), QStringLiteral("converted")};
     const QJsonArray files = json.value(QStringLiteral("files")).toArray();
     QCOMPARE(files.size(), 4);

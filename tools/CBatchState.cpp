@@ -1,0 +1,149 @@
+#include "CBatchState.h"
+
+#include "CConvertUtils.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const int stateVersion = 1;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CBatchState", text);
+}
+
+qint64 modifiedMs(const QFileInfo &info)
+{
+    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+}
+
+QJsonObject toJson(const Batch_Source_struct &source)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("input"), source.input);
+    object.insert(QStringLiteral("inputSize"), QString::number(source.inputSize));
+    object.insert(QStringLiteral("inputModified"), QString::number(source.inputModified));
+    object.insert(QStringLiteral("xsde"), source.xsde);
+    object.insert(QStringLiteral("xsdeModified"), QString::number(source.xsdeModified));
+    object.insert(QStringLiteral("settings"), source.settings);
+    object.insert(QStringLiteral("outputSize"), QString::number(source.outputSize));
+    object.insert(QStringLiteral("outputModified"), QString::number(source.outputModified));
+    return object;
+}
+
+Batch_Source_struct fromJson(const QJsonObject &object)
+{
+    // 64-bit numbers are kept as text: JSON numbers are doubles.
+    const auto number = [&object](const char *name) {
+        return object.value(QLatin1String(name)).toString().toLongLong();
+    };
+    Batch_Source_struct source;
+    source.input = object.value(QStringLiteral("input")).toString();
+    source.inputSize = number("inputSize");
+    source.inputModified = number("inputModified");
+    source.xsde = object.value(QStringLiteral("xsde")).toString();
+    source.xsdeModified = number("xsdeModified");
+    source.settings = object.value(QStringLiteral("settings")).toString();
+    source.outputSize = number("outputSize");
+    source.outputModified = number("outputModified");
+    return source;
+}
+
+} // namespace
+
+bool Batch_Source_struct::operator==(const Batch_Source_struct &other) const
+{
+    return input == other.input && inputSize == other.inputSize
+        && inputModified == other.inputModified && xsde == other.xsde
+        && xsdeModified == other.xsdeModified && settings == other.settings
+        && outputSize == other.outputSize && outputModified == other.outputModified;
+}
+
+QString CBatchState::pathIn(const QString &outputDir)
+{
+    return QDir::cleanPath(outputDir + QStringLiteral("/.modus2sivra-batch.json"));
+}
+
+void CBatchState::load(const QString &folder)
+{
+    outputDir = QFileInfo(folder).absoluteFilePath();
+    path = pathIn(folder);
+    entries.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    if (root.value(QStringLiteral("version")).toInt() != stateVersion)
+        return;
+    const QJsonObject outputs = root.value(QStringLiteral("outputs")).toObject();
+    for (auto it = outputs.constBegin(); it != outputs.constEnd(); ++it)
+        entries.insert(it.key(), fromJson(it.value().toObject()));
+}
+
+bool CBatchState::save(QString *error) const
+{
+    QJsonObject outputs;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        outputs.insert(it.key(), toJson(it.value()));
+    QJsonObject root;
+    root.insert(QStringLiteral("version"), stateVersion);
+    root.insert(QStringLiteral("outputs"), outputs);
+    QString reason;
+    if (CConvertUtils::saveFileAtomically(path, QJsonDocument(root).toJson(), &reason)
+        == CConvertUtils::SaveResult::Saved)
+        return true;
+    *error = tr("%1: cannot be written: %2").arg(path, reason);
+    return false;
+}
+
+Batch_Source_struct CBatchState::describeSources(
+    const QString &input, const QString &xsde, const QString &settings)
+{
+    Batch_Source_struct source;
+    const QFileInfo inputInfo(input);
+    source.input = inputInfo.canonicalFilePath();
+    source.inputSize = inputInfo.exists() ? inputInfo.size() : -1;
+    source.inputModified = modifiedMs(inputInfo);
+    if (!xsde.isEmpty()) {
+        const QFileInfo xsdeInfo(xsde);
+        source.xsde = xsdeInfo.canonicalFilePath();
+        source.xsdeModified = modifiedMs(xsdeInfo);
+    }
+    source.settings = settings;
+    return source;
+}
+
+void CBatchState::describeOutput(const QString &output, Batch_Source_struct *source)
+{
+    const QFileInfo info(output);
+    source->outputSize = info.exists() ? info.size() : -1;
+    source->outputModified = modifiedMs(info);
+}
+
+QString CBatchState::key(const QString &output) const
+{
+    return QDir(outputDir).relativeFilePath(QFileInfo(output).absoluteFilePath());
+}
+
+bool CBatchState::knows(const QString &output) const
+{
+    return entries.contains(key(output));
+}
+
+bool CBatchState::isCurrent(const QString &output, const Batch_Source_struct &now) const
+{
+    const auto it = entries.constFind(key(output));
+    return it != entries.constEnd() && it.value() == now;
+}
+
+void CBatchState::record(const QString &output, const Batch_Source_struct &source)
+{
+    entries.insert(key(output), source);
+}

@@ -1,0 +1,61 @@
+#ifndef CBATCHSTATE_H
+#define CBATCHSTATE_H
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+// What one output was made from: the input, its XSDE file and the settings
+// of the run, as they were when it was converted, and the output as it was
+// written. Times are milliseconds since the epoch (no time zone in them).
+struct Batch_Source_struct
+{
+    QString input; // canonical path
+    qint64 inputSize = -1;
+    qint64 inputModified = 0;
+    QString xsde; // canonical path; empty for none
+    qint64 xsdeModified = 0;
+    QString settings; // tool version, catalogue, options that change the result
+    qint64 outputSize = -1;
+    qint64 outputModified = 0;
+
+    bool operator==(const Batch_Source_struct &other) const;
+    bool operator!=(const Batch_Source_struct &other) const { return !(*this == other); }
+};
+
+// The record a batch keeps in OUTDIR of what each output was made from, so
+// that a re-run skips exactly the outputs that are still what converting
+// their input now would give: not another input's result written there by
+// an earlier batch, not one made with another XSDE file, catalogue, option
+// or tool version, not one edited or cut short since.
+class CBatchState
+{
+public:
+    // The record's file, hidden in OUTDIR so that it is never an input.
+    static QString pathIn(const QString &outputDir);
+
+    // Reads the record of OUTDIR; a missing or unreadable record is empty.
+    void load(const QString &outputDir);
+    bool save(QString *error) const;
+
+    // The input's and XSDE file's state now; the output part is left empty.
+    static Batch_Source_struct describeSources(
+        const QString &input, const QString &xsde, const QString &settings);
+    // Fills in the output's size and modification time now.
+    static void describeOutput(const QString &output, Batch_Source_struct *source);
+
+    // Whether the record holds an entry for the output at all.
+    bool knows(const QString &output) const;
+    // Whether the output's entry equals what it would be made from now.
+    bool isCurrent(const QString &output, const Batch_Source_struct &now) const;
+    void record(const QString &output, const Batch_Source_struct &source);
+
+private:
+    QString key(const QString &output) const;
+
+    QString path;
+    QString outputDir;
+    QHash<QString, Batch_Source_struct> entries; // output relative to OUTDIR
+};
+
+#endif // CBATCHSTATE_H
