@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -105,26 +106,31 @@ bool isXmlFileName(const QString &name)
     return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
 }
 
-// Names of *.xml entries of the folder whose bytes are not valid in the
-// system's encoding: Qt cannot list or open them (archives copied from
-// Windows hold Windows-1251 names), so they are looked for byte-wise and
-// shown with the undecodable bytes replaced.
-QStringList undecodableXmlNames(const QString &folder)
+// Entries of the folder whose names' bytes are not valid in the system's
+// encoding: Qt cannot list or open them (archives copied from Windows hold
+// Windows-1251 names), so they are looked for byte-wise and shown with the
+// undecodable bytes replaced. Folders among them, and *.xml files.
+void findUndecodableNames(const QString &folder, QStringList *folders, QStringList *files)
 {
-    QStringList names;
-    DIR *directory = opendir(QFile::encodeName(folder).constData());
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    DIR *directory = opendir(encodedFolder.constData());
     if (!directory)
-        return names;
+        return;
     while (const dirent *entry = readdir(directory)) {
         const QByteArray bytes(entry->d_name);
-        if (bytes.startsWith('.') || !bytes.toLower().endsWith(".xml"))
+        if (bytes.startsWith('.'))
             continue;
         const QString decoded = QFile::decodeName(bytes);
-        if (QFile::encodeName(decoded) != bytes)
-            names << decoded;
+        if (QFile::encodeName(decoded) == bytes)
+            continue;
+        struct stat status = {};
+        const QByteArray full = encodedFolder + '/' + bytes;
+        if (lstat(full.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            *folders << decoded;
+        else if (bytes.toLower().endsWith(".xml"))
+            *files << decoded;
     }
     closedir(directory);
-    return names;
 }
 
 } // namespace
@@ -336,15 +342,22 @@ void CBatchCommand::addFolder(const QString &folder)
         addRefused(folder, QString(), tr("the folder cannot be read"));
         return;
     }
-    // Files first, then symbolic links to files, each sorted: a file met
-    // both under its own name and through a link keeps its own name.
-    // Unreadable folders and broken links are reported, not passed over.
+    // Unreadable folders, broken links and undecodable names are reported,
+    // not passed over. Symbolic links to files are added after every file
+    // of every input (collectFiles), so a file met both under its own name
+    // and through a link keeps its own name.
     QStringList files;
     QStringList links;
     QStringList unreadable;
     QStringList undecodable;
+    QStringList undecodableFolders;
     const auto lookForUndecodable = [&](const QString &path, const QString &relative) {
-        for (const QString &name : undecodableXmlNames(path))
+        QStringList folders;
+        QStringList names;
+        findUndecodableNames(path, &folders, &names);
+        for (const QString &name : qAsConst(folders))
+            undecodableFolders << QDir::cleanPath(relative + QLatin1Char('/') + name);
+        for (const QString &name : qAsConst(names))
             undecodable << QDir::cleanPath(relative + QLatin1Char('/') + name);
     };
     lookForUndecodable(folder, QString());
@@ -367,25 +380,40 @@ void CBatchCommand::addFolder(const QString &folder)
     links.sort();
     unreadable.sort();
     undecodable.sort();
+    undecodableFolders.sort();
+    const auto inFolder = [&folder](const QString &relative) {
+        return QDir::cleanPath(folder + QLatin1Char('/') + relative);
+    };
     for (const QString &relative : qAsConst(unreadable))
-        addRefused(QDir::cleanPath(folder + QLatin1Char('/') + relative), relative,
-            tr("the folder cannot be read"));
+        addRefused(inFolder(relative), relative, tr("the folder cannot be read"));
+    for (const QString &relative : qAsConst(undecodableFolders))
+        addRefused(inFolder(relative), relative,
+            tr("the folder name is not valid in the system's encoding, so nothing in it is "
+               "converted; rename the folder"));
     for (const QString &relative : qAsConst(undecodable))
-        addRefused(QDir::cleanPath(folder + QLatin1Char('/') + relative), relative,
+        addRefused(inFolder(relative), relative,
             tr("the file name is not valid in the system's encoding; rename the file"));
-    for (const QString &relative : qAsConst(files) + links)
-        addInput(QDir::cleanPath(folder + QLatin1Char('/') + relative), relative);
+    for (const QString &relative : qAsConst(files))
+        addInput(inFolder(relative), relative);
+    for (const QString &relative : qAsConst(links))
+        laterLinks.append({inFolder(relative), relative});
 }
 
 void CBatchCommand::collectFiles()
 {
     canonicalOutputDir = QFileInfo(options.outputDir).canonicalFilePath();
     for (const QString &input : qAsConst(options.inputs)) {
-        if (QFileInfo(input).isDir())
+        const QFileInfo info(input);
+        if (info.isDir())
             addFolder(input);
+        else if (info.isSymLink() && info.exists())
+            laterLinks.append({input, info.fileName()});
         else
-            addInput(input, QFileInfo(input).fileName());
+            addInput(input, info.fileName());
     }
+    for (const auto &link : qAsConst(laterLinks))
+        addInput(link.first, link.second);
+    laterLinks.clear();
 }
 
 // The report must not take the place of an input or an output.
@@ -394,11 +422,22 @@ int CBatchCommand::checkReportPath() const
     if (options.reportPath.isEmpty())
         return Success;
     const QStringList reports = {options.reportPath, CBatchReport::htmlPath(options.reportPath)};
+    for (const QString &path : reports) {
+        for (const QString &other :
+            {options.libraryPath, librarySource, CBatchState::pathIn(options.outputDir)}) {
+            if (!other.isEmpty() && !other.startsWith(QLatin1Char(':'))
+                && CConvertCommand::isSameFile(path, other))
+                return fail(path, tr("the report would overwrite %1").arg(other), UsageError);
+        }
+    }
     for (int i = 0; i < report.fileCount(); ++i) {
         const Batch_File_struct *file = report.fileAt(i);
         for (const QString &path : reports) {
             if (CConvertCommand::isSameFile(path, file->input))
                 return fail(path, tr("the report would overwrite the input %1").arg(file->input),
+                    UsageError);
+            if (!file->xsde.isEmpty() && CConvertCommand::isSameFile(path, file->xsde))
+                return fail(path, tr("the report would overwrite the XSDE file %1").arg(file->xsde),
                     UsageError);
             if (!file->output.isEmpty() && CConvertCommand::isSameFile(path, file->output))
                 return fail(path,

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -87,6 +88,7 @@ private:
     Options options;
     CBatchReport report;
     QHash<QString, QString> seenInputs; // canonical path -> absolute path first met
+    QVector<QPair<QString, QString>> laterLinks; // symbolic links: path, relative
     QHash<QString, QString> outputOwners; // absolute output path -> input
     QString canonicalOutputDir;
     // Folder -> lower-case file name -> the file's own name, for XSDE files

@@ -198,11 +198,18 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
         if (!byName.contains(element->name))
             byName.insert(element->name, element);
     }
+    // Without elements, or without any type index (a misspelt attribute),
+    // every object would be dropped as of an unknown type while the run
+    // reported success.
     if (elements.isEmpty()) {
-        // Every object would be dropped as of an unknown type while the run
-        // reported success.
         *reason = QCoreApplication::translate(
             "CSchLibrary", "it holds no \"Element\" entries, so no object could be converted");
+        return false;
+    }
+    if (byIndex.isEmpty()) {
+        *reason = QCoreApplication::translate("CSchLibrary",
+            "none of its \"Element\" entries has a \"modusIndex\", so no object could be "
+            "converted");
         return false;
     }
     return true;

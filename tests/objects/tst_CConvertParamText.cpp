@@ -15,7 +15,7 @@ namespace {
 
 const char catalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <SchemeElementLibrary>
-    <Element name="dummy" class="object" caption="Dummy" width="1" height="1"/>
+    <Element modusIndex="65000" name="dummy" class="object" caption="Dummy" width="1" height="1"/>
     <Translate word="%name%" keyword="Name of object"/>
     <Translate word="%empty%" keyword=""/>
     <Translate word="%alias%" keyword="%disp_name%"/>

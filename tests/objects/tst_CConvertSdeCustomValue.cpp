@@ -12,7 +12,7 @@ namespace {
 
 const char catalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <SchemeElementLibrary>
-    <Element name="dummy" class="object" caption="Dummy" width="1" height="1"/>
+    <Element modusIndex="65000" name="dummy" class="object" caption="Dummy" width="1" height="1"/>
     <Translate word="dec_value" keyword="signal_decimal"/>
     <Translate word="dec" keyword="signal_text"/>
     <Translate word="color" keyword="signal_color"/>

@@ -92,6 +92,9 @@ private:
             return "<SchemeElementLibrary><Translate word=\"a\" keyword=\"b\"/>"
                    "<element name=\"lower-case tag\" width=\"8\" height=\"8\"/>"
                    "</SchemeElementLibrary>";
+        if (kind == QLatin1String("no element with an index"))
+            return "<SchemeElementLibrary><Element index=\"7\" name=\"point\" class=\"point\" "
+                   "width=\"8\" height=\"8\"/></SchemeElementLibrary>";
         if (kind == QLatin1String("terminal not a number"))
             return "<SchemeElementLibrary><Element modusIndex=\"7\" name=\"point\" class=\"point\" "
                    "width=\"8\" height=\"8\"><Terminal number=\"1\" x=\"4\" y=\"4.5\"/></Element>"
@@ -111,9 +114,10 @@ private:
     static void addBrokenRows()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : {"missing file", "not well-formed", "empty file", "wrong root",
-                 "element without name", "width not a number", "index not a number",
-                 "terminal not a number", "no elements", "translations only"})
+        for (const char *kind :
+            {"missing file", "not well-formed", "empty file", "wrong root", "element without name",
+                "width not a number", "index not a number", "terminal not a number", "no elements",
+                "translations only", "no element with an index"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 

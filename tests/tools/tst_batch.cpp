@@ -813,18 +813,31 @@ void tst_batch::everyEntryIsConvertedOrReported()
     QVERIFY(::write(descriptor, schemeC, sizeof schemeC - 1) > 0);
     ::close(descriptor);
 
+    // A folder named in Windows-1251 with a scheme in it.
+    const QByteArray windowsFolder = QFile::encodeName(archive) + "/\xcf\xd1-7";
+    QCOMPARE(::mkdir(windowsFolder.constData(), 0755), 0);
+    const int inFolder
+        = ::open((windowsFolder + "/scheme.xml").constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(inFolder >= 0);
+    ::close(inFolder);
+    // A link met before the file it points to, which a later input holds.
+    write(dir.filePath(QStringLiteral("later/target.xml")), schemeC);
+    QVERIFY(QFile::link(
+        dir.filePath(QStringLiteral("later/target.xml")), archive + QStringLiteral("/early.xml")));
+
     const QString out = dir.filePath(QStringLiteral("out"));
     const QString report = dir.filePath(QStringLiteral("report.json"));
     const QByteArray locale = qgetenv("LC_ALL");
     qputenv("LC_ALL", "C.UTF-8");
-    const Result result
-        = run({archive, QStringLiteral("-d"), out, QStringLiteral("--report"), report});
+    const Result result = run({archive, dir.filePath(QStringLiteral("later")), QStringLiteral("-d"),
+        out, QStringLiteral("--report"), report});
     qputenv("LC_ALL", locale);
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(filesBelow(out),
-        QStringList({QStringLiteral("out.sivra.xml"), QStringLiteral("s1.sivra.xml")}));
+        QStringList({QStringLiteral("out.sivra.xml"), QStringLiteral("s1.sivra.xml"),
+            QStringLiteral("target.sivra.xml")}));
     const QJsonObject json = readReport(report);
-    QCOMPARE(json.value(QStringLiteral("files")).toArray().size(), 6);
+    QCOMPARE(json.value(QStringLiteral("files")).toArray().size(), 9);
     const auto entry = [&json](const char *name) {
         const QJsonObject file = fileEntry(json, QString::fromUtf8(name));
         return file.value(QStringLiteral("result")).toString() + QLatin1Char(' ')
@@ -840,6 +853,11 @@ void tst_batch::everyEntryIsConvertedOrReported()
         qPrintable(entry("/loop.xml")));
     QVERIFY2(entry("-12.xml").startsWith(QStringLiteral("failed the file name is not valid")),
         qPrintable(entry("-12.xml")));
+    QVERIFY2(entry("-7").startsWith(QStringLiteral("failed the folder name is not valid")),
+        qPrintable(entry("-7")));
+    QCOMPARE(entry("/target.xml"), QStringLiteral("converted "));
+    QVERIFY2(entry("/early.xml").startsWith(QStringLiteral("skipped the same file as ")),
+        qPrintable(entry("/early.xml")));
 }
 
 void tst_batch::reportMayNotReplaceInputsOrOutputs_data()
@@ -847,6 +865,9 @@ void tst_batch::reportMayNotReplaceInputsOrOutputs_data()
     QTest::addColumn<QString>("reportName"); // below the test's folder
     QTest::newRow("an input") << QStringLiteral("archive/a.xml");
     QTest::newRow("an output") << QStringLiteral("out/sub/b.sivra.xml");
+    QTest::newRow("the element catalogue") << QStringLiteral("catalogue.xml");
+    QTest::newRow("an XSDE file") << QStringLiteral("xsde/a.xsde");
+    QTest::newRow("the batch's record") << QStringLiteral("out/.modus2sivra-batch.json");
 }
 
 void tst_batch::reportMayNotReplaceInputsOrOutputs()
@@ -855,13 +876,19 @@ void tst_batch::reportMayNotReplaceInputsOrOutputs()
     QTemporaryDir dir;
     const QString archive = makeArchive(dir.path());
     const QString out = dir.filePath(QStringLiteral("out"));
-    QCOMPARE(run({archive, QStringLiteral("-d"), out}).exitCode, 0);
+    const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
+    QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
+    write(dir.filePath(QStringLiteral("xsde/a.xsde")),
+        ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde")));
+    const QStringList arguments = {archive, QStringLiteral("-d"), out, QStringLiteral("--library"),
+        catalogue, QStringLiteral("--xsde-dir"), dir.filePath(QStringLiteral("xsde"))};
+    QCOMPARE(run(arguments).exitCode, 0);
     const QString target = dir.filePath(reportName);
     const QByteArray before = ModusTest::readFile(target);
     QVERIFY(!before.isEmpty());
 
-    const Result result = run({archive, QStringLiteral("-d"), out, QStringLiteral("--force"),
-        QStringLiteral("--report"), target});
+    const Result result = run(
+        arguments + QStringList({QStringLiteral("--force"), QStringLiteral("--report"), target}));
     QCOMPARE(result.exitCode, 64);
     QVERIFY2(
         result.err.contains(QStringLiteral("the report would overwrite")), qPrintable(result.err));
