@@ -285,7 +285,8 @@ void CBatchCommand::addInput(const QString &path, const QString &relative)
     const QFileInfo info(path);
     if (info.isSymLink() && !info.exists()) {
         addRefused(path, relative,
-            tr("is a symbolic link to %1, which does not exist").arg(info.symLinkTarget()));
+            tr("is a broken symbolic link (to %1, which does not exist or leads back to the link)")
+                .arg(info.symLinkTarget()));
         return;
     }
     if (relative.contains(QChar(QChar::ReplacementCharacter))) {

@@ -847,9 +847,10 @@ void tst_batch::everyEntryIsConvertedOrReported()
     QCOMPARE(entry("/out.xml"), QStringLiteral("converted "));
     QVERIFY2(entry("/a-link.xml").startsWith(QStringLiteral("skipped the same file as ")),
         qPrintable(entry("/a-link.xml")));
-    QVERIFY2(entry("/dangling.xml").startsWith(QStringLiteral("failed is a symbolic link to ")),
+    QVERIFY2(
+        entry("/dangling.xml").startsWith(QStringLiteral("failed is a broken symbolic link (to ")),
         qPrintable(entry("/dangling.xml")));
-    QVERIFY2(entry("/loop.xml").startsWith(QStringLiteral("failed is a symbolic link to ")),
+    QVERIFY2(entry("/loop.xml").startsWith(QStringLiteral("failed is a broken symbolic link (to ")),
         qPrintable(entry("/loop.xml")));
     QVERIFY2(entry("-12.xml").startsWith(QStringLiteral("failed the file name is not valid")),
         qPrintable(entry("-12.xml")));
