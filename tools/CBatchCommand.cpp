@@ -364,14 +364,25 @@ void CBatchCommand::addFolder(const QString &folder)
     lookForUndecodable(folder, QString());
     QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
         QDirIterator::Subdirectories);
+    // Below a folder that can be listed but not entered the names are known
+    // but nothing can be opened: the folder is reported once, its entries not.
+    QStringList closedFolders;
+    const auto insideClosedFolder = [&closedFolders](const QString &path) {
+        return std::any_of(closedFolders.cbegin(), closedFolders.cend(),
+            [&path](const QString &closed) { return path.startsWith(closed); });
+    };
     while (it.hasNext()) {
         const QString path = it.next();
+        if (insideClosedFolder(path))
+            continue;
         const QFileInfo info = it.fileInfo();
         if (info.isDir()) {
-            if (!info.isSymLink() && !listable(info))
+            if (!info.isSymLink() && !listable(info)) {
                 unreadable << relativeOf(info);
-            else if (!info.isSymLink())
+                closedFolders << path + QLatin1Char('/');
+            } else if (!info.isSymLink()) {
                 lookForUndecodable(path, relativeOf(info));
+            }
             continue;
         }
         if (isXmlFileName(it.fileName()) && !isEarlierOutput(path))
