@@ -496,5 +496,8 @@ bool CBatchReport::saveText(const QString &path, const QByteArray &bytes, QStrin
 
 bool CBatchReport::write(const QString &path, QString *error)
 {
-    return saveText(path, toJson(), error) && saveText(htmlPath(path), toHtml().toUtf8(), error);
+    // The page first: when it cannot be written the JSON is left as it was
+    // too, so the two never describe different runs because of a failure
+    // of the second.
+    return saveText(htmlPath(path), toHtml().toUtf8(), error) && saveText(path, toJson(), error);
 }

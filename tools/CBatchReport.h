@@ -76,7 +76,7 @@ public:
 
     QByteArray toJson();
     QString toHtml();
-    // Writes the JSON to `path` and the HTML beside it (htmlPath).
+    // Writes the HTML page beside `path` (htmlPath), then the JSON to `path`.
     bool write(const QString &path, QString *error);
     static QString htmlPath(const QString &jsonPath);
     static QString escapeHtml(const QString &text);
