@@ -289,13 +289,7 @@ void CBatchCommand::addInput(const QString &path, const QString &relative)
                 .arg(info.symLinkTarget()));
         return;
     }
-    if (relative.contains(QChar(QChar::ReplacementCharacter))) {
-        // The name's bytes are not valid in the system's encoding: the file
-        // cannot be opened under the name it is listed with.
-        addRefused(path, relative, tr("the file name is not valid in the system's encoding"));
-        return;
-    }
-    const QString identity = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString identity = CConvertCommand::fileIdentity(path);
     const auto seen = seenInputs.constFind(identity);
     if (seen != seenInputs.constEnd()) {
         // The same input given twice is one file; the same file met under
@@ -352,6 +346,7 @@ void CBatchCommand::addFolder(const QString &folder)
     QStringList unreadable;
     QStringList undecodable;
     QStringList undecodableFolders;
+    QStringList folderLinks;
     const auto lookForUndecodable = [&](const QString &path, const QString &relative) {
         QStringList folders;
         QStringList names;
@@ -376,11 +371,15 @@ void CBatchCommand::addFolder(const QString &folder)
         if (insideClosedFolder(path))
             continue;
         const QFileInfo info = it.fileInfo();
+        if (info.isDir() && info.isSymLink()) {
+            folderLinks << relativeOf(info);
+            continue;
+        }
         if (info.isDir()) {
-            if (!info.isSymLink() && !listable(info)) {
+            if (!listable(info)) {
                 unreadable << relativeOf(info);
                 closedFolders << path + QLatin1Char('/');
-            } else if (!info.isSymLink()) {
+            } else {
                 lookForUndecodable(path, relativeOf(info));
             }
             continue;
@@ -405,6 +404,12 @@ void CBatchCommand::addFolder(const QString &folder)
     for (const QString &relative : qAsConst(undecodable))
         addRefused(inFolder(relative), relative,
             tr("the file name is not valid in the system's encoding; rename the file"));
+    folderLinks.sort();
+    for (const QString &relative : qAsConst(folderLinks)) {
+        Batch_File_struct *file = report.addFile(inFolder(relative), relative, QString());
+        file->result = Batch_File_struct::Skipped;
+        file->reason = tr("a symbolic link to a folder is not followed; give the folder itself");
+    }
     for (const QString &relative : qAsConst(files))
         addInput(inFolder(relative), relative);
     for (const QString &relative : qAsConst(links))
@@ -622,6 +627,7 @@ void CBatchCommand::skipUpToDateFiles()
             // record.
             upToDate = true;
             state.record(file->output, now);
+            stateChanged = true;
         }
         if (upToDate) {
             file->result = Batch_File_struct::Skipped;
@@ -635,7 +641,7 @@ void CBatchCommand::skipUpToDateFiles()
 // time, not correctness: an output it does not match is converted again.
 void CBatchCommand::recordConvertedFiles()
 {
-    bool changed = false;
+    bool changed = stateChanged;
     for (int i = 0; i < report.fileCount() && i < sources.size(); ++i) {
         const Batch_File_struct *file = report.fileAt(i);
         if (file->result != Batch_File_struct::Converted)

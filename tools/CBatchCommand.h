@@ -97,6 +97,7 @@ private:
     QDateTime libraryModified; // of a catalogue file on disk; invalid for the built-in one
     QString librarySource; // the catalogue's canonical path, or its resource path
     CBatchState state; // what the outputs in OUTDIR were made from
+    bool stateChanged = false; // outputs adopted into the record before the run
     QVector<Batch_Source_struct> sources; // per report index, before the run
     QVector<int> workOrder; // report indices, the largest input first
     std::atomic<int> nextFile {0};

@@ -1,5 +1,6 @@
 #include "CBatchState.h"
 
+#include "CConvertCommand.h"
 #include "CConvertUtils.h"
 
 #include <QCoreApplication>
@@ -108,12 +109,12 @@ Batch_Source_struct CBatchState::describeSources(
 {
     Batch_Source_struct source;
     const QFileInfo inputInfo(input);
-    source.input = inputInfo.canonicalFilePath();
+    source.input = CConvertCommand::fileIdentity(input);
     source.inputSize = inputInfo.exists() ? inputInfo.size() : -1;
     source.inputModified = modifiedMs(inputInfo);
     if (!xsde.isEmpty()) {
         const QFileInfo xsdeInfo(xsde);
-        source.xsde = xsdeInfo.canonicalFilePath();
+        source.xsde = CConvertCommand::fileIdentity(xsde);
         source.xsdeModified = modifiedMs(xsdeInfo);
     }
     source.settings = settings;

@@ -19,8 +19,9 @@ QString tr(const char *text)
 namespace {
 
 // The elements the readers walk: SDEDocument > first Pages > Page > first
-// SDEObjects > Type > SDE, and below an SDE (a container) its first
-// SDEObjects and the first SDEObjects of its first UnFoldViewsData.
+// SDEObjects > Type > SDE, and below a container's SDE its content: the
+// first SDEObjects of a 310, the first SDEObjects of the first
+// UnFoldViewsData of a 323.
 enum class Kind { Other, Document, Pages, Page, Objects, Type, Object, Unfolded };
 
 Kind kindOf(const QStringRef &name)
@@ -35,9 +36,9 @@ Kind kindOf(const QStringRef &name)
     return Kind::Other;
 }
 
-// Whether a child of `parent` lies on the readers' path; `first` says it is
-// the parent's first child of its kind.
-bool isRead(Kind parent, Kind child, bool first)
+// Whether a child of `parent` (of type `typeIndex` for an SDE) lies on the
+// readers' path; `first` says it is the parent's first child of its kind.
+bool isRead(Kind parent, int typeIndex, Kind child, bool first)
 {
     switch (child) {
     case Kind::Pages:
@@ -45,10 +46,11 @@ bool isRead(Kind parent, Kind child, bool first)
     case Kind::Page:
         return parent == Kind::Pages;
     case Kind::Objects:
-        return (parent == Kind::Page || parent == Kind::Object || parent == Kind::Unfolded)
+        return (parent == Kind::Page || (parent == Kind::Object && typeIndex == 310)
+                   || parent == Kind::Unfolded)
             && first;
     case Kind::Unfolded:
-        return parent == Kind::Object && first;
+        return parent == Kind::Object && typeIndex == 323 && first;
     case Kind::Type:
         return parent == Kind::Objects;
     case Kind::Object:
@@ -69,7 +71,7 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
     {
         Kind kind = Kind::Other;
         bool read = false; // on the path the readers walk
-        int typeIndex = 0; // of a Type
+        int typeIndex = 0; // of a Type, and of an SDE its type's
         unsigned childrenSeen = 0; // one bit per kind of child met so far
     };
     QFile file(path);
@@ -95,7 +97,8 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
         } else if (levels.last().read) {
             Level &parent = levels.last();
             const unsigned bit = 1u << unsigned(level.kind);
-            level.read = isRead(parent.kind, level.kind, !(parent.childrenSeen & bit));
+            level.read
+                = isRead(parent.kind, parent.typeIndex, level.kind, !(parent.childrenSeen & bit));
             parent.childrenSeen |= bit;
             if (level.read && level.kind == Kind::Pages) {
                 pages = true;
@@ -105,8 +108,11 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
             if (level.read && level.kind == Kind::Type)
                 level.typeIndex
                     = reader.attributes().value(QLatin1String("typ")).toString().toInt();
-            if (level.read && level.kind == Kind::Object && !object(parent.typeIndex))
-                return pages;
+            if (level.read && level.kind == Kind::Object) {
+                level.typeIndex = parent.typeIndex;
+                if (!object(parent.typeIndex))
+                    return pages;
+            }
         }
         levels.append(level);
     }

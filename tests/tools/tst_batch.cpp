@@ -38,16 +38,21 @@ const char schemeB[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SDEObjects></Page></Pages></SDEDocument>
 )";
 
-// One unknown object on the page and two inside a container (typ 310),
-// one of them in its unfolded view.
+// One unknown object on the page, one inside a container of typ 310 and one
+// in the unfolded view of a typ 323; the content a typ 7 object carries is
+// not read by the converter, and not counted.
 const char schemeWithContainer[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <SDEDocument><Pages><Page title="D" sSize="100 100"><SDEObjects>
   <Type typ="9999"><SDE sTag="1"/></Type>
   <Type typ="310"><SDE sTag="2" nodes="1 2"><SDEObjects>
     <Type typ="9999"><SDE sTag="3"/></Type>
-  </SDEObjects><UnFoldViewsData><SDEObjects>
-    <Type typ="9999"><SDE sTag="4"/></Type>
+  </SDEObjects></SDE></Type>
+  <Type typ="323"><SDE sTag="4" nodes="1 2"><UnFoldViewsData><SDEObjects>
+    <Type typ="9999"><SDE sTag="5"/></Type>
   </SDEObjects></UnFoldViewsData></SDE></Type>
+  <Type typ="7"><SDE sTag="6"><SDEObjects>
+    <Type typ="9999"><SDE sTag="7"/></Type>
+  </SDEObjects></SDE></Type>
 </SDEObjects></Page></Pages></SDEDocument>
 )";
 
@@ -374,6 +379,8 @@ void tst_batch::upToDateOutputsAreSkipped()
     // A skipped output is left exactly as it was.
     if (results.at(1) == QLatin1String("skipped"))
         QCOMPARE(ModusTest::readFile(bOutput), bBefore);
+    // Also a run that converted nothing keeps the record of what it found.
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/.modus2sivra-batch.json")));
 
     // The record now knows every output: a third run skips them all.
     arguments.removeAll(QStringLiteral("--force"));
@@ -820,6 +827,9 @@ void tst_batch::everyEntryIsConvertedOrReported()
         = ::open((windowsFolder + "/scheme.xml").constData(), O_CREAT | O_WRONLY, 0644);
     QVERIFY(inFolder >= 0);
     ::close(inFolder);
+    // A link to a folder is not followed, and said so.
+    QVERIFY(QFile::link(
+        dir.filePath(QStringLiteral("elsewhere")), archive + QStringLiteral("/linked")));
     // A link met before the file it points to, which a later input holds.
     write(dir.filePath(QStringLiteral("later/target.xml")), schemeC);
     QVERIFY(QFile::link(
@@ -837,7 +847,7 @@ void tst_batch::everyEntryIsConvertedOrReported()
         QStringList({QStringLiteral("out.sivra.xml"), QStringLiteral("s1.sivra.xml"),
             QStringLiteral("target.sivra.xml")}));
     const QJsonObject json = readReport(report);
-    QCOMPARE(json.value(QStringLiteral("files")).toArray().size(), 9);
+    QCOMPARE(json.value(QStringLiteral("files")).toArray().size(), 10);
     const auto entry = [&json](const char *name) {
         const QJsonObject file = fileEntry(json, QString::fromUtf8(name));
         return file.value(QStringLiteral("result")).toString() + QLatin1Char(' ')
@@ -857,6 +867,8 @@ void tst_batch::everyEntryIsConvertedOrReported()
     QVERIFY2(entry("-7").startsWith(QStringLiteral("failed the folder name is not valid")),
         qPrintable(entry("-7")));
     QCOMPARE(entry("/target.xml"), QStringLiteral("converted "));
+    QVERIFY2(entry("/linked").startsWith(QStringLiteral("skipped a symbolic link to a folder")),
+        qPrintable(entry("/linked")));
     QVERIFY2(entry("/early.xml").startsWith(QStringLiteral("skipped the same file as ")),
         qPrintable(entry("/early.xml")));
 }
