@@ -326,7 +326,7 @@ void CBatchCommand::addRefused(const QString &path, const QString &relative, con
     file->reason = reason;
 }
 
-void CBatchCommand::addFolder(const QString &folder)
+void CBatchCommand::addFolder(const QString &folder, QVector<QPair<QString, QString>> *links)
 {
     const QDir root(QFileInfo(folder).absoluteFilePath());
     const auto relativeOf
@@ -342,7 +342,7 @@ void CBatchCommand::addFolder(const QString &folder)
     // of every input (collectFiles), so a file met both under its own name
     // and through a link keeps its own name.
     QStringList files;
-    QStringList links;
+    QStringList fileLinks;
     QStringList unreadable;
     QStringList undecodable;
     QStringList undecodableFolders;
@@ -385,10 +385,10 @@ void CBatchCommand::addFolder(const QString &folder)
             continue;
         }
         if (isXmlFileName(it.fileName()) && !isEarlierOutput(path))
-            (info.isSymLink() ? links : files) << relativeOf(info);
+            (info.isSymLink() ? fileLinks : files) << relativeOf(info);
     }
     files.sort();
-    links.sort();
+    fileLinks.sort();
     unreadable.sort();
     undecodable.sort();
     undecodableFolders.sort();
@@ -412,25 +412,25 @@ void CBatchCommand::addFolder(const QString &folder)
     }
     for (const QString &relative : qAsConst(files))
         addInput(inFolder(relative), relative);
-    for (const QString &relative : qAsConst(links))
-        laterLinks.append({inFolder(relative), relative});
+    for (const QString &relative : qAsConst(fileLinks))
+        links->append({inFolder(relative), relative});
 }
 
 void CBatchCommand::collectFiles()
 {
     canonicalOutputDir = QFileInfo(options.outputDir).canonicalFilePath();
+    QVector<QPair<QString, QString>> links; // taken after every input's files
     for (const QString &input : qAsConst(options.inputs)) {
         const QFileInfo info(input);
         if (info.isDir())
-            addFolder(input);
+            addFolder(input, &links);
         else if (info.isSymLink() && info.exists())
-            laterLinks.append({input, info.fileName()});
+            links.append({input, info.fileName()});
         else
             addInput(input, info.fileName());
     }
-    for (const auto &link : qAsConst(laterLinks))
+    for (const auto &link : qAsConst(links))
         addInput(link.first, link.second);
-    laterLinks.clear();
 }
 
 // The report must not take the place of an input or an output.
@@ -627,7 +627,6 @@ void CBatchCommand::skipUpToDateFiles()
             // record.
             upToDate = true;
             state.record(file->output, now);
-            stateChanged = true;
         }
         if (upToDate) {
             file->result = Batch_File_struct::Skipped;
@@ -641,7 +640,6 @@ void CBatchCommand::skipUpToDateFiles()
 // time, not correctness: an output it does not match is converted again.
 void CBatchCommand::recordConvertedFiles()
 {
-    bool changed = stateChanged;
     for (int i = 0; i < report.fileCount() && i < sources.size(); ++i) {
         const Batch_File_struct *file = report.fileAt(i);
         if (file->result != Batch_File_struct::Converted)
@@ -649,10 +647,9 @@ void CBatchCommand::recordConvertedFiles()
         Batch_Source_struct source = sources.at(i);
         CBatchState::describeOutput(file->output, &source);
         state.record(file->output, source);
-        changed = true;
     }
     QString error;
-    if (changed && !state.save(&error))
+    if (state.isModified() && !state.save(&error))
         print(stderr, tr("modus2sivra: warning: %1").arg(error));
 }
 

@@ -59,7 +59,9 @@ private:
     int parseArguments(const QStringList &arguments);
     int checkLibrary();
     void collectFiles();
-    void addFolder(const QString &folder);
+    // Adds the folder's files; its symbolic links to files go to `links`
+    // (path, relative path), to be added after every input's files.
+    void addFolder(const QString &folder, QVector<QPair<QString, QString>> *links);
     void addInput(const QString &path, const QString &relative);
     void addRefused(const QString &path, const QString &relative, const QString &reason);
     bool isEarlierOutput(const QString &path) const;
@@ -88,7 +90,6 @@ private:
     Options options;
     CBatchReport report;
     QHash<QString, QString> seenInputs; // canonical path -> absolute path first met
-    QVector<QPair<QString, QString>> laterLinks; // symbolic links: path, relative
     QHash<QString, QString> outputOwners; // absolute output path -> input
     QString canonicalOutputDir;
     // Folder -> lower-case file name -> the file's own name, for XSDE files
@@ -97,7 +98,6 @@ private:
     QDateTime libraryModified; // of a catalogue file on disk; invalid for the built-in one
     QString librarySource; // the catalogue's canonical path, or its resource path
     CBatchState state; // what the outputs in OUTDIR were made from
-    bool stateChanged = false; // outputs adopted into the record before the run
     QVector<Batch_Source_struct> sources; // per report index, before the run
     QVector<int> workOrder; // report indices, the largest input first
     std::atomic<int> nextFile {0};

@@ -77,6 +77,7 @@ void CBatchState::load(const QString &folder)
     outputDir = QFileInfo(folder).absoluteFilePath();
     path = pathIn(folder);
     entries.clear();
+    modified = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -147,4 +148,5 @@ bool CBatchState::isCurrent(const QString &output, const Batch_Source_struct &no
 void CBatchState::record(const QString &output, const Batch_Source_struct &source)
 {
     entries.insert(key(output), source);
+    modified = true;
 }

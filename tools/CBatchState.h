@@ -49,6 +49,8 @@ public:
     // Whether the output's entry equals what it would be made from now.
     bool isCurrent(const QString &output, const Batch_Source_struct &now) const;
     void record(const QString &output, const Batch_Source_struct &source);
+    // Whether entries were recorded since the record was loaded.
+    bool isModified() const { return modified; }
 
 private:
     QString key(const QString &output) const;
@@ -56,6 +58,7 @@ private:
     QString path;
     QString outputDir;
     QHash<QString, Batch_Source_struct> entries; // output relative to OUTDIR
+    bool modified = false;
 };
 
 #endif // CBATCHSTATE_H

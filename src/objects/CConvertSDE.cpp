@@ -459,19 +459,17 @@ void CConvertSDE::fillStartLinks(const QDomElement &sde)
     startLinkTarget(sde, converter, &linkTarget);
 }
 
-bool CConvertSDE::startLinkTarget(
+void CConvertSDE::startLinkTarget(
     const QDomElement &owner, CSchModusConverter *converter, QString *target)
 {
     const auto translated = [converter](const QString &word) {
         return converter ? converter->getTranslate(word) : word;
     };
-    bool found = false;
     for (QDomElement link = owner.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
          link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
         if (link.attribute(QStringLiteral("type")) != QLatin1String("9")
             || translated(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
             continue;
-        found = true;
         QString data = link.attribute(QStringLiteral("data"));
         data.remove(QLatin1Char('<'));
         const QStringList parts = data.split(QLatin1Char('>'));
@@ -485,7 +483,6 @@ bool CConvertSDE::startLinkTarget(
         if (backslash >= 0)
             target->truncate(backslash);
     }
-    return found;
 }
 
 void CConvertSDE::fillTech(const QDomElement &sde)

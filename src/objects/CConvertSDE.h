@@ -40,10 +40,10 @@ public:
     void fillParamText(const QDomElement &sde);
     void fillKAStyles(const QDomElement &sde);
     void fillStartLinks(const QDomElement &sde);
-    // Target of the last "StartLinks" child of type 9 named "Link" (after
-    // translation); empty when it names neither a page nor an element.
-    // Returns false when the element has no such child.
-    static bool startLinkTarget(
+    // Sets *target to the target of the last "StartLinks" child of type 9
+    // named "Link" (after translation), empty when it names neither a page
+    // nor an element; without such a child *target keeps its value.
+    static void startLinkTarget(
         const QDomElement &owner, CSchModusConverter *converter, QString *target);
 
     void serializeOneObject(QDomDocument doc, QDomElement objectElement);

@@ -160,11 +160,7 @@ private slots:
 
 void tst_CDomTextWriter::writesInputsAsSaveDoes_data()
 {
-    QTest::addColumn<QString>("path");
-    const QStringList files
-        = ModusTest::xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(TESTS_DIR)});
-    QVERIFY(!files.isEmpty());
-    ModusTest::addPathRows(files);
+    QVERIFY(ModusTest::addCorpusRows() > 0);
 }
 
 // The whole document and its element (what the copy of the input writes),

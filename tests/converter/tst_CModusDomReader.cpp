@@ -184,11 +184,7 @@ private slots:
 
 void tst_CModusDomReader::buildsTheTreeOfSetContent_data()
 {
-    QTest::addColumn<QString>("path");
-    const QStringList files
-        = ModusTest::xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(TESTS_DIR)});
-    QVERIFY(!files.isEmpty());
-    ModusTest::addPathRows(files);
+    QVERIFY(ModusTest::addCorpusRows() > 0);
 }
 
 void tst_CModusDomReader::buildsTheTreeOfSetContent()

@@ -220,6 +220,17 @@ inline void addPathRows(const QStringList &paths)
         QTest::newRow(qPrintable(repository.relativeFilePath(path))) << path;
 }
 
+// A "path" column with one row per .xml file of the examples and the tests:
+// the corpus that readers and writers are checked on. Returns the rows added.
+inline int addCorpusRows()
+{
+    QTest::addColumn<QString>("path");
+    const QStringList files
+        = xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(TESTS_DIR)});
+    addPathRows(files);
+    return files.size();
+}
+
 // The elements of one tag name anywhere in the document, by their "id"; of
 // two with the same id the later one is kept.
 inline QHash<QString, QDomElement> elementsById(const QDomDocument &document, const QString &tag)
