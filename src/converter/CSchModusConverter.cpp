@@ -1,5 +1,6 @@
 #include "CSchModusConverter.h"
 
+#include "CConversionAudit.h"
 #include "CConvertColorStyle.h"
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
@@ -99,6 +100,7 @@ CSchModusConverter::CSchModusConverter() : QObject(nullptr)
     diagnostika = new CConvertDiagnostika(this);
     sivraXSDE = new CConvertSivraXSDE(this);
     sivraAddLinks = new CConvertSivraAddLinks(this);
+    audit = new CConversionAudit();
     initDefault();
 }
 
@@ -131,6 +133,7 @@ void CSchModusConverter::clear()
     releaseComponent(diagnostika, true);
     releaseComponent(sivraXSDE, true);
     releaseComponent(sivraAddLinks, true);
+    releaseComponent(audit, true);
     // Emptied by clearScheme already.
     releaseComponent(pages, false);
     releaseComponent(detailLevels, false);
@@ -207,6 +210,7 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     mode = inputFileName.contains(QLatin1String("XStyle"), Qt::CaseInsensitive) ? 2 : 1;
     resetSchemeAttributes();
     lastRun = Run_Statistics_struct();
+    audit->beginRun(inputPath, outputPath);
 
     emit signalConvertSchemeProgress(5);
     if (!libraryIsUsable() || !readFile(inputPath)) {

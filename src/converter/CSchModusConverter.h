@@ -11,6 +11,7 @@
 
 #include "CModusDomReader.h"
 
+class CConversionAudit;
 class CConvertColorStyle;
 class CConvertSDE;
 class CConvertCustomElement;
@@ -101,6 +102,9 @@ public:
     int lastErrorLine = 0;
     int lastErrorColumn = 0;
     Run_Statistics_struct lastRun;
+    // What became of every input object in the last run; kept until the next
+    // run starts (owned).
+    CConversionAudit *audit = nullptr;
 
     // When set, every run also binds line ends to the terminals of the
     // objects at their ends, attaches connection points to the buses they
