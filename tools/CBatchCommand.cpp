@@ -2,9 +2,11 @@
 
 #include "CBatchProgress.h"
 #include "CConvertCommand.h"
+#include "CConsole.h"
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
 #include "CModusSurvey.h"
+#include "CRunInputs.h"
 
 #include "CConvertDiagnostika.h"
 #include "CSchLibrary.h"
@@ -40,8 +42,7 @@ QString tr(const char *text)
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
+    CConsole::printLine(stream, text);
 }
 
 // Set by the first SIGINT or SIGTERM; the workers take no new file after it.
@@ -217,14 +218,18 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, CConvertCommand::helpText(parser, QStringLiteral("batch")));
+        CConsole::printText(stdout, CConvertCommand::helpText(parser, QStringLiteral("batch")));
         return Success;
     }
+    const QString emptyOption = CConvertCommand::optionWithEmptyValue(
+        parser, {outputDirOption, reportOption, xsdeDirOption, libraryOption});
+    if (!emptyOption.isEmpty())
+        return fail(emptyOption, CConvertCommand::emptyValueReason(), UsageError);
     options.inputs = parser.positionalArguments().mid(1);
     options.outputDir = parser.value(outputDirOption);
     if (options.inputs.isEmpty() || options.outputDir.isEmpty()) {
         print(stderr, tr("modus2sivra: batch needs at least one INPUT and -d OUTDIR"));
-        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("batch")));
+        CConsole::printText(stderr, CConvertCommand::helpText(parser, QStringLiteral("batch")));
         return UsageError;
     }
     bool ok = false;
@@ -402,8 +407,7 @@ void CBatchCommand::addFolder(const QString &folder, QVector<QPair<QString, QStr
             tr("the folder name is not valid in the system's encoding, so nothing in it is "
                "converted; rename the folder"));
     for (const QString &relative : qAsConst(undecodable))
-        addRefused(inFolder(relative), relative,
-            tr("the file name is not valid in the system's encoding; rename the file"));
+        addRefused(inFolder(relative), relative, CConsole::undecodableNameReason());
     folderLinks.sort();
     for (const QString &relative : qAsConst(folderLinks)) {
         Batch_File_struct *file = report.addFile(inFolder(relative), relative, QString());
@@ -433,33 +437,46 @@ void CBatchCommand::collectFiles()
         addInput(link.first, link.second);
 }
 
-// The report must not take the place of an input or an output.
-int CBatchCommand::checkReportPath() const
+// What the run reads, and the record it keeps: no output of the run, no
+// report may replace any of them.
+CRunInputs CBatchCommand::runInputs() const
 {
-    if (options.reportPath.isEmpty())
-        return Success;
-    const QStringList reports = {options.reportPath, CBatchReport::htmlPath(options.reportPath)};
-    for (const QString &path : reports) {
-        for (const QString &other :
-            {options.libraryPath, librarySource, CBatchState::pathIn(options.outputDir)}) {
-            if (!other.isEmpty() && !other.startsWith(QLatin1Char(':'))
-                && CConvertCommand::isSameFile(path, other))
-                return fail(path, tr("the report would overwrite %1").arg(other), UsageError);
-        }
-    }
+    CRunInputs inputs;
     for (int i = 0; i < report.fileCount(); ++i) {
         const Batch_File_struct *file = report.fileAt(i);
-        for (const QString &path : reports) {
-            if (CConvertCommand::isSameFile(path, file->input))
-                return fail(path, tr("the report would overwrite the input %1").arg(file->input),
-                    UsageError);
-            if (!file->xsde.isEmpty() && CConvertCommand::isSameFile(path, file->xsde))
-                return fail(path, tr("the report would overwrite the XSDE file %1").arg(file->xsde),
-                    UsageError);
-            if (!file->output.isEmpty() && CConvertCommand::isSameFile(path, file->output))
-                return fail(path,
-                    tr("the report would overwrite the output of %1").arg(file->input), UsageError);
-        }
+        inputs.add(file->input, tr("the input %1"));
+        inputs.add(file->xsde, tr("the XSDE file %1"));
+    }
+    if (!options.xsdeDir.isEmpty())
+        inputs.addFolder(options.xsdeDir, tr("the file %1 of the XSDE folder"));
+    for (const QString &catalogue : {options.libraryPath, librarySource}) {
+        if (!catalogue.startsWith(QLatin1Char(':')))
+            inputs.add(catalogue, tr("the catalogue %1"));
+    }
+    inputs.add(CBatchState::pathIn(options.outputDir), tr("the batch's record %1"));
+    return inputs;
+}
+
+// Decided before anything is written: an output or a report that is one
+// of the run's inputs (by any name, through any link) ends the batch.
+int CBatchCommand::checkOutputPaths() const
+{
+    const CRunInputs inputs = runInputs();
+    CRunInputs outputs;
+    QString replaced;
+    for (int i = 0; i < report.fileCount(); ++i) {
+        const Batch_File_struct *file = report.fileAt(i);
+        if (file->output.isEmpty() || file->result != Batch_File_struct::Pending)
+            continue;
+        if (inputs.wouldReplace(file->output, &replaced))
+            return fail(file->output, tr("the output would overwrite %1").arg(replaced), UsageError);
+        outputs.add(file->output, tr("the output of %1").arg(file->input));
+    }
+    if (options.reportPath.isEmpty())
+        return Success;
+    for (const QString &path : {options.reportPath, CBatchReport::htmlPath(options.reportPath)}) {
+        if (inputs.wouldReplace(path, &replaced) || outputs.wouldReplace(path, &replaced))
+            return fail(path, tr("the report would overwrite %1").arg(replaced), UsageError);
     }
     return Success;
 }
@@ -477,9 +494,9 @@ int CBatchCommand::run(const QStringList &arguments)
     QElapsedTimer clock;
     clock.start();
     collectFiles();
-    const int reportChecked = checkReportPath();
-    if (reportChecked != Success)
-        return reportChecked;
+    const int pathsChecked = checkOutputPaths();
+    if (pathsChecked != Success)
+        return pathsChecked;
     state.load(options.outputDir);
     skipUpToDateFiles();
     planWorkOrder();
@@ -717,17 +734,14 @@ void CBatchCommand::convertOne(CSchModusConverter &converter, int index, Batch_F
     file->result = Batch_File_struct::Failed;
     if (!CInputCheck::check(file->input, &file->reason, options.maxInputSize))
         return;
-    if (CConvertCommand::isSameFile(file->input, file->output)) {
-        file->reason = tr("the output would overwrite the input");
-        return;
-    }
     if (!converter.library->errorText().isEmpty()) {
         file->reason = converter.library->errorText();
         return;
     }
     const QString folder = QFileInfo(file->output).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        file->reason = tr("cannot create the folder %1").arg(folder);
+    QString reason;
+    if (!CConsole::makeFolder(folder, &reason)) {
+        file->reason = tr("cannot create the folder %1: %2").arg(folder, reason);
         return;
     }
     // The index is emptied at the end of every run, so it is loaded right

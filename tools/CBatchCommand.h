@@ -3,6 +3,7 @@
 
 #include "CBatchReport.h"
 #include "CBatchState.h"
+#include "CRunInputs.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -69,7 +70,8 @@ private:
     // each matched exactly first, then ignoring letter case. Empty for none.
     QString xsdePathFor(const QString &relative);
     QString fileInFolder(const QString &folder, const QString &name);
-    int checkReportPath() const;
+    CRunInputs runInputs() const;
+    int checkOutputPaths() const;
     void skipUpToDateFiles();
     void recordConvertedFiles();
     QString runSettings() const;

@@ -1,9 +1,11 @@
 #include "CConvertCommand.h"
 
+#include "CConsole.h"
 #include "CConsoleProgress.h"
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
 #include "CModusSurvey.h"
+#include "CRunInputs.h"
 
 #include "CConvertDiagnostika.h"
 #include "CSchLibrary.h"
@@ -12,6 +14,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,8 +26,7 @@ QString tr(const char *text)
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
+    CConsole::printLine(stream, text);
 }
 
 } // namespace
@@ -56,6 +59,26 @@ QString CConvertCommand::helpText(const QCommandLineParser &parser, const QStrin
     if (at >= 0 && at < text.indexOf(QLatin1Char('\n')))
         text.replace(at, parserOrder.size(), QStringLiteral(" %1 [options]").arg(command));
     return text;
+}
+
+QString CConvertCommand::optionWithEmptyValue(
+    const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        if (!parser.isSet(option))
+            continue;
+        const QStringList values = parser.values(option);
+        if (std::any_of(values.begin(), values.end(), [](const QString &v) { return v.isEmpty(); })) {
+            const QString name = option.names().constFirst();
+            return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        }
+    }
+    return QString();
+}
+
+QString CConvertCommand::emptyValueReason()
+{
+    return tr("the value is empty: give the name of a file or folder");
 }
 
 int CConvertCommand::fail(const QString &file, const QString &reason, int code)
@@ -97,15 +120,19 @@ int CConvertCommand::run(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, helpText(parser, QStringLiteral("convert")));
+        CConsole::printText(stdout, helpText(parser, QStringLiteral("convert")));
         return Success;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
         print(stderr, tr("modus2sivra: convert takes exactly one INPUT file"));
-        print(stderr, helpText(parser, QStringLiteral("convert")));
+        CConsole::printText(stderr, helpText(parser, QStringLiteral("convert")));
         return UsageError;
     }
+    const QString emptyOption
+        = optionWithEmptyValue(parser, {outputOption, libraryOption, xsdeOption});
+    if (!emptyOption.isEmpty())
+        return fail(emptyOption, emptyValueReason(), UsageError);
     Options options;
     options.input = positional.at(1);
     options.output = parser.isSet(outputOption) ? parser.value(outputOption)
@@ -125,16 +152,25 @@ int CConvertCommand::convert(const Options &options)
     const QString &output = options.output;
     const QString &libraryPath = options.libraryPath;
     QString reason;
+    if (CConsole::isUndecodableArgument(input))
+        return fail(input, CConsole::undecodableNameReason(), ConversionFailed);
     if (!CInputCheck::check(input, &reason, options.maxInputSize))
         return fail(input, reason, ConversionFailed);
-    if (isSameFile(input, output))
-        return fail(output, tr("the output would overwrite the input"), ConversionFailed);
 
     CSchModusConverter converter;
     if (!libraryPath.isEmpty())
         converter.library->load(libraryPath);
     if (!converter.library->errorText().isEmpty())
         return fail(converter.library->sourcePath(), converter.library->errorText(), LibraryFailed);
+
+    CRunInputs inputs;
+    inputs.add(input, tr("the input"));
+    inputs.add(options.xsdePath, tr("the XSDE file %1"));
+    if (!converter.library->sourcePath().startsWith(QLatin1Char(':')))
+        inputs.add(converter.library->sourcePath(), tr("the catalogue %1"));
+    QString replaced;
+    if (inputs.wouldReplace(output, &replaced))
+        return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);
 
     // The index is emptied at the end of every run, so it is loaded right
     // before the run that uses it.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+class QCommandLineOption;
 class QCommandLineParser;
 class CSchModusConverter;
 
@@ -26,6 +27,12 @@ public:
     // are given: "modus2sivra COMMAND [options] ...", since the command comes
     // first and its options after it.
     static QString helpText(const QCommandLineParser &parser, const QString &command);
+    // The first of `options` given with an empty value ("--xsde ''"), as it
+    // is written on the command line ("--xsde"); empty when there is none.
+    // An empty name names no file: it is wrong usage, not the current folder.
+    static QString optionWithEmptyValue(
+        const QCommandLineParser &parser, const QList<QCommandLineOption> &options);
+    static QString emptyValueReason();
 
     int run(const QStringList &arguments);
 

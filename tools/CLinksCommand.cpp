@@ -1,5 +1,7 @@
 #include "CLinksCommand.h"
 #include "CConvertCommand.h"
+#include "CConsole.h"
+#include "CRunInputs.h"
 
 #include "CConvertSivraAddLinks.h"
 #include "CConvertSivraXSDE.h"
@@ -21,8 +23,7 @@ QString tr(const char *text)
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
+    CConsole::printLine(stream, text);
 }
 
 } // namespace
@@ -87,18 +88,21 @@ int CLinksCommand::run(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("links"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, CConvertCommand::helpText(parser, QStringLiteral("links")));
+        CConsole::printText(stdout, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return Success;
     }
+    const QString emptyOption = CConvertCommand::optionWithEmptyValue(parser, {outputOption});
+    if (!emptyOption.isEmpty())
+        return fail(emptyOption, CConvertCommand::emptyValueReason(), UsageError);
     const QStringList inputs = parser.positionalArguments().mid(1);
     if (inputs.isEmpty()) {
         print(stderr, tr("modus2sivra: links needs at least one XSDE file"));
-        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
+        CConsole::printText(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return UsageError;
     }
     if (!parser.isSet(outputOption) && !parser.isSet(findOption)) {
         print(stderr, tr("modus2sivra: links needs -o OUTPUT or --find EQUIP"));
-        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
+        CConsole::printText(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return UsageError;
     }
 
@@ -114,8 +118,14 @@ int CLinksCommand::run(const QStringList &arguments)
                 UsageError);
     }
     const QString output = parser.value(outputOption);
-    if (parser.isSet(outputOption) && outputIsInput(output, inputs))
-        return fail(output, tr("the output would overwrite an input"), Failed);
+    if (parser.isSet(outputOption)) {
+        CRunInputs files;
+        for (const QString &input : inputs)
+            files.add(input, tr("the XSDE file %1"));
+        QString replaced;
+        if (files.wouldReplace(output, &replaced))
+            return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);
+    }
 
     const QStringList files = distinctFiles(inputs);
     const int readCount = readFiles(links, files);
@@ -132,15 +142,6 @@ int CLinksCommand::run(const QStringList &arguments)
             code = Failed;
     }
     return code;
-}
-
-bool CLinksCommand::outputIsInput(const QString &output, const QStringList &inputs)
-{
-    for (const QString &input : inputs) {
-        if (CConvertCommand::isSameFile(input, output))
-            return true;
-    }
-    return false;
 }
 
 QStringList CLinksCommand::distinctFiles(const QStringList &paths)
@@ -186,6 +187,8 @@ int CLinksCommand::find(CConvertSivraAddLinks &links, const QString &equip)
 int CLinksCommand::save(CConvertSivraAddLinks &links, const QString &output)
 {
     if (!links.saveFile(output))
-        return fail(output, tr("cannot write the equipment-links document"), Failed);
+        return fail(output,
+            tr("cannot write the equipment-links document: %1").arg(links.lastWriteError),
+            Failed);
     return Success;
 }

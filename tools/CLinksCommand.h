@@ -40,7 +40,6 @@ private:
     int readFiles(CConvertSivraAddLinks &links, const QStringList &paths);
     int find(CConvertSivraAddLinks &links, const QString &equip);
     int save(CConvertSivraAddLinks &links, const QString &output);
-    static bool outputIsInput(const QString &output, const QStringList &inputs);
     int fail(const QString &subject, const QString &reason, int code);
 };
 

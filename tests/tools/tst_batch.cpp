@@ -172,6 +172,8 @@ private slots:
     void outputsInsideTheInputFolderAreNoInputs();
     void everyEntryIsConvertedOrReported();
     void kindChosenByTheNameIsQuestioned();
+    void outputMayNotReplaceAnInput_data();
+    void outputMayNotReplaceAnInput();
     void reportMayNotReplaceInputsOrOutputs_data();
     void reportMayNotReplaceInputsOrOutputs();
 };
@@ -671,6 +673,17 @@ void tst_batch::refusedBeforeStarting_data()
     QTest::newRow("missing XSDE folder") << QStringList(
         {in, d, outDir, QStringLiteral("--xsde-dir"), QStringLiteral("/nonexistent/xsde")})
                                          << QByteArray() << 64;
+    // An empty name names no file or folder.
+    QTest::newRow("empty output folder") << QStringList({in, d, QString()}) << QByteArray() << 64;
+    QTest::newRow("empty report name")
+        << QStringList({in, d, outDir, QStringLiteral("--report"), QString()}) << QByteArray()
+        << 64;
+    QTest::newRow("empty XSDE folder name")
+        << QStringList({in, d, outDir, QStringLiteral("--xsde-dir"), QString()}) << QByteArray()
+        << 64;
+    QTest::newRow("empty catalogue name")
+        << QStringList({in, d, outDir, QStringLiteral("--library"), QString()}) << QByteArray()
+        << 64;
     QTest::newRow("missing catalogue") << QStringList(
         {in, d, outDir, QStringLiteral("--library"), QStringLiteral("/nonexistent/library.xml")})
                                        << QByteArray() << 2;
@@ -906,6 +919,65 @@ void tst_batch::reportMayNotReplaceInputsOrOutputs()
     QVERIFY2(
         result.err.contains(QStringLiteral("the report would overwrite")), qPrintable(result.err));
     QCOMPARE(ModusTest::readFile(target), before);
+}
+
+void tst_batch::outputMayNotReplaceAnInput_data()
+{
+    // The file out/a.sivra.xml is made before the run: a link to one of the
+    // run's files (below the test's folder).
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("overwritten");
+    QTest::newRow("hard link to an input") << true << "archive/sub/b.XML"
+                                           << "the input";
+    QTest::newRow("symbolic link to an input") << false << "archive/a.xml"
+                                               << "the input";
+    QTest::newRow("symbolic link to the XSDE file") << false << "xsde/a.xsde"
+                                                    << "the XSDE file";
+    QTest::newRow("hard link to another file of the XSDE folder")
+        << true << "xsde/unused.xsde"
+        << "the file";
+    QTest::newRow("symbolic link to the catalogue") << false << "catalogue.xml"
+                                                    << "the catalogue";
+}
+
+// Refused before anything is written: no output, no record, no report.
+void tst_batch::outputMayNotReplaceAnInput()
+{
+    QFETCH(bool, hardLink);
+    QFETCH(QString, target);
+    QFETCH(QString, overwritten);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
+    QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
+    const QByteArray xsde
+        = ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"));
+    write(dir.filePath(QStringLiteral("xsde/a.xsde")), xsde);
+    write(dir.filePath(QStringLiteral("xsde/unused.xsde")), xsde);
+    QVERIFY(QDir().mkpath(out));
+    const QString output = out + QStringLiteral("/a.sivra.xml");
+    const QString targetPath = dir.filePath(target);
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(targetPath).constData(),
+                     QFile::encodeName(output).constData()),
+            0);
+    else
+        QVERIFY(QFile::link(targetPath, output));
+    const QByteArray before = ModusTest::readFile(targetPath);
+
+    const Result result = run({archive, QStringLiteral("-d"), out, QStringLiteral("--library"),
+        catalogue, QStringLiteral("--xsde-dir"), dir.filePath(QStringLiteral("xsde")),
+        QStringLiteral("--report"), dir.filePath(QStringLiteral("report.json"))});
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: %1: the output would overwrite %2")
+                                       .arg(output, overwritten)),
+        qPrintable(result.err));
+    QCOMPARE(result.err.trimmed().count(QLatin1Char('\n')), 0);
+    QCOMPARE(ModusTest::readFile(targetPath), before);
+    QCOMPARE(filesBelow(out), QStringList {QStringLiteral("a.sivra.xml")});
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("report.json"))));
 }
 
 // The file name alone decides between scheme and style file; when the
