@@ -1,5 +1,6 @@
 #include "CBatchCommand.h"
 
+#include "CBatchLock.h"
 #include "CBatchProgress.h"
 #include "CConvertCommand.h"
 #include "CConsole.h"
@@ -454,6 +455,7 @@ CRunInputs CBatchCommand::runInputs() const
             inputs.add(catalogue, tr("the catalogue %1"));
     }
     inputs.add(CBatchState::pathIn(options.outputDir), tr("the batch's record %1"));
+    inputs.add(CBatchLock::pathIn(options.outputDir), tr("the batch's lock file %1"));
     return inputs;
 }
 
@@ -497,6 +499,19 @@ int CBatchCommand::run(const QStringList &arguments)
     const int pathsChecked = checkOutputPaths();
     if (pathsChecked != Success)
         return pathsChecked;
+    // Held until the batch returns: from reading the record to writing it.
+    CBatchLock lock;
+    QString lockReason;
+    switch (lock.lock(options.outputDir, &lockReason)) {
+    case CBatchLock::Result::Locked:
+        break;
+    case CBatchLock::Result::Busy:
+        print(stderr, tr("modus2sivra: another batch is running in %1").arg(options.outputDir));
+        return SomeFailed;
+    case CBatchLock::Result::Failed:
+        return fail(CBatchLock::pathIn(options.outputDir),
+            tr("cannot lock the output folder: %1").arg(lockReason), SomeFailed);
+    }
     state.load(options.outputDir);
     skipUpToDateFiles();
     planWorkOrder();

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +175,7 @@ private slots:
     void kindChosenByTheNameIsQuestioned();
     void outputMayNotReplaceAnInput_data();
     void outputMayNotReplaceAnInput();
+    void anotherBatchOnTheSameFolderIsRefused();
     void reportMayNotReplaceInputsOrOutputs_data();
     void reportMayNotReplaceInputsOrOutputs();
 };
@@ -978,6 +980,32 @@ void tst_batch::outputMayNotReplaceAnInput()
     QCOMPARE(ModusTest::readFile(targetPath), before);
     QCOMPARE(filesBelow(out), QStringList {QStringLiteral("a.sivra.xml")});
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("report.json"))));
+}
+
+// While one batch holds OUTDIR (here the test's own process holds the
+// batch's lock) a second one writes nothing there and says why; once the
+// first has ended, the folder is free again.
+void tst_batch::anotherBatchOnTheSameFolderIsRefused()
+{
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QByteArray lockPath = QFile::encodeName(out + QStringLiteral("/.modus2sivra-batch.lock"));
+    const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0644);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const Result refused = run({archive, QStringLiteral("-d"), out});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.err.trimmed(), QStringLiteral("modus2sivra: another batch is running in %1").arg(out));
+    QCOMPARE(filesBelow(out), QStringList());
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/.modus2sivra-batch.json")));
+
+    ::close(held);
+    const Result after = run({archive, QStringLiteral("-d"), out});
+    QCOMPARE(after.exitCode, 0);
+    QCOMPARE(filesBelow(out).size(), 3);
 }
 
 // The file name alone decides between scheme and style file; when the
