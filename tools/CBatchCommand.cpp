@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <chrono>
@@ -650,17 +649,13 @@ void CBatchCommand::skipUpToDateFiles()
             continue;
         Batch_Source_struct now = sources.at(i);
         CBatchState::describeOutput(file->output, &now);
-        bool upToDate = false;
-        if (state.knows(file->output)) {
-            upToDate = state.isCurrent(file->output, now);
-        } else if (isUpToDate(file)) {
-            // An output this batch has no record of (written by convert or
-            // by an older version) judged by its dates; from now on by the
-            // record.
-            upToDate = true;
-            state.record(file->output, now);
-        }
-        if (upToDate) {
+        // An output the record does not know (written by convert, by an
+        // older version, or with the record deleted) is converted again: it
+        // records its input's time to the second only and not its size, so
+        // another input copied there in the same second would pass for its
+        // own. Adding the size to the document would change the output
+        // format; one more conversion costs less than a wrong result.
+        if (state.isCurrent(file->output, now)) {
             file->result = Batch_File_struct::Skipped;
             file->reason = tr("output is up to date");
         }
@@ -683,54 +678,6 @@ void CBatchCommand::recordConvertedFiles()
     QString error;
     if (state.isModified() && !state.save(&error))
         print(stderr, tr("modus2sivra: warning: %1").arg(error));
-}
-
-bool CBatchCommand::isUpToDate(const Batch_File_struct *file) const
-{
-    const QFileInfo input(file->input);
-    const QFileInfo output(file->output);
-    if (!input.isFile() || !output.isFile())
-        return false;
-    const QDateTime written = output.lastModified();
-    if (written <= input.lastModified())
-        return false;
-    // A newer XSDE file or element catalogue changes the result as much as
-    // a newer input.
-    if (libraryModified.isValid() && written <= libraryModified)
-        return false;
-    if (!file->xsde.isEmpty() && written <= QFileInfo(file->xsde).lastModified())
-        return false;
-    // The output must also come from this input as it is now (another
-    // input converted into the same place, an input replaced by an older
-    // copy, record another time), and be whole.
-    return recordedInputTime(file->output) == CSchModusConverter::inputTimeStamp(file->input)
-        && outputLooksComplete(file->output);
-}
-
-bool CBatchCommand::outputLooksComplete(const QString &outputPath)
-{
-    QFile file(outputPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 64)
-        return false;
-    file.seek(file.size() - 64);
-    const QByteArray tail = file.read(64).trimmed();
-    return tail.endsWith("</Sivra_Document>") || tail.endsWith("</Sivra_StyleOfScheme>");
-}
-
-QString CBatchCommand::recordedInputTime(const QString &outputPath)
-{
-    QFile file(outputPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QXmlStreamReader reader(&file);
-    if (!reader.readNextStartElement())
-        return QString();
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const char *name : {"lastModifiedXSDE", "lastModifiedXStyle"}) {
-        if (attributes.hasAttribute(QLatin1String(name)))
-            return attributes.value(QLatin1String(name)).toString();
-    }
-    return QString();
 }
 
 QString CBatchCommand::conversionFailure(const CSchModusConverter &converter)

@@ -314,6 +314,10 @@ void tst_batch::upToDateOutputsAreSkipped_data()
     // (also what another input converted into the same place looks like).
     QTest::newRow("input replaced by an older copy")
         << QStringLiteral("older a") << QStringList() << QStringList({converted, skipped, skipped});
+    // Copied in the same millisecond: its size tells it apart.
+    QTest::newRow("input replaced keeping its time")
+        << QStringLiteral("replace a keeping its time") << QStringList()
+        << QStringList({converted, skipped, skipped});
     QTest::newRow("output edited since") << QStringLiteral("edit b's output") << QStringList()
                                          << QStringList({skipped, converted, skipped});
     QTest::newRow("same catalogue")
@@ -324,11 +328,17 @@ void tst_batch::upToDateOutputsAreSkipped_data()
     QTest::newRow("another option than last time")
         << QString() << QStringList({QStringLiteral("--bind-terminals")}) << allConverted;
     // Outputs the batch has no record of (made by convert, or by an older
-    // version) are judged by their dates and by being whole.
+    // version) hold their input's time to the second and not its size:
+    // whole and newer than their inputs, they are still converted again.
     QTest::newRow("no record, outputs newer")
-        << QStringLiteral("forget") << QStringList() << allSkipped;
-    QTest::newRow("no record, b's output cut short") << QStringLiteral(
-        "forget, cut b's output") << QStringList() << QStringList({skipped, converted, skipped});
+        << QStringLiteral("forget") << QStringList() << allConverted;
+    QTest::newRow("no record, b's output cut short")
+        << QStringLiteral("forget, cut b's output") << QStringList() << allConverted;
+    // Another archive copied in the same second under the same names, the
+    // record gone: its older outputs must not pass for the new inputs'.
+    QTest::newRow("no record, another input of the same time")
+        << QStringLiteral("forget, replace a keeping its time") << QStringList()
+        << allConverted;
 }
 
 void tst_batch::upToDateOutputsAreSkipped()
@@ -363,6 +373,11 @@ void tst_batch::upToDateOutputsAreSkipped()
         QVERIFY(setModified(catalogue, QDateTime::currentDateTime()));
     if (change.startsWith(QLatin1String("forget")))
         QVERIFY(QFile::remove(out + QStringLiteral("/.modus2sivra-batch.json")));
+    if (change.endsWith(QLatin1String("replace a keeping its time"))) {
+        const QDateTime time = QFileInfo(a).lastModified();
+        write(a, schemeB);
+        QVERIFY(setModified(a, time));
+    }
     if (change.endsWith(QLatin1String("cut b's output"))) {
         const QByteArray whole = ModusTest::readFile(bOutput);
         QFile cut(bOutput);
