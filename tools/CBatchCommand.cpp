@@ -260,10 +260,11 @@ int CBatchCommand::checkLibrary()
 {
     // Each worker loads its own copy; this one only says whether they can.
     CSchLibrary library;
-    if (!options.libraryPath.isEmpty())
-        library.load(options.libraryPath);
-    if (!library.errorText().isEmpty())
-        return fail(library.sourcePath(), library.errorText(), LibraryFailed);
+    QString file;
+    const QString reason
+        = CConvertCommand::loadCatalogue(library, options.libraryPath, options.maxInputSize, &file);
+    if (!reason.isEmpty())
+        return fail(file, reason, LibraryFailed);
     const QFileInfo source(library.sourcePath());
     librarySource = library.sourcePath();
     if (!library.sourcePath().startsWith(QLatin1Char(':')) && source.isFile()) {
@@ -599,6 +600,8 @@ void CBatchCommand::work(CBatchProgress &progress)
     // one file after the other.
     CSchModusConverter converter;
     converter.bindTerminals = options.bindTerminals;
+    converter.maxInputSize = options.maxInputSize;
+    converter.library->maxInputSize = options.maxInputSize;
     if (!options.libraryPath.isEmpty())
         converter.library->load(options.libraryPath);
     while (!stopRequested()) {

@@ -81,6 +81,23 @@ QString CConvertCommand::emptyValueReason()
     return tr("the value is empty: give the name of a file or folder");
 }
 
+QString CConvertCommand::loadCatalogue(
+    CSchLibrary &library, const QString &path, qint64 maxInputSize, QString *file)
+{
+    library.maxInputSize = maxInputSize;
+    *file = path;
+    QString reason = CLinksCommand::sizeLimitFailure(path, maxInputSize);
+    if (!reason.isEmpty())
+        return reason;
+    if (!path.isEmpty())
+        library.load(path);
+    *file = library.sourcePath();
+    if (!library.errorText().isEmpty())
+        return library.errorText();
+    // A catalogue named by the environment is read when the library is made.
+    return CLinksCommand::sizeLimitFailure(library.sourcePath(), maxInputSize);
+}
+
 int CConvertCommand::fail(const QString &file, const QString &reason, int code)
 {
     print(stderr, QStringLiteral("modus2sivra: %1: %2").arg(file, reason));
@@ -158,10 +175,12 @@ int CConvertCommand::convert(const Options &options)
         return fail(input, reason, ConversionFailed);
 
     CSchModusConverter converter;
-    if (!libraryPath.isEmpty())
-        converter.library->load(libraryPath);
-    if (!converter.library->errorText().isEmpty())
-        return fail(converter.library->sourcePath(), converter.library->errorText(), LibraryFailed);
+    converter.maxInputSize = options.maxInputSize;
+    QString catalogueFile;
+    const QString catalogueReason
+        = loadCatalogue(*converter.library, libraryPath, options.maxInputSize, &catalogueFile);
+    if (!catalogueReason.isEmpty())
+        return fail(catalogueFile, catalogueReason, LibraryFailed);
 
     CRunInputs inputs;
     inputs.add(input, tr("the input"));

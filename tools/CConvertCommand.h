@@ -8,6 +8,7 @@
 
 class QCommandLineOption;
 class QCommandLineParser;
+class CSchLibrary;
 class CSchModusConverter;
 
 // "modus2sivra convert INPUT [-o OUTPUT] [--library FILE]": converts one file
@@ -33,6 +34,12 @@ public:
     static QString optionWithEmptyValue(
         const QCommandLineParser &parser, const QList<QCommandLineOption> &options);
     static QString emptyValueReason();
+
+    // Loads the catalogue at `path` into `library` (the default one for an
+    // empty path) under the input-size limit. Empty on success, otherwise
+    // why it cannot be used, with *file naming the catalogue file.
+    static QString loadCatalogue(
+        CSchLibrary &library, const QString &path, qint64 maxInputSize, QString *file);
 
     int run(const QStringList &arguments);
 

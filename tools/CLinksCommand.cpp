@@ -1,6 +1,7 @@
 #include "CLinksCommand.h"
 #include "CConvertCommand.h"
 #include "CConsole.h"
+#include "CInputCheck.h"
 #include "CRunInputs.h"
 
 #include "CConvertSivraAddLinks.h"
@@ -39,8 +40,23 @@ QString CLinksCommand::readErrorReason(const QString &text, int line, int column
     return reason.isEmpty() ? tr("cannot be read") : reason;
 }
 
+QString CLinksCommand::sizeLimitFailure(const QString &path, qint64 limit)
+{
+    // The built-in catalogue (a Qt resource) is part of the tool, not an input.
+    const QFileInfo info(path);
+    if (limit <= 0 || path.startsWith(QLatin1Char(':')) || !info.isFile() || info.size() <= limit)
+        return QString();
+    return CInputCheck::sizeLimitReason(info.size(), limit);
+}
+
 bool CLinksCommand::loadXsde(CSchModusConverter &converter, const QString &path, QString *error)
 {
+    const QString tooLarge = sizeLimitFailure(path, converter.maxInputSize);
+    if (!tooLarge.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, tooLarge);
+        return false;
+    }
     if (!converter.sivraXSDE) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, tr("no XSDE index"));
@@ -82,8 +98,12 @@ int CLinksCommand::run(const QStringList &arguments)
     const QCommandLineOption findOption(QStringLiteral("find"),
         tr("Print the files that refer to the equipment identifier EQUIP."),
         QStringLiteral("EQUIP"));
+    const QCommandLineOption maxInputSizeOption(QStringLiteral("max-input-size"),
+        tr("Refuse XSDE files larger than SIZE (bytes, or with K, M, G; default 512M)."),
+        QStringLiteral("SIZE"), QStringLiteral("512M"));
     parser.addOption(outputOption);
     parser.addOption(findOption);
+    parser.addOption(maxInputSizeOption);
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("links"), parser.errorText(), UsageError);
@@ -105,6 +125,10 @@ int CLinksCommand::run(const QStringList &arguments)
         CConsole::printText(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return UsageError;
     }
+
+    if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &maxInputSize))
+        return fail(QStringLiteral("--max-input-size"),
+            tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
 
     CConvertSivraAddLinks links(nullptr);
     const QString equip = parser.value(findOption);
@@ -165,6 +189,11 @@ int CLinksCommand::readFiles(CConvertSivraAddLinks &links, const QStringList &pa
         QString text;
         int line = -1;
         int column = -1;
+        const QString tooLarge = sizeLimitFailure(path, maxInputSize);
+        if (!tooLarge.isEmpty()) {
+            fail(path, tooLarge, Failed);
+            continue;
+        }
         if (!links.readOneFile(path, QFileInfo(path).fileName(), &text, &line, &column)) {
             fail(path, readErrorReason(text, line, column), Failed);
             continue;

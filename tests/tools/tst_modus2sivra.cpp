@@ -61,6 +61,8 @@ private slots:
     void helpAndVersion_data();
     void helpAndVersion();
     void inputSizeLimit();
+    void inputSizeLimitCoversEveryFileRead_data();
+    void inputSizeLimitCoversEveryFileRead();
     void inputSizeMessage_data();
     void inputSizeMessage();
     void convertWithXsde();
@@ -474,6 +476,70 @@ void tst_modus2sivra::inputSizeLimit()
                      QStringLiteral("lots")})
                  .exitCode,
         64);
+}
+
+void tst_modus2sivra::inputSizeLimitCoversEveryFileRead_data()
+{
+    // INPUT (a scheme under the limit), XSDE (a 4.6 KiB XSDE file),
+    // CATALOGUE (a 16.7 KiB catalogue file), XSDEDIR (a folder holding
+    // XSDE as INPUT's XSDE file) and OUT stand for files; the limit is 2K.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("libraryVariable");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("refused"); // the file the message names
+
+    QTest::newRow("convert --xsde") << QStringList {"convert", "INPUT", "-o", "OUT", "--xsde", "XSDE"}
+                                    << QByteArray() << 1 << "XSDE";
+    QTest::newRow("convert --library")
+        << QStringList {"convert", "INPUT", "-o", "OUT", "--library", "CATALOGUE"} << QByteArray()
+        << 2 << "CATALOGUE";
+    QTest::newRow("convert, catalogue from the environment")
+        << QStringList {"convert", "INPUT", "-o", "OUT"} << QByteArray("CATALOGUE") << 2
+        << "CATALOGUE";
+    QTest::newRow("batch --xsde-dir") << QStringList {"batch", "INPUT", "-d", "OUT", "--xsde-dir", "XSDEDIR"}
+                                      << QByteArray() << 1 << "XSDEDIR";
+    QTest::newRow("batch --library")
+        << QStringList {"batch", "INPUT", "-d", "OUT", "--library", "CATALOGUE"} << QByteArray()
+        << 2 << "CATALOGUE";
+    QTest::newRow("links -o") << QStringList {"links", "-o", "OUT", "XSDE"} << QByteArray() << 1
+                              << "XSDE";
+}
+
+// One ceiling for every file a run reads, not only for the scheme.
+void tst_modus2sivra::inputSizeLimitCoversEveryFileRead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, libraryVariable);
+    QFETCH(int, exitCode);
+    QFETCH(QString, refused);
+    QTemporaryDir run_dir;
+    const QString input = ModusTest::writeFixture(run_dir, QStringLiteral("s.xml"), smallScheme);
+    const QString xsdeDir = run_dir.filePath(QStringLiteral("xsde"));
+    QVERIFY(QDir().mkpath(xsdeDir));
+    const QString xsde = xsdeDir + QStringLiteral("/s.xsde");
+    QVERIFY(QFile::copy(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), xsde));
+    const QString catalogue = run_dir.filePath(QStringLiteral("catalogue.xml"));
+    QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
+    const QString out = run_dir.filePath(QStringLiteral("out"));
+    const QMap<QString, QString> files = {{QStringLiteral("INPUT"), input},
+        {QStringLiteral("XSDE"), xsde}, {QStringLiteral("CATALOGUE"), catalogue},
+        {QStringLiteral("XSDEDIR"), xsdeDir}, {QStringLiteral("OUT"), out}};
+    for (QString &argument : arguments)
+        argument = files.value(argument, argument);
+    if (!libraryVariable.isEmpty())
+        libraryVariable = QFile::encodeName(catalogue);
+    const QString refusedFile = refused == QLatin1String("XSDEDIR") ? xsde : files.value(refused);
+
+    const Result result
+        = run(arguments + QStringList {QStringLiteral("--max-input-size"), QStringLiteral("2K")},
+            libraryVariable);
+    QCOMPARE(result.exitCode, exitCode);
+    const QString messages = result.err + result.out;
+    QVERIFY2(messages.contains(refusedFile + QStringLiteral(": is ")), qPrintable(messages));
+    QVERIFY2(messages.contains(QStringLiteral("more than the input-size limit of 2 KiB")),
+        qPrintable(messages));
+    QVERIFY(!QFileInfo::exists(out) || QFileInfo(out).isDir());
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/s.sivra.xml")));
 }
 
 void tst_modus2sivra::inputSizeMessage_data()
