@@ -2,8 +2,8 @@
 
 #include "CBatchLock.h"
 #include "CBatchProgress.h"
-#include "CConvertCommand.h"
 #include "CConsole.h"
+#include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
 #include "CModusSurvey.h"
@@ -471,7 +471,8 @@ int CBatchCommand::checkOutputPaths() const
         if (file->output.isEmpty() || file->result != Batch_File_struct::Pending)
             continue;
         if (inputs.wouldReplace(file->output, &replaced))
-            return fail(file->output, tr("the output would overwrite %1").arg(replaced), UsageError);
+            return fail(
+                file->output, tr("the output would overwrite %1").arg(replaced), UsageError);
         outputs.add(file->output, tr("the output of %1").arg(file->input));
     }
     if (options.reportPath.isEmpty())

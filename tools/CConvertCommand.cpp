@@ -68,7 +68,8 @@ QString CConvertCommand::optionWithEmptyValue(
         if (!parser.isSet(option))
             continue;
         const QStringList values = parser.values(option);
-        if (std::any_of(values.begin(), values.end(), [](const QString &v) { return v.isEmpty(); })) {
+        if (std::any_of(
+                values.begin(), values.end(), [](const QString &v) { return v.isEmpty(); })) {
             const QString name = option.names().constFirst();
             return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
         }

@@ -337,8 +337,7 @@ void tst_batch::upToDateOutputsAreSkipped_data()
     // Another archive copied in the same second under the same names, the
     // record gone: its older outputs must not pass for the new inputs'.
     QTest::newRow("no record, another input of the same time")
-        << QStringLiteral("forget, replace a keeping its time") << QStringList()
-        << allConverted;
+        << QStringLiteral("forget, replace a keeping its time") << QStringList() << allConverted;
 }
 
 void tst_batch::upToDateOutputsAreSkipped()
@@ -951,9 +950,8 @@ void tst_batch::outputMayNotReplaceAnInput_data()
                                                << "the input";
     QTest::newRow("symbolic link to the XSDE file") << false << "xsde/a.xsde"
                                                     << "the XSDE file";
-    QTest::newRow("hard link to another file of the XSDE folder")
-        << true << "xsde/unused.xsde"
-        << "the file";
+    QTest::newRow("hard link to another file of the XSDE folder") << true << "xsde/unused.xsde"
+                                                                  << "the file";
     QTest::newRow("symbolic link to the catalogue") << false << "catalogue.xml"
                                                     << "the catalogue";
 }
@@ -1013,7 +1011,8 @@ void tst_batch::anotherBatchOnTheSameFolderIsRefused()
 
     const Result refused = run({archive, QStringLiteral("-d"), out});
     QCOMPARE(refused.exitCode, 1);
-    QCOMPARE(refused.err.trimmed(), QStringLiteral("modus2sivra: another batch is running in %1").arg(out));
+    QCOMPARE(refused.err.trimmed(),
+        QStringLiteral("modus2sivra: another batch is running in %1").arg(out));
     QCOMPARE(filesBelow(out), QStringList());
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/.modus2sivra-batch.json")));
 

@@ -226,8 +226,9 @@ void tst_modus2sivra::outputMayNotOverwriteInput()
     QCOMPARE(result.exitCode, 64);
     const QStringList lines = result.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QStringLiteral("modus2sivra: %1: the output would overwrite %2")
-                                          .arg(target, overwritten)),
+    QVERIFY2(
+        lines.first().startsWith(QStringLiteral("modus2sivra: %1: the output would overwrite %2")
+                                     .arg(target, overwritten)),
         qPrintable(result.err));
     QCOMPARE(ModusTest::readFile(target), before);
     QCOMPARE(ModusTest::readFile(input), QByteArray(smallScheme));
@@ -251,12 +252,14 @@ void tst_modus2sivra::emptyValuesAreWrongUsage()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, option);
-    const QString input = ModusTest::writeFixture(dir, QStringLiteral("empty-value.xml"), smallScheme);
+    const QString input
+        = ModusTest::writeFixture(dir, QStringLiteral("empty-value.xml"), smallScheme);
     arguments.replaceInStrings(QRegularExpression(QStringLiteral("^INPUT$")), input);
 
     const Result result = run(arguments);
     QCOMPARE(result.exitCode, 64);
-    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: %1: the value is empty").arg(option)),
+    QVERIFY2(
+        result.err.startsWith(QStringLiteral("modus2sivra: %1: the value is empty").arg(option)),
         qPrintable(result.err));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("empty-value.sivra.xml"))));
 }
@@ -266,8 +269,8 @@ void tst_modus2sivra::failedWriteToStandardOutput_data()
     QTest::addColumn<QStringList>("arguments"); // INPUT, XSDE and OUT stand for files
     QTest::newRow("convert summary") << QStringList {"convert", "INPUT", "-o", "OUT.sivra.xml"};
     QTest::newRow("batch summary") << QStringList {"batch", "INPUT", "-d", "OUT"};
-    QTest::newRow("links --find")
-        << QStringList {"links", "--find", "C0E003EE1B4D4C8E9F10A00000000006", "XSDE"};
+    QTest::newRow("links --find") << QStringList {
+        "links", "--find", "C0E003EE1B4D4C8E9F10A00000000006", "XSDE"};
     QTest::newRow("version") << QStringList {"--version"};
 }
 
@@ -278,8 +281,8 @@ void tst_modus2sivra::failedWriteToStandardOutput()
     QTemporaryDir run_dir;
     const QString input = ModusTest::writeFixture(run_dir, QStringLiteral("s.xml"), smallScheme);
     arguments.replaceInStrings(QRegularExpression(QStringLiteral("^INPUT$")), input);
-    arguments.replaceInStrings(
-        QRegularExpression(QStringLiteral("^XSDE$")), QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"));
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^XSDE$")),
+        QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"));
     arguments.replaceInStrings(QStringLiteral("OUT"), run_dir.filePath(QStringLiteral("out")));
 
     QProcess process;
@@ -356,7 +359,8 @@ void tst_modus2sivra::undecodableInputName()
     result.exitCode = process.exitCode();
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.contains(QStringLiteral("the file name is not valid in the system's encoding")),
+    QVERIFY2(
+        result.err.contains(QStringLiteral("the file name is not valid in the system's encoding")),
         qPrintable(result.err));
 }
 
@@ -488,16 +492,16 @@ void tst_modus2sivra::inputSizeLimitCoversEveryFileRead_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("refused"); // the file the message names
 
-    QTest::newRow("convert --xsde") << QStringList {"convert", "INPUT", "-o", "OUT", "--xsde", "XSDE"}
-                                    << QByteArray() << 1 << "XSDE";
+    QTest::newRow("convert --xsde") << QStringList {"convert", "INPUT", "-o", "OUT", "--xsde",
+        "XSDE"} << QByteArray() << 1 << "XSDE";
     QTest::newRow("convert --library")
         << QStringList {"convert", "INPUT", "-o", "OUT", "--library", "CATALOGUE"} << QByteArray()
         << 2 << "CATALOGUE";
-    QTest::newRow("convert, catalogue from the environment")
-        << QStringList {"convert", "INPUT", "-o", "OUT"} << QByteArray("CATALOGUE") << 2
-        << "CATALOGUE";
-    QTest::newRow("batch --xsde-dir") << QStringList {"batch", "INPUT", "-d", "OUT", "--xsde-dir", "XSDEDIR"}
-                                      << QByteArray() << 1 << "XSDEDIR";
+    QTest::newRow("convert, catalogue from the environment") << QStringList {"convert", "INPUT",
+        "-o", "OUT"} << QByteArray("CATALOGUE") << 2 << "CATALOGUE";
+    QTest::newRow("batch --xsde-dir")
+        << QStringList {"batch", "INPUT", "-d", "OUT", "--xsde-dir", "XSDEDIR"} << QByteArray() << 1
+        << "XSDEDIR";
     QTest::newRow("batch --library")
         << QStringList {"batch", "INPUT", "-d", "OUT", "--library", "CATALOGUE"} << QByteArray()
         << 2 << "CATALOGUE";
