@@ -1,6 +1,8 @@
 #ifndef CCONVERTCOMMAND_H
 #define CCONVERTCOMMAND_H
 
+#include "CRunInputs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +56,7 @@ private:
         bool bindTerminals = false;
     };
 
+    static CRunInputs runInputs(const Options &options, const CSchLibrary &library);
     int convert(const Options &options);
     void printSummary(CSchModusConverter &converter, const QString &input, const QString &output);
     int fail(const QString &file, const QString &reason, int code);
