@@ -46,11 +46,6 @@ QString CConvertCommand::fileIdentity(const QString &path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-bool CConvertCommand::isSameFile(const QString &a, const QString &b)
-{
-    return fileIdentity(a) == fileIdentity(b);
-}
-
 QString CConvertCommand::helpText(const QCommandLineParser &parser, const QString &command)
 {
     QString text = parser.helpText();

@@ -25,7 +25,6 @@ public:
     // canonical path of an existing file (symbolic links and ".." resolved),
     // otherwise the absolute path.
     static QString fileIdentity(const QString &path);
-    static bool isSameFile(const QString &a, const QString &b);
     // The parser's help text with the usage line in the order the arguments
     // are given: "modus2sivra COMMAND [options] ...", since the command comes
     // first and its options after it.
