@@ -3,6 +3,7 @@
 
 #include "CBatchReport.h"
 #include "CBatchState.h"
+#include "CXsdeFinder.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -59,16 +60,9 @@ private:
     int parseArguments(const QStringList &arguments);
     int checkLibrary();
     void collectFiles();
-    // Adds the folder's files; its symbolic links to files go to `links`
-    // (path, relative path), to be added after every input's files.
-    void addFolder(const QString &folder, QVector<QPair<QString, QString>> *links);
     void addInput(const QString &path, const QString &relative);
     void addRefused(const QString &path, const QString &relative, const QString &reason);
     bool isEarlierOutput(const QString &path) const;
-    // DIR/<relative path with base name>.xsde, else DIR/<base name>.xsde;
-    // each matched exactly first, then ignoring letter case. Empty for none.
-    QString xsdePathFor(const QString &relative);
-    QString fileInFolder(const QString &folder, const QString &name);
     int checkReportPath() const;
     void skipUpToDateFiles();
     void recordConvertedFiles();
@@ -92,9 +86,7 @@ private:
     QHash<QString, QString> seenInputs; // canonical path -> absolute path first met
     QHash<QString, QString> outputOwners; // absolute output path -> input
     QString canonicalOutputDir;
-    // Folder -> lower-case file name -> the file's own name, for XSDE files
-    // whose name differs from the scheme's in letter case only.
-    QHash<QString, QHash<QString, QString>> folderListings;
+    CXsdeFinder xsdeFinder; // of --xsde-dir
     QDateTime libraryModified; // of a catalogue file on disk; invalid for the built-in one
     QString librarySource; // the catalogue's canonical path, or its resource path
     CBatchState state; // what the outputs in OUTDIR were made from
