@@ -61,11 +61,12 @@ bool isRead(Kind parent, int typeIndex, Kind child, bool first)
 }
 
 // Walks the objects of a Modus document the way the page and container
-// readers meet them, calling `object` with each one's type index until it
-// returns false; says whether the document has pages. With `untilPages` the
-// walk ends where the pages begin.
-template<typename Visit>
-bool walkObjects(const QString &path, Visit object, bool untilPages = false)
+// readers meet them, calling `object` with each one's type index and the
+// reader at its start element until it returns false, and `child` with the
+// start element of each child of such an object. With `untilPages` the walk
+// ends where the pages begin.
+template<typename Visit, typename Child>
+CModusSurvey::Content walk(const QString &path, Visit object, Child child, bool untilPages)
 {
     struct Level
     {
@@ -74,10 +75,12 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
         int typeIndex = 0; // of a Type, and of an SDE its type's
         unsigned childrenSeen = 0; // one bit per kind of child met so far
     };
+    CModusSurvey::Content content;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bool pages = false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        content.error = tr("cannot be opened: %1").arg(file.errorString());
+        return content;
+    }
     QXmlStreamReader reader(&file);
     QVector<Level> levels;
     while (!reader.atEnd()) {
@@ -91,8 +94,12 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
         Level level;
         level.kind = kindOf(reader.name());
         if (levels.isEmpty()) {
-            if (level.kind != Kind::Document)
-                break;
+            if (level.kind != Kind::Document) {
+                content.error = tr("the document element is \"%1\", not \"SDEDocument\"")
+                                    .arg(reader.name().toString());
+                return content;
+            }
+            content.document = true;
             level.read = true;
         } else if (levels.last().read) {
             Level &parent = levels.last();
@@ -101,22 +108,39 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
                 = isRead(parent.kind, parent.typeIndex, level.kind, !(parent.childrenSeen & bit));
             parent.childrenSeen |= bit;
             if (level.read && level.kind == Kind::Pages) {
-                pages = true;
+                content.pages = true;
                 if (untilPages)
-                    return true;
+                    return content;
             }
             if (level.read && level.kind == Kind::Type)
                 level.typeIndex
                     = reader.attributes().value(QLatin1String("typ")).toString().toInt();
             if (level.read && level.kind == Kind::Object) {
                 level.typeIndex = parent.typeIndex;
-                if (!object(parent.typeIndex))
-                    return pages;
+                if (!object(parent.typeIndex, reader))
+                    return content;
+            } else if (parent.kind == Kind::Object) {
+                child(parent.typeIndex, reader);
             }
         }
         levels.append(level);
     }
-    return pages;
+    if (reader.hasError())
+        content.error = tr("not well-formed XML at line %1, column %2: %3")
+                            .arg(reader.lineNumber())
+                            .arg(reader.columnNumber())
+                            .arg(reader.errorString());
+    return content;
+}
+
+// The objects only; says whether the document has pages.
+template<typename Visit>
+bool walkObjects(const QString &path, Visit object, bool untilPages = false)
+{
+    return walk(
+        path, [&object](int typeIndex, const QXmlStreamReader &) { return object(typeIndex); },
+        [](int, const QXmlStreamReader &) {}, untilPages)
+        .pages;
 }
 
 } // namespace
@@ -139,9 +163,7 @@ QString CModusSurvey::kindMismatch(const QString &path, bool style)
     if (!style) {
         const bool pages = walkObjects(
             path, [](int) { return false; }, true);
-        return pages ? QString()
-                     : tr("holds no pages, so the scheme has no objects (a style file is "
-                          "recognised by \"XStyle\" in its name)");
+        return kindMismatchText(false, pages, 0);
     }
     bool any = false;
     walkObjects(path, [&any](int) {
@@ -155,7 +177,31 @@ QString CModusSurvey::kindMismatch(const QString &path, bool style)
         ++objects;
         return true;
     });
+    return kindMismatchText(true, true, objects);
+}
+
+QString CModusSurvey::kindMismatchText(bool style, bool pages, int objects)
+{
+    if (!style)
+        return pages ? QString()
+                     : tr("holds no pages, so the scheme has no objects (a style file is "
+                          "recognised by \"XStyle\" in its name; use --kind style to convert "
+                          "it as a style file)");
+    if (objects == 0)
+        return QString();
     return tr("converted as a style file because its name contains \"XStyle\": its %1 "
-              "objects on pages are not in the output")
+              "objects on pages are not in the output; use --kind scheme to convert it as a scheme")
         .arg(objects);
+}
+
+CModusSurvey::Content CModusSurvey::walk(
+    const QString &path, const ObjectVisitor &object, const ChildVisitor &child)
+{
+    return ::walk(
+        path,
+        [&object](int typeIndex, const QXmlStreamReader &reader) {
+            object(typeIndex, reader);
+            return true;
+        },
+        child, false);
 }

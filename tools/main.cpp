@@ -1,6 +1,7 @@
 #include "CBatchCommand.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
+#include "CSurveyCommand.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -19,6 +20,8 @@ const char usage[]
       "                         [--library FILE] [--force]\n"
       "       modus2sivra links -o OUTPUT XSDE...\n"
       "       modus2sivra links --find EQUIP XSDE...\n"
+      "       modus2sivra survey INPUT... [--xsde-dir DIR] [--library FILE] [--library-add FILE]\n"
+      "                          [--kind scheme|style|auto] [-j N] [--json] [--report FILE]\n"
       "       modus2sivra --help | --version\n"
       "\n"
       "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
@@ -62,6 +65,8 @@ int main(int argc, char *argv[])
         return CBatchCommand().run(arguments);
     if (command == QLatin1String("links"))
         return CLinksCommand().run(arguments);
+    if (command == QLatin1String("survey"))
+        return CSurveyCommand().run(arguments);
 
     std::fprintf(stderr, "modus2sivra: unknown command \"%s\"\n%s", qPrintable(command), usage);
     return CConvertCommand::UsageError;

@@ -113,6 +113,14 @@ public:
     // the plain run writes exactly what the drawing holds.
     bool bindTerminals = false;
 
+    // How a run decides between a scheme and a style file: by the file name
+    // (Auto: a name containing "XStyle" in any letter case is a style file),
+    // or as the host says, whatever the name.
+    enum class InputKind { Auto, Scheme, Style };
+    InputKind kind = InputKind::Auto;
+    // Whether the file at `path` is converted as a style file under `kind`.
+    static bool isStyleFile(const QString &path, InputKind kind);
+
     int typeCount = 0;
     QVector<CConvertType *> types; // owned
     QDomDocument modusDocument;
