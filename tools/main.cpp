@@ -1,4 +1,5 @@
 #include "CBatchCommand.h"
+#include "CCatalogueCommand.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
 #include "CSurveyCommand.h"
@@ -22,6 +23,7 @@ const char usage[]
       "       modus2sivra links --find EQUIP XSDE...\n"
       "       modus2sivra survey INPUT... [--xsde-dir DIR] [--library FILE] [--library-add FILE]\n"
       "                          [--kind scheme|style|auto] [-j N] [--json] [--report FILE]\n"
+      "       modus2sivra catalogue show | check FILE | init INPUT... -o FILE [--force]\n"
       "       modus2sivra --help | --version\n"
       "\n"
       "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
@@ -65,6 +67,8 @@ int main(int argc, char *argv[])
         return CBatchCommand().run(arguments);
     if (command == QLatin1String("links"))
         return CLinksCommand().run(arguments);
+    if (command == QLatin1String("catalogue"))
+        return CCatalogueCommand().run(arguments);
     if (command == QLatin1String("survey"))
         return CSurveyCommand().run(arguments);
 
