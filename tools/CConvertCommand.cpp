@@ -1,5 +1,6 @@
 #include "CConvertCommand.h"
 
+#include "CCommandOptions.h"
 #include "CConsoleProgress.h"
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
@@ -93,6 +94,7 @@ int CConvertCommand::run(const QStringList &arguments)
            "hidden conductors between touching terminals."));
     parser.addOption(maxInputSizeOption);
     parser.addOption(bindOption);
+    parser.addOptions({CCommandOptions::libraryAddOption(), CCommandOptions::kindOption()});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -113,6 +115,9 @@ int CConvertCommand::run(const QStringList &arguments)
     options.libraryPath = parser.value(libraryOption);
     options.xsdePath = parser.value(xsdeOption);
     options.bindTerminals = parser.isSet(bindOption);
+    options.libraryAddPath = parser.value(QStringLiteral("library-add"));
+    if (!CCommandOptions::readKind(parser, &options.kind))
+        return UsageError;
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
             tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
@@ -131,10 +136,12 @@ int CConvertCommand::convert(const Options &options)
         return fail(output, tr("the output would overwrite the input"), ConversionFailed);
 
     CSchModusConverter converter;
-    if (!libraryPath.isEmpty())
-        converter.library->load(libraryPath);
-    if (!converter.library->errorText().isEmpty())
+    if (!CCommandOptions::loadCatalogue(converter.library, libraryPath, options.libraryAddPath))
         return fail(converter.library->sourcePath(), converter.library->errorText(), LibraryFailed);
+    const QString catalogue = CCommandOptions::catalogueName(libraryPath, options.libraryAddPath);
+    for (const QString &warning : CCommandOptions::unknownClasses(*converter.library))
+        print(stderr, tr("modus2sivra: %1: warning: %2").arg(catalogue, warning));
+    converter.kind = options.kind;
 
     // The index is emptied at the end of every run, so it is loaded right
     // before the run that uses it.
@@ -167,7 +174,10 @@ int CConvertCommand::convert(const Options &options)
         return fail(input, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
     }
     printSummary(converter, input, output);
-    const QString warning = CModusSurvey::kindMismatch(input, converter.mode == 2);
+    print(stdout, tr("Catalogue: %1").arg(catalogue));
+    const QString warning = options.kind != CSchModusConverter::InputKind::Auto
+        ? QString()
+        : CModusSurvey::kindMismatch(input, converter.mode == 2);
     if (!warning.isEmpty())
         print(stderr, tr("modus2sivra: %1: warning: %2").arg(input, warning));
     return Success;

@@ -1,13 +1,14 @@
 #ifndef CCONVERTCOMMAND_H
 #define CCONVERTCOMMAND_H
 
+#include "CSchModusConverter.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <cstdio>
 
 class QCommandLineParser;
-class CSchModusConverter;
 
 // "modus2sivra convert INPUT [-o OUTPUT] [--library FILE]": converts one file
 // and prints a summary of what was converted and what was not.
@@ -35,6 +36,8 @@ private:
         QString input;
         QString output;
         QString libraryPath;
+        QString libraryAddPath; // layered over the built-in catalogue
+        CSchModusConverter::InputKind kind = CSchModusConverter::InputKind::Auto;
         QString xsdePath;
         qint64 maxInputSize = 0;
         bool bindTerminals = false;
