@@ -82,7 +82,8 @@ void CArchiveSurvey::surveyFile(Survey_File_struct *file, bool frameSizes)
         });
     file->broken = content.error;
     if (file->broken.isEmpty())
-        file->kindWarning = CModusSurvey::kindMismatchText(file->style, content.pages, file->objects);
+        file->kindWarning
+            = CModusSurvey::kindMismatchText(file->style, content.pages, file->objects);
 }
 
 void CArchiveSurvey::run(const QStringList &inputs, int jobs)

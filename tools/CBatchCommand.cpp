@@ -1,6 +1,7 @@
 #include "CBatchCommand.h"
 
 #include "CBatchProgress.h"
+#include "CCommandOptions.h"
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CInputListing.h"
@@ -134,7 +135,8 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
         tr("Refuse inputs larger than SIZE (bytes, or with K, M, G; default 512M)."),
         QStringLiteral("SIZE"), QStringLiteral("512M"));
     parser.addOptions({outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption,
-        forceOption, maxInputSizeOption, bindOption});
+        forceOption, maxInputSizeOption, bindOption, CCommandOptions::libraryAddOption(),
+        CCommandOptions::kindOption()});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
@@ -164,6 +166,9 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     options.libraryPath = parser.value(libraryOption);
     options.force = parser.isSet(forceOption);
     options.bindTerminals = parser.isSet(bindOption);
+    options.libraryAddPath = parser.value(QStringLiteral("library-add"));
+    if (!CCommandOptions::readKind(parser, &options.kind))
+        return UsageError;
     if (QFileInfo(options.outputDir).exists() && !QFileInfo(options.outputDir).isDir())
         return fail(options.outputDir, tr("the output folder is a file"), UsageError);
     if (!options.xsdeDir.isEmpty() && !QFileInfo(options.xsdeDir).isDir())
@@ -178,9 +183,7 @@ int CBatchCommand::checkLibrary()
 {
     // Each worker loads its own copy; this one only says whether they can.
     CSchLibrary library;
-    if (!options.libraryPath.isEmpty())
-        library.load(options.libraryPath);
-    if (!library.errorText().isEmpty())
+    if (!CCommandOptions::loadCatalogue(&library, options.libraryPath, options.libraryAddPath))
         return fail(library.sourcePath(), library.errorText(), LibraryFailed);
     const QFileInfo source(library.sourcePath());
     librarySource = library.sourcePath();
@@ -229,7 +232,7 @@ void CBatchCommand::addInput(const QString &path, const QString &relative)
     const QString output = outputPathFor(options.outputDir, relative);
     Batch_File_struct *file = report.addFile(path, relative, output);
     file->xsde = xsdeFinder.find(relative);
-    file->style = info.fileName().contains(QLatin1String("XStyle"), Qt::CaseInsensitive);
+    file->style = CSchModusConverter::isStyleFile(path, options.kind);
     const QString outputKey = QFileInfo(output).absoluteFilePath();
     const auto owner = outputOwners.constFind(outputKey);
     if (owner != outputOwners.constEnd()) {
@@ -274,8 +277,8 @@ int CBatchCommand::checkReportPath() const
         return Success;
     const QStringList reports = {options.reportPath, CBatchReport::htmlPath(options.reportPath)};
     for (const QString &path : reports) {
-        for (const QString &other :
-            {options.libraryPath, librarySource, CBatchState::pathIn(options.outputDir)}) {
+        for (const QString &other : {options.libraryPath, options.libraryAddPath, librarySource,
+                 CBatchState::pathIn(options.outputDir)}) {
             if (!other.isEmpty() && !other.startsWith(QLatin1Char(':'))
                 && CConvertCommand::isSameFile(path, other))
                 return fail(path, tr("the report would overwrite %1").arg(other), UsageError);
@@ -402,8 +405,8 @@ void CBatchCommand::work(CBatchProgress &progress)
     // one file after the other.
     CSchModusConverter converter;
     converter.bindTerminals = options.bindTerminals;
-    if (!options.libraryPath.isEmpty())
-        converter.library->load(options.libraryPath);
+    converter.kind = options.kind;
+    CCommandOptions::loadCatalogue(converter.library, options.libraryPath, options.libraryAddPath);
     while (!stopRequested()) {
         const int next = nextFile.fetch_add(1);
         if (next >= workOrder.size())
@@ -430,10 +433,18 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
 // built-in catalogue), a catalogue file, the options that change the output.
 QString CBatchCommand::runSettings() const
 {
-    return QStringLiteral("tool %1; catalogue %2 %3; bind-terminals %4")
-        .arg(CSchModusConverter::version(), librarySource)
-        .arg(libraryModified.isValid() ? libraryModified.toMSecsSinceEpoch() : 0)
-        .arg(options.bindTerminals ? 1 : 0);
+    QString settings = QStringLiteral("tool %1; catalogue %2 %3; bind-terminals %4")
+                           .arg(CSchModusConverter::version(), librarySource)
+                           .arg(libraryModified.isValid() ? libraryModified.toMSecsSinceEpoch() : 0)
+                           .arg(options.bindTerminals ? 1 : 0);
+    // Said only when used, so that the records of earlier runs stay valid.
+    if (!options.libraryAddPath.isEmpty())
+        settings += QStringLiteral("; catalogue added %1 %2")
+                        .arg(CConvertCommand::fileIdentity(options.libraryAddPath))
+                        .arg(QFileInfo(options.libraryAddPath).lastModified().toMSecsSinceEpoch());
+    if (options.kind != CSchModusConverter::InputKind::Auto)
+        settings += QStringLiteral("; kind %1").arg(int(options.kind));
+    return settings;
 }
 
 // Decided before the first file is converted, on this thread (file times
@@ -600,7 +611,8 @@ void CBatchCommand::convertOne(CSchModusConverter &converter, int index, Batch_F
     }
     if (!unknown.isEmpty())
         file->unknownObjects = CModusSurvey::countObjectsOfTypes(file->input, unknown);
-    file->warning = CModusSurvey::kindMismatch(file->input, file->style);
+    if (options.kind == CSchModusConverter::InputKind::Auto)
+        file->warning = CModusSurvey::kindMismatch(file->input, file->style);
 }
 
 void CBatchCommand::keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file)

@@ -5,6 +5,8 @@
 #include "CBatchState.h"
 #include "CXsdeFinder.h"
 
+#include "CSchModusConverter.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QPair>
@@ -16,7 +18,6 @@
 #include <atomic>
 
 class CBatchProgress;
-class CSchModusConverter;
 
 // "modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]
 // [--library FILE] [--force]": converts every Modus file of the folders and
@@ -51,6 +52,8 @@ private:
         QString reportPath;
         QString xsdeDir;
         QString libraryPath;
+        QString libraryAddPath; // layered over the catalogue
+        CSchModusConverter::InputKind kind = CSchModusConverter::InputKind::Auto;
         int jobs = 1;
         bool force = false;
         bool bindTerminals = false;

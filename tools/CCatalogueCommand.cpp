@@ -262,8 +262,8 @@ QByteArray CCatalogueCommand::starterCatalogue(const CArchiveSurvey &survey)
     const QByteArray end = "</SchemeElementLibrary>";
     const int at = text.lastIndexOf(end);
     if (!entries.isEmpty() && at >= 0)
-        text.insert(at, "    <!-- Types of the archive that this catalogue does not know -->"
-                + entries + "\n");
+        text.insert(at,
+            "    <!-- Types of the archive that this catalogue does not know -->" + entries + "\n");
     return text;
 }
 
@@ -335,8 +335,8 @@ int CCatalogueCommand::init(const QStringList &arguments)
     const QCommandLineOption forceOption(
         QStringLiteral("force"), tr("Replace FILE when it exists."));
     const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
-        tr("Read N files at a time (default: the number of processor cores)."),
-        QStringLiteral("N"), QString::number(QThread::idealThreadCount()));
+        tr("Read N files at a time (default: the number of processor cores)."), QStringLiteral("N"),
+        QString::number(QThread::idealThreadCount()));
     parser.addOptions({outputOption, forceOption, jobsOption, CCommandOptions::kindOption()});
     QStringList rest = arguments;
     rest.removeAt(2); // "init": the positional arguments are the inputs

@@ -44,7 +44,8 @@ bool CCommandOptions::parseKind(const QString &text, CSchModusConverter::InputKi
     return true;
 }
 
-bool CCommandOptions::readKind(const QCommandLineParser &parser, CSchModusConverter::InputKind *kind)
+bool CCommandOptions::readKind(
+    const QCommandLineParser &parser, CSchModusConverter::InputKind *kind)
 {
     const QString text = parser.value(QStringLiteral("kind"));
     if (parseKind(text, kind))

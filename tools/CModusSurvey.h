@@ -39,7 +39,8 @@ public:
     // Called with the start element of each child of such an object.
     using ChildVisitor = std::function<void(int typeIndex, const QXmlStreamReader &reader)>;
     // Every object the readers meet, in one streaming pass to the end.
-    static Content walk(const QString &path, const ObjectVisitor &object, const ChildVisitor &child);
+    static Content walk(
+        const QString &path, const ObjectVisitor &object, const ChildVisitor &child);
 };
 
 #endif // CMODUSSURVEY_H

@@ -79,8 +79,8 @@ int CSurveyCommand::parseArguments(const QStringList &arguments)
         tr("Use the element catalogue in FILE instead of the built-in one."),
         QStringLiteral("FILE"));
     const QCommandLineOption jobsOption({QStringLiteral("j"), QStringLiteral("jobs")},
-        tr("Read N files at a time (default: the number of processor cores)."),
-        QStringLiteral("N"), QString::number(QThread::idealThreadCount()));
+        tr("Read N files at a time (default: the number of processor cores)."), QStringLiteral("N"),
+        QString::number(QThread::idealThreadCount()));
     const QCommandLineOption jsonOption(
         QStringLiteral("json"), tr("Print the survey as one JSON object instead of text."));
     const QCommandLineOption reportOption(QStringLiteral("report"),
@@ -176,8 +176,9 @@ bool CSurveyCommand::writeReport(const CArchiveSurvey &survey, CSchLibrary &libr
             if (CConvertCommand::isSameFile(path, survey.fileAt(i)->input)) {
                 print(stderr,
                     QStringLiteral("modus2sivra: %1: %2")
-                        .arg(path, tr("the report would overwrite the input %1")
-                                       .arg(survey.fileAt(i)->input)));
+                        .arg(path,
+                            tr("the report would overwrite the input %1")
+                                .arg(survey.fileAt(i)->input)));
                 return false;
             }
         }
@@ -237,8 +238,8 @@ QJsonObject CSurveyCommand::toJson(
         if (!file->xsde.isEmpty())
             entry.insert(QStringLiteral("xsde"), file->xsde);
         if (!file->broken.isEmpty())
-            entry.insert(file->skipped ? QStringLiteral("skipped") : QStringLiteral("broken"),
-                file->broken);
+            entry.insert(
+                file->skipped ? QStringLiteral("skipped") : QStringLiteral("broken"), file->broken);
         if (!file->kindWarning.isEmpty())
             entry.insert(QStringLiteral("kindMismatch"), file->kindWarning);
         files.append(entry);
@@ -276,16 +277,17 @@ void CSurveyCommand::printText(const CArchiveSurvey &survey, CSchLibrary &librar
                 .arg(type.schemes, 4)
                 .arg(known ? captionOf(library, type.modusIndex) : tr("(unknown)")));
     }
-    const auto printFiles = [](const QString &title, const QVector<const Survey_File_struct *> &files,
-                                bool withWarning) {
-        if (files.isEmpty())
-            return;
-        print(stdout, title.arg(files.size()));
-        for (const Survey_File_struct *file : files)
-            print(stdout,
-                withWarning ? QStringLiteral("  %1: %2").arg(file->input, file->kindWarning)
-                            : QStringLiteral("  %1").arg(file->input));
-    };
+    const auto printFiles
+        = [](const QString &title, const QVector<const Survey_File_struct *> &files,
+              bool withWarning) {
+              if (files.isEmpty())
+                  return;
+              print(stdout, title.arg(files.size()));
+              for (const Survey_File_struct *file : files)
+                  print(stdout,
+                      withWarning ? QStringLiteral("  %1: %2").arg(file->input, file->kindWarning)
+                                  : QStringLiteral("  %1").arg(file->input));
+          };
     printFiles(tr("Kind by name differs from the content: %1"), survey.kindMismatches(), true);
     printFiles(tr("Schemes with technological data but no XSDE file in %1: %2")
                    .arg(survey.xsdeFolder(), QStringLiteral("%1")),
@@ -311,19 +313,19 @@ QString CSurveyCommand::toHtml(
     const CArchiveSurvey &survey, CSchLibrary &library, const QString &catalogue)
 {
     using R = CBatchReport;
-    QString html = QStringLiteral("<p>%1</p>\n").arg(R::escapeHtml(
-        tr("%1 files (%2 schemes, %3 broken), %4, %5 objects; catalogue: %6")
-            .arg(survey.fileCount())
-            .arg(survey.countSchemes())
-            .arg(survey.countBroken())
-            .arg(CInputCheck::sizeText(survey.totalBytes()))
-            .arg(survey.totalObjects())
-            .arg(catalogue)));
+    QString html = QStringLiteral("<p>%1</p>\n")
+                       .arg(R::escapeHtml(
+                           tr("%1 files (%2 schemes, %3 broken), %4, %5 objects; catalogue: %6")
+                               .arg(survey.fileCount())
+                               .arg(survey.countSchemes())
+                               .arg(survey.countBroken())
+                               .arg(CInputCheck::sizeText(survey.totalBytes()))
+                               .arg(survey.totalObjects())
+                               .arg(catalogue)));
     QString rows;
     for (const Survey_Type_struct &type : survey.types()) {
         const bool known = library.getElementByModusIndex(type.modusIndex) != nullptr;
-        rows += row({R::htmlNumberCell(type.modusIndex),
-            R::htmlCell(known ? tr("yes") : tr("no")),
+        rows += row({R::htmlNumberCell(type.modusIndex), R::htmlCell(known ? tr("yes") : tr("no")),
             R::htmlCell(captionOf(library, type.modusIndex)), R::htmlNumberCell(type.objects),
             R::htmlNumberCell(type.schemes)});
     }
@@ -337,11 +339,11 @@ QString CSurveyCommand::toHtml(
             if (!note.isEmpty())
                 notes << note;
         }
-        rows += row({R::htmlCell(file->input),
-            R::htmlCell(file->style ? tr("style") : tr("scheme")), R::htmlNumberCell(file->size),
-            R::htmlNumberCell(file->objects),
-            R::htmlCell(file->technologicalData ? tr("yes") : tr("no")), R::htmlCell(file->xsde),
-            R::htmlCell(notes.join(QStringLiteral("; ")))});
+        rows
+            += row({R::htmlCell(file->input), R::htmlCell(file->style ? tr("style") : tr("scheme")),
+                R::htmlNumberCell(file->size), R::htmlNumberCell(file->objects),
+                R::htmlCell(file->technologicalData ? tr("yes") : tr("no")),
+                R::htmlCell(file->xsde), R::htmlCell(notes.join(QStringLiteral("; ")))});
     }
     html += heading(tr("Files"))
         + table({tr("input"), tr("kind"), tr("bytes"), tr("objects"), tr("technological data"),
