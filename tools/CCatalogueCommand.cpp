@@ -162,6 +162,7 @@ QStringList CCatalogueCommand::check(const QByteArray &catalogue)
     int elements = 0;
     int indexed = 0;
     int depth = 0;
+    qint64 rootLine = 1;
     ElementCheck *element = nullptr;
     const auto finishElement = [&] {
         if (element->hasIndex) {
@@ -207,6 +208,8 @@ QStringList CCatalogueCommand::check(const QByteArray &catalogue)
                     .arg(name.toString()));
             return findings;
         }
+        if (depth == 1)
+            rootLine = reader.lineNumber();
         if (depth == 2 && name == QLatin1String("Element")) {
             ++elements;
             element = new ElementCheck(reader, &findings);
@@ -226,10 +229,9 @@ QStringList CCatalogueCommand::check(const QByteArray &catalogue)
         return findings;
     }
     if (elements == 0)
-        add(reader.lineNumber(), tr("no \"Element\" entries, so no object could be converted"));
+        add(rootLine, tr("no \"Element\" entries, so no object could be converted"));
     else if (indexed == 0)
-        add(reader.lineNumber(),
-            tr("no \"Element\" has a \"modusIndex\", so no object could be converted"));
+        add(rootLine, tr("no \"Element\" has a \"modusIndex\", so no object could be converted"));
     return findings;
 }
 
