@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <atomic>
@@ -27,14 +26,14 @@ QString tr(const char *text)
 
 // The frame of an object drawn from its points ("x y,x y,..." in Modus
 // units), in library units; false when the points span no area.
-bool frameOfPoints(const QStringRef &points, QPair<int, int> *size)
+bool frameOfPoints(const QString &points, QPair<int, int> *size)
 {
     double minX = std::numeric_limits<double>::max();
     double minY = minX;
     double maxX = -minX;
     double maxY = -minX;
     int count = 0;
-    for (const QStringRef &point : points.split(QLatin1Char(','))) {
+    for (const QStringRef &point : points.splitRef(QLatin1Char(','))) {
         const QVector<QStringRef> xy = point.split(QLatin1Char(' '));
         if (xy.size() != 2)
             continue;
@@ -68,22 +67,28 @@ void CArchiveSurvey::surveyFile(Survey_File_struct *file, bool frameSizes)
         return;
     const CModusSurvey::Content content = CModusSurvey::walk(
         file->input,
-        [file, frameSizes](int typeIndex, const QXmlStreamReader &reader) {
+        [file, frameSizes](int typeIndex, const CModusSurvey::Element &object) {
             ++file->objects;
             ++file->objectsOfType[typeIndex];
             QPair<int, int> size;
-            if (frameSizes
-                && frameOfPoints(reader.attributes().value(QLatin1String("points")), &size))
+            if (frameSizes && frameOfPoints(object.attribute("points"), &size))
                 ++file->frameSizes[typeIndex][size];
         },
-        [file](int, const QXmlStreamReader &reader) {
-            if (reader.name() == QLatin1String("Tech"))
+        [file](int, const CModusSurvey::Element &child) {
+            if (child.hasName("Tech"))
                 file->technologicalData = true;
         });
     file->broken = content.error;
-    if (file->broken.isEmpty())
-        file->kindWarning
-            = CModusSurvey::kindMismatchText(file->style, content.pages, file->objects);
+    if (!file->broken.isEmpty()) {
+        // What was found before the error would count a file no conversion
+        // can read.
+        file->objects = 0;
+        file->objectsOfType.clear();
+        file->frameSizes.clear();
+        file->technologicalData = false;
+        return;
+    }
+    file->kindWarning = CModusSurvey::kindMismatchText(file->style, content.pages, file->objects);
 }
 
 void CArchiveSurvey::run(const QStringList &inputs, int jobs)

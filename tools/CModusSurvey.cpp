@@ -1,10 +1,13 @@
 #include "CModusSurvey.h"
 
+#include "CModusScanner.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -24,7 +27,7 @@ namespace {
 // UnFoldViewsData of a 323.
 enum class Kind { Other, Document, Pages, Page, Objects, Type, Object, Unfolded };
 
-Kind kindOf(const QStringRef &name)
+template<typename Name> Kind kindOf(const Name &name)
 {
     static const std::pair<const char *, Kind> kinds[] = {{"SDEDocument", Kind::Document},
         {"Pages", Kind::Pages}, {"Page", Kind::Page}, {"SDEObjects", Kind::Objects},
@@ -60,13 +63,59 @@ bool isRead(Kind parent, int typeIndex, Kind child, bool first)
     }
 }
 
+int typeIndexOf(const QXmlStreamReader &reader)
+{
+    return reader.attributes().value(QLatin1String("typ")).toString().toInt();
+}
+
+int typeIndexOf(const CModusScanner &scanner)
+{
+    return scanner.attribute("typ").toInt();
+}
+
+// The element a reader stands at, for the visitors of a walk.
+class ReaderElement : public CModusSurvey::Element
+{
+public:
+    explicit ReaderElement(const QXmlStreamReader &reader) : reader(reader) { }
+    bool hasName(const char *name) const override { return reader.name() == QLatin1String(name); }
+    QString attribute(const char *name) const override
+    {
+        return reader.attributes().value(QLatin1String(name)).toString();
+    }
+
+private:
+    const QXmlStreamReader &reader;
+};
+
+class ScannerElement : public CModusSurvey::Element
+{
+public:
+    explicit ScannerElement(const CModusScanner &scanner) : scanner(scanner) { }
+    bool hasName(const char *name) const override { return scanner.name() == QLatin1String(name); }
+    QString attribute(const char *name) const override { return scanner.attribute(name); }
+
+private:
+    const CModusScanner &scanner;
+};
+
+ReaderElement elementAt(const QXmlStreamReader &reader)
+{
+    return ReaderElement(reader);
+}
+
+ScannerElement elementAt(const CModusScanner &scanner)
+{
+    return ScannerElement(scanner);
+}
+
 // Walks the objects of a Modus document the way the page and container
 // readers meet them, calling `object` with each one's type index and the
 // reader at its start element until it returns false, and `child` with the
 // start element of each child of such an object. With `untilPages` the walk
 // ends where the pages begin.
-template<typename Visit, typename Child>
-CModusSurvey::Content walk(const QString &path, Visit object, Child child, bool untilPages)
+template<typename Reader, typename Visit, typename Child>
+CModusSurvey::Content walkReader(Reader &reader, Visit object, Child child, bool untilPages)
 {
     struct Level
     {
@@ -76,12 +125,6 @@ CModusSurvey::Content walk(const QString &path, Visit object, Child child, bool 
         unsigned childrenSeen = 0; // one bit per kind of child met so far
     };
     CModusSurvey::Content content;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        content.error = tr("cannot be opened: %1").arg(file.errorString());
-        return content;
-    }
-    QXmlStreamReader reader(&file);
     QVector<Level> levels;
     while (!reader.atEnd()) {
         reader.readNext();
@@ -95,8 +138,8 @@ CModusSurvey::Content walk(const QString &path, Visit object, Child child, bool 
         level.kind = kindOf(reader.name());
         if (levels.isEmpty()) {
             if (level.kind != Kind::Document) {
-                content.error = tr("the document element is \"%1\", not \"SDEDocument\"")
-                                    .arg(reader.name().toString());
+                content.error
+                    = tr("the document element is \"%1\", not \"SDEDocument\"").arg(reader.name());
                 return content;
             }
             content.document = true;
@@ -113,8 +156,7 @@ CModusSurvey::Content walk(const QString &path, Visit object, Child child, bool 
                     return content;
             }
             if (level.read && level.kind == Kind::Type)
-                level.typeIndex
-                    = reader.attributes().value(QLatin1String("typ")).toString().toInt();
+                level.typeIndex = typeIndexOf(reader);
             if (level.read && level.kind == Kind::Object) {
                 level.typeIndex = parent.typeIndex;
                 if (!object(parent.typeIndex, reader))
@@ -137,10 +179,24 @@ CModusSurvey::Content walk(const QString &path, Visit object, Child child, bool 
 template<typename Visit>
 bool walkObjects(const QString &path, Visit object, bool untilPages = false)
 {
-    return walk(
-        path, [&object](int typeIndex, const QXmlStreamReader &) { return object(typeIndex); },
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    return walkReader(
+        reader, [&object](int typeIndex, const QXmlStreamReader &) { return object(typeIndex); },
         [](int, const QXmlStreamReader &) {}, untilPages)
         .pages;
+}
+
+// Text in UTF-16 or UTF-32 holds zero bytes among its first ones; the
+// scanner reads only encodings in which markup is ASCII.
+bool isAsciiBased(const char *data, qint64 size)
+{
+    return std::find(data, data + std::min<qint64>(size, 4), '\0')
+        == data + std::min<qint64>(size, 4)
+        && !(size >= 2 && uchar(data[0]) == 0xFE && uchar(data[1]) == 0xFF)
+        && !(size >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xFE);
 }
 
 } // namespace
@@ -197,11 +253,31 @@ QString CModusSurvey::kindMismatchText(bool style, bool pages, int objects)
 CModusSurvey::Content CModusSurvey::walk(
     const QString &path, const ObjectVisitor &object, const ChildVisitor &child)
 {
-    return ::walk(
-        path,
-        [&object](int typeIndex, const QXmlStreamReader &reader) {
-            object(typeIndex, reader);
-            return true;
-        },
-        child, false);
+    const auto visitObject = [&object](int typeIndex, const auto &reader) {
+        object(typeIndex, elementAt(reader));
+        return true;
+    };
+    const auto visitChild
+        = [&child](int typeIndex, const auto &reader) { child(typeIndex, elementAt(reader)); };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Content content;
+        content.error = tr("cannot be opened: %1").arg(file.errorString());
+        return content;
+    }
+    // Mapped, the file is scanned where it lies; read when it cannot be.
+    const qint64 size = file.size();
+    QByteArray bytes;
+    const char *data = size > 0 ? reinterpret_cast<const char *>(file.map(0, size)) : nullptr;
+    if (!data) {
+        bytes = file.readAll();
+        data = bytes.constData();
+    }
+    if (!isAsciiBased(data, size)) {
+        file.seek(0);
+        QXmlStreamReader reader(&file);
+        return walkReader(reader, visitObject, visitChild, false);
+    }
+    CModusScanner scanner(data, bytes.isNull() ? size : bytes.size());
+    return walkReader(scanner, visitObject, visitChild, false);
 }

@@ -7,8 +7,6 @@
 
 #include <functional>
 
-class QXmlStreamReader;
-
 // One streaming pass over a Modus document's objects, for what the tool says
 // beside a conversion: objects the converter could not map, and files whose
 // name chose the wrong kind. The objects are met the way the page and
@@ -34,11 +32,22 @@ public:
         bool pages = false;
         QString error; // why the file cannot be read to its end; empty when it can
     };
-    // Called with an object's type index and the reader at its start element.
-    using ObjectVisitor = std::function<void(int typeIndex, const QXmlStreamReader &reader)>;
-    // Called with the start element of each child of such an object.
-    using ChildVisitor = std::function<void(int typeIndex, const QXmlStreamReader &reader)>;
-    // Every object the readers meet, in one streaming pass to the end.
+    // An element met by a walk, valid during the visitor's call.
+    class Element
+    {
+    public:
+        virtual ~Element() = default;
+        virtual bool hasName(const char *name) const = 0;
+        // As written in the file, entities not resolved; empty when absent.
+        virtual QString attribute(const char *name) const = 0;
+    };
+    // Called with an object's type index and its element.
+    using ObjectVisitor = std::function<void(int typeIndex, const Element &object)>;
+    // Called with each child element of such an object.
+    using ChildVisitor = std::function<void(int typeIndex, const Element &child)>;
+    // Every object the readers meet, in one pass to the end with the
+    // structure scanner (CModusScanner): it finds what is not well-formed in
+    // the element structure, not every error a conversion would find.
     static Content walk(
         const QString &path, const ObjectVisitor &object, const ChildVisitor &child);
 };

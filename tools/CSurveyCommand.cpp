@@ -234,6 +234,10 @@ QJsonObject CSurveyCommand::toJson(
             file->style ? QStringLiteral("style") : QStringLiteral("scheme"));
         entry.insert(QStringLiteral("bytes"), double(file->size));
         entry.insert(QStringLiteral("objects"), file->objects);
+        QJsonObject objectsOfType;
+        for (auto it = file->objectsOfType.cbegin(); it != file->objectsOfType.cend(); ++it)
+            objectsOfType.insert(QString::number(it.key()), it.value());
+        entry.insert(QStringLiteral("objectsOfType"), objectsOfType);
         entry.insert(QStringLiteral("technologicalData"), file->technologicalData);
         if (!file->xsde.isEmpty())
             entry.insert(QStringLiteral("xsde"), file->xsde);

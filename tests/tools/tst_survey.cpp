@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -86,6 +87,9 @@ private slots:
     void kindOverride();
     void libraryAdd();
     void textSummary();
+    void oneFile_data();
+    void oneFile();
+    void agreesWithTheConversion();
     void report_data();
     void report();
     void badOptions_data();
@@ -233,6 +237,122 @@ void tst_survey::textSummary()
     QVERIFY(result.out.contains(
         QStringLiteral("typ  9999  objects:       3  schemes:    2  (unknown)")));
     QVERIFY(result.out.contains(QStringLiteral("use --kind scheme to convert it as a scheme")));
+}
+
+// What the survey's scanner makes of one file: the objects it counts, or
+// why the file is broken (its objects are then not counted).
+void tst_survey::oneFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("objects");
+    QTest::addColumn<QString>("broken"); // the start of the reason; empty: not broken
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray page = "<SDEDocument><Pages><Page><SDEObjects>";
+    const QByteArray tail = "</SDEObjects></Page></Pages></SDEDocument>\n";
+    QTest::newRow("empty elements and quoted '>'")
+        << head + page + "<Type typ=\"7\"><SDE a=\"x>y\" b='/>'/><SDE/></Type>" + tail << 2
+        << QString();
+    QTest::newRow("markup in comments, CDATA, instructions") << head
+            + "<!DOCTYPE SDEDocument [<!ENTITY e \"<SDE/>\">]>\n" + page
+            + "<!-- <Type typ=\"7\"><SDE/></Type> --><?pi <SDE/>?>"
+              "<Type typ=\"7\"><SDE><Text><![CDATA[<SDE/></Type>]]></Text></SDE></Type>"
+            + tail << 1 << QString();
+    QTest::newRow("the type index read once per type")
+        << head + page + "<Type typ=\"9999\" other=\"7\"><SDE typ=\"7\"/></Type>" + tail << 1
+        << QString();
+    QTest::newRow("Windows-1251") << QByteArray(
+                                         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n")
+            + page + "<Type typ=\"7\"><SDE name=\"\xcf\xd1-7\"/></Type>"
+            + tail << 1 << QString();
+    QTest::newRow("UTF-16") << QByteArray() << 1 << QString();
+    QTest::newRow("cut short") << head + page + "<Type typ=\"7\"><SDE/>\n"
+                               << 0
+                               << "not well-formed XML at line 3, column 1: premature end of "
+                                  "document: \"Type\" is not closed";
+    QTest::newRow("end tag of another element")
+        << head + page + "\n<Type typ=\"7\"><SDE></Type>" + tail << 0
+        << "not well-formed XML at line 3, column 20: the end tag \"Type\" does not match";
+    QTest::newRow("second document element")
+        << head + "<SDEDocument/>\n<SDEDocument/>\n"
+        << 0 << "not well-formed XML at line 3, column 1: extra content";
+    QTest::newRow("comment not closed") << head + page + "<!-- <Type typ=\"7\"><SDE/></Type>" + tail
+                                        << 0 << "not well-formed XML at line 3";
+    QTest::newRow("another document") << head + "<SchemeElementLibrary/>\n"
+                                      << 0 << "the document element is \"SchemeElementLibrary\"";
+}
+
+void tst_survey::oneFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, objects);
+    QFETCH(QString, broken);
+    if (text.isEmpty()) {
+        // The same scheme in UTF-16, read by the XML reader instead.
+        const QString scheme = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
+                                              "<SDEDocument><Pages><Page><SDEObjects><Type "
+                                              "typ=\"7\"><SDE/></Type></SDEObjects></Page>"
+                                              "</Pages></SDEDocument>\n");
+        text = QByteArray("\xff\xfe")
+            + QByteArray(reinterpret_cast<const char *>(scheme.utf16()), scheme.size() * 2);
+    }
+    QTemporaryDir one;
+    const QString path = ModusTest::writeFixture(one, QStringLiteral("one.xml"), text);
+    const Result result = run({path, QStringLiteral("--json")});
+    QCOMPARE(result.exitCode, broken.isEmpty() ? 0 : 1);
+    const QJsonObject file
+        = parse(result.out.toUtf8()).value(QStringLiteral("files")).toArray().at(0).toObject();
+    QCOMPARE(file.value(QStringLiteral("objects")).toInt(), objects);
+    const QString reason = file.value(QStringLiteral("broken")).toString();
+    QVERIFY2(broken.isEmpty() ? reason.isEmpty() : reason.startsWith(broken), qPrintable(reason));
+}
+
+// The survey's one pass finds the objects the converter reads: for each
+// converted scheme those of the known types are the conversion's objects at
+// all levels.
+void tst_survey::agreesWithTheConversion()
+{
+    QTemporaryDir out;
+    const QStringList inputs = {QStringLiteral(EXAMPLES_DIR), archive()};
+    const Result batch = ModusTest::runProgram(QStringLiteral(MODUS2SIVRA_CLI),
+        QStringList {QStringLiteral("batch")} + inputs
+            + QStringList {QStringLiteral("-d"), out.path(), QStringLiteral("--report"),
+                out.filePath(QStringLiteral("report.json"))},
+        QByteArray(), 60000);
+    QCOMPARE(batch.exitCode, 1); // the broken file
+    const QJsonObject report
+        = parse(ModusTest::readFile(out.filePath(QStringLiteral("report.json"))));
+    const Result result = run(inputs + QStringList {QStringLiteral("--json")});
+    QHash<QString, QJsonObject> surveyed;
+    const QJsonObject survey = parse(result.out.toUtf8());
+    for (const QJsonValue &value : survey.value(QStringLiteral("files")).toArray())
+        surveyed.insert(
+            value.toObject().value(QStringLiteral("input")).toString(), value.toObject());
+    QSet<int> known;
+    for (const QJsonValue &value : survey.value(QStringLiteral("types")).toArray()) {
+        if (value.toObject().value(QStringLiteral("known")).toBool())
+            known.insert(value.toObject().value(QStringLiteral("modusIndex")).toInt());
+    }
+    int compared = 0;
+    for (const QJsonValue &value : report.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        if (file.value(QStringLiteral("result")).toString() != QLatin1String("converted")
+            || file.value(QStringLiteral("kind")).toString() != QLatin1String("scheme"))
+            continue;
+        const QString input = file.value(QStringLiteral("input")).toString();
+        QVERIFY2(surveyed.contains(input), qPrintable(input));
+        const QJsonObject ofType
+            = surveyed.value(input).value(QStringLiteral("objectsOfType")).toObject();
+        int objects = 0;
+        for (auto it = ofType.constBegin(); it != ofType.constEnd(); ++it)
+            objects += known.contains(it.key().toInt()) ? it.value().toInt() : 0;
+        QCOMPARE(objects,
+            file.value(QStringLiteral("counts"))
+                .toObject()
+                .value(QStringLiteral("objectsAtAllLevels"))
+                .toInt());
+        ++compared;
+    }
+    QVERIFY(compared >= 6);
 }
 
 void tst_survey::report_data()
