@@ -16,9 +16,10 @@
 namespace {
 
 const char usage[]
-    = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--xsde FILE]\n"
+    = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--library-add FILE]\n"
+      "                           [--xsde FILE] [--kind scheme|style|auto]\n"
       "       modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]\n"
-      "                         [--library FILE] [--force]\n"
+      "                         [--library FILE] [--library-add FILE] [--kind ...] [--force]\n"
       "       modus2sivra links -o OUTPUT XSDE...\n"
       "       modus2sivra links --find EQUIP XSDE...\n"
       "       modus2sivra survey INPUT... [--xsde-dir DIR] [--library FILE] [--library-add FILE]\n"
