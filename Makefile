@@ -55,18 +55,30 @@ asan: deps
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	ctest --output-on-failure -j $(JOBS)
 
+STAGE          = $(CURDIR)/$(BUILD_DIR)/stage
+STAGE_LIBS     = $(STAGE)/lib:$(STAGE)/lib/x86_64-linux-gnu
+STAGE_PKG_PATH = $(STAGE)/lib/pkgconfig:$(STAGE)/lib/x86_64-linux-gnu/pkgconfig
+
+# host-check also compiles the host by hand through pkg-config, as a
+# Makefile-based host would, against the staged package: the pkg-config file
+# must give the staging folder's paths, whatever prefix it was configured for.
 host-check: build
-	rm -rf $(BUILD_DIR)/stage $(BUILD_DIR)/host-installed $(BUILD_DIR)/host-subproject
+	rm -rf $(BUILD_DIR)/stage $(BUILD_DIR)/host-installed $(BUILD_DIR)/host-subproject \
+	    $(BUILD_DIR)/host-pkgconfig
 	cmake --install $(BUILD_DIR) --prefix $(CURDIR)/$(BUILD_DIR)/stage
 	cmake -S examples/host -B $(BUILD_DIR)/host-installed -DCMAKE_PREFIX_PATH=$(CURDIR)/$(BUILD_DIR)/stage
 	cmake --build $(BUILD_DIR)/host-installed -j $(JOBS)
-	LD_LIBRARY_PATH=$(CURDIR)/$(BUILD_DIR)/stage/lib:$(CURDIR)/$(BUILD_DIR)/stage/lib/x86_64-linux-gnu \
-	    $(BUILD_DIR)/host-installed/host examples/substation-scheme.xml $(BUILD_DIR)/host-installed/out.xml
+	LD_LIBRARY_PATH=$(STAGE_LIBS) $(BUILD_DIR)/host-installed/host examples/substation-scheme.xml $(BUILD_DIR)/host-installed/out.xml
 	cmake -S examples/host -B $(BUILD_DIR)/host-subproject -DMODUS2SIVRA_SOURCE_DIR=$(CURDIR)
 	cmake --build $(BUILD_DIR)/host-subproject -j $(JOBS)
 	$(BUILD_DIR)/host-subproject/host examples/substation-scheme.xml $(BUILD_DIR)/host-subproject/out.xml
-	PKG_CONFIG_PATH=$(CURDIR)/$(BUILD_DIR)/stage/lib/pkgconfig:$(CURDIR)/$(BUILD_DIR)/stage/lib/x86_64-linux-gnu/pkgconfig \
-	    pkg-config --exists --print-errors schmodusconverter
+	PKG_CONFIG_PATH=$(STAGE_PKG_PATH) pkg-config --exists --print-errors schmodusconverter
+	mkdir -p $(BUILD_DIR)/host-pkgconfig
+	PKG_CONFIG_PATH=$(STAGE_PKG_PATH) sh -c 'c++ -std=c++17 -fPIC examples/host/main.cpp \
+	    $$(pkg-config --cflags --libs schmodusconverter) -o $(BUILD_DIR)/host-pkgconfig/host'
+	LD_LIBRARY_PATH=$(STAGE_LIBS) \
+	    $(BUILD_DIR)/host-pkgconfig/host examples/substation-scheme.xml $(BUILD_DIR)/host-pkgconfig/out.xml
+	test -f $(STAGE)/share/modus2sivra/SchemeElementLibrary.xml
 
 # The DOM floor against the conversion (Google Benchmark table), the batch
 # throughput for 1 and 4 workers, then the smaller programs.

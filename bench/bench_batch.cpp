@@ -4,7 +4,8 @@
 // scratch (--force), and prints the wall time, the files and objects per
 // second and the speed-up over the first -j. The outputs of every run are
 // compared with those of the first: a threaded batch must write the same
-// bytes.
+// bytes. Then `modus2sivra survey` of the same archive with each -j, as a
+// share of the batch's time.
 //
 //   bench_batch [--files N] [--jobs 1,2,4,8] [--keep DIR]
 #include "SyntheticSchemeWriter.h"
@@ -81,7 +82,8 @@ struct Run
     double cpuSeconds = 0;
 };
 
-Run runBatch(const QString &input, const QString &output, int jobs)
+// One run of the tool with `arguments` and -j `jobs`; it must succeed.
+Run runTool(const QStringList &arguments, int jobs)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -89,20 +91,40 @@ Run runBatch(const QString &input, const QString &output, int jobs)
     QElapsedTimer clock;
     clock.start();
     process.start(QStringLiteral(MODUS2SIVRA_CLI),
-        {QStringLiteral("batch"), input, QStringLiteral("-d"), output, QStringLiteral("-j"),
-            QString::number(jobs), QStringLiteral("--force"), QStringLiteral("--report"),
-            output + QStringLiteral("/report.json")});
+        arguments + QStringList {QStringLiteral("-j"), QString::number(jobs)});
     process.closeWriteChannel();
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
         std::fputs(process.readAll().constData(), stderr);
-        qFatal("batch -j %d failed (exit %d)", jobs, process.exitCode());
+        qFatal(
+            "%s -j %d failed (exit %d)", qPrintable(arguments.first()), jobs, process.exitCode());
     }
     Run run;
     run.jobs = jobs;
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.cpuSeconds = childCpuSeconds() - cpuBefore;
     return run;
+}
+
+Run runBatch(const QString &input, const QString &output, int jobs)
+{
+    return runTool(
+        {QStringLiteral("batch"), input, QStringLiteral("-d"), output, QStringLiteral("--force"),
+            QStringLiteral("--report"), output + QStringLiteral("/report.json")},
+        jobs);
+}
+
+// The survey of the same archive against its conversion: it reads every
+// file once without building a tree and writes nothing.
+void compareSurvey(const QString &input, const QList<Run> &batchRuns)
+{
+    std::printf("%6s %10s %10s %14s\n", "jobs", "survey s", "cpu s", "of the batch");
+    for (const Run &batch : batchRuns) {
+        const Run survey
+            = runTool({QStringLiteral("survey"), input, QStringLiteral("--json")}, batch.jobs);
+        std::printf("%6d %10.3f %10.3f %13.1f%%\n", survey.jobs, survey.seconds, survey.cpuSeconds,
+            100.0 * survey.seconds / batch.seconds);
+    }
 }
 
 int benchmark(int files, const QList<int> &jobList, const QString &keep)
@@ -134,6 +156,7 @@ int benchmark(int files, const QList<int> &jobList, const QString &keep)
         std::fflush(stdout);
     }
     std::printf("outputs of every run identical: %d files\n", int(reference.size()));
+    compareSurvey(input, runs);
     return 0;
 }
 

@@ -3,8 +3,10 @@
 #include "CBatchLock.h"
 #include "CBatchProgress.h"
 #include "CConsole.h"
+#include "CCommandOptions.h"
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
+#include "CInputListing.h"
 #include "CLinksCommand.h"
 #include "CModusSurvey.h"
 #include "CRunInputs.h"
@@ -16,7 +18,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -27,9 +28,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <dirent.h>
 #include <mutex>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -87,53 +86,6 @@ private:
     struct sigaction oldTerminate = {};
 };
 
-QString withoutXmlSuffix(const QString &path)
-{
-    QString base = path;
-    if (base.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
-        base.chop(4);
-    return base;
-}
-
-// A file, or anything else that can be opened for reading except a folder.
-bool isReadableEntry(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
-}
-
-bool isXmlFileName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
-}
-
-// Entries of the folder whose names' bytes are not valid in the system's
-// encoding: Qt cannot list or open them (archives copied from Windows hold
-// Windows-1251 names), so they are looked for byte-wise and shown with the
-// undecodable bytes replaced. Folders among them, and *.xml files.
-void findUndecodableNames(const QString &folder, QStringList *folders, QStringList *files)
-{
-    const QByteArray encodedFolder = QFile::encodeName(folder);
-    DIR *directory = opendir(encodedFolder.constData());
-    if (!directory)
-        return;
-    while (const dirent *entry = readdir(directory)) {
-        const QByteArray bytes(entry->d_name);
-        if (bytes.startsWith('.'))
-            continue;
-        const QString decoded = QFile::decodeName(bytes);
-        if (QFile::encodeName(decoded) == bytes)
-            continue;
-        struct stat status = {};
-        const QByteArray full = encodedFolder + '/' + bytes;
-        if (lstat(full.constData(), &status) == 0 && S_ISDIR(status.st_mode))
-            *folders << decoded;
-        else if (bytes.toLower().endsWith(".xml"))
-            *files << decoded;
-    }
-    closedir(directory);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- paths
@@ -142,35 +94,6 @@ QString CBatchCommand::outputPathFor(const QString &outputDir, const QString &re
 {
     return QDir::cleanPath(
         outputDir + QLatin1Char('/') + CConvertCommand::defaultOutputPath(relative));
-}
-
-QString CBatchCommand::fileInFolder(const QString &folder, const QString &name)
-{
-    const QString exact = QDir::cleanPath(folder + QLatin1Char('/') + name);
-    if (isReadableEntry(exact))
-        return exact;
-    // Archives copied from Windows name the same file in any letter case.
-    // Each folder is listed once, however many schemes look into it.
-    auto listing = folderListings.find(folder);
-    if (listing == folderListings.end()) {
-        QHash<QString, QString> names;
-        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        for (const QString &entry : entries)
-            names.insert(entry.toLower(), entry);
-        listing = folderListings.insert(folder, names);
-    }
-    const QString found = listing->value(name.toLower());
-    return found.isEmpty() ? QString() : QDir::cleanPath(folder + QLatin1Char('/') + found);
-}
-
-QString CBatchCommand::xsdePathFor(const QString &relative)
-{
-    if (options.xsdeDir.isEmpty())
-        return QString();
-    const QString name = withoutXmlSuffix(QFileInfo(relative).fileName()) + QStringLiteral(".xsde");
-    const QString beside = fileInFolder(
-        QDir::cleanPath(options.xsdeDir + QLatin1Char('/') + QFileInfo(relative).path()), name);
-    return beside.isEmpty() ? fileInFolder(QDir::cleanPath(options.xsdeDir), name) : beside;
 }
 
 // ---------------------------------------------------------------- command line
@@ -213,7 +136,8 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
         tr("Refuse inputs larger than SIZE (bytes, or with K, M, G; default 512M)."),
         QStringLiteral("SIZE"), QStringLiteral("512M"));
     parser.addOptions({outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption,
-        forceOption, maxInputSizeOption, bindOption});
+        forceOption, maxInputSizeOption, bindOption, CCommandOptions::libraryAddOption(),
+        CCommandOptions::kindOption()});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
@@ -243,9 +167,13 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
             tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
     options.reportPath = parser.value(reportOption);
     options.xsdeDir = parser.value(xsdeDirOption);
+    xsdeFinder = CXsdeFinder(options.xsdeDir);
     options.libraryPath = parser.value(libraryOption);
     options.force = parser.isSet(forceOption);
     options.bindTerminals = parser.isSet(bindOption);
+    options.libraryAddPath = parser.value(QStringLiteral("library-add"));
+    if (!CCommandOptions::readKind(parser, &options.kind))
+        return UsageError;
     if (QFileInfo(options.outputDir).exists() && !QFileInfo(options.outputDir).isDir())
         return fail(options.outputDir, tr("the output folder is a file"), UsageError);
     if (!options.xsdeDir.isEmpty() && !QFileInfo(options.xsdeDir).isDir())
@@ -261,8 +189,8 @@ int CBatchCommand::checkLibrary()
     // Each worker loads its own copy; this one only says whether they can.
     CSchLibrary library;
     QString file;
-    const QString reason
-        = CConvertCommand::loadCatalogue(library, options.libraryPath, options.maxInputSize, &file);
+    const QString reason = CConvertCommand::loadCatalogue(
+        library, options.libraryPath, options.libraryAddPath, options.maxInputSize, &file);
     if (!reason.isEmpty())
         return fail(file, reason, LibraryFailed);
     const QFileInfo source(library.sourcePath());
@@ -311,8 +239,8 @@ void CBatchCommand::addInput(const QString &path, const QString &relative)
     seenInputs.insert(identity, info.absoluteFilePath());
     const QString output = outputPathFor(options.outputDir, relative);
     Batch_File_struct *file = report.addFile(path, relative, output);
-    file->xsde = xsdePathFor(relative);
-    file->style = info.fileName().contains(QLatin1String("XStyle"), Qt::CaseInsensitive);
+    file->xsde = xsdeFinder.find(relative);
+    file->style = CSchModusConverter::isStyleFile(path, options.kind);
     const QString outputKey = QFileInfo(output).absoluteFilePath();
     const auto owner = outputOwners.constFind(outputKey);
     if (owner != outputOwners.constEnd()) {
@@ -332,110 +260,22 @@ void CBatchCommand::addRefused(const QString &path, const QString &relative, con
     file->reason = reason;
 }
 
-void CBatchCommand::addFolder(const QString &folder, QVector<QPair<QString, QString>> *links)
-{
-    const QDir root(QFileInfo(folder).absoluteFilePath());
-    const auto relativeOf
-        = [&root](const QFileInfo &info) { return root.relativeFilePath(info.absoluteFilePath()); };
-    const auto listable
-        = [](const QFileInfo &info) { return info.isReadable() && info.isExecutable(); };
-    if (!listable(QFileInfo(folder))) {
-        addRefused(folder, QString(), tr("the folder cannot be read"));
-        return;
-    }
-    // Unreadable folders, broken links and undecodable names are reported,
-    // not passed over. Symbolic links to files are added after every file
-    // of every input (collectFiles), so a file met both under its own name
-    // and through a link keeps its own name.
-    QStringList files;
-    QStringList fileLinks;
-    QStringList unreadable;
-    QStringList undecodable;
-    QStringList undecodableFolders;
-    QStringList folderLinks;
-    const auto lookForUndecodable = [&](const QString &path, const QString &relative) {
-        QStringList folders;
-        QStringList names;
-        findUndecodableNames(path, &folders, &names);
-        for (const QString &name : qAsConst(folders))
-            undecodableFolders << QDir::cleanPath(relative + QLatin1Char('/') + name);
-        for (const QString &name : qAsConst(names))
-            undecodable << QDir::cleanPath(relative + QLatin1Char('/') + name);
-    };
-    lookForUndecodable(folder, QString());
-    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    // Below a folder that can be listed but not entered the names are known
-    // but nothing can be opened: the folder is reported once, its entries not.
-    QStringList closedFolders;
-    const auto insideClosedFolder = [&closedFolders](const QString &path) {
-        return std::any_of(closedFolders.cbegin(), closedFolders.cend(),
-            [&path](const QString &closed) { return path.startsWith(closed); });
-    };
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (insideClosedFolder(path))
-            continue;
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir() && info.isSymLink()) {
-            folderLinks << relativeOf(info);
-            continue;
-        }
-        if (info.isDir()) {
-            if (!listable(info)) {
-                unreadable << relativeOf(info);
-                closedFolders << path + QLatin1Char('/');
-            } else {
-                lookForUndecodable(path, relativeOf(info));
-            }
-            continue;
-        }
-        if (isXmlFileName(it.fileName()) && !isEarlierOutput(path))
-            (info.isSymLink() ? fileLinks : files) << relativeOf(info);
-    }
-    files.sort();
-    fileLinks.sort();
-    unreadable.sort();
-    undecodable.sort();
-    undecodableFolders.sort();
-    const auto inFolder = [&folder](const QString &relative) {
-        return QDir::cleanPath(folder + QLatin1Char('/') + relative);
-    };
-    for (const QString &relative : qAsConst(unreadable))
-        addRefused(inFolder(relative), relative, tr("the folder cannot be read"));
-    for (const QString &relative : qAsConst(undecodableFolders))
-        addRefused(inFolder(relative), relative,
-            tr("the folder name is not valid in the system's encoding, so nothing in it is "
-               "converted; rename the folder"));
-    for (const QString &relative : qAsConst(undecodable))
-        addRefused(inFolder(relative), relative, CConsole::undecodableNameReason());
-    folderLinks.sort();
-    for (const QString &relative : qAsConst(folderLinks)) {
-        Batch_File_struct *file = report.addFile(inFolder(relative), relative, QString());
-        file->result = Batch_File_struct::Skipped;
-        file->reason = tr("a symbolic link to a folder is not followed; give the folder itself");
-    }
-    for (const QString &relative : qAsConst(files))
-        addInput(inFolder(relative), relative);
-    for (const QString &relative : qAsConst(fileLinks))
-        links->append({inFolder(relative), relative});
-}
-
 void CBatchCommand::collectFiles()
 {
     canonicalOutputDir = QFileInfo(options.outputDir).canonicalFilePath();
-    QVector<QPair<QString, QString>> links; // taken after every input's files
-    for (const QString &input : qAsConst(options.inputs)) {
-        const QFileInfo info(input);
-        if (info.isDir())
-            addFolder(input, &links);
-        else if (info.isSymLink() && info.exists())
-            links.append({input, info.fileName()});
-        else
-            addInput(input, info.fileName());
+    const auto entries = CInputListing::list(
+        options.inputs, [this](const QString &path) { return isEarlierOutput(path); });
+    for (const Input_Entry_struct &entry : entries) {
+        if (entry.kind == Input_Entry_struct::File) {
+            addInput(entry.path, entry.relative);
+        } else if (entry.kind == Input_Entry_struct::Refused) {
+            addRefused(entry.path, entry.relative, entry.reason);
+        } else {
+            Batch_File_struct *file = report.addFile(entry.path, entry.relative, QString());
+            file->result = Batch_File_struct::Skipped;
+            file->reason = entry.reason;
+        }
     }
-    for (const auto &link : qAsConst(links))
-        addInput(link.first, link.second);
 }
 
 // What the run reads, and the record it keeps: no output of the run, no
@@ -450,7 +290,7 @@ CRunInputs CBatchCommand::runInputs() const
     }
     if (!options.xsdeDir.isEmpty())
         inputs.addFolder(options.xsdeDir, tr("the file %1 of the XSDE folder"));
-    for (const QString &catalogue : {options.libraryPath, librarySource}) {
+    for (const QString &catalogue : {options.libraryPath, options.libraryAddPath, librarySource}) {
         if (!catalogue.startsWith(QLatin1Char(':')))
             inputs.add(catalogue, tr("the catalogue %1"));
     }
@@ -602,9 +442,10 @@ void CBatchCommand::work(CBatchProgress &progress)
     CSchModusConverter converter;
     converter.bindTerminals = options.bindTerminals;
     converter.maxInputSize = options.maxInputSize;
-    converter.library->maxInputSize = options.maxInputSize;
-    if (!options.libraryPath.isEmpty())
-        converter.library->load(options.libraryPath);
+    converter.kind = options.kind;
+    QString catalogueFile; // checked once before the workers start
+    CConvertCommand::loadCatalogue(*converter.library, options.libraryPath,
+        options.libraryAddPath, options.maxInputSize, &catalogueFile);
     while (!stopRequested()) {
         const int next = nextFile.fetch_add(1);
         if (next >= workOrder.size())
@@ -631,10 +472,18 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
 // built-in catalogue), a catalogue file, the options that change the output.
 QString CBatchCommand::runSettings() const
 {
-    return QStringLiteral("tool %1; catalogue %2 %3; bind-terminals %4")
-        .arg(CSchModusConverter::version(), librarySource)
-        .arg(libraryModified.isValid() ? libraryModified.toMSecsSinceEpoch() : 0)
-        .arg(options.bindTerminals ? 1 : 0);
+    QString settings = QStringLiteral("tool %1; catalogue %2 %3; bind-terminals %4")
+                           .arg(CSchModusConverter::version(), librarySource)
+                           .arg(libraryModified.isValid() ? libraryModified.toMSecsSinceEpoch() : 0)
+                           .arg(options.bindTerminals ? 1 : 0);
+    // Said only when used, so that the records of earlier runs stay valid.
+    if (!options.libraryAddPath.isEmpty())
+        settings += QStringLiteral("; catalogue added %1 %2")
+                        .arg(CConvertCommand::fileIdentity(options.libraryAddPath))
+                        .arg(QFileInfo(options.libraryAddPath).lastModified().toMSecsSinceEpoch());
+    if (options.kind != CSchModusConverter::InputKind::Auto)
+        settings += QStringLiteral("; kind %1").arg(int(options.kind));
+    return settings;
 }
 
 // Decided before the first file is converted, on this thread (file times
@@ -746,7 +595,8 @@ void CBatchCommand::convertOne(CSchModusConverter &converter, int index, Batch_F
     }
     if (!unknown.isEmpty())
         file->unknownObjects = CModusSurvey::countObjectsOfTypes(file->input, unknown);
-    file->warning = CModusSurvey::kindMismatch(file->input, file->style);
+    if (options.kind == CSchModusConverter::InputKind::Auto)
+        file->warning = CModusSurvey::kindMismatch(file->input, file->style);
 }
 
 void CBatchCommand::keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file)

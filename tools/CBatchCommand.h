@@ -4,6 +4,9 @@
 #include "CBatchReport.h"
 #include "CBatchState.h"
 #include "CRunInputs.h"
+#include "CXsdeFinder.h"
+
+#include "CSchModusConverter.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -16,7 +19,6 @@
 #include <atomic>
 
 class CBatchProgress;
-class CSchModusConverter;
 
 // "modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]
 // [--library FILE] [--force]": converts every Modus file of the folders and
@@ -49,6 +51,8 @@ private:
         QString reportPath;
         QString xsdeDir;
         QString libraryPath;
+        QString libraryAddPath; // layered over the catalogue
+        CSchModusConverter::InputKind kind = CSchModusConverter::InputKind::Auto;
         int jobs = 1;
         bool force = false;
         bool bindTerminals = false;
@@ -58,9 +62,6 @@ private:
     int parseArguments(const QStringList &arguments);
     int checkLibrary();
     void collectFiles();
-    // Adds the folder's files; its symbolic links to files go to `links`
-    // (path, relative path), to be added after every input's files.
-    void addFolder(const QString &folder, QVector<QPair<QString, QString>> *links);
     void addInput(const QString &path, const QString &relative);
     void addRefused(const QString &path, const QString &relative, const QString &reason);
     bool isEarlierOutput(const QString &path) const;
@@ -90,9 +91,7 @@ private:
     QHash<QString, QString> seenInputs; // canonical path -> absolute path first met
     QHash<QString, QString> outputOwners; // absolute output path -> input
     QString canonicalOutputDir;
-    // Folder -> lower-case file name -> the file's own name, for XSDE files
-    // whose name differs from the scheme's in letter case only.
-    QHash<QString, QHash<QString, QString>> folderListings;
+    CXsdeFinder xsdeFinder; // of --xsde-dir
     QDateTime libraryModified; // of a catalogue file on disk; invalid for the built-in one
     QString librarySource; // the catalogue's canonical path, or its resource path
     CBatchState state; // what the outputs in OUTDIR were made from

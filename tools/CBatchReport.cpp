@@ -452,11 +452,7 @@ QString CBatchReport::toHtml()
 {
     if (!merged)
         mergeDiagnostics();
-    const QString title = tr("modus2sivra batch report");
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
-                                  "<title>%1</title>\n<style>%2</style>\n</head><body>\n")
-                       .arg(escapeHtml(title), QLatin1String(pageStyle));
-    html += QStringLiteral("<h1>%1</h1>\n").arg(escapeHtml(title));
+    QString html;
     if (interrupted)
         html += QStringLiteral("<p><strong>%1</strong></p>\n")
                     .arg(escapeHtml(tr("The batch was interrupted; run it again to convert the "
@@ -465,8 +461,32 @@ QString CBatchReport::toHtml()
     html += htmlUnknownTypes();
     html += htmlFiles();
     html += htmlErrors();
-    html += QStringLiteral("<script>%1</script>\n</body></html>\n").arg(QLatin1String(sortScript));
-    return html;
+    return htmlPage(tr("modus2sivra batch report"), html);
+}
+
+QString CBatchReport::htmlPage(const QString &title, const QString &body)
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                          "<title>%1</title>\n<style>%2</style>\n</head><body>\n"
+                          "<h1>%1</h1>\n")
+               .arg(escapeHtml(title), QLatin1String(pageStyle))
+        + body
+        + QStringLiteral("<script>%1</script>\n</body></html>\n").arg(QLatin1String(sortScript));
+}
+
+QString CBatchReport::htmlCell(const QString &text)
+{
+    return cell(text);
+}
+
+QString CBatchReport::htmlNumberCell(qint64 value)
+{
+    return numberCell(value);
+}
+
+QString CBatchReport::htmlHeaderRow(const QStringList &names)
+{
+    return headerRow(names);
 }
 
 // ---------------------------------------------------------------- files

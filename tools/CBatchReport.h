@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QJsonObject;
@@ -81,6 +82,15 @@ public:
     static QString htmlPath(const QString &jsonPath);
     static QString escapeHtml(const QString &text);
     static const char *resultName(Batch_File_struct::Result result);
+    // The pieces of the report's page, for the pages of other commands: a
+    // whole self-contained page around `body` (its tables of class
+    // "sortable" sort by a click on a header), cells and a header row.
+    static QString htmlPage(const QString &title, const QString &body);
+    static QString htmlCell(const QString &text);
+    static QString htmlNumberCell(qint64 value);
+    static QString htmlHeaderRow(const QStringList &names);
+    // Writes `bytes` to `path` whole or not at all, making its folder.
+    static bool saveText(const QString &path, const QByteArray &bytes, QString *error);
 
     QString outputDir;
     int jobs = 1;
@@ -98,7 +108,6 @@ private:
     QString htmlUnknownTypes();
     QString htmlChart();
     QString htmlErrors() const;
-    static bool saveText(const QString &path, const QByteArray &bytes, QString *error);
 
     QVector<Batch_File_struct *> files; // owned
     QHash<QString, const Batch_File_struct *> byScheme;

@@ -1,5 +1,6 @@
 #include "CConvertCommand.h"
 
+#include "CCommandOptions.h"
 #include "CConsole.h"
 #include "CConsoleProgress.h"
 #include "CInputCheck.h"
@@ -77,8 +78,8 @@ QString CConvertCommand::emptyValueReason()
     return tr("the value is empty: give the name of a file or folder");
 }
 
-QString CConvertCommand::loadCatalogue(
-    CSchLibrary &library, const QString &path, qint64 maxInputSize, QString *file)
+QString CConvertCommand::loadCatalogue(CSchLibrary &library, const QString &path,
+    const QString &addPath, qint64 maxInputSize, QString *file)
 {
     library.maxInputSize = maxInputSize;
     *file = path;
@@ -91,7 +92,15 @@ QString CConvertCommand::loadCatalogue(
     if (!library.errorText().isEmpty())
         return library.errorText();
     // A catalogue named by the environment is read when the library is made.
-    return CLinksCommand::sizeLimitFailure(library.sourcePath(), maxInputSize);
+    reason = CLinksCommand::sizeLimitFailure(library.sourcePath(), maxInputSize);
+    if (!reason.isEmpty() || addPath.isEmpty())
+        return reason;
+    // The layer over the catalogue: its entries win by type index and name.
+    *file = addPath;
+    reason = CLinksCommand::sizeLimitFailure(addPath, maxInputSize);
+    if (!reason.isEmpty())
+        return reason;
+    return library.loadAdditional(addPath) ? QString() : library.errorText();
 }
 
 int CConvertCommand::fail(const QString &file, const QString &reason, int code)
@@ -129,6 +138,7 @@ int CConvertCommand::run(const QStringList &arguments)
            "hidden conductors between touching terminals."));
     parser.addOption(maxInputSizeOption);
     parser.addOption(bindOption);
+    parser.addOptions({CCommandOptions::libraryAddOption(), CCommandOptions::kindOption()});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -153,6 +163,9 @@ int CConvertCommand::run(const QStringList &arguments)
     options.libraryPath = parser.value(libraryOption);
     options.xsdePath = parser.value(xsdeOption);
     options.bindTerminals = parser.isSet(bindOption);
+    options.libraryAddPath = parser.value(QStringLiteral("library-add"));
+    if (!CCommandOptions::readKind(parser, &options.kind))
+        return UsageError;
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
             tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
@@ -167,6 +180,7 @@ CRunInputs CConvertCommand::runInputs(const Options &options, const CSchLibrary 
     inputs.add(options.xsdePath, tr("the XSDE file %1"));
     if (!library.sourcePath().startsWith(QLatin1Char(':')))
         inputs.add(library.sourcePath(), tr("the catalogue %1"));
+    inputs.add(options.libraryAddPath, tr("the catalogue %1"));
     return inputs;
 }
 
@@ -184,8 +198,8 @@ int CConvertCommand::convert(const Options &options)
     CSchModusConverter converter;
     converter.maxInputSize = options.maxInputSize;
     QString catalogueFile;
-    const QString catalogueReason
-        = loadCatalogue(*converter.library, libraryPath, options.maxInputSize, &catalogueFile);
+    const QString catalogueReason = loadCatalogue(*converter.library, libraryPath,
+        options.libraryAddPath, options.maxInputSize, &catalogueFile);
     if (!catalogueReason.isEmpty())
         return fail(catalogueFile, catalogueReason, LibraryFailed);
 
@@ -193,6 +207,10 @@ int CConvertCommand::convert(const Options &options)
     QString replaced;
     if (inputs.wouldReplace(output, &replaced))
         return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);
+    const QString catalogue = CCommandOptions::catalogueName(libraryPath, options.libraryAddPath);
+    for (const QString &warning : CCommandOptions::unknownClasses(*converter.library))
+        print(stderr, tr("modus2sivra: %1: warning: %2").arg(catalogue, warning));
+    converter.kind = options.kind;
 
     // The index is emptied at the end of every run, so it is loaded right
     // before the run that uses it.
@@ -225,7 +243,10 @@ int CConvertCommand::convert(const Options &options)
         return fail(input, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
     }
     printSummary(converter, input, output);
-    const QString warning = CModusSurvey::kindMismatch(input, converter.mode == 2);
+    print(stdout, tr("Catalogue: %1").arg(catalogue));
+    const QString warning = options.kind != CSchModusConverter::InputKind::Auto
+        ? QString()
+        : CModusSurvey::kindMismatch(input, converter.mode == 2);
     if (!warning.isEmpty())
         print(stderr, tr("modus2sivra: %1: warning: %2").arg(input, warning));
     return Success;

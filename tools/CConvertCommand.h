@@ -2,6 +2,7 @@
 #define CCONVERTCOMMAND_H
 
 #include "CRunInputs.h"
+#include "CSchModusConverter.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,8 +40,9 @@ public:
     // Loads the catalogue at `path` into `library` (the default one for an
     // empty path) under the input-size limit. Empty on success, otherwise
     // why it cannot be used, with *file naming the catalogue file.
-    static QString loadCatalogue(
-        CSchLibrary &library, const QString &path, qint64 maxInputSize, QString *file);
+    // ADDPATH, when given, is layered over it (--library-add).
+    static QString loadCatalogue(CSchLibrary &library, const QString &path,
+        const QString &addPath, qint64 maxInputSize, QString *file);
 
     int run(const QStringList &arguments);
 
@@ -50,6 +52,8 @@ private:
         QString input;
         QString output;
         QString libraryPath;
+        QString libraryAddPath; // layered over the built-in catalogue
+        CSchModusConverter::InputKind kind = CSchModusConverter::InputKind::Auto;
         QString xsdePath;
         qint64 maxInputSize = 0;
         bool bindTerminals = false;

@@ -1,10 +1,13 @@
 #include "CModusSurvey.h"
 
+#include "CModusScanner.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QVector>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -24,7 +27,7 @@ namespace {
 // UnFoldViewsData of a 323.
 enum class Kind { Other, Document, Pages, Page, Objects, Type, Object, Unfolded };
 
-Kind kindOf(const QStringRef &name)
+template<typename Name> Kind kindOf(const Name &name)
 {
     static const std::pair<const char *, Kind> kinds[] = {{"SDEDocument", Kind::Document},
         {"Pages", Kind::Pages}, {"Page", Kind::Page}, {"SDEObjects", Kind::Objects},
@@ -60,12 +63,59 @@ bool isRead(Kind parent, int typeIndex, Kind child, bool first)
     }
 }
 
+int typeIndexOf(const QXmlStreamReader &reader)
+{
+    return reader.attributes().value(QLatin1String("typ")).toString().toInt();
+}
+
+int typeIndexOf(const CModusScanner &scanner)
+{
+    return scanner.attribute("typ").toInt();
+}
+
+// The element a reader stands at, for the visitors of a walk.
+class ReaderElement : public CModusSurvey::Element
+{
+public:
+    explicit ReaderElement(const QXmlStreamReader &reader) : reader(reader) { }
+    bool hasName(const char *name) const override { return reader.name() == QLatin1String(name); }
+    QString attribute(const char *name) const override
+    {
+        return reader.attributes().value(QLatin1String(name)).toString();
+    }
+
+private:
+    const QXmlStreamReader &reader;
+};
+
+class ScannerElement : public CModusSurvey::Element
+{
+public:
+    explicit ScannerElement(const CModusScanner &scanner) : scanner(scanner) { }
+    bool hasName(const char *name) const override { return scanner.name() == QLatin1String(name); }
+    QString attribute(const char *name) const override { return scanner.attribute(name); }
+
+private:
+    const CModusScanner &scanner;
+};
+
+ReaderElement elementAt(const QXmlStreamReader &reader)
+{
+    return ReaderElement(reader);
+}
+
+ScannerElement elementAt(const CModusScanner &scanner)
+{
+    return ScannerElement(scanner);
+}
+
 // Walks the objects of a Modus document the way the page and container
-// readers meet them, calling `object` with each one's type index until it
-// returns false; says whether the document has pages. With `untilPages` the
-// walk ends where the pages begin.
-template<typename Visit>
-bool walkObjects(const QString &path, Visit object, bool untilPages = false)
+// readers meet them, calling `object` with each one's type index and the
+// reader at its start element until it returns false, and `child` with the
+// start element of each child of such an object. With `untilPages` the walk
+// ends where the pages begin.
+template<typename Reader, typename Visit, typename Child>
+CModusSurvey::Content walkReader(Reader &reader, Visit object, Child child, bool untilPages)
 {
     struct Level
     {
@@ -74,11 +124,7 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
         int typeIndex = 0; // of a Type, and of an SDE its type's
         unsigned childrenSeen = 0; // one bit per kind of child met so far
     };
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bool pages = false;
-    QXmlStreamReader reader(&file);
+    CModusSurvey::Content content;
     QVector<Level> levels;
     while (!reader.atEnd()) {
         reader.readNext();
@@ -91,8 +137,12 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
         Level level;
         level.kind = kindOf(reader.name());
         if (levels.isEmpty()) {
-            if (level.kind != Kind::Document)
-                break;
+            if (level.kind != Kind::Document) {
+                content.error
+                    = tr("the document element is \"%1\", not \"SDEDocument\"").arg(reader.name());
+                return content;
+            }
+            content.document = true;
             level.read = true;
         } else if (levels.last().read) {
             Level &parent = levels.last();
@@ -101,22 +151,52 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
                 = isRead(parent.kind, parent.typeIndex, level.kind, !(parent.childrenSeen & bit));
             parent.childrenSeen |= bit;
             if (level.read && level.kind == Kind::Pages) {
-                pages = true;
+                content.pages = true;
                 if (untilPages)
-                    return true;
+                    return content;
             }
             if (level.read && level.kind == Kind::Type)
-                level.typeIndex
-                    = reader.attributes().value(QLatin1String("typ")).toString().toInt();
+                level.typeIndex = typeIndexOf(reader);
             if (level.read && level.kind == Kind::Object) {
                 level.typeIndex = parent.typeIndex;
-                if (!object(parent.typeIndex))
-                    return pages;
+                if (!object(parent.typeIndex, reader))
+                    return content;
+            } else if (parent.kind == Kind::Object) {
+                child(parent.typeIndex, reader);
             }
         }
         levels.append(level);
     }
-    return pages;
+    if (reader.hasError())
+        content.error = tr("not well-formed XML at line %1, column %2: %3")
+                            .arg(reader.lineNumber())
+                            .arg(reader.columnNumber())
+                            .arg(reader.errorString());
+    return content;
+}
+
+// The objects only; says whether the document has pages.
+template<typename Visit>
+bool walkObjects(const QString &path, Visit object, bool untilPages = false)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader reader(&file);
+    return walkReader(
+        reader, [&object](int typeIndex, const QXmlStreamReader &) { return object(typeIndex); },
+        [](int, const QXmlStreamReader &) {}, untilPages)
+        .pages;
+}
+
+// Text in UTF-16 or UTF-32 holds zero bytes among its first ones; the
+// scanner reads only encodings in which markup is ASCII.
+bool isAsciiBased(const char *data, qint64 size)
+{
+    return std::find(data, data + std::min<qint64>(size, 4), '\0')
+        == data + std::min<qint64>(size, 4)
+        && !(size >= 2 && uchar(data[0]) == 0xFE && uchar(data[1]) == 0xFF)
+        && !(size >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xFE);
 }
 
 } // namespace
@@ -139,9 +219,7 @@ QString CModusSurvey::kindMismatch(const QString &path, bool style)
     if (!style) {
         const bool pages = walkObjects(
             path, [](int) { return false; }, true);
-        return pages ? QString()
-                     : tr("holds no pages, so the scheme has no objects (a style file is "
-                          "recognised by \"XStyle\" in its name)");
+        return kindMismatchText(false, pages, 0);
     }
     bool any = false;
     walkObjects(path, [&any](int) {
@@ -155,7 +233,51 @@ QString CModusSurvey::kindMismatch(const QString &path, bool style)
         ++objects;
         return true;
     });
+    return kindMismatchText(true, true, objects);
+}
+
+QString CModusSurvey::kindMismatchText(bool style, bool pages, int objects)
+{
+    if (!style)
+        return pages ? QString()
+                     : tr("holds no pages, so the scheme has no objects (a style file is "
+                          "recognised by \"XStyle\" in its name; use --kind style to convert "
+                          "it as a style file)");
+    if (objects == 0)
+        return QString();
     return tr("converted as a style file because its name contains \"XStyle\": its %1 "
-              "objects on pages are not in the output")
+              "objects on pages are not in the output; use --kind scheme to convert it as a scheme")
         .arg(objects);
+}
+
+CModusSurvey::Content CModusSurvey::walk(
+    const QString &path, const ObjectVisitor &object, const ChildVisitor &child)
+{
+    const auto visitObject = [&object](int typeIndex, const auto &reader) {
+        object(typeIndex, elementAt(reader));
+        return true;
+    };
+    const auto visitChild
+        = [&child](int typeIndex, const auto &reader) { child(typeIndex, elementAt(reader)); };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Content content;
+        content.error = tr("cannot be opened: %1").arg(file.errorString());
+        return content;
+    }
+    // Mapped, the file is scanned where it lies; read when it cannot be.
+    const qint64 size = file.size();
+    QByteArray bytes;
+    const char *data = size > 0 ? reinterpret_cast<const char *>(file.map(0, size)) : nullptr;
+    if (!data) {
+        bytes = file.readAll();
+        data = bytes.constData();
+    }
+    if (!isAsciiBased(data, size)) {
+        file.seek(0);
+        QXmlStreamReader reader(&file);
+        return walkReader(reader, visitObject, visitChild, false);
+    }
+    CModusScanner scanner(data, bytes.isNull() ? size : bytes.size());
+    return walkReader(scanner, visitObject, visitChild, false);
 }

@@ -1,7 +1,9 @@
 #include "CBatchCommand.h"
 #include "CConsole.h"
+#include "CCatalogueCommand.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
+#include "CSurveyCommand.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -15,11 +17,15 @@
 namespace {
 
 const char usage[]
-    = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--xsde FILE]\n"
+    = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--library-add FILE]\n"
+      "                           [--xsde FILE] [--kind scheme|style|auto]\n"
       "       modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]\n"
-      "                         [--library FILE] [--force]\n"
+      "                         [--library FILE] [--library-add FILE] [--kind ...] [--force]\n"
       "       modus2sivra links -o OUTPUT XSDE...\n"
       "       modus2sivra links --find EQUIP XSDE...\n"
+      "       modus2sivra survey INPUT... [--xsde-dir DIR] [--library FILE] [--library-add FILE]\n"
+      "                          [--kind scheme|style|auto] [-j N] [--json] [--report FILE]\n"
+      "       modus2sivra catalogue show | check FILE | init INPUT... -o FILE [--force]\n"
       "       modus2sivra --help | --version\n"
       "\n"
       "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
@@ -45,6 +51,10 @@ int runCommand(const QStringList &arguments)
         return CBatchCommand().run(arguments);
     if (command == QLatin1String("links"))
         return CLinksCommand().run(arguments);
+    if (command == QLatin1String("catalogue"))
+        return CCatalogueCommand().run(arguments);
+    if (command == QLatin1String("survey"))
+        return CSurveyCommand().run(arguments);
 
     std::fprintf(stderr, "modus2sivra: unknown command \"%s\"\n%s",
         CConsole::shown(stderr, command).toLocal8Bit().constData(), usage);

@@ -201,13 +201,22 @@ void CSchModusConverter::resetSchemeAttributes()
     pageIndex = 0;
 }
 
+bool CSchModusConverter::isStyleFile(const QString &path, InputKind kind)
+{
+    if (kind != InputKind::Auto)
+        return kind == InputKind::Style;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    const QString name = parts.size() >= 2 ? parts.last() : path;
+    return name.contains(QLatin1String("XStyle"), Qt::CaseInsensitive);
+}
+
 bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
 {
     this->inputPath = inputPath;
     this->outputPath = outputPath;
     const QStringList parts = inputPath.split(QLatin1Char('/'));
     inputFileName = parts.size() >= 2 ? parts.last() : inputPath;
-    mode = inputFileName.contains(QLatin1String("XStyle"), Qt::CaseInsensitive) ? 2 : 1;
+    mode = isStyleFile(inputPath, kind) ? 2 : 1;
     resetSchemeAttributes();
     lastRun = Run_Statistics_struct();
     audit->beginRun(inputPath, outputPath);

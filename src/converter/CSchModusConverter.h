@@ -115,6 +115,14 @@ public:
     // Files larger than this many bytes are refused before they are read.
     qint64 maxInputSize = qint64(512) * 1024 * 1024;
 
+    // How a run decides between a scheme and a style file: by the file name
+    // (Auto: a name containing "XStyle" in any letter case is a style file),
+    // or as the host says, whatever the name.
+    enum class InputKind { Auto, Scheme, Style };
+    InputKind kind = InputKind::Auto;
+    // Whether the file at `path` is converted as a style file under `kind`.
+    static bool isStyleFile(const QString &path, InputKind kind);
+
     int typeCount = 0;
     QVector<CConvertType *> types; // owned
     QDomDocument modusDocument;

@@ -7,6 +7,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QFile>
+#include <QSet>
 
 namespace {
 
@@ -104,6 +105,7 @@ void CSchLibrary::setFailure(const QString &text, QString *out)
 bool CSchLibrary::load(const QString &path, QString *errorOut)
 {
     clear();
+    layers.clear();
     source = path;
     error.clear();
 
@@ -212,5 +214,37 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
             "converted");
         return false;
     }
+    return true;
+}
+
+bool CSchLibrary::loadAdditional(const QString &path, QString *errorOut)
+{
+    if (!error.isEmpty())
+        return false;
+    CSchLibrary layer;
+    layer.maxInputSize = maxInputSize;
+    if (!layer.load(path)) {
+        setFailure(layer.errorText(), errorOut);
+        return false;
+    }
+    // The layer's first element of an index or a name takes that index or
+    // name over; the elements change owner, not place in memory.
+    QSet<int> indexTaken;
+    QSet<QString> nameTaken;
+    for (CSchLibraryElement *element : qAsConst(layer.elements)) {
+        elements.append(element);
+        if (element->hasModusIndex && !indexTaken.contains(element->modusIndex)) {
+            indexTaken.insert(element->modusIndex);
+            byIndex.insert(element->modusIndex, element);
+        }
+        if (!nameTaken.contains(element->name)) {
+            nameTaken.insert(element->name);
+            byName.insert(element->name, element);
+        }
+    }
+    layer.elements.clear();
+    for (auto it = layer.translations.cbegin(); it != layer.translations.cend(); ++it)
+        translations.insert(it.key(), it.value());
+    layers.append(path);
     return true;
 }

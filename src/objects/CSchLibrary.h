@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class CSchLibraryElement;
@@ -27,6 +28,14 @@ public:
     // *error.
     bool load(const QString &path, QString *error = nullptr);
     bool loadDefault(QString *error = nullptr);
+    // Layers the catalogue in `path` over the one loaded: its elements win
+    // over those loaded before, by type index and by name, and so do its
+    // translations; the elements it does not replace stay. The file must be
+    // a usable catalogue on its own. On failure the library is left empty
+    // and `errorText()` says why, as for load.
+    bool loadAdditional(const QString &path, QString *error = nullptr);
+    // The files layered over the catalogue since it was loaded, in order.
+    QStringList additionalSources() const { return layers; }
     virtual void clear();
 
     virtual CSchLibraryElement *getElementByModusIndex(int modusIndex);
@@ -56,6 +65,7 @@ private:
     QHash<QString, CSchLibraryElement *> byName;
     QHash<QString, QString> translations;
     QString source;
+    QStringList layers;
     QString error;
 };
 

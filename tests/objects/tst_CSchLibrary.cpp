@@ -144,6 +144,10 @@ private slots:
     void badValueNamesAttribute_data();
     void badValueNamesAttribute();
     void clear();
+    void layerWins_data();
+    void layerWins();
+    void layerKeepsTheRest();
+    void layerFailure();
 
     void environmentCatalogue();
     void environmentEmptyMeansDefault();
@@ -503,6 +507,75 @@ void tst_CSchLibrary::clear()
     // A second clear is harmless.
     library.clear();
     QVERIFY(library.isEmpty());
+}
+
+// The small catalogue layered over the built-in one: by index and by name
+// its first entries take over; by name also for an index the built-in
+// catalogue gives another name.
+void tst_CSchLibrary::layerWins_data()
+{
+    QTest::addColumn<int>("modusIndex"); // -1: look up by name
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expectedCaption");
+    QTest::newRow("new index, first of two") << 500 << QString() << "First of 500";
+    QTest::newRow("new index sharing a name") << 502 << QString() << "Second dup";
+    QTest::newRow("by name, first of two") << -1 << "dup"
+                                           << "First dup";
+    QTest::newRow("by name over the built-in busExt") << -1 << "busExt"
+                                                      << "No index";
+    QTest::newRow("by index over the built-in 13") << 13 << QString() << "Layered breaker";
+    QTest::newRow("built-in index not in the layer") << 14 << QString() << "Disconnector";
+}
+
+void tst_CSchLibrary::layerWins()
+{
+    QFETCH(int, modusIndex);
+    QFETCH(QString, name);
+    QFETCH(QString, expectedCaption);
+    const QByteArray layered
+        = QByteArray(smallCatalogue)
+              .replace("name=\"byNameOnly\"", "name=\"busExt\"")
+              .replace("<Unrelated foo=\"bar\"/>",
+                  "<Element modusIndex=\"13\" name=\"my_breaker\" class=\"object-ka\" "
+                  "caption=\"Layered breaker\" width=\"16\" height=\"32\"/>");
+    CSchLibrary library;
+    QVERIFY(
+        library.loadAdditional(ModusTest::writeFixture(dir, QStringLiteral("layer.xml"), layered)));
+    const CSchLibraryElement *element = modusIndex >= 0 ? library.getElementByModusIndex(modusIndex)
+                                                        : library.getElementByName(name);
+    QVERIFY(element);
+    QCOMPARE(element->caption, expectedCaption);
+}
+
+void tst_CSchLibrary::layerKeepsTheRest()
+{
+    CSchLibrary builtIn;
+    CSchLibrary library;
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("layer.xml"), smallCatalogue);
+    QVERIFY(library.loadAdditional(path));
+    QVERIFY(library.errorText().isEmpty());
+    QCOMPARE(library.additionalSources(), QStringList {path});
+    QCOMPARE(library.sourcePath(), CSchLibrary::defaultCataloguePath());
+    // Every element of both files, the built-in ones still found by index.
+    QCOMPARE(library.elementCount(), builtIn.elementCount() + 5);
+    QCOMPARE(library.getElementByModusIndex(7)->name, QStringLiteral("point"));
+    QCOMPARE(library.getTranslate(QStringLiteral("ModusLink")), QStringLiteral("Link"));
+    // A new load forgets the layer.
+    QVERIFY(library.loadDefault());
+    QVERIFY(library.additionalSources().isEmpty());
+    QVERIFY(!library.getElementByModusIndex(500));
+}
+
+void tst_CSchLibrary::layerFailure()
+{
+    CSchLibrary library;
+    QString error;
+    QVERIFY(!library.loadAdditional(dir.filePath(QStringLiteral("missing.xml")), &error));
+    QVERIFY2(error.contains(QStringLiteral("missing.xml")), qPrintable(error));
+    QCOMPARE(library.errorText(), error);
+    // Like a failed load: nothing left to convert with.
+    QVERIFY(library.isEmpty());
+    QVERIFY(!library.getElementByModusIndex(7));
 }
 
 void tst_CSchLibrary::environmentCatalogue()
