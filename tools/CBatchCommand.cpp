@@ -2,8 +2,8 @@
 
 #include "CBatchLock.h"
 #include "CBatchProgress.h"
-#include "CConsole.h"
 #include "CCommandOptions.h"
+#include "CConsole.h"
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CInputListing.h"
@@ -444,8 +444,8 @@ void CBatchCommand::work(CBatchProgress &progress)
     converter.maxInputSize = options.maxInputSize;
     converter.kind = options.kind;
     QString catalogueFile; // checked once before the workers start
-    CConvertCommand::loadCatalogue(*converter.library, options.libraryPath,
-        options.libraryAddPath, options.maxInputSize, &catalogueFile);
+    CConvertCommand::loadCatalogue(*converter.library, options.libraryPath, options.libraryAddPath,
+        options.maxInputSize, &catalogueFile);
     while (!stopRequested()) {
         const int next = nextFile.fetch_add(1);
         if (next >= workOrder.size())

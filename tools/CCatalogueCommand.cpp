@@ -1,5 +1,7 @@
 #include "CCatalogueCommand.h"
 
+#include "CRunInputs.h"
+
 #include "CArchiveSurvey.h"
 #include "CBatchReport.h"
 #include "CCommandOptions.h"
@@ -369,10 +371,14 @@ int CCatalogueCommand::init(const QStringList &arguments)
     survey.setKind(kind);
     survey.setCollectFrameSizes(true);
     survey.run(inputs, jobs);
+    CRunInputs read;
+    for (int i = 0; i < survey.fileCount(); ++i)
+        read.add(survey.fileAt(i)->input, tr("the input %1"));
+    QString replaced;
+    if (read.wouldReplace(output, &replaced))
+        return fail(output, tr("would overwrite %1").arg(replaced), UsageError);
     for (int i = 0; i < survey.fileCount(); ++i) {
         const Survey_File_struct *file = survey.fileAt(i);
-        if (CConvertCommand::isSameFile(output, file->input))
-            return fail(output, tr("would overwrite the input %1").arg(file->input), UsageError);
         if (!file->broken.isEmpty() && !file->skipped)
             print(stderr,
                 tr("modus2sivra: %1: warning: not read: %2").arg(file->input, file->broken));

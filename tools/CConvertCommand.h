@@ -41,8 +41,8 @@ public:
     // empty path) under the input-size limit. Empty on success, otherwise
     // why it cannot be used, with *file naming the catalogue file.
     // ADDPATH, when given, is layered over it (--library-add).
-    static QString loadCatalogue(CSchLibrary &library, const QString &path,
-        const QString &addPath, qint64 maxInputSize, QString *file);
+    static QString loadCatalogue(CSchLibrary &library, const QString &path, const QString &addPath,
+        qint64 maxInputSize, QString *file);
 
     int run(const QStringList &arguments);
 

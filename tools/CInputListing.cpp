@@ -160,8 +160,7 @@ void CInputListing::addFolder(const QString &folder,
             tr("the folder name is not valid in the system's encoding, so nothing in it is "
                "converted; rename the folder"));
     for (const QString &relative : qAsConst(undecodable))
-        refuse(
-            relative, CConsole::undecodableNameReason());
+        refuse(relative, CConsole::undecodableNameReason());
     folderLinks.sort();
     for (const QString &relative : qAsConst(folderLinks))
         entries->append(entry(inFolder(relative), relative, Input_Entry_struct::Skipped,

@@ -4,6 +4,7 @@
 #include "CCommandOptions.h"
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
+#include "CRunInputs.h"
 
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
@@ -174,16 +175,19 @@ bool CSurveyCommand::writeReport(const CArchiveSurvey &survey, CSchLibrary &libr
         = CCommandOptions::catalogueName(options.libraryPath, options.libraryAddPath);
     const QString jsonPath = reportJsonPath(options.reportPath);
     const QString htmlPath = reportHtmlPath(options.reportPath);
-    for (int i = 0; i < survey.fileCount(); ++i) {
-        for (const QString &path : {jsonPath, htmlPath}) {
-            if (CConvertCommand::isSameFile(path, survey.fileAt(i)->input)) {
-                print(stderr,
-                    QStringLiteral("modus2sivra: %1: %2")
-                        .arg(path,
-                            tr("the report would overwrite the input %1")
-                                .arg(survey.fileAt(i)->input)));
-                return false;
-            }
+    // The report may replace no file the survey reads.
+    CRunInputs inputs;
+    for (int i = 0; i < survey.fileCount(); ++i)
+        inputs.add(survey.fileAt(i)->input, tr("the input %1"));
+    inputs.add(options.libraryPath, tr("the catalogue %1"));
+    inputs.add(options.libraryAddPath, tr("the catalogue %1"));
+    QString replaced;
+    for (const QString &path : {jsonPath, htmlPath}) {
+        if (inputs.wouldReplace(path, &replaced)) {
+            print(stderr,
+                QStringLiteral("modus2sivra: %1: %2")
+                    .arg(path, tr("the report would overwrite %1").arg(replaced)));
+            return false;
         }
     }
     QString error;
