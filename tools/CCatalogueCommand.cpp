@@ -274,14 +274,12 @@ QByteArray CCatalogueCommand::starterCatalogue(const CArchiveSurvey &survey)
 int CCatalogueCommand::run(const QStringList &arguments)
 {
     const QString action = arguments.value(2);
-    if (action == QLatin1String("show"))
-        return show(arguments);
-    if (action == QLatin1String("check"))
-        return checkFile(arguments);
+    const bool help
+        = arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
     if (action == QLatin1String("init"))
         return init(arguments);
-    if (action == QLatin1String("--help") || action == QLatin1String("-h")) {
-        print(stdout,
+    if (help || action.isEmpty()) {
+        print(action.isEmpty() ? stderr : stdout,
             tr("Usage: modus2sivra catalogue show\n"
                "       modus2sivra catalogue check FILE\n"
                "       modus2sivra catalogue init INPUT... -o FILE [--force] [--kind ...] "
@@ -289,11 +287,13 @@ int CCatalogueCommand::run(const QStringList &arguments)
                "show prints the built-in element catalogue; check reports what is wrong "
                "with a catalogue file, with line numbers (exit 0 when clean, 1 with "
                "findings); init writes a starter catalogue for an archive."));
-        return Success;
+        return action.isEmpty() ? UsageError : Success;
     }
-    return fail(QStringLiteral("catalogue"),
-        action.isEmpty() ? tr("needs show, check FILE or init INPUT... -o FILE")
-                         : tr("\"%1\" is not show, check or init").arg(action),
+    if (action == QLatin1String("show"))
+        return show(arguments);
+    if (action == QLatin1String("check"))
+        return checkFile(arguments);
+    return fail(QStringLiteral("catalogue"), tr("\"%1\" is not show, check or init").arg(action),
         UsageError);
 }
 
@@ -332,6 +332,8 @@ int CCatalogueCommand::init(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.addHelpOption();
+    parser.addPositionalArgument(
+        QStringLiteral("catalogue init"), tr("The command."), QStringLiteral("catalogue init"));
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         tr("Modus files, or folders searched for *.xml files."), QStringLiteral("INPUT..."));
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
@@ -342,15 +344,13 @@ int CCatalogueCommand::init(const QStringList &arguments)
         tr("Read N files at a time (default: the number of processor cores)."), QStringLiteral("N"),
         QString::number(QThread::idealThreadCount()));
     parser.addOptions({outputOption, forceOption, jobsOption, CCommandOptions::kindOption()});
-    QStringList rest = arguments;
-    rest.removeAt(2); // "init": the positional arguments are the inputs
-    if (!parser.parse(rest))
+    if (!parser.parse(arguments))
         return fail(QStringLiteral("catalogue init"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, CConvertCommand::helpText(parser, QStringLiteral("catalogue init")));
         return Success;
     }
-    const QStringList inputs = parser.positionalArguments().mid(1);
+    const QStringList inputs = parser.positionalArguments().mid(2);
     const QString output = parser.value(outputOption);
     if (inputs.isEmpty() || output.isEmpty())
         return fail(QStringLiteral("catalogue init"), tr("needs at least one INPUT and -o FILE"),
