@@ -1,5 +1,7 @@
 #include "CModusSurvey.h"
 
+#include "CInputCheck.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QVector>
@@ -78,10 +80,11 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     bool pages = false;
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader;
+    CInputCheck::Feed feed(&file);
     QVector<Level> levels;
     while (!reader.atEnd()) {
-        reader.readNext();
+        feed.readNext(&reader);
         if (reader.isEndElement()) {
             levels.removeLast();
             continue;

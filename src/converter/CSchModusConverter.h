@@ -101,6 +101,10 @@ public:
     QString lastErrorText;
     int lastErrorLine = 0;
     int lastErrorColumn = 0;
+    // Input files larger than this (in bytes) are refused before they are
+    // read: the scheme or style file, XSDE files read through sivraXSDE and
+    // the files of sivraAddLinks. 0 or less: no limit.
+    qint64 maxInputSize = CXmlLimits::defaultMaxInputSize;
     Run_Statistics_struct lastRun;
     // What became of every input object in the last run; kept until the next
     // run starts (owned).

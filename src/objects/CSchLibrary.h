@@ -1,6 +1,8 @@
 #ifndef CSCHLIBRARY_H
 #define CSCHLIBRARY_H
 
+#include "CXmlLimits.h"
+
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -40,6 +42,10 @@ public:
     bool isEmpty() const { return elements.isEmpty(); }
 
     static QString defaultCataloguePath();
+
+    // A catalogue file larger than this (in bytes) is refused by load()
+    // before it is read; 0 or less: no limit.
+    qint64 maxInputSize = CXmlLimits::defaultMaxInputSize;
 
     CSchLibrary(const CSchLibrary &) = delete;
     CSchLibrary &operator=(const CSchLibrary &) = delete;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 #include <limits>
 
@@ -32,37 +31,6 @@ QString packedColourToText(const QString &value)
 
 } // namespace
 
-namespace {
-
-bool checkStream(QXmlStreamReader &reader, QString *errorText, int *line, int *column)
-{
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (++depth > CConvertUtils::maxDocumentDepth) {
-                reader.raiseError(QCoreApplication::translate(
-                    "CConvertUtils", "elements nested deeper than %1 levels")
-                                      .arg(CConvertUtils::maxDocumentDepth));
-                break;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    if (!reader.hasError())
-        return true;
-    if (errorText)
-        *errorText = reader.errorString();
-    if (line)
-        *line = int(reader.lineNumber());
-    if (column)
-        *column = int(reader.columnNumber());
-    return false;
-}
-
-} // namespace
-
 CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
     const QString &path, const QByteArray &bytes, QString *reason)
 {
@@ -82,20 +50,6 @@ CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
         return SaveResult::NotWritten;
     }
     return SaveResult::Saved;
-}
-
-bool CConvertUtils::checkXmlDocument(
-    const QByteArray &data, QString *errorText, int *line, int *column)
-{
-    QXmlStreamReader reader(data);
-    return checkStream(reader, errorText, line, column);
-}
-
-bool CConvertUtils::checkXmlDocument(
-    const QString &text, QString *errorText, int *line, int *column)
-{
-    QXmlStreamReader reader(text);
-    return checkStream(reader, errorText, line, column);
 }
 
 CConvertUtils::CConvertUtils(CSchModusConverter *converter) : converter(converter) { }

@@ -328,10 +328,11 @@ void tst_CModusDomReader::rejects_data()
     QTest::addColumn<QString>("errorPart");
     QTest::addColumn<int>("line");
 
-    QTest::newRow("1001 levels") << nested(1001) << QStringLiteral("nested deeper than 1000") << 1;
-    QTest::newRow("5000 levels") << nested(5000) << QStringLiteral("nested deeper than 1000") << 1;
+    QTest::newRow("5001 levels") << nested(5001) << QStringLiteral("nested deeper than 5000") << 1;
+    QTest::newRow("10000 levels")
+        << nested(10000) << QStringLiteral("nested deeper than 5000") << 1;
     QTest::newRow("100000 levels")
-        << nested(100000) << QStringLiteral("nested deeper than 1000") << 1;
+        << nested(100000) << QStringLiteral("nested deeper than 5000") << 1;
 
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE l [\n<!ENTITY l0 \"lol\">\n";
     for (int i = 1; i < 10; ++i) {
@@ -413,8 +414,8 @@ void tst_CModusDomReader::rejects()
 void tst_CModusDomReader::depthLimitIsSettable()
 {
     CModusDomReader reader;
-    QCOMPARE(reader.maximumDepth(), 1000);
-    QVERIFY(readWithReader(nested(1000), &reader).ok);
+    QCOMPARE(reader.maximumDepth(), CXmlLimits::maxDepth);
+    QVERIFY(readWithReader(nested(CXmlLimits::maxDepth), &reader).ok);
     reader.setMaximumDepth(5);
     QCOMPARE(reader.maximumDepth(), 5);
     QVERIFY(readWithReader(nested(5), &reader).ok);
