@@ -31,12 +31,7 @@
 
 namespace {
 
-// The device is read in pieces that double in size: QXmlStreamReader scans
-// a token that is still incomplete again from its start whenever data is
-// added, so a long comment fed in pieces of one size would cost the square
-// of its length.
-const int firstReadSize = 1 << 18;
-const qint64 largestReadSize = qint64(1) << 30;
+const int readChunkSize = 1 << 18;
 const int declarationScanLimit = 4096;
 const int entityNestingLimit = 64;
 // QXmlStreamReader drops a reference to an external entity declared in the
@@ -677,6 +672,12 @@ public:
     Position map(qint64 fedLine, qint64 fedColumn) const;
     Position position() const { return {line, chars - lineStart}; }
     bool idle() const { return state == Misc && depth == 0; }
+    // Inside a comment, processing instruction, CDATA section or document
+    // type declaration.
+    bool insideLongToken() const
+    {
+        return state == Comment || state == Instruction || state == CData || state == Doctype;
+    }
 
     qint64 expansionLimit = 0;
     int attributeLimit = 0;
@@ -1890,15 +1891,13 @@ bool CModusDomReader::readDevice(QIODevice *device, bool decodedText, QDomDocume
     // Enough of the start to see the byte order mark and the declaration.
     QByteArray raw;
     bool finished = false;
-    qint64 readSize = firstReadSize;
     qint64 totalRead = 0;
     auto readMore = [&]() {
-        const QByteArray bytes = device->read(readSize);
+        const QByteArray bytes = device->read(readChunkSize);
         if (bytes.isEmpty() && (device->atEnd() || !device->waitForReadyRead(30000)))
             finished = true;
         raw.append(bytes);
         totalRead += bytes.size();
-        readSize = qMin(readSize * 2, largestReadSize);
     };
     while (!finished && raw.size() < declarationScanLimit) {
         readMore();
@@ -1939,6 +1938,12 @@ bool CModusDomReader::readDevice(QIODevice *device, bool decodedText, QDomDocume
     };
 
     QByteArray heldBack;
+    // QXmlStreamReader scans a comment, CDATA section, processing
+    // instruction or document type declaration that is still incomplete
+    // again from its start whenever data is added: fed piece by piece, a long
+    // one would cost the square of its length. The text from a piece that
+    // ends inside one waits here until the piece holding its end.
+    QByteArray waiting;
     bool atStart = true;
     for (;;) {
         QByteArray text;
@@ -1957,13 +1962,17 @@ bool CModusDomReader::readDevice(QIODevice *device, bool decodedText, QDomDocume
         // document element and all that follows it are held back until the
         // input is complete.
         if (scanner.holdOffset >= 0) {
-            reader.addData(fed.left(scanner.holdOffset));
+            waiting += fed.left(scanner.holdOffset);
             heldBack += fed.mid(scanner.holdOffset);
             scanner.holdOffset = -1;
         } else if (scanner.holding) {
             heldBack += fed;
         } else {
-            reader.addData(fed);
+            waiting += fed;
+        }
+        if (!waiting.isEmpty() && (finished || !decoded || !scanned || !scanner.insideLongToken())) {
+            reader.addData(waiting);
+            waiting.clear();
         }
         if (finished && decoded && scanned && !heldBack.isEmpty()) {
             reader.addData(heldBack);
