@@ -1416,6 +1416,12 @@ private:
     bool hadRoot = false;
     QVector<std::pair<int, std::pair<QString, QString>>> prolog; // kind, name, value
     QDomNode current;
+    // The parents of current. An element joins its parent at its end tag:
+    // until then it is the root of a tree of its own, where Qt's DOM finds
+    // the owner document of a node at once instead of walking up through
+    // every ancestor, which would make deep documents cost their depth for
+    // every node.
+    QVector<QDomNode> parents;
     int depth = 0;
     QString text;
     QVector<Binding> bindings;
@@ -1629,7 +1635,7 @@ void TreeBuilder::startPlainElement(
 void TreeBuilder::enter(
     const QDomElement &element, QXmlStreamReader *reader, const Prescanner &scanner)
 {
-    append(element);
+    parents.append(current);
     current = element;
     if (lines) {
         const Position at = scanner.map(reader->lineNumber(), reader->columnNumber());
@@ -1642,7 +1648,9 @@ void TreeBuilder::endElement()
     flushText();
     --depth;
     bindings.resize(bindingMarks.takeLast());
-    current = current.parentNode();
+    const QDomNode element = current;
+    current = parents.takeLast();
+    current.appendChild(element);
 }
 
 bool TreeBuilder::pump(QXmlStreamReader *reader, const Prescanner &scanner)
