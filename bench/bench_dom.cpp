@@ -18,11 +18,11 @@
 // the program only says so.
 #ifdef MODUS2SIVRA_GOOGLE_BENCHMARK
 
+#include "BenchMemory.h"
 #include "CConvertDiagnostika.h"
 #include "CDomTextWriter.h"
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
-#include "BenchMemory.h"
 #include "SyntheticSchemeWriter.h"
 
 #include <QBuffer>

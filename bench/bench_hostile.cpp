@@ -1,10 +1,11 @@
-// The cost of reading hostile documents: large inputs of one shape each (one
-// element with many attributes, one long comment, CDATA section, processing
-// instruction, text, attribute value or name, many entity references, deep
-// trees, wide trees, elements with as many attributes as allowed), generated at two or three sizes and read with
-// CModusDomReader under the default limits, as every input of the converter
-// is read. For each it prints the size, the outcome (read, or the reason it
-// was refused), the time, the time per MB, the peak memory the reading adds
+// The cost of reading hostile documents: large inputs of one shape each
+// (one element with many attributes, elements with as many attributes as
+// allowed, one long comment, CDATA section, processing instruction, text,
+// attribute value or name, many entity references, deep trees, wide
+// trees), generated at two or three sizes and read with CModusDomReader
+// under the default limits, as every input of the converter is read. For
+// each it prints the size, the outcome (read, or the reason it was
+// refused), the time, the time per MB, the peak memory the reading adds
 // (measured in a child process) and the peak memory per MB. Every shape is
 // to cost time and memory in proportion to its size.
 //
@@ -101,8 +102,7 @@ QVector<Shape> shapes()
                 return bytes.insert(line, "<!DOCTYPE SDEDocument [<!ENTITY e \"abcdefgh\">]>\n");
             }},
         {"deep", "bytes", smallMb, deepTrees},
-        {"wide", "bytes", smallMb,
-            [](qint64 n) { return document(repeated("<w a=\"1\"/>", n)); }},
+        {"wide", "bytes", smallMb, [](qint64 n) { return document(repeated("<w a=\"1\"/>", n)); }},
     };
 }
 

@@ -119,10 +119,8 @@ bool CInputCheck::check(const QString &path, QString *reason, qint64 maxInputSiz
         converterReader.setMaximumInputSize(maxInputSize);
         if (converterReader.read(&file, &document, &error, &line, &column))
             return hasModusRoot(document.documentElement().tagName(), reason);
-        *reason = tr("not well-formed XML at line %1, column %2: %3")
-                      .arg(line)
-                      .arg(column)
-                      .arg(error);
+        *reason
+            = tr("not well-formed XML at line %1, column %2: %3").arg(line).arg(column).arg(error);
         return false;
     }
     if (!reader.isStartElement()) {

@@ -1,6 +1,5 @@
 #include "CConvertSivraXSDE.h"
 
-
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
 
@@ -115,7 +114,8 @@ qint64 CConvertSivraXSDE::maxInputSizeOf(const CSchModusConverter *converter)
 bool CConvertSivraXSDE::read(QString path, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    return readXmlFile(path, &document, errorText, errorLine, errorColumn, maxInputSizeOf(converter))
+    return readXmlFile(
+               path, &document, errorText, errorLine, errorColumn, maxInputSizeOf(converter))
         && indexed(errorText);
 }
 

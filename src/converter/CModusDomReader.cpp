@@ -993,7 +993,8 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 }
                 if (state == StartTag || state == EndTag) {
                     nameRun += width - widthBefore;
-                    if (nameTooLong(nameRun, state == StartTag ? attributeNameText : elementNameText,
+                    if (nameTooLong(nameRun,
+                            state == StartTag ? attributeNameText : elementNameText,
                             {line, chars + width - nameRun - lineStart}))
                         return false;
                 }
@@ -1978,7 +1979,8 @@ bool CModusDomReader::readDevice(QIODevice *device, bool decodedText, QDomDocume
         } else {
             waiting += fed;
         }
-        if (!waiting.isEmpty() && (finished || !decoded || !scanned || !scanner.insideLongToken())) {
+        if (!waiting.isEmpty()
+            && (finished || !decoded || !scanned || !scanner.insideLongToken())) {
             reader.addData(waiting);
             waiting.clear();
         }

@@ -91,8 +91,8 @@ public:
     void clear();
 
 private:
-    bool readDevice(QIODevice *device, bool decodedText, QDomDocument *document,
-        QString *errorText, int *line, int *column);
+    bool readDevice(QIODevice *device, bool decodedText, QDomDocument *document, QString *errorText,
+        int *line, int *column);
 
     int depthLimit = CXmlLimits::maxDepth;
     qint64 expansionLimit = CXmlLimits::maxEntityExpansion;

@@ -146,8 +146,8 @@ bool isOwnRefusal(const QString &error)
     return error.contains(QLatin1String("nested deeper")) || error.contains(QLatin1String("expand"))
         || error.contains(QLatin1String("Parameter entities"))
         || error.contains(QLatin1String("is not valid in the encoding"))
-        || error.contains(QLatin1String("attributes")) || error.contains(QLatin1String("longer than"))
-        || error.contains(QLatin1String("NUL"));
+        || error.contains(QLatin1String("attributes"))
+        || error.contains(QLatin1String("longer than")) || error.contains(QLatin1String("NUL"));
 }
 
 // Files the reader refuses are never handed to setContent (which may not
@@ -344,8 +344,8 @@ void tst_CModusDomReader::encodings_data()
         + QStringLiteral("</a>")) << text;
     QTest::newRow("UTF-16BE with BOM")
         << utf16BigEndian(QStringLiteral("<a>") + text + QStringLiteral("</a>")) << text;
-    const QString declaredUtf16 = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a>") + text + QStringLiteral("</a>");
+    const QString declaredUtf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a>")
+        + text + QStringLiteral("</a>");
     QTest::newRow("UTF-16LE without BOM") << utf16LittleEndian(declaredUtf16, false) << text;
     QTest::newRow("UTF-16BE without BOM") << utf16BigEndian(declaredUtf16, false) << text;
     const QString pair = QString::fromUcs4(U"\U0001F600 \U00010400");
@@ -380,8 +380,8 @@ void tst_CModusDomReader::rejects_data()
     QTest::addColumn<int>("line");
 
     QTest::newRow("5001 levels") << nested(5001) << QStringLiteral("nested deeper than 5000") << 1;
-    QTest::newRow("10000 levels")
-        << nested(10000) << QStringLiteral("nested deeper than 5000") << 1;
+    QTest::newRow("10000 levels") << nested(10000) << QStringLiteral("nested deeper than 5000")
+                                  << 1;
     QTest::newRow("100000 levels")
         << nested(100000) << QStringLiteral("nested deeper than 5000") << 1;
 
@@ -478,10 +478,9 @@ void tst_CModusDomReader::rejects_data()
     QTest::newRow("UTF-16LE: lone low surrogate")
         << utf16LittleEndian(QStringLiteral("<a b=\"") + QChar(0xDC00) + QStringLiteral("\"/>"))
         << lone << 1;
-    QTest::newRow("UTF-16BE: two high surrogates")
-        << utf16BigEndian(QStringLiteral("<a>") + QChar(0xD800) + QChar(0xD801)
-               + QChar(0xDC00) + QStringLiteral("</a>"))
-        << lone << 1;
+    QTest::newRow("UTF-16BE: two high surrogates") << utf16BigEndian(QStringLiteral("<a>")
+        + QChar(0xD800) + QChar(0xD801) + QChar(0xDC00) + QStringLiteral("</a>"))
+                                                   << lone << 1;
     QTest::newRow("UTF-16LE: high surrogate at the end")
         << utf16LittleEndian(QStringLiteral("<a/>\n") + QChar(0xD800)) << lone << 2;
     QTest::newRow("NUL byte first") << QByteArray("\0<?xml version=\"1.0\"?><a/>", 26)
@@ -551,7 +550,8 @@ void tst_CModusDomReader::limitsAreSettable_data()
     QTest::addColumn<QByteArray>("beyond");
     QTest::addColumn<QString>("errorPart");
     QTest::addColumn<int>("column");
-    QTest::newRow("attributes") << "attributes" << "<a>" + withAttributes(3) + "</a>"
+    QTest::newRow("attributes") << "attributes"
+                                << "<a>" + withAttributes(3) + "</a>"
                                 << "<a>" + withAttributes(4) + "</a>"
                                 << "Element \"T\" has more than 3 attributes" << 3;
     QTest::newRow("name length") << "names" << QByteArray("<a><abcde/></a>")
