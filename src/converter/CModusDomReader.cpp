@@ -43,6 +43,9 @@ const char externalEntityTarget[] = "x-modus-dom-reader-external-entity";
 const char elementNameText[] = QT_TRANSLATE_NOOP("CModusDomReader", "An element name");
 const char attributeNameText[] = QT_TRANSLATE_NOOP("CModusDomReader", "An attribute name");
 const char entityNameText[] = QT_TRANSLATE_NOOP("CModusDomReader", "An entity name");
+const char instructionTargetText[]
+    = QT_TRANSLATE_NOOP("CModusDomReader", "A processing instruction target");
+const char doctypeNameText[] = QT_TRANSLATE_NOOP("CModusDomReader", "A document type name");
 
 QString tr(const char *text)
 {
@@ -872,6 +875,19 @@ bool Prescanner::endReference()
     return false;
 }
 
+// Characters of the name that starts at `from` in text, after blanks.
+qint64 leadingNameLength(const QByteArray &text, int from)
+{
+    int start = from;
+    while (start < text.size() && isXmlSpace(uchar(text.at(start))))
+        ++start;
+    int end = start;
+    while (end < text.size() && !isXmlSpace(uchar(text.at(end))) && text.at(end) != '['
+        && text.at(end) != '>')
+        ++end;
+    return countCharacters(text.constData() + start, end - start);
+}
+
 bool Prescanner::nameTooLong(qint64 length, const char *what, const Position &at)
 {
     if (length <= nameLimit)
@@ -1004,10 +1020,8 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                     break;
                 const uchar c = data[j];
                 if (state == StartTag && (c == '"' || c == '\'')) {
-                    if (!openAttributeValue(char(c))) {
-                        errorAt = markupAt;
+                    if (!openAttributeValue(char(c)))
                         return false;
-                    }
                 } else if (state == StartTag && (c == ' ' || c == '\t' || c == '=')) {
                     nameRun = 0;
                 } else if (state == AttributeValue && c == uchar(quote)) {
@@ -1218,6 +1232,8 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
             case Instruction:
                 if (b == '>' && run == 1) {
                     capture.chop(1);
+                    if (nameTooLong(leadingNameLength(capture, 0), instructionTargetText, markupAt))
+                        return false;
                     const bool declaration = declarationCandidate
                         && (capture == "xml" || capture.startsWith("xml ")
                             || capture.startsWith("xml\t") || capture.startsWith("xml\r")
@@ -1288,6 +1304,9 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 } else if (b == '<') {
                     doctypeLess = 1;
                 } else if (b == '>' && !doctypeSubset) {
+                    // "<!DOCTYPE" and blanks before the name.
+                    if (nameTooLong(leadingNameLength(capture, 9), doctypeNameText, markupAt))
+                        return false;
                     entities.limit = expansionLimit;
                     entities.nameLimit = nameLimit;
                     parseEntityDeclarations(capture, &entities);
@@ -1889,8 +1908,10 @@ bool CModusDomReader::readDevice(QIODevice *device, bool decodedText, QDomDocume
     } textMode {device, device->isTextModeEnabled()};
     device->setTextModeEnabled(false);
 
+    // The size is no place in the document: no line, no column.
     const auto tooLarge = [&](qint64 size) {
         message = tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, inputSizeLimit));
+        where = {-1, -1};
         return fail();
     };
     if (inputSizeLimit > 0 && !device->isSequential()

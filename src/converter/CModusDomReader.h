@@ -70,7 +70,8 @@ public:
 
     // Reads the whole device into document (cleared first). On failure
     // document is empty and errorText, line and column (each optional) tell
-    // why and where; line counts from 1 and column from 0.
+    // why and where; line counts from 1 and column from 0, both are -1 for
+    // input larger than maximumInputSize().
     bool read(QIODevice *device, QDomDocument *document, QString *errorText = nullptr,
         int *line = nullptr, int *column = nullptr);
     // The same for bytes held in memory.

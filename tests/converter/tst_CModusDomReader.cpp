@@ -465,6 +465,12 @@ void tst_CModusDomReader::rejects_data()
         << "<T>\n&" + longName + ";</T>" << QStringLiteral("An entity name longer than 4096") << 2;
     QTest::newRow("entity name of 50 MB") << "<T>&" + QByteArray(50 * 1000 * 1000, 'n') + ";</T>"
                                           << QStringLiteral("An entity name longer than 4096") << 1;
+    QTest::newRow("instruction target of 4097 characters")
+        << "<a>\n<?" + longName + " data?></a>"
+        << QStringLiteral("A processing instruction target longer than 4096") << 2;
+    QTest::newRow("document type name of 4097 characters")
+        << "<!DOCTYPE " + longName + ">\n<a/>"
+        << QStringLiteral("A document type name longer than 4096") << 1;
     QTest::newRow("declared entity name of 4097 characters")
         << entityNamed(longName)
         << QStringLiteral("An entity name in the document type declaration is longer than 4096")
@@ -528,6 +534,8 @@ void tst_CModusDomReader::acceptsUpToTheLimits_data()
         << elementNamed(QString(CXmlLimits::maxNameLength, QChar(0x044F)).toUtf8());
     QTest::newRow("attribute name") << attributeNamed(name);
     QTest::newRow("entity name") << entityNamed(name);
+    QTest::newRow("instruction target") << "<a><?" + name + " data?></a>";
+    QTest::newRow("document type name") << "<!DOCTYPE " + name + ">\n<" + name + "/>";
     QTest::newRow("nesting") << nested(CXmlLimits::maxDepth);
 }
 
@@ -549,21 +557,23 @@ void tst_CModusDomReader::limitsAreSettable_data()
     QTest::addColumn<QByteArray>("atLimit");
     QTest::addColumn<QByteArray>("beyond");
     QTest::addColumn<QString>("errorPart");
+    QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
     QTest::newRow("attributes") << "attributes"
                                 << "<a>" + withAttributes(3) + "</a>"
                                 << "<a>" + withAttributes(4) + "</a>"
-                                << "Element \"T\" has more than 3 attributes" << 3;
+                                << "Element \"T\" has more than 3 attributes" << 1 << 3;
     QTest::newRow("name length") << "names" << QByteArray("<a><abcde/></a>")
                                  << QByteArray("<a><abcdef/></a>")
-                                 << "An element name longer than 5 characters" << 3;
+                                 << "An element name longer than 5 characters" << 1 << 3;
     QTest::newRow("input size") << "size" << QByteArray("<a>0123456789012</a>")
                                 << QByteArray("<a>01234567890123</a>")
-                                << "is 21 bytes, more than the input-size limit of 20 bytes" << 0;
+                                << "is 21 bytes, more than the input-size limit of 20 bytes" << -1
+                                << -1;
     QTest::newRow("entity expansion")
         << "expansion" << QByteArray("<!DOCTYPE a [<!ENTITY e \"abc\">]><a>&e;&e;</a>")
         << QByteArray("<!DOCTYPE a [<!ENTITY e \"abc\">]><a>&e;&e;&e;</a>")
-        << "expand to more than 6 characters" << 41;
+        << "expand to more than 6 characters" << 1 << 41;
 }
 
 void tst_CModusDomReader::limitsAreSettable()
@@ -572,6 +582,7 @@ void tst_CModusDomReader::limitsAreSettable()
     QFETCH(QByteArray, atLimit);
     QFETCH(QByteArray, beyond);
     QFETCH(QString, errorPart);
+    QFETCH(int, line);
     QFETCH(int, column);
     CModusDomReader reader;
     if (limit == QLatin1String("attributes")) {
@@ -592,7 +603,7 @@ void tst_CModusDomReader::limitsAreSettable()
     const Result refused = readWithReader(beyond, &reader);
     QVERIFY(!refused.ok);
     QVERIFY2(refused.error.contains(errorPart), qPrintable(refused.error));
-    QCOMPARE(refused.line, 1);
+    QCOMPARE(refused.line, line);
     QCOMPARE(refused.column, column);
     QVERIFY(refused.document.documentElement().isNull());
 }
@@ -614,9 +625,11 @@ void tst_CModusDomReader::inputSizeOfAStream()
     reader.setMaximumInputSize(512 * 1024);
     QDomDocument document;
     QString error;
-    QVERIFY(!reader.read(&stream, &document, &error));
+    int line = 0;
+    QVERIFY(!reader.read(&stream, &document, &error, &line));
     QVERIFY2(error.contains(QLatin1String("more than the input-size limit of 512 KiB")),
         qPrintable(error));
+    QCOMPARE(line, -1);
     QVERIFY(document.documentElement().isNull());
 }
 
