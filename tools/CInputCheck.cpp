@@ -42,9 +42,15 @@ QXmlStreamReader::TokenType CInputCheck::Feed::readNext(QXmlStreamReader *reader
         if (token != QXmlStreamReader::Invalid
             || reader->error() != QXmlStreamReader::PrematureEndOfDocumentError)
             return token;
-        const QByteArray piece = device->read(pieceSize);
+        QByteArray piece = device->read(pieceSize);
         if (piece.isEmpty())
             return token;
+        // Qt takes UTF-16BE only after a byte order mark; XML knows it
+        // without one by "<" and an ASCII character.
+        if (firstPiece && piece.size() >= 4 && piece.at(0) == 0 && piece.at(1) == '<'
+            && piece.at(2) == 0 && piece.at(3) != 0)
+            piece.prepend("\xFE\xFF");
+        firstPiece = false;
         reader->addData(piece);
         pieceSize *= 2;
     }

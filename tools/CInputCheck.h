@@ -52,6 +52,7 @@ public:
     private:
         QIODevice *device;
         qint64 pieceSize = 64 * 1024;
+        bool firstPiece = true;
     };
 };
 
