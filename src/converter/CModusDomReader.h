@@ -26,7 +26,8 @@ class QIODevice;
 // - input larger than maximumInputSize() bytes;
 // - documents nested deeper than maximumDepth() elements;
 // - elements with more than maximumAttributes() attributes;
-// - element, attribute and entity names longer than maximumNameLength()
+// - names (of elements, attributes, entities, processing instruction
+//   targets, the document type) longer than maximumNameLength()
 //   characters;
 // - internal entities that expand to more than entityExpansionLimit()
 //   characters in all, and parameter entities.
