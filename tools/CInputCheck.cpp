@@ -1,6 +1,10 @@
 #include "CInputCheck.h"
 
+#include "CModusDomReader.h"
+#include "CXmlLimits.h"
+
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -14,78 +18,42 @@ QString tr(const char *text)
     return QCoreApplication::translate("modus2sivra", text);
 }
 
-const char *const sizeUnits[] = {"KiB", "MiB", "GiB", "TiB"};
-const int sizeUnitCount = int(sizeof sizeUnits / sizeof *sizeUnits);
-
-// The largest unit (as an index into sizeUnits, and its size in bytes) not
-// larger than `bytes`; -1 and 1 below 1 KiB.
-int unitFor(qint64 bytes, qint64 *scale)
-{
-    int unit = -1;
-    *scale = 1;
-    while (unit + 1 < sizeUnitCount && bytes / 1024 >= *scale) {
-        *scale *= 1024;
-        ++unit;
-    }
-    return unit;
-}
-
-// `bytes`, a whole number of `unit`s, in that unit.
-QString wholeText(qint64 bytes, qint64 scale, int unit)
-{
-    if (unit < 0)
-        return tr("%1 bytes").arg(bytes);
-    return QStringLiteral("%1 %2").arg(bytes / scale).arg(QLatin1String(sizeUnits[unit]));
-}
-
 } // namespace
 
 QString CInputCheck::sizeText(qint64 bytes, qint64 *shownBytes)
 {
-    qint64 scale = 1;
-    const int unit = unitFor(bytes, &scale);
-    if (unit < 0 || bytes % scale == 0) {
-        if (shownBytes)
-            *shownBytes = bytes;
-        return wholeText(bytes, scale, unit);
-    }
-    // Tenths rounded down, so that a size never reads larger than it is.
-    const qint64 tenths = bytes / scale * 10 + bytes % scale * 10 / scale;
-    if (shownBytes)
-        *shownBytes = tenths / 10 * scale + tenths % 10 * scale / 10;
-    return QStringLiteral("%1.%2 %3")
-        .arg(tenths / 10)
-        .arg(tenths % 10)
-        .arg(QLatin1String(sizeUnits[unit]));
+    return CXmlLimits::sizeText(bytes, shownBytes);
 }
 
 QString CInputCheck::limitText(qint64 bytes)
 {
-    // The largest unit that holds the limit whole: "1536 KiB" for 1536K,
-    // "100000 bytes" for 100000, as the limit is given.
-    qint64 scale = 1;
-    int unit = unitFor(bytes, &scale);
-    while (unit >= 0 && bytes % scale != 0) {
-        scale /= 1024;
-        --unit;
-    }
-    return wholeText(bytes, scale, unit);
+    return CXmlLimits::limitText(bytes);
 }
 
 QString CInputCheck::sizeLimitReason(qint64 size, qint64 limit)
 {
-    qint64 shown = 0;
-    QString sizeShown = sizeText(size, &shown);
-    QString limitShown = limitText(limit);
-    // Rounded down to a tenth, a size just above the limit would read as
-    // the limit or below it: both are then given to the byte.
-    if (shown <= limit) {
-        sizeShown = wholeText(size, 1, -1);
-        if (limitShown != wholeText(limit, 1, -1))
-            limitShown = tr("%1 (%2 bytes)").arg(limitShown).arg(limit);
+    return tr("%1 (see --max-input-size)").arg(CXmlLimits::sizeLimitReason(size, limit));
+}
+
+QXmlStreamReader::TokenType CInputCheck::Feed::readNext(QXmlStreamReader *reader)
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = reader->readNext();
+        if (token != QXmlStreamReader::Invalid
+            || reader->error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            return token;
+        QByteArray piece = device->read(pieceSize);
+        if (piece.isEmpty())
+            return token;
+        // Qt takes UTF-16BE only after a byte order mark; XML knows it
+        // without one by "<" and an ASCII character.
+        if (firstPiece && piece.size() >= 4 && piece.at(0) == 0 && piece.at(1) == '<'
+            && piece.at(2) == 0 && piece.at(3) != 0)
+            piece.prepend("\xFE\xFF");
+        firstPiece = false;
+        reader->addData(piece);
+        pieceSize *= 2;
     }
-    return tr("is %1, more than the input-size limit of %2 (see --max-input-size)")
-        .arg(sizeShown, limitShown);
 }
 
 bool CInputCheck::parseSize(const QString &text, qint64 *bytes)
@@ -136,28 +104,44 @@ bool CInputCheck::check(const QString &path, QString *reason, qint64 maxInputSiz
         *reason = tr("cannot be read: %1").arg(file.errorString());
         return false;
     }
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader;
+    Feed feed(&file);
     while (!reader.atEnd()) {
-        reader.readNext();
+        feed.readNext(&reader);
         if (reader.isStartElement())
             break;
     }
     if (reader.hasError()) {
-        *reason = tr("not well-formed XML at line %1, column %2: %3")
-                      .arg(reader.lineNumber())
-                      .arg(reader.columnNumber())
-                      .arg(reader.errorString());
+        // Qt's stream reader stops here, but its words can mislead (any long
+        // name is an "attribute name") and it misses UTF-16 without a byte
+        // order mark: the converter's reader, which reads the input for the
+        // conversion, has the last word and says what is wrong.
+        file.seek(0);
+        QDomDocument document;
+        QString error;
+        int line = 0;
+        int column = 0;
+        CModusDomReader converterReader;
+        converterReader.setMaximumInputSize(maxInputSize);
+        if (converterReader.read(&file, &document, &error, &line, &column))
+            return hasModusRoot(document.documentElement().tagName(), reason);
+        *reason
+            = tr("not well-formed XML at line %1, column %2: %3").arg(line).arg(column).arg(error);
         return false;
     }
     if (!reader.isStartElement()) {
         *reason = tr("holds no XML document element");
         return false;
     }
-    if (reader.name() != QLatin1String("SDEDocument")) {
-        *reason = tr(
-            "the document element is \"%1\", not \"SDEDocument\": not a Modus scheme or style file")
-                      .arg(reader.name().toString());
-        return false;
-    }
-    return true;
+    return hasModusRoot(reader.name().toString(), reason);
+}
+
+bool CInputCheck::hasModusRoot(const QString &documentElement, QString *reason)
+{
+    if (documentElement == QLatin1String("SDEDocument"))
+        return true;
+    *reason = tr("the document element is \"%1\", not \"SDEDocument\": not a Modus scheme or "
+                 "style file")
+                  .arg(documentElement);
+    return false;
 }

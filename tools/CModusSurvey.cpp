@@ -1,5 +1,6 @@
 #include "CModusSurvey.h"
 
+#include "CInputCheck.h"
 #include "CModusScanner.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,18 @@ bool isRead(Kind parent, int typeIndex, Kind child, bool first)
         return false;
     }
 }
+
+// A stream reader given the file in pieces that grow, so that a long token
+// (a comment, a CDATA section) is scanned once, not again for every piece.
+class FedReader : public QXmlStreamReader
+{
+public:
+    explicit FedReader(QIODevice *device) : feed(device) { }
+    void readNext() { feed.readNext(this); }
+
+private:
+    CInputCheck::Feed feed;
+};
 
 int typeIndexOf(const QXmlStreamReader &reader)
 {
@@ -182,7 +195,7 @@ bool walkObjects(const QString &path, Visit object, bool untilPages = false)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader reader(&file);
+    FedReader reader(&file);
     return walkReader(
         reader, [&object](int typeIndex, const QXmlStreamReader &) { return object(typeIndex); },
         [](int, const QXmlStreamReader &) {}, untilPages)
@@ -275,7 +288,7 @@ CModusSurvey::Content CModusSurvey::walk(
     }
     if (!isAsciiBased(data, size)) {
         file.seek(0);
-        QXmlStreamReader reader(&file);
+        FedReader reader(&file);
         return walkReader(reader, visitObject, visitChild, false);
     }
     CModusScanner scanner(data, bytes.isNull() ? size : bytes.size());

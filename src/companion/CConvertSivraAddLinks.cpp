@@ -47,7 +47,8 @@ CConvertSivraAddLinks::~CConvertSivraAddLinks()
 bool CConvertSivraAddLinks::readOneFile(
     QString path, QString fileName, QString *errorText, int *errorLine, int *errorColumn)
 {
-    if (!CConvertSivraXSDE::readXmlFile(path, &readDocument, errorText, errorLine, errorColumn))
+    if (!CConvertSivraXSDE::readXmlFile(path, &readDocument, errorText, errorLine, errorColumn,
+            CConvertSivraXSDE::maxInputSizeOf(converter)))
         return false;
 
     auto *record = new Sivra_AddLinks_File_struct;

@@ -1,7 +1,6 @@
 #include "CConvertSivraXSDE.h"
 
-#include "CConvertUtils.h"
-
+#include "CModusDomReader.h"
 #include "CSchModusConverter.h"
 
 #include <QCoreApplication>
@@ -28,18 +27,33 @@ void setOut(int *target, int value)
         *target = value;
 }
 
-// Parses `source` (a text, bytes or an open file) into `document`. On failure
-// the document is empty and the out-parameters give the parser's message and
+bool readSource(CModusDomReader *reader, const QString &text, QDomDocument *document,
+    QString *message, int *line, int *column)
+{
+    return reader->readText(text, document, message, line, column);
+}
+
+template<typename Source>
+bool readSource(CModusDomReader *reader, Source source, QDomDocument *document, QString *message,
+    int *line, int *column)
+{
+    return reader->read(source, document, message, line, column);
+}
+
+// Parses `source` (a text, bytes or an open file) into `document` under the
+// limits of every XML input, at most maxInputSize bytes. On failure the
+// document is empty and the out-parameters give the parser's message and
 // position; on success the message is empty and the position -1.
 template<typename Source>
-bool parseXml(
-    QDomDocument *document, Source source, QString *errorText, int *errorLine, int *errorColumn)
+bool parseXml(QDomDocument *document, Source source, qint64 maxInputSize, QString *errorText,
+    int *errorLine, int *errorColumn)
 {
     QString message;
     int line = -1;
     int column = -1;
-    if (!CConvertUtils::checkXmlDocument(source, &message, &line, &column)
-        || !document->setContent(source, true, &message, &line, &column)) {
+    CModusDomReader reader;
+    reader.setMaximumInputSize(maxInputSize);
+    if (!readSource(&reader, source, document, &message, &line, &column)) {
         document->clear();
         setOut(errorText, message);
         setOut(errorLine, line);
@@ -69,7 +83,7 @@ QString CConvertSivraXSDE::translate(const QString &word) const
 // ---------------------------------------------------------------- loading
 
 bool CConvertSivraXSDE::readXmlFile(const QString &path, QDomDocument *document, QString *errorText,
-    int *errorLine, int *errorColumn)
+    int *errorLine, int *errorColumn, qint64 maxInputSize)
 {
     document->clear();
     setOut(errorLine, -1);
@@ -82,34 +96,43 @@ bool CConvertSivraXSDE::readXmlFile(const QString &path, QDomDocument *document,
         setOut(errorText, tr("File %1 does not exists").arg(path));
         return false;
     }
+    if (!CXmlLimits::fileSizeAllowed(path, maxInputSize, errorText))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         setOut(errorText, tr("Cannot open file %1:\n%2.").arg(path, file.errorString()));
         return false;
     }
-    // Read whole: the document is checked and then parsed from the same
-    // bytes, which works for pipes too.
-    return parseXml(document, file.readAll(), errorText, errorLine, errorColumn);
+    return parseXml(document, &file, maxInputSize, errorText, errorLine, errorColumn);
+}
+
+qint64 CConvertSivraXSDE::maxInputSizeOf(const CSchModusConverter *converter)
+{
+    return converter ? converter->maxInputSize : CXmlLimits::defaultMaxInputSize;
 }
 
 bool CConvertSivraXSDE::read(QString path, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    return readXmlFile(path, &document, errorText, errorLine, errorColumn) && indexed(errorText);
+    return readXmlFile(
+               path, &document, errorText, errorLine, errorColumn, maxInputSizeOf(converter))
+        && indexed(errorText);
 }
 
 bool CConvertSivraXSDE::setSivraXSDE(
     QString text, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    return parseXml(&document, text, errorText, errorLine, errorColumn) && indexed(errorText);
+    return parseXml(&document, text, maxInputSizeOf(converter), errorText, errorLine, errorColumn)
+        && indexed(errorText);
 }
 
 bool CConvertSivraXSDE::setSivraXSDE(
     QByteArray bytes, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    return parseXml(&document, bytes, errorText, errorLine, errorColumn) && indexed(errorText);
+    return parseXml(&document, bytes, maxInputSizeOf(converter), errorText, errorLine, errorColumn)
+        && indexed(errorText);
 }
 
 // The common end of every load once the document is parsed: it is indexed.

@@ -1,6 +1,8 @@
 #ifndef CCONVERTSIVRAXSDE_H
 #define CCONVERTSIVRAXSDE_H
 
+#include "CXmlLimits.h"
+
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
@@ -74,9 +76,13 @@ public:
 
     // Reads the XML file at `path` into `document`. On failure the document
     // is empty and the out-parameters (any of which may be null) give the
-    // reason and, for a parse error, its line and column (-1 otherwise).
+    // reason and, for a parse error, its line and column (-1 otherwise). A
+    // file larger than maxInputSize bytes (0 or less: no limit) is refused
+    // before it is read.
     static bool readXmlFile(const QString &path, QDomDocument *document, QString *errorText,
-        int *errorLine, int *errorColumn);
+        int *errorLine, int *errorColumn, qint64 maxInputSize = CXmlLimits::defaultMaxInputSize);
+    // The input-size limit of `converter` (the default without one).
+    static qint64 maxInputSizeOf(const CSchModusConverter *converter);
     // Whether the document element is "scheme", as in every XSDE file; if
     // not, errorText (which may be null) says so.
     static bool hasSchemeElement(const QDomDocument &document, QString *errorText);

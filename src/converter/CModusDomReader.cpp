@@ -1,5 +1,8 @@
 #include "CModusDomReader.h"
 
+#include "CXmlLimits.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QSet>
@@ -35,6 +38,14 @@ const int entityNestingLimit = 64;
 // internal subset without a trace; the scanner hands it on as a processing
 // instruction of this target, which becomes an entity reference node.
 const char externalEntityTarget[] = "x-modus-dom-reader-external-entity";
+
+// What a name that is too long names.
+const char elementNameText[] = QT_TRANSLATE_NOOP("CModusDomReader", "An element name");
+const char attributeNameText[] = QT_TRANSLATE_NOOP("CModusDomReader", "An attribute name");
+const char entityNameText[] = QT_TRANSLATE_NOOP("CModusDomReader", "An entity name");
+const char instructionTargetText[]
+    = QT_TRANSLATE_NOOP("CModusDomReader", "A processing instruction target");
+const char doctypeNameText[] = QT_TRANSLATE_NOOP("CModusDomReader", "A document type name");
 
 QString tr(const char *text)
 {
@@ -135,6 +146,8 @@ public:
     // or contradicts the byte order mark.
     bool setup(
         const QByteArray &head, Declaration *declaration, int *bomLength, QString *errorText);
+    // For text decoded already: UTF-8 whatever the declaration says.
+    void setupDecodedText(const QByteArray &head, Declaration *declaration);
 
     // Decodes as much of raw as forms whole characters; invalid input ends
     // the decoding: out then holds the text before it and false is
@@ -142,12 +155,13 @@ public:
     bool decode(QByteArray *raw, bool finished, QByteArray *out);
 
     int invalidByte = -1;
+    bool unpairedSurrogate = false;
     QString encodingName;
 
 private:
     bool decodeUtf8(QByteArray *raw, bool finished, QByteArray *out);
     bool decodeSingleByte(QByteArray *raw, QByteArray *out);
-    bool decodeMultiByte(QByteArray *raw, QByteArray *out);
+    bool decodeMultiByte(QByteArray *raw, bool finished, QByteArray *out);
     void prepareSingleByte();
 
     QTextCodec *codec = nullptr;
@@ -156,6 +170,7 @@ private:
     QByteArray singleByteTable[256];
     bool singleByteValid[256] = {};
     std::unique_ptr<QTextDecoder> decoder;
+    QChar pendingHighSurrogate; // the end of the last piece, awaiting its pair
 };
 
 int familyOfMib(int mib)
@@ -191,9 +206,9 @@ bool InputDecoder::setup(
         mib = 1019;
     } else if (byte(0) == 0x00 && byte(1) == 0x00 && byte(2) == 0x00 && byte(3) == 0x3C) {
         mib = 1018;
-    } else if (byte(0) == 0x3C && byte(1) == 0x00) {
-        mib = 1014;
-    } else if (byte(0) == 0x00 && byte(1) == 0x3C) {
+    } else if (byte(0) == 0x3C && byte(1) == 0x00 && byte(2) != 0x00 && byte(3) == 0x00) {
+        mib = 1014; // "<?" or "<" and a name in UTF-16LE
+    } else if (byte(0) == 0x00 && byte(1) == 0x3C && byte(2) == 0x00 && byte(3) != 0x00) {
         mib = 1013;
     }
     QTextCodec *start = QTextCodec::codecForMib(mib);
@@ -234,6 +249,14 @@ bool InputDecoder::setup(
     return true;
 }
 
+void InputDecoder::setupDecodedText(const QByteArray &head, Declaration *declaration)
+{
+    *declaration = parseDeclaration(QString::fromUtf8(head));
+    codec = QTextCodec::codecForMib(106);
+    encodingName = QString::fromLatin1(codec->name());
+    utf8 = true;
+}
+
 // A code page whose every byte decodes to one character on its own is read
 // through a table. A byte is invalid when the code page leaves it undefined:
 // Qt then gives U+FFFD, the substitute control U+001A, or, in the Windows
@@ -265,7 +288,7 @@ bool InputDecoder::decode(QByteArray *raw, bool finished, QByteArray *out)
         return decodeUtf8(raw, finished, out);
     if (singleByte)
         return decodeSingleByte(raw, out);
-    return decodeMultiByte(raw, out);
+    return decodeMultiByte(raw, finished, out);
 }
 
 // Length of the valid UTF-8 sequence at p (at most n bytes available): 0 for
@@ -384,10 +407,42 @@ bool InputDecoder::decodeSingleByte(QByteArray *raw, QByteArray *out)
 // invalid sequence (no such character can come from a multi-byte code page
 // other than GB18030, nor from a valid UTF-16 or UTF-32 sequence that Qt
 // reports as a failure).
-bool InputDecoder::decodeMultiByte(QByteArray *raw, QByteArray *out)
+// Index of the first UTF-16 code unit of text that is half of a surrogate
+// pair without its other half, -1 if none. A high surrogate that ends the
+// text is left for the next piece unless the input is finished.
+int unpairedSurrogateAt(const QString &text, bool finished)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isLowSurrogate())
+            return i;
+        if (i + 1 == size)
+            return finished ? i : -1;
+        if (!text.at(i + 1).isLowSurrogate())
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+bool InputDecoder::decodeMultiByte(QByteArray *raw, bool finished, QByteArray *out)
 {
     QString text = decoder->toUnicode(*raw);
     raw->clear();
+    if (!pendingHighSurrogate.isNull()) {
+        text.prepend(pendingHighSurrogate);
+        pendingHighSurrogate = QChar();
+    }
+    // Qt's UTF-16 and UTF-32 decoders pass a lone surrogate on, and
+    // QString::toUtf8 would turn it into a question mark.
+    const int lone = unpairedSurrogateAt(text, finished);
+    if (lone < 0 && !text.isEmpty() && text.at(text.size() - 1).isHighSurrogate() && !finished) {
+        pendingHighSurrogate = text.at(text.size() - 1);
+        text.chop(1);
+    }
     const bool unicodeFamily = familyOfMib(codec->mibEnum()) != FamilyNone;
     bool ok = true;
     int bad = -1;
@@ -397,6 +452,10 @@ bool InputDecoder::decodeMultiByte(QByteArray *raw, QByteArray *out)
         bad = text.size();
     if (bad < 0)
         bad = text.indexOf(QChar(0));
+    if (lone >= 0 && (bad < 0 || lone < bad)) {
+        bad = lone;
+        unpairedSurrogate = true;
+    }
     if (bad >= 0) {
         ok = false;
         invalidByte = -2;
@@ -422,6 +481,8 @@ struct EntityTable
     QSet<QByteArray> external;
     bool parameterEntities = false;
     qint64 limit = 0;
+    int nameLimit = 0;
+    bool longName = false; // a declared name longer than nameLimit
 
     qint64 expandedLength(const QByteArray &name, int nesting, QSet<QByteArray> *active);
 };
@@ -576,6 +637,8 @@ void parseEntityDeclarations(const QByteArray &doctype, EntityTable *table)
             while (i < n && !isXmlSpace(uchar(p[i])) && p[i] != '>' && p[i] != '"' && p[i] != '\'')
                 ++i;
             const QByteArray name = doctype.mid(nameStart, i - nameStart);
+            if (countCharacters(name.constData(), name.size()) > table->nameLimit)
+                table->longName = true;
             skipSpace();
             if (i < n && (p[i] == '"' || p[i] == '\'')) {
                 const char q = p[i++];
@@ -612,8 +675,16 @@ public:
     Position map(qint64 fedLine, qint64 fedColumn) const;
     Position position() const { return {line, chars - lineStart}; }
     bool idle() const { return state == Misc && depth == 0; }
+    // Inside a comment, processing instruction, CDATA section or document
+    // type declaration.
+    bool insideLongToken() const
+    {
+        return state == Comment || state == Instruction || state == CData || state == Doctype;
+    }
 
     qint64 expansionLimit = 0;
+    int attributeLimit = 0;
+    int nameLimit = 0;
     bool holding = false; // from the end tag of the document element on
     int holdOffset = -1; // where holding began in the last output
     QString errorText;
@@ -641,6 +712,8 @@ private:
     void addCheckpoint();
     void endCapture(State kind);
     bool endReference();
+    bool openAttributeValue(char quoteChar);
+    bool nameTooLong(qint64 length, const char *what, const Position &at);
     State afterMarkup() const { return depth > 0 ? Content : Misc; }
     const bool *specialBytes() const;
 
@@ -657,6 +730,13 @@ private:
     int run = 0; // dashes, question mark or brackets before a closing '>'
     QByteArray referenceName;
     Position referenceAt;
+    // The start tag being read: its position, name (while it is read),
+    // attributes so far and the length of the name being read after it.
+    Position markupAt;
+    QByteArray tagName;
+    bool readingTagName = false;
+    int attributeCount = 0;
+    qint64 nameRun = 0;
     qint64 expansion = 0;
     qint64 ordinal = 0;
 
@@ -795,6 +875,46 @@ bool Prescanner::endReference()
     return false;
 }
 
+// Characters of the name that starts at `from` in text, after blanks.
+qint64 leadingNameLength(const QByteArray &text, int from)
+{
+    int start = from;
+    while (start < text.size() && isXmlSpace(uchar(text.at(start))))
+        ++start;
+    int end = start;
+    while (end < text.size() && !isXmlSpace(uchar(text.at(end))) && text.at(end) != '['
+        && text.at(end) != '>')
+        ++end;
+    return countCharacters(text.constData() + start, end - start);
+}
+
+bool Prescanner::nameTooLong(qint64 length, const char *what, const Position &at)
+{
+    if (length <= nameLimit)
+        return false;
+    errorText = tr("%1 longer than %2 characters").arg(tr(what)).arg(nameLimit);
+    errorAt = at;
+    return true;
+}
+
+// QXmlStreamReader checks the attributes of an element for repeated names
+// at a cost that grows with the square of their number: the element is
+// refused before it reaches the reader.
+bool Prescanner::openAttributeValue(char quoteChar)
+{
+    quote = quoteChar;
+    state = AttributeValue;
+    tagSlash = false;
+    nameRun = 0;
+    if (++attributeCount <= attributeLimit)
+        return true;
+    errorText = tr("Element \"%1\" has more than %2 attributes")
+                    .arg(QString::fromUtf8(tagName.left(200)))
+                    .arg(attributeLimit);
+    errorAt = markupAt;
+    return false;
+}
+
 // Bytes that need a look in a state: the markup characters of the state
 // and the line breaks. Everything else is skipped in bulk.
 struct SpecialBytes
@@ -820,6 +940,8 @@ struct SpecialBytes
         content[uchar('<')] = content[uchar('&')] = true;
         startTag[uchar('"')] = startTag[uchar('\'')] = startTag[uchar('>')] = true;
         startTag[uchar('/')] = true;
+        // Blanks and '=' end a name (whose length is checked).
+        startTag[uchar(' ')] = startTag[uchar('\t')] = startTag[uchar('=')] = true;
         endTag[uchar('>')] = true;
         for (bool *table : {doubleQuoted, singleQuoted})
             table[uchar('&')] = table[uchar('\t')] = true;
@@ -840,7 +962,8 @@ const bool *Prescanner::specialBytes() const
     case Content:
         return tables.content;
     case StartTag:
-        return tables.startTag;
+        // The element's name is followed byte by byte.
+        return readingTagName ? nullptr : tables.startTag;
     case EndTag:
         return tables.endTag;
     case AttributeValue:
@@ -879,9 +1002,17 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
             int j = i;
             qint64 width = 0;
             for (;;) {
+                const qint64 widthBefore = width;
                 while (j < size && !special[data[j]]) {
                     const uchar c = data[j++];
                     width += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+                }
+                if (state == StartTag || state == EndTag) {
+                    nameRun += width - widthBefore;
+                    if (nameTooLong(nameRun,
+                            state == StartTag ? attributeNameText : elementNameText,
+                            {line, chars + width - nameRun - lineStart}))
+                        return false;
                 }
                 // The quotes of attribute values, the commonest markup of
                 // all, are followed here without leaving the loop.
@@ -889,9 +1020,10 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                     break;
                 const uchar c = data[j];
                 if (state == StartTag && (c == '"' || c == '\'')) {
-                    state = AttributeValue;
-                    quote = char(c);
-                    tagSlash = false;
+                    if (!openAttributeValue(char(c)))
+                        return false;
+                } else if (state == StartTag && (c == ' ' || c == '\t' || c == '=')) {
+                    nameRun = 0;
                 } else if (state == AttributeValue && c == uchar(quote)) {
                     state = StartTag;
                 } else {
@@ -927,10 +1059,12 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 if (b == '<') {
                     declarationCandidate = documentStart;
                     head = "<";
+                    markupAt = position();
                     state = MarkupStart;
                 } else if (b == '&' && state == Content) {
                     referenceReturn = Content;
                     referenceName.clear();
+                    nameRun = 0;
                     referenceAt = position();
                     state = Reference;
                     flushPass(i);
@@ -947,6 +1081,7 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 head.append(char(b));
                 if (head == "</") {
                     state = EndTag;
+                    nameRun = 0;
                     if (depth == 1 && !holding) {
                         flushPass(i);
                         holding = true;
@@ -981,19 +1116,37 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                         // Not well-formed; QXmlStreamReader says so.
                         state = StartTag;
                         tagSlash = false;
+                        attributeCount = 0;
+                        nameRun = 0;
                     }
                 } else {
                     state = StartTag;
                     tagSlash = false;
+                    tagName.clear();
+                    readingTagName = true;
+                    attributeCount = 0;
+                    nameRun = 0;
                     again = true;
                 }
                 break;
             case StartTag:
+                if (readingTagName) {
+                    if (!isXmlSpace(b) && b != '/' && b != '>' && b != '"' && b != '\''
+                        && b != '=') {
+                        tagName.append(char(b));
+                        nameRun += (b & 0xC0) != 0x80;
+                        if (nameTooLong(nameRun, elementNameText, markupAt))
+                            return false;
+                        break;
+                    }
+                    readingTagName = false;
+                }
                 // In a well-formed tag only blanks stand between "/" and ">".
                 if (b == '"' || b == '\'') {
-                    quote = char(b);
-                    state = AttributeValue;
-                    tagSlash = false;
+                    if (!openAttributeValue(char(b)))
+                        return false;
+                } else if (isXmlSpace(b) || b == '=') {
+                    nameRun = 0;
                 } else if (b == '>') {
                     if (!tagSlash)
                         ++depth;
@@ -1016,6 +1169,7 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 } else if (b == '&') {
                     referenceReturn = AttributeValue;
                     referenceName.clear();
+                    nameRun = 0;
                     referenceAt = position();
                     state = Reference;
                     flushPass(i);
@@ -1059,6 +1213,9 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 } else {
                     referenceName.append(char(b));
                     passFrom = i + 1;
+                    nameRun += (b & 0xC0) != 0x80;
+                    if (nameTooLong(nameRun, entityNameText, referenceAt))
+                        return false;
                 }
                 break;
             case Comment:
@@ -1075,6 +1232,8 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
             case Instruction:
                 if (b == '>' && run == 1) {
                     capture.chop(1);
+                    if (nameTooLong(leadingNameLength(capture, 0), instructionTargetText, markupAt))
+                        return false;
                     const bool declaration = declarationCandidate
                         && (capture == "xml" || capture.startsWith("xml ")
                             || capture.startsWith("xml\t") || capture.startsWith("xml\r")
@@ -1145,10 +1304,21 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
                 } else if (b == '<') {
                     doctypeLess = 1;
                 } else if (b == '>' && !doctypeSubset) {
+                    // "<!DOCTYPE" and blanks before the name.
+                    if (nameTooLong(leadingNameLength(capture, 9), doctypeNameText, markupAt))
+                        return false;
                     entities.limit = expansionLimit;
+                    entities.nameLimit = nameLimit;
                     parseEntityDeclarations(capture, &entities);
                     capture.clear();
                     state = Misc;
+                    if (entities.longName) {
+                        errorText = tr("An entity name in the document type declaration is "
+                                       "longer than %1 characters")
+                                        .arg(nameLimit);
+                        errorAt = markupAt;
+                        return false;
+                    }
                     if (entities.parameterEntities) {
                         flushPass(i + 1);
                         passByte(b);
@@ -1243,11 +1413,15 @@ public:
     Declaration declaration;
     QString errorText;
     bool finished = false;
+    bool namespaces = true;
 
 private:
     void ensureDocument(const QString &doctypeName = QString(), const QString &publicId = QString(),
         const QString &systemId = QString());
     void startElement(QXmlStreamReader *reader, const Prescanner &scanner);
+    void startPlainElement(
+        QXmlStreamReader *reader, const QXmlStreamAttributes &list, const Prescanner &scanner);
+    void enter(const QDomElement &element, QXmlStreamReader *reader, const Prescanner &scanner);
     void endElement();
     void flushText();
     void append(const QDomNode &node);
@@ -1262,6 +1436,12 @@ private:
     bool hadRoot = false;
     QVector<std::pair<int, std::pair<QString, QString>>> prolog; // kind, name, value
     QDomNode current;
+    // The parents of current. An element joins its parent at its end tag:
+    // until then it is the root of a tree of its own, where Qt's DOM finds
+    // the owner document of a node at once instead of walking up through
+    // every ancestor, which would make deep documents cost their depth for
+    // every node.
+    QVector<QDomNode> parents;
     int depth = 0;
     QString text;
     QVector<Binding> bindings;
@@ -1391,6 +1571,10 @@ void TreeBuilder::startElement(QXmlStreamReader *reader, const Prescanner &scann
     bindingMarks.append(bindings.size());
     attributes.clear();
     const QXmlStreamAttributes list = reader->attributes();
+    if (!namespaces) {
+        startPlainElement(reader, list, scanner);
+        return;
+    }
     for (const QXmlStreamAttribute &attribute : list) {
         const QStringRef qualified = attribute.qualifiedName();
         if (qualified.startsWith(QLatin1String("xmlns:"))) {
@@ -1451,7 +1635,27 @@ void TreeBuilder::startElement(QXmlStreamReader *reader, const Prescanner &scann
         else
             element.setAttributeNS(attribute.uri, attribute.name, attribute.value);
     }
-    append(element);
+    enter(element, reader, scanner);
+}
+
+// Without namespace processing, as setContent(device, false): names as
+// they stand, "xmlns" attributes kept.
+void TreeBuilder::startPlainElement(
+    QXmlStreamReader *reader, const QXmlStreamAttributes &list, const Prescanner &scanner)
+{
+    QDomElement element = document->createElement(names.intern(reader->qualifiedName()));
+    for (const QXmlStreamAttribute &attribute : list) {
+        if (!attribute.isDefault())
+            element.setAttribute(
+                names.intern(attribute.qualifiedName()), values.value(attribute.value()));
+    }
+    enter(element, reader, scanner);
+}
+
+void TreeBuilder::enter(
+    const QDomElement &element, QXmlStreamReader *reader, const Prescanner &scanner)
+{
+    parents.append(current);
     current = element;
     if (lines) {
         const Position at = scanner.map(reader->lineNumber(), reader->columnNumber());
@@ -1464,7 +1668,9 @@ void TreeBuilder::endElement()
     flushText();
     --depth;
     bindings.resize(bindingMarks.takeLast());
-    current = current.parentNode();
+    const QDomNode element = current;
+    current = parents.takeLast();
+    current.appendChild(element);
 }
 
 bool TreeBuilder::pump(QXmlStreamReader *reader, const Prescanner &scanner)
@@ -1605,8 +1811,72 @@ void CModusDomReader::clear()
     linesSorted = true;
 }
 
+void CModusDomReader::setMaximumInputSize(qint64 bytes)
+{
+    inputSizeLimit = bytes;
+}
+
+qint64 CModusDomReader::maximumInputSize() const
+{
+    return inputSizeLimit;
+}
+
+void CModusDomReader::setMaximumAttributes(int attributes)
+{
+    attributeLimit = qMax(1, attributes);
+}
+
+int CModusDomReader::maximumAttributes() const
+{
+    return attributeLimit;
+}
+
+void CModusDomReader::setMaximumNameLength(int characters)
+{
+    nameLimit = qBound(1, characters, CXmlLimits::maxNameLength);
+}
+
+int CModusDomReader::maximumNameLength() const
+{
+    return nameLimit;
+}
+
+void CModusDomReader::setNamespaceProcessing(bool process)
+{
+    namespaces = process;
+}
+
+bool CModusDomReader::namespaceProcessing() const
+{
+    return namespaces;
+}
+
 bool CModusDomReader::read(
     QIODevice *device, QDomDocument *document, QString *errorText, int *line, int *column)
+{
+    return readDevice(device, false, document, errorText, line, column);
+}
+
+bool CModusDomReader::read(
+    const QByteArray &bytes, QDomDocument *document, QString *errorText, int *line, int *column)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return readDevice(&buffer, false, document, errorText, line, column);
+}
+
+bool CModusDomReader::readText(
+    const QString &text, QDomDocument *document, QString *errorText, int *line, int *column)
+{
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readDevice(&buffer, true, document, errorText, line, column);
+}
+
+bool CModusDomReader::readDevice(QIODevice *device, bool decodedText, QDomDocument *document,
+    QString *errorText, int *line, int *column)
 {
     clear();
     QString message;
@@ -1638,14 +1908,26 @@ bool CModusDomReader::read(
     } textMode {device, device->isTextModeEnabled()};
     device->setTextModeEnabled(false);
 
+    // The size is no place in the document: no line, no column.
+    const auto tooLarge = [&](qint64 size) {
+        message = tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, inputSizeLimit));
+        where = {-1, -1};
+        return fail();
+    };
+    if (inputSizeLimit > 0 && !device->isSequential()
+        && device->size() - device->pos() > inputSizeLimit)
+        return tooLarge(device->size() - device->pos());
+
     // Enough of the start to see the byte order mark and the declaration.
     QByteArray raw;
     bool finished = false;
+    qint64 totalRead = 0;
     auto readMore = [&]() {
         const QByteArray bytes = device->read(readChunkSize);
         if (bytes.isEmpty() && (device->atEnd() || !device->waitForReadyRead(30000)))
             finished = true;
         raw.append(bytes);
+        totalRead += bytes.size();
     };
     while (!finished && raw.size() < declarationScanLimit) {
         readMore();
@@ -1656,13 +1938,18 @@ bool CModusDomReader::read(
     InputDecoder decoder;
     Declaration declaration;
     int bomLength = 0;
-    if (!decoder.setup(raw, &declaration, &bomLength, &message))
+    if (decodedText)
+        decoder.setupDecodedText(raw.left(declarationScanLimit), &declaration);
+    else if (!decoder.setup(raw, &declaration, &bomLength, &message))
         return fail();
     raw.remove(0, bomLength);
 
     Prescanner scanner;
     scanner.expansionLimit = expansionLimit;
+    scanner.attributeLimit = attributeLimit;
+    scanner.nameLimit = nameLimit;
     TreeBuilder builder(document, depthLimit, recordLines ? &lines : nullptr);
+    builder.namespaces = namespaces;
     builder.declaration = declaration;
 
     QXmlStreamReader reader;
@@ -1681,6 +1968,12 @@ bool CModusDomReader::read(
     };
 
     QByteArray heldBack;
+    // QXmlStreamReader scans a comment, CDATA section, processing
+    // instruction or document type declaration that is still incomplete
+    // again from its start whenever data is added: fed piece by piece, a long
+    // one would cost the square of its length. The text from a piece that
+    // ends inside one waits here until the piece holding its end.
+    QByteArray waiting;
     bool atStart = true;
     for (;;) {
         QByteArray text;
@@ -1699,13 +1992,18 @@ bool CModusDomReader::read(
         // document element and all that follows it are held back until the
         // input is complete.
         if (scanner.holdOffset >= 0) {
-            reader.addData(fed.left(scanner.holdOffset));
+            waiting += fed.left(scanner.holdOffset);
             heldBack += fed.mid(scanner.holdOffset);
             scanner.holdOffset = -1;
         } else if (scanner.holding) {
             heldBack += fed;
         } else {
-            reader.addData(fed);
+            waiting += fed;
+        }
+        if (!waiting.isEmpty()
+            && (finished || !decoded || !scanned || !scanner.insideLongToken())) {
+            reader.addData(waiting);
+            waiting.clear();
         }
         if (finished && decoded && scanned && !heldBack.isEmpty()) {
             reader.addData(heldBack);
@@ -1721,6 +2019,21 @@ bool CModusDomReader::read(
             return fail();
         }
         if (!decoded) {
+            where = scanner.position();
+            if (decoder.unpairedSurrogate) {
+                message = tr("Half of a UTF-16 surrogate pair without the other half is not "
+                             "valid in the encoding %1")
+                              .arg(decoder.encodingName);
+                return fail();
+            }
+            if (decoder.invalidByte == 0) {
+                message = where.line == 1 && where.column == 0
+                    ? tr("The document starts with byte 0x00 (NUL): it is not XML text, or it is "
+                         "UTF-16 or UTF-32 text with neither a byte order mark nor \"<?xml\" "
+                         "at its start")
+                    : tr("Byte 0x00 (NUL) cannot stand in an XML document");
+                return fail();
+            }
             message = decoder.invalidByte >= 0
                 ? tr("Byte 0x%1 is not valid in the encoding %2")
                       .arg(QString::number(decoder.invalidByte, 16)
@@ -1733,6 +2046,8 @@ bool CModusDomReader::read(
         }
         if (builder.finished && finished)
             break;
+        if (inputSizeLimit > 0 && totalRead > inputSizeLimit)
+            return tooLarge(totalRead);
         if (finished) {
             // Fed piece by piece, QXmlStreamReader cannot know that nothing
             // follows the document element: it waits for more. The document

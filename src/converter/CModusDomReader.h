@@ -1,6 +1,8 @@
 #ifndef CMODUSDOMREADER_H
 #define CMODUSDOMREADER_H
 
+#include "CXmlLimits.h"
+
 #include <QDomDocument>
 #include <QString>
 #include <QVector>
@@ -20,9 +22,16 @@ class QIODevice;
 // Unlike setContent it refuses input it would otherwise guess at:
 // - bytes that are not valid in the document's encoding (declared, taken
 //   from a byte order mark, or UTF-8), and encodings Qt does not know;
+// - unpaired UTF-16 surrogates, and NUL bytes;
+// - input larger than maximumInputSize() bytes;
 // - documents nested deeper than maximumDepth() elements;
+// - elements with more than maximumAttributes() attributes;
+// - names (of elements, attributes, entities, processing instruction
+//   targets, the document type) longer than maximumNameLength()
+//   characters;
 // - internal entities that expand to more than entityExpansionLimit()
 //   characters in all, and parameter entities.
+// The limits start out as CXmlLimits gives them.
 // External entities are never read: a reference to one stays an entity
 // reference node.
 //
@@ -42,10 +51,36 @@ public:
     void setEntityExpansionLimit(qint64 characters);
     qint64 entityExpansionLimit() const;
 
+    // 0 or less: no limit.
+    void setMaximumInputSize(qint64 bytes);
+    qint64 maximumInputSize() const;
+
+    void setMaximumAttributes(int attributes);
+    int maximumAttributes() const;
+
+    // At most Qt's own limit (4096), which its reader reports in words
+    // that do not say what is wrong.
+    void setMaximumNameLength(int characters);
+    int maximumNameLength() const;
+
+    // On (the default): the tree setContent(device, true) builds; off: the
+    // one of setContent(device, false), where "xmlns" attributes are
+    // attributes like any other and no node has a namespace.
+    void setNamespaceProcessing(bool process);
+    bool namespaceProcessing() const;
+
     // Reads the whole device into document (cleared first). On failure
     // document is empty and errorText, line and column (each optional) tell
-    // why and where; line counts from 1 and column from 0.
+    // why and where; line counts from 1 and column from 0, both are -1 for
+    // input larger than maximumInputSize().
     bool read(QIODevice *device, QDomDocument *document, QString *errorText = nullptr,
+        int *line = nullptr, int *column = nullptr);
+    // The same for bytes held in memory.
+    bool read(const QByteArray &bytes, QDomDocument *document, QString *errorText = nullptr,
+        int *line = nullptr, int *column = nullptr);
+    // The same for text decoded already, as setContent(const QString &)
+    // reads it: the encoding the declaration names is not applied.
+    bool readText(const QString &text, QDomDocument *document, QString *errorText = nullptr,
         int *line = nullptr, int *column = nullptr);
 
     // Line numbers of elements: off by default.
@@ -58,8 +93,15 @@ public:
     void clear();
 
 private:
-    int depthLimit = 1000;
-    qint64 expansionLimit = 1000000;
+    bool readDevice(QIODevice *device, bool decodedText, QDomDocument *document, QString *errorText,
+        int *line, int *column);
+
+    int depthLimit = CXmlLimits::maxDepth;
+    qint64 expansionLimit = CXmlLimits::maxEntityExpansion;
+    qint64 inputSizeLimit = CXmlLimits::defaultMaxInputSize;
+    int attributeLimit = CXmlLimits::maxAttributes;
+    int nameLimit = CXmlLimits::maxNameLength;
+    bool namespaces = true;
     bool recordLines = false;
     // (node, line) in the order the elements were read; sorted by node on
     // the first look-up.

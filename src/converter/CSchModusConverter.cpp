@@ -367,6 +367,8 @@ bool CSchModusConverter::readFile(QString path)
         lastErrorText = tr("File %1 does not exists").arg(path);
         return false;
     }
+    if (!CXmlLimits::fileSizeAllowed(path, maxInputSize, &lastErrorText))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         lastErrorText = tr("Cannot open file %1:\n%2.").arg(path, file.errorString());
@@ -375,10 +377,11 @@ bool CSchModusConverter::readFile(QString path)
     inputModifiedText = inputTimeStamp(path, &inputModified);
     QString parseError;
     // One pass builds the tree and refuses, with the position, what would
-    // crash or mislead it: nesting beyond 5000 levels, characters XML
-    // forbids, bytes invalid in the encoding, entity bombs, parameter
-    // entities. External entities are never read.
-    modusReader.setMaximumDepth(5000);
+    // crash or mislead it: anything beyond the limits of CXmlLimits
+    // (nesting, attributes, names, entity expansion), characters XML
+    // forbids, bytes invalid in the encoding, parameter entities. External
+    // entities are never read.
+    modusReader.setMaximumInputSize(maxInputSize);
     modusReader.setRecordLineNumbers(true);
     const bool parsed
         = modusReader.read(&file, &modusDocument, &parseError, &lastErrorLine, &lastErrorColumn);

@@ -101,6 +101,10 @@ public:
     QString lastErrorText;
     int lastErrorLine = 0;
     int lastErrorColumn = 0;
+    // Input files larger than this (in bytes) are refused before they are
+    // read: the scheme or style file, XSDE files read through sivraXSDE and
+    // the files of sivraAddLinks. 0 or less: no limit.
+    qint64 maxInputSize = CXmlLimits::defaultMaxInputSize;
     Run_Statistics_struct lastRun;
     // What became of every input object in the last run; kept until the next
     // run starts (owned).
@@ -112,8 +116,6 @@ public:
     // writes hidden conductors between touching terminals. Off by default:
     // the plain run writes exactly what the drawing holds.
     bool bindTerminals = false;
-    // Files larger than this many bytes are refused before they are read.
-    qint64 maxInputSize = qint64(512) * 1024 * 1024;
 
     // How a run decides between a scheme and a style file: by the file name
     // (Auto: a name containing "XStyle" in any letter case is a style file),

@@ -1,6 +1,6 @@
 #include "CSchLibrary.h"
 
-#include "CConvertUtils.h"
+#include "CModusDomReader.h"
 #include "CSchLibraryElement.h"
 
 #include <QCoreApplication>
@@ -109,6 +109,11 @@ bool CSchLibrary::load(const QString &path, QString *errorOut)
     source = path;
     error.clear();
 
+    QString tooLarge;
+    if (!CXmlLimits::fileSizeAllowed(path, maxInputSize, &tooLarge)) {
+        setFailure(tooLarge, errorOut);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         setFailure(QCoreApplication::translate("CSchLibrary", "Cannot open element library %1: %2")
@@ -133,7 +138,13 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
     QString parseError;
     int line = 0;
     int column = 0;
-    if (!CConvertUtils::checkXmlDocument(data, &parseError, &line, &column)
+    // The reader refuses, with the position, what is beyond the limits of
+    // every XML input; the tree is then Qt's, whose elements know their
+    // lines, which the messages below name.
+    CModusDomReader reader;
+    reader.setNamespaceProcessing(false);
+    reader.setMaximumInputSize(maxInputSize);
+    if (!reader.read(data, &document, &parseError, &line, &column)
         || !document.setContent(data, false, &parseError, &line, &column)) {
         *reason = QCoreApplication::translate("CSchLibrary", "%1 at line %2, column %3")
                       .arg(parseError)

@@ -1,6 +1,8 @@
 #ifndef CSCHLIBRARY_H
 #define CSCHLIBRARY_H
 
+#include "CXmlLimits.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -50,8 +52,9 @@ public:
 
     static QString defaultCataloguePath();
 
-    // A catalogue file larger than this many bytes is refused by load().
-    qint64 maxInputSize = qint64(512) * 1024 * 1024;
+    // A catalogue file larger than this (in bytes) is refused by load()
+    // before it is read; 0 or less: no limit.
+    qint64 maxInputSize = CXmlLimits::defaultMaxInputSize;
 
     CSchLibrary(const CSchLibrary &) = delete;
     CSchLibrary &operator=(const CSchLibrary &) = delete;

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 
 #include <cerrno>
 #include <cstring>
@@ -30,37 +29,6 @@ QString packedColourToText(const QString &value)
     if (n < 0)
         return QStringLiteral("transparent");
     return QStringLiteral("rgb(%1,%2,%3)").arg(n & 255).arg((n >> 8) & 255).arg((n >> 16) & 255);
-}
-
-} // namespace
-
-namespace {
-
-bool checkStream(QXmlStreamReader &reader, QString *errorText, int *line, int *column)
-{
-    int depth = 0;
-    while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (++depth > CConvertUtils::maxDocumentDepth) {
-                reader.raiseError(QCoreApplication::translate(
-                    "CConvertUtils", "elements nested deeper than %1 levels")
-                                      .arg(CConvertUtils::maxDocumentDepth));
-                break;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        }
-    }
-    if (!reader.hasError())
-        return true;
-    if (errorText)
-        *errorText = reader.errorString();
-    if (line)
-        *line = int(reader.lineNumber());
-    if (column)
-        *column = int(reader.columnNumber());
-    return false;
 }
 
 } // namespace
@@ -102,20 +70,6 @@ CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
         return SaveResult::NotWritten;
     }
     return SaveResult::Saved;
-}
-
-bool CConvertUtils::checkXmlDocument(
-    const QByteArray &data, QString *errorText, int *line, int *column)
-{
-    QXmlStreamReader reader(data);
-    return checkStream(reader, errorText, line, column);
-}
-
-bool CConvertUtils::checkXmlDocument(
-    const QString &text, QString *errorText, int *line, int *column)
-{
-    QXmlStreamReader reader(text);
-    return checkStream(reader, errorText, line, column);
 }
 
 CConvertUtils::CConvertUtils(CSchModusConverter *converter) : converter(converter) { }

@@ -24,22 +24,6 @@ public:
 
     // Helpers that need no converter.
 
-    // The element the shared style tables hang from: a style file (mode 2)
-    // keeps them directly under the document element, a scheme file under
-    // "Styles".
-    // Element nesting accepted in any input document. Qt's DOM parses, saves
-    // and releases trees recursively, so a deeper file would exhaust the
-    // stack; containers nest far less (at most 200 levels are read).
-    static constexpr int maxDocumentDepth = 5000;
-
-    // One streaming pass over an input document before it is parsed into a
-    // tree: it must be well-formed XML (no characters XML forbids, no
-    // parameter entities, entity expansion bounded), nested at most
-    // maxDocumentDepth levels. External entities are never read. On failure
-    // the reason, line and column are given.
-    static bool checkXmlDocument(
-        const QByteArray &data, QString *errorText, int *line, int *column);
-
     enum class SaveResult { Saved, NotOpened, NotWritten };
     // Writes `bytes` to `path` through a temporary file beside it, renamed
     // over it only when every byte reached the file system: a failed or
@@ -47,8 +31,10 @@ public:
     // or damages an earlier one. `reason` gets the system's error text.
     static SaveResult saveFileAtomically(
         const QString &path, const QByteArray &bytes, QString *reason = nullptr);
-    static bool checkXmlDocument(const QString &text, QString *errorText, int *line, int *column);
 
+    // The element the shared style tables hang from: a style file (mode 2)
+    // keeps them directly under the document element, a scheme file under
+    // "Styles".
     static QDomElement styleRoot(const QDomDocument &doc, int mode);
     static QString orDefault(const QString &value, const QString &fallback);
     // The attribute's text, or `fallback` when it is absent or empty.

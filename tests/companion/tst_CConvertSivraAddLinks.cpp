@@ -1,5 +1,6 @@
 #include "../support/ModusTestSupport.h"
 #include "CConvertSivraAddLinks.h"
+#include "CSchModusConverter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,6 +94,8 @@ private slots:
     void readErrors();
     void wrongDocumentElementIsNotKept();
     void notWellFormed();
+    void hostileFilesAreRefused_data();
+    void hostileFilesAreRefused();
     void keptReferences();
     void grouping();
     void sharedKeyTakesLastText();
@@ -200,6 +203,47 @@ void tst_CConvertSivraAddLinks::notWellFormed()
     const QString empty = ModusTest::writeFixture(dir, QStringLiteral("empty.xsde"), "");
     QVERIFY(!read(links, empty, QStringLiteral("empty.xsde")).ok);
     QCOMPARE(links.fileCount, 0);
+}
+
+// Each file is read under the limits of every XML input and under the
+// converter's input-size limit.
+void tst_CConvertSivraAddLinks::hostileFilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("maxInputSize");
+    QTest::addColumn<QString>("errorPart");
+
+    QTest::newRow("entity bomb") << ModusTest::readFile(
+        QStringLiteral(FIXTURES_DIR "/entity-bomb.xsde"))
+                                 << qint64(0) << "expand to more than 1000000 characters";
+    const QByteArray small
+        = QByteArray("<scheme><sdeobject rtid=\"1\"><techobject rtid=\"1\" equip=\"") + equipA
+        + "\"/></sdeobject></scheme>";
+    QTest::newRow("one byte over the size limit")
+        << small << qint64(small.size() - 1)
+        << QStringLiteral("more than the input-size limit of %1 bytes").arg(small.size() - 1);
+}
+
+void tst_CConvertSivraAddLinks::hostileFilesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, maxInputSize);
+    QFETCH(QString, errorPart);
+
+    CSchModusConverter converter;
+    if (maxInputSize > 0)
+        converter.maxInputSize = maxInputSize;
+    CConvertSivraAddLinks &links = *converter.sivraAddLinks;
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("hostile.xsde"), bytes);
+    const ReadResult result = read(links, path, QStringLiteral("hostile.xsde"));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.text.contains(errorPart), qPrintable(result.text));
+    QCOMPARE(links.fileCount, 0);
+    if (maxInputSize > 0) {
+        converter.maxInputSize = bytes.size();
+        QVERIFY(read(links, path, QStringLiteral("hostile.xsde")).ok);
+        QCOMPARE(links.fileCount, 1);
+    }
 }
 
 void tst_CConvertSivraAddLinks::keptReferences()

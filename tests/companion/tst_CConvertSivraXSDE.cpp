@@ -100,6 +100,8 @@ private slots:
     void loadErrors();
     void readErrors();
     void readFile();
+    void hostileInputIsRefused_data();
+    void hostileInputIsRefused();
     void failedLoadEmptiesIndex();
     void clearIsIdempotent();
     void exampleXsdeCoversExampleScheme();
@@ -535,6 +537,68 @@ void tst_CConvertSivraXSDE::readFile()
     QCOMPARE(result.column, -1);
     QCOMPARE(index.substation, QStringLiteral("{S}"));
     QCOMPARE(index.getEquipment(3, 30), QStringLiteral("Выключатель"));
+}
+
+// Every way in reads under the limits of all XML inputs: an entity bomb,
+// an element with too many attributes, a file or text larger than the
+// converter's input-size limit are refused, with the reason, and leave the
+// index empty. The limit applies to the file's size before it is read and
+// to the UTF-8 bytes of a text.
+void tst_CConvertSivraXSDE::hostileInputIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("maxInputSize");
+    QTest::addColumn<QString>("errorPart");
+    QTest::addColumn<int>("line");
+
+    const QByteArray small = sdeObjects({QStringLiteral("1")}).toUtf8();
+    QTest::newRow("entity bomb") << ModusTest::readFile(
+        QStringLiteral(FIXTURES_DIR "/entity-bomb.xsde"))
+                                 << qint64(0) << "expand to more than 1000000 characters" << 8;
+    QByteArray attributes("<scheme>\n<sdeobject");
+    for (int i = 0; i < 1001; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("1001 attributes") << attributes + "/></scheme>" << qint64(0)
+                                     << "Element \"sdeobject\" has more than 1000 attributes" << 2;
+    QTest::newRow("one byte over the size limit")
+        << small << qint64(small.size() - 1)
+        << QStringLiteral("is %1 bytes, more than the input-size limit of %2 bytes")
+               .arg(small.size())
+               .arg(small.size() - 1)
+        << -1;
+}
+
+void tst_CConvertSivraXSDE::hostileInputIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, maxInputSize);
+    QFETCH(QString, errorPart);
+    QFETCH(int, line);
+
+    CSchModusConverter converter;
+    if (maxInputSize > 0)
+        converter.maxInputSize = maxInputSize;
+    CConvertSivraXSDE &index = *converter.sivraXSDE;
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("hostile.xsde"), bytes);
+    const LoadResult results[]
+        = {read(index, path), load(index, QString::fromUtf8(bytes)), [&index, &bytes]() {
+               LoadResult result;
+               result.ok = index.setSivraXSDE(bytes, &result.text, &result.line, &result.column);
+               return result;
+           }()};
+    for (const LoadResult &result : results) {
+        QVERIFY(!result.ok);
+        QVERIFY2(result.text.contains(errorPart), qPrintable(result.text));
+        if (line > 0)
+            QCOMPARE(result.line, line);
+        QCOMPARE(index.sortedCount, 0);
+    }
+    // At the limit the same file is read.
+    if (maxInputSize > 0) {
+        converter.maxInputSize = bytes.size();
+        QVERIFY(read(index, path).ok);
+        QCOMPARE(index.sortedCount, 1);
+    }
 }
 
 void tst_CConvertSivraXSDE::failedLoadEmptiesIndex()

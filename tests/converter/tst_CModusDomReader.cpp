@@ -2,6 +2,7 @@
 #include "CConvertDiagnostika.h"
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
+#include "CXmlLimits.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -59,15 +60,53 @@ Result readWithReader(const QByteArray &bytes)
     return readWithReader(bytes, &reader);
 }
 
-// UTF-16, little-endian, after its byte order mark.
-QByteArray utf16LittleEndian(const QString &text)
+// UTF-16, little-endian, after its byte order mark (without one when
+// `mark` is false).
+QByteArray utf16LittleEndian(const QString &text, bool mark = true)
 {
-    QByteArray bytes("\xFF\xFE");
+    QByteArray bytes = mark ? QByteArray("\xFF\xFE") : QByteArray();
     for (const QChar c : text) {
         bytes.append(char(c.unicode() & 0xFF));
         bytes.append(char(c.unicode() >> 8));
     }
     return bytes;
+}
+
+// The same big-endian.
+QByteArray utf16BigEndian(const QString &text, bool mark = true)
+{
+    QByteArray bytes = utf16LittleEndian(text, mark);
+    for (int i = 0; i + 1 < bytes.size(); i += 2) {
+        const char low = bytes.at(i);
+        bytes[i] = bytes.at(i + 1);
+        bytes[i + 1] = low;
+    }
+    return bytes;
+}
+
+// An element "T" with `count` attributes.
+QByteArray withAttributes(int count)
+{
+    QByteArray xml("<T");
+    for (int i = 0; i < count; ++i)
+        xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 7) + '"';
+    return xml + "/>";
+}
+
+// Elements, attributes and entities whose names are `name`.
+QByteArray elementNamed(const QByteArray &name)
+{
+    return "<" + name + "/>";
+}
+
+QByteArray attributeNamed(const QByteArray &name)
+{
+    return "<T " + name + "=\"1\"/>";
+}
+
+QByteArray entityNamed(const QByteArray &name)
+{
+    return "<!DOCTYPE T [<!ENTITY " + name + " \"v\">]>\n<T>&" + name + ";</T>";
 }
 
 // What the reader's tree writes against what that of setContent writes.
@@ -106,7 +145,9 @@ bool isOwnRefusal(const QString &error)
 {
     return error.contains(QLatin1String("nested deeper")) || error.contains(QLatin1String("expand"))
         || error.contains(QLatin1String("Parameter entities"))
-        || error.contains(QLatin1String("is not valid in the encoding"));
+        || error.contains(QLatin1String("is not valid in the encoding"))
+        || error.contains(QLatin1String("attributes"))
+        || error.contains(QLatin1String("longer than")) || error.contains(QLatin1String("NUL"));
 }
 
 // Files the reader refuses are never handed to setContent (which may not
@@ -174,6 +215,13 @@ private slots:
     void rejects_data();
     void rejects();
     void depthLimitIsSettable();
+    void acceptsUpToTheLimits_data();
+    void acceptsUpToTheLimits();
+    void limitsAreSettable_data();
+    void limitsAreSettable();
+    void inputSizeOfAStream();
+    void withoutNamespaceProcessing();
+    void decodedTextKeepsItsCharacters();
     void externalEntitiesAreNeverRead();
     void lineNumbers();
     void errorPositionsCountTheInput_data();
@@ -294,13 +342,15 @@ void tst_CModusDomReader::encodings_data()
     QTest::newRow("UTF-16LE with BOM") << utf16LittleEndian(
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>") + text
         + QStringLiteral("</a>")) << text;
-    QByteArray bigEndian = utf16LittleEndian(QStringLiteral("<a>") + text + QStringLiteral("</a>"));
-    for (int i = 0; i + 1 < bigEndian.size(); i += 2) {
-        const char low = bigEndian.at(i);
-        bigEndian[i] = bigEndian.at(i + 1);
-        bigEndian[i + 1] = low;
-    }
-    QTest::newRow("UTF-16BE with BOM") << bigEndian << text;
+    QTest::newRow("UTF-16BE with BOM")
+        << utf16BigEndian(QStringLiteral("<a>") + text + QStringLiteral("</a>")) << text;
+    const QString declaredUtf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a>")
+        + text + QStringLiteral("</a>");
+    QTest::newRow("UTF-16LE without BOM") << utf16LittleEndian(declaredUtf16, false) << text;
+    QTest::newRow("UTF-16BE without BOM") << utf16BigEndian(declaredUtf16, false) << text;
+    const QString pair = QString::fromUcs4(U"\U0001F600 \U00010400");
+    QTest::newRow("UTF-16: surrogate pairs")
+        << utf16LittleEndian(QStringLiteral("<a>") + pair + QStringLiteral("</a>")) << pair;
     QTest::newRow("BOM of UTF-16 twice") << utf16LittleEndian(
         QString(QChar(0xFEFF)) + QStringLiteral("<a>") + text + QStringLiteral("</a>"))
                                          << text;
@@ -319,7 +369,8 @@ void tst_CModusDomReader::encodings()
     if (qt.ok)
         COMPARE_TREES(mine.document, qt.document);
     else
-        QVERIFY(bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"));
+        QVERIFY(bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")
+            || bytes.startsWith(QByteArray("\0<", 2)));
 }
 
 void tst_CModusDomReader::rejects_data()
@@ -328,10 +379,11 @@ void tst_CModusDomReader::rejects_data()
     QTest::addColumn<QString>("errorPart");
     QTest::addColumn<int>("line");
 
-    QTest::newRow("1001 levels") << nested(1001) << QStringLiteral("nested deeper than 1000") << 1;
-    QTest::newRow("5000 levels") << nested(5000) << QStringLiteral("nested deeper than 1000") << 1;
+    QTest::newRow("5001 levels") << nested(5001) << QStringLiteral("nested deeper than 5000") << 1;
+    QTest::newRow("10000 levels") << nested(10000) << QStringLiteral("nested deeper than 5000")
+                                  << 1;
     QTest::newRow("100000 levels")
-        << nested(100000) << QStringLiteral("nested deeper than 1000") << 1;
+        << nested(100000) << QStringLiteral("nested deeper than 5000") << 1;
 
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE l [\n<!ENTITY l0 \"lol\">\n";
     for (int i = 1; i < 10; ++i) {
@@ -392,6 +444,53 @@ void tst_CModusDomReader::rejects_data()
     QTest::newRow("open comment after the element")
         << QByteArray("<a/>\n<!-- x") << QStringLiteral("ends too early") << 2;
     QTest::newRow("empty") << QByteArray() << QString() << 1;
+
+    // Beyond the limits of every input.
+    const QString attributes = QStringLiteral("Element \"T\" has more than 1000 attributes");
+    QTest::newRow("1001 attributes") << "<a>\n" + withAttributes(1001) + "</a>" << attributes << 2;
+    QTest::newRow("80000 attributes") << withAttributes(80000) << attributes << 1;
+    const QByteArray longName(4097, 'n');
+    const QString elementName = QStringLiteral("An element name longer than 4096 characters");
+    QTest::newRow("element name of 4097 characters")
+        << "<a>\n" + elementNamed(longName) + "</a>" << elementName << 2;
+    QTest::newRow("element name of 4097 Cyrillic characters")
+        << elementNamed(QString(4097, QChar(0x044F)).toUtf8()) << elementName << 1;
+    QTest::newRow("element name of 10 MB")
+        << elementNamed(QByteArray(10 * 1000 * 1000, 'n')) << elementName << 1;
+    QTest::newRow("end tag name of 10 MB")
+        << "<a>\n</" + QByteArray(10 * 1000 * 1000, 'n') + ">" << elementName << 2;
+    QTest::newRow("attribute name of 4097 characters")
+        << attributeNamed(longName) << QStringLiteral("An attribute name longer than 4096") << 1;
+    QTest::newRow("entity name of 4097 characters")
+        << "<T>\n&" + longName + ";</T>" << QStringLiteral("An entity name longer than 4096") << 2;
+    QTest::newRow("entity name of 50 MB") << "<T>&" + QByteArray(50 * 1000 * 1000, 'n') + ";</T>"
+                                          << QStringLiteral("An entity name longer than 4096") << 1;
+    QTest::newRow("instruction target of 4097 characters")
+        << "<a>\n<?" + longName + " data?></a>"
+        << QStringLiteral("A processing instruction target longer than 4096") << 2;
+    QTest::newRow("document type name of 4097 characters")
+        << "<!DOCTYPE " + longName + ">\n<a/>"
+        << QStringLiteral("A document type name longer than 4096") << 1;
+    QTest::newRow("declared entity name of 4097 characters")
+        << entityNamed(longName)
+        << QStringLiteral("An entity name in the document type declaration is longer than 4096")
+        << 1;
+
+    // Text that is not what its encoding allows.
+    const QString lone = QStringLiteral("Half of a UTF-16 surrogate pair without the other half");
+    QTest::newRow("UTF-16LE: lone high surrogate")
+        << utf16LittleEndian(QStringLiteral("<a>\nx") + QChar(0xD800) + QStringLiteral("y</a>"))
+        << lone << 2;
+    QTest::newRow("UTF-16LE: lone low surrogate")
+        << utf16LittleEndian(QStringLiteral("<a b=\"") + QChar(0xDC00) + QStringLiteral("\"/>"))
+        << lone << 1;
+    QTest::newRow("UTF-16BE: two high surrogates") << utf16BigEndian(QStringLiteral("<a>")
+        + QChar(0xD800) + QChar(0xD801) + QChar(0xDC00) + QStringLiteral("</a>"))
+                                                   << lone << 1;
+    QTest::newRow("UTF-16LE: high surrogate at the end")
+        << utf16LittleEndian(QStringLiteral("<a/>\n") + QChar(0xD800)) << lone << 2;
+    QTest::newRow("NUL byte first") << QByteArray("\0<?xml version=\"1.0\"?><a/>", 26)
+                                    << QStringLiteral("starts with byte 0x00 (NUL)") << 1;
 }
 
 // Bad input ends the reading with a message and a place, an empty document
@@ -413,8 +512,8 @@ void tst_CModusDomReader::rejects()
 void tst_CModusDomReader::depthLimitIsSettable()
 {
     CModusDomReader reader;
-    QCOMPARE(reader.maximumDepth(), 1000);
-    QVERIFY(readWithReader(nested(1000), &reader).ok);
+    QCOMPARE(reader.maximumDepth(), CXmlLimits::maxDepth);
+    QVERIFY(readWithReader(nested(CXmlLimits::maxDepth), &reader).ok);
     reader.setMaximumDepth(5);
     QCOMPARE(reader.maximumDepth(), 5);
     QVERIFY(readWithReader(nested(5), &reader).ok);
@@ -422,6 +521,157 @@ void tst_CModusDomReader::depthLimitIsSettable()
     QVERIFY(!six.ok);
     QVERIFY(six.error.contains(QLatin1String("nested deeper than 5")));
     QCOMPARE(six.column, 18);
+}
+
+// At each limit the document is read, and the tree is that of setContent.
+void tst_CModusDomReader::acceptsUpToTheLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray name(CXmlLimits::maxNameLength, 'n');
+    QTest::newRow("attributes") << withAttributes(CXmlLimits::maxAttributes);
+    QTest::newRow("element name") << elementNamed(name);
+    QTest::newRow("element name in Cyrillic")
+        << elementNamed(QString(CXmlLimits::maxNameLength, QChar(0x044F)).toUtf8());
+    QTest::newRow("attribute name") << attributeNamed(name);
+    QTest::newRow("entity name") << entityNamed(name);
+    QTest::newRow("instruction target") << "<a><?" + name + " data?></a>";
+    QTest::newRow("document type name") << "<!DOCTYPE " + name + ">\n<" + name + "/>";
+    QTest::newRow("nesting") << nested(CXmlLimits::maxDepth);
+}
+
+void tst_CModusDomReader::acceptsUpToTheLimits()
+{
+    QFETCH(QByteArray, bytes);
+    const Result mine = readWithReader(bytes);
+    QVERIFY2(mine.ok, qPrintable(mine.error));
+    const Result qt = readWithQt(bytes);
+    QVERIFY2(qt.ok, qPrintable(qt.error));
+    COMPARE_TREES(mine.document, qt.document);
+}
+
+// Each limit can be set; the document at the limit is read, one step
+// beyond it is refused with the limit named.
+void tst_CModusDomReader::limitsAreSettable_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QByteArray>("atLimit");
+    QTest::addColumn<QByteArray>("beyond");
+    QTest::addColumn<QString>("errorPart");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::newRow("attributes") << "attributes"
+                                << "<a>" + withAttributes(3) + "</a>"
+                                << "<a>" + withAttributes(4) + "</a>"
+                                << "Element \"T\" has more than 3 attributes" << 1 << 3;
+    QTest::newRow("name length") << "names" << QByteArray("<a><abcde/></a>")
+                                 << QByteArray("<a><abcdef/></a>")
+                                 << "An element name longer than 5 characters" << 1 << 3;
+    QTest::newRow("input size") << "size" << QByteArray("<a>0123456789012</a>")
+                                << QByteArray("<a>01234567890123</a>")
+                                << "is 21 bytes, more than the input-size limit of 20 bytes" << -1
+                                << -1;
+    QTest::newRow("entity expansion")
+        << "expansion" << QByteArray("<!DOCTYPE a [<!ENTITY e \"abc\">]><a>&e;&e;</a>")
+        << QByteArray("<!DOCTYPE a [<!ENTITY e \"abc\">]><a>&e;&e;&e;</a>")
+        << "expand to more than 6 characters" << 1 << 41;
+}
+
+void tst_CModusDomReader::limitsAreSettable()
+{
+    QFETCH(QString, limit);
+    QFETCH(QByteArray, atLimit);
+    QFETCH(QByteArray, beyond);
+    QFETCH(QString, errorPart);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    CModusDomReader reader;
+    if (limit == QLatin1String("attributes")) {
+        reader.setMaximumAttributes(3);
+        QCOMPARE(reader.maximumAttributes(), 3);
+    } else if (limit == QLatin1String("names")) {
+        reader.setMaximumNameLength(5);
+        QCOMPARE(reader.maximumNameLength(), 5);
+    } else if (limit == QLatin1String("size")) {
+        reader.setMaximumInputSize(20);
+        QCOMPARE(reader.maximumInputSize(), qint64(20));
+    } else {
+        reader.setEntityExpansionLimit(6);
+        QCOMPARE(reader.entityExpansionLimit(), qint64(6));
+    }
+    const Result accepted = readWithReader(atLimit, &reader);
+    QVERIFY2(accepted.ok, qPrintable(accepted.error));
+    const Result refused = readWithReader(beyond, &reader);
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.error.contains(errorPart), qPrintable(refused.error));
+    QCOMPARE(refused.line, line);
+    QCOMPARE(refused.column, column);
+    QVERIFY(refused.document.documentElement().isNull());
+}
+
+// A device whose size is not known before it ends (a pipe, a socket) is
+// refused once more than the limit has come in.
+void tst_CModusDomReader::inputSizeOfAStream()
+{
+    class Stream : public QBuffer
+    {
+    public:
+        using QBuffer::QBuffer;
+        bool isSequential() const override { return true; }
+    };
+    QByteArray bytes = "<a>" + QByteArray(600 * 1024, 'x') + "</a>";
+    Stream stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    CModusDomReader reader;
+    reader.setMaximumInputSize(512 * 1024);
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    QVERIFY(!reader.read(&stream, &document, &error, &line));
+    QVERIFY2(error.contains(QLatin1String("more than the input-size limit of 512 KiB")),
+        qPrintable(error));
+    QCOMPARE(line, -1);
+    QVERIFY(document.documentElement().isNull());
+}
+
+// Without namespace processing the tree is that of setContent(device,
+// false): "xmlns" attributes stay, no node has a namespace.
+void tst_CModusDomReader::withoutNamespaceProcessing()
+{
+    const QByteArray bytes("<r xmlns=\"urn:d\" xmlns:p=\"urn:p\" p:a=\"1\" b=\"2\">"
+                           "<p:c p:d=\"3\"/><e xmlns:p=\"urn:q\" p:f=\"4\"/></r>");
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QDomDocument qt;
+    QVERIFY(qt.setContent(&buffer, false));
+    CModusDomReader reader;
+    reader.setNamespaceProcessing(false);
+    QVERIFY(!reader.namespaceProcessing());
+    const Result mine = readWithReader(bytes, &reader);
+    QVERIFY2(mine.ok, qPrintable(mine.error));
+    COMPARE_TREES(mine.document, qt);
+    const QDomElement root = mine.document.documentElement();
+    QCOMPARE(root.attribute(QStringLiteral("xmlns:p")), QStringLiteral("urn:p"));
+    QVERIFY(root.namespaceURI().isNull());
+    QCOMPARE(root.firstChildElement().tagName(), QStringLiteral("p:c"));
+    QVERIFY(root.firstChildElement().namespaceURI().isNull());
+}
+
+// Text decoded already is read as setContent(const QString &) reads it:
+// the declared encoding does not apply a second time.
+void tst_CModusDomReader::decodedTextKeepsItsCharacters()
+{
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                                        "<a b=\"Ячейка\">ёж \U0001F600</a>");
+    QDomDocument qt;
+    QVERIFY(qt.setContent(text, true));
+    CModusDomReader reader;
+    QDomDocument mine;
+    QString error;
+    QVERIFY2(reader.readText(text, &mine, &error), qPrintable(error));
+    COMPARE_TREES(mine, qt);
+    QCOMPARE(mine.documentElement().attribute(QStringLiteral("b")), QStringLiteral("Ячейка"));
+    QCOMPARE(mine.documentElement().text(), QString::fromUcs4(U"ёж \U0001F600"));
 }
 
 // A SYSTEM or PUBLIC entity names a local file: the file is never read,
@@ -554,6 +804,15 @@ void tst_CModusDomReader::readsAcrossPieces_data()
     QTest::newRow("Windows-1251") << ("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\r\n"
         + QTextCodec::codecForName("Windows-1251")->fromUnicode(body))
                                   << utf8;
+    // Tokens far longer than a piece of the device.
+    QString longTokens = body;
+    const QString filler = QStringLiteral("ё\r\nx").repeated(400000);
+    longTokens.insert(longTokens.indexOf(QLatin1String("<SDE ")),
+        QStringLiteral("<!--") + filler + QStringLiteral("--><![CDATA[") + filler
+            + QStringLiteral("]]><?pi ") + filler + QStringLiteral("?>"));
+    const QByteArray longUtf8
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + longTokens.toUtf8();
+    QTest::newRow("UTF-8, long comment, CDATA and instruction") << longUtf8 << longUtf8;
     QTest::newRow("UTF-16") << utf16LittleEndian(
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n") + body)
                             << utf8;

@@ -75,6 +75,8 @@ private:
     }
 
 private slots:
+    void inputSizeLimit_data();
+    void inputSizeLimit();
     void progress_data();
     void progress();
     void modeFromFileName_data();
@@ -109,6 +111,38 @@ private slots:
     void colorComparedWithBackground_data();
     void colorComparedWithBackground();
 };
+
+// A scheme or style file larger than maxInputSize is refused before it is
+// read: nothing is written; at the limit it converts.
+void tst_CSchModusConverter::inputSizeLimit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("xml");
+    QTest::newRow("scheme") << "limit.xml" << QByteArray(onePageScheme);
+    QTest::newRow("style file") << "Limit-XStyle.xml" << QByteArray(noPagesScheme);
+}
+
+void tst_CSchModusConverter::inputSizeLimit()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, xml);
+    const QString input = ModusTest::writeFixture(dir, name, xml);
+    const QString output = dir.filePath(name + QStringLiteral(".out"));
+    CSchModusConverter converter;
+    QCOMPARE(converter.maxInputSize, CXmlLimits::defaultMaxInputSize);
+    converter.maxInputSize = xml.size() - 1;
+    QVERIFY(!converter.convertFile(input, output));
+    QVERIFY2(converter.lastErrorText.contains(
+                 QStringLiteral("is %1 bytes, more than the input-size limit of %2 bytes")
+                     .arg(xml.size())
+                     .arg(xml.size() - 1)),
+        qPrintable(converter.lastErrorText));
+    QCOMPARE(converter.lastErrorLine, 0);
+    QVERIFY(!QFile::exists(output));
+    converter.maxInputSize = xml.size();
+    QVERIFY2(converter.convertFile(input, output), qPrintable(converter.lastErrorText));
+    QVERIFY(QFile::exists(output));
+}
 
 void tst_CSchModusConverter::progress_data()
 {

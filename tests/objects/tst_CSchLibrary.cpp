@@ -141,6 +141,8 @@ private slots:
     void loadFailure_data();
     void loadFailure();
     void loadAfterFailure();
+    void hostileCatalogueIsRefused_data();
+    void hostileCatalogueIsRefused();
     void badValueNamesAttribute_data();
     void badValueNamesAttribute();
     void clear();
@@ -431,6 +433,51 @@ void tst_CSchLibrary::loadFailure()
     QVERIFY(!library.load(path));
     QVERIFY(library.isEmpty());
     QVERIFY(!library.errorText().isEmpty());
+}
+
+// The catalogue is read under the limits of every XML input, and a file
+// larger than maxInputSize is refused before it is read.
+void tst_CSchLibrary::hostileCatalogueIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("maxInputSize");
+    QTest::addColumn<QString>("errorPart");
+
+    QTest::newRow("entity bomb") << ModusTest::readFile(
+        QStringLiteral(FIXTURES_DIR "/entity-bomb.xsde"))
+                                 << qint64(0) << "expand to more than 1000000 characters";
+    QTest::newRow("element name of 5000 characters")
+        << QByteArray("<SchemeElementLibrary>\n<") + QByteArray(5000, 'E')
+            + "/></SchemeElementLibrary>"
+        << qint64(0) << "An element name longer than 4096 characters at line 2, column 0";
+    const QByteArray small(smallCatalogue);
+    QTest::newRow("one byte over the size limit")
+        << small << qint64(small.size() - 1)
+        << QStringLiteral("is %1 bytes, more than the input-size limit of %2 bytes")
+               .arg(small.size())
+               .arg(small.size() - 1);
+}
+
+void tst_CSchLibrary::hostileCatalogueIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, maxInputSize);
+    QFETCH(QString, errorPart);
+
+    CSchLibrary library;
+    QCOMPARE(library.maxInputSize, CXmlLimits::defaultMaxInputSize);
+    if (maxInputSize > 0)
+        library.maxInputSize = maxInputSize;
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("hostile.xml"), bytes);
+    QString error;
+    QVERIFY(!library.load(path, &error));
+    QVERIFY2(error.contains(errorPart), qPrintable(error));
+    QVERIFY(library.isEmpty());
+    if (maxInputSize > 0) {
+        library.maxInputSize = bytes.size();
+        QVERIFY2(library.load(path, &error), qPrintable(error));
+        QVERIFY(!library.isEmpty());
+    }
 }
 
 void tst_CSchLibrary::loadAfterFailure()
