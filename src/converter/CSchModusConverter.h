@@ -39,6 +39,10 @@ struct Run_Statistics_struct
     int boundTechCount = 0; // technological blocks bound to recorded equipment
     int maxNode = 0; // the scheme's largest node number after renumbering
     int containerCount = 0; // container objects expanded, at every level
+    // What terminal binding did (0 without bindTerminals):
+    int boundLineEnds = 0; // line ends tied to a terminal or a bus
+    int createdPoints = 0; // points created at free line ends
+    int hiddenConductors = 0; // hidden conductors written between touching terminals
 };
 
 // Converts Modus scheme files ("SDEDocument") into Sivra scheme documents
