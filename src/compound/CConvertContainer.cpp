@@ -53,7 +53,7 @@ void defaultLayers(CConvertSDE *object)
 // Decimal text of the layer plus the shift; a text that is no number counts 0.
 QString shiftedLayer(const QString &layer, int shift)
 {
-    return QString::number(qint64(layer.toInt()) + shift);
+    return QString::number(CConvertUtils::clampToInt(qint64(layer.toInt()) + shift));
 }
 
 bool isContainerClass(const QString &objectClass)

@@ -204,8 +204,10 @@ void CConvertSDE::fillCommonViewAttr(const QDomElement &sde)
         scaleText = type ? type->scale : QString();
     scale = CConvertUtils::orDefault(scaleText, QStringLiteral("0")).toInt();
     const QString shortDraw = sde.attribute(QStringLiteral("shortDraw"));
+    // A short drawing is one scale step smaller; at the bottom of the int
+    // range the step saturates like every other number read from a file.
     if (!shortDraw.isEmpty() && shortDraw.toInt() != 0)
-        scale -= 1;
+        scale = CConvertUtils::clampToInt(qint64(scale) - 1);
     detLev = CConvertUtils::orDefault(
         sde.attribute(QStringLiteral("detLev")), type ? type->detLev : QString());
     layer = CConvertUtils::orDefault(

@@ -163,6 +163,16 @@ void tst_CConvertSDE::viewNumbers_data()
                                         << "width=\"wide\"" << 1 << 0 << 0 << 0;
     QTest::newRow("shortDraw lowers the scale") << ""
                                                 << "shortDraw=\"1\"" << 1 << -1 << 0 << 0;
+    // At the bottom of the int range the step saturates.
+    QTest::newRow("shortDraw at the lowest scale")
+        << ""
+        << "scale=\"-2147483648\" shortDraw=\"1\"" << 1 << INT_MIN << 0 << 0;
+    QTest::newRow("shortDraw on the type's lowest scale")
+        << "scale=\"-2147483648\""
+        << "shortDraw=\"7\"" << 1 << INT_MIN << 0 << 0;
+    QTest::newRow("shortDraw above the lowest scale")
+        << ""
+        << "scale=\"-2147483647\" shortDraw=\"1\"" << 1 << INT_MIN << 0 << 0;
     QTest::newRow("shortDraw 0 keeps it") << ""
                                           << "shortDraw=\"0\"" << 1 << 0 << 0 << 0;
     QTest::newRow("type scale") << "scale=\"2\""
