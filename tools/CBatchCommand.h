@@ -30,6 +30,9 @@ public:
         Success = 0,
         SomeFailed = 1,
         LibraryFailed = 2,
+        // --fail-on-loss: a file lost objects, had document errors or a
+        // kind warning (recorded results of skipped files included).
+        LossFound = 3,
         UsageError = 64,
         Interrupted = 130
     };
@@ -50,9 +53,12 @@ private:
         QString reportPath;
         QString xsdeDir;
         QString libraryPath;
+        QString auditDir;
         int jobs = 1;
         bool force = false;
         bool bindTerminals = false;
+        bool failOnLoss = false;
+        bool dryRun = false;
         qint64 maxInputSize = 0;
     };
 
@@ -71,7 +77,13 @@ private:
     QString fileInFolder(const QString &folder, const QString &name);
     int checkReportPath() const;
     void skipUpToDateFiles();
+    void takeRecordedResults(Batch_File_struct *file) const;
+    void printPlan() const;
     void recordConvertedFiles();
+    // DIR/<output relative to OUTDIR>.audit.json; empty without --audit-dir.
+    QString auditPathFor(const QString &outputPath) const;
+    bool writeAudit(const CSchModusConverter &converter, Batch_File_struct *file) const;
+    int exitCode(bool reportWritten) const;
     QString runSettings() const;
     static bool outputLooksComplete(const QString &outputPath);
 
@@ -79,12 +91,15 @@ private:
     void runWorkers(CBatchProgress &progress, int threadCount);
     void work(CBatchProgress &progress);
     void processFile(CSchModusConverter &converter, int index, CBatchProgress &progress);
-    bool isUpToDate(const Batch_File_struct *file) const;
+    // For an output the record does not know: judged by its dates and by
+    // being whole.
+    CBatchState::Staleness datedStaleness(const Batch_File_struct *file) const;
     void convertOne(CSchModusConverter &converter, int index, Batch_File_struct *file);
     static void keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file);
     static QString conversionFailure(const CSchModusConverter &converter);
 
     void printSummary(bool reportWritten);
+    void printLosses() const;
     int fail(const QString &subject, const QString &reason, int code) const;
 
     Options options;
@@ -99,6 +114,7 @@ private:
     QString librarySource; // the catalogue's canonical path, or its resource path
     CBatchState state; // what the outputs in OUTDIR were made from
     QVector<Batch_Source_struct> sources; // per report index, before the run
+    QVector<QString> plan; // per report index: why the file is converted or skipped
     QVector<int> workOrder; // report indices, the largest input first
     std::atomic<int> nextFile {0};
 };

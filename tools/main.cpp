@@ -15,8 +15,10 @@ namespace {
 
 const char usage[]
     = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--xsde FILE]\n"
+      "                         [--audit FILE] [--fail-on-loss]\n"
       "       modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]\n"
-      "                         [--library FILE] [--force]\n"
+      "                         [--library FILE] [--force] [--audit-dir DIR]\n"
+      "                         [--fail-on-loss] [--dry-run]\n"
       "       modus2sivra links -o OUTPUT XSDE...\n"
       "       modus2sivra links --find EQUIP XSDE...\n"
       "       modus2sivra --help | --version\n"

@@ -23,19 +23,10 @@ const char smallScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SDEObjects></Page></Pages></SDEDocument>
 )";
 
-// One object of type 7 with more node numbers than an object may have: the
-// converter keeps the first ones and records a document error.
+// More node numbers than an object may have: a document error.
 QByteArray schemeWithTooManyNodes()
 {
-    QStringList nodes;
-    for (int i = 1; i <= 41; ++i)
-        nodes << QString::number(i);
-    return QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
-<SDEDocument><Pages><Page title="T" sSize="100 100"><SDEObjects>
-  <Type typ="7"><SDE sTag="1" nodes=")")
-        + nodes.join(QLatin1Char(' ')).toLatin1() + QByteArray(R"("/></Type>
-</SDEObjects></Page></Pages></SDEDocument>
-)");
+    return ModusTest::readFile(QStringLiteral(FIXTURES_DIR "/too-many-nodes.xml"));
 }
 
 using Result = ModusTest::ProgramResult;
