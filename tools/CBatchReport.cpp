@@ -34,6 +34,11 @@ QString cell(const QString &text)
     return QStringLiteral("<td>%1</td>").arg(CBatchReport::escapeHtml(text));
 }
 
+QString pathCell(const QString &path)
+{
+    return QStringLiteral("<td class=\"path\">%1</td>").arg(CBatchReport::escapeHtml(path));
+}
+
 QString numberCell(qint64 value)
 {
     return QStringLiteral("<td class=\"n\">%1</td>").arg(value);
@@ -128,14 +133,19 @@ const char pageStyle[]
       "table{border-collapse:collapse;margin:.5em 0;max-width:100%}"
       "th,td{border:1px solid #ccc;padding:.2em .5em;text-align:left;vertical-align:top;"
       "overflow-wrap:anywhere}"
-      "th{background:#eee;cursor:pointer;user-select:none}"
+      "th{background:#eee;cursor:pointer;user-select:none;overflow-wrap:normal}"
+      "td.path{min-width:16em}"
       "th.asc::after{content:' \\25B2'}th.desc::after{content:' \\25BC'}"
       "td.n{text-align:right;font-variant-numeric:tabular-nums;overflow-wrap:normal}"
       "tr.failed td{background:#fde8e8}tr.skipped td{color:#555}"
-      "td.losses{background:#fff1e0}"
+      "td.losses{background:#fff1e0}td.nowrap{white-space:nowrap;overflow-wrap:normal}"
+      "td.why{min-width:14em}td.status{min-width:11em}"
       "tr.extra{display:none}table.expanded tr.extra{display:table-row}"
       "button.more{margin:.2em 0 .8em}"
-      "#audit{border:2px solid #b35c00;border-radius:6px;padding:.5em 1em;margin:1em 0}"
+      "#audit{position:fixed;top:2em;left:50%;transform:translateX(-50%);width:min(1100px,94vw);"
+      "max-height:85vh;overflow:auto;background:#fff;border:2px solid #b35c00;border-radius:6px;"
+      "padding:.5em 1em;box-shadow:0 4px 24px rgba(0,0,0,.35)}"
+      "#audit[hidden]{display:none}#audit h2{margin-top:.4em;overflow-wrap:anywhere}"
       ".chart{margin:.5em 0}.row{display:flex;align-items:center;margin:2px 0}"
       ".label{width:14em;text-align:right;padding-right:.5em;white-space:nowrap;overflow:hidden}"
       ".figure .label{width:auto;text-align:left;padding:0;white-space:normal}"
@@ -191,7 +201,7 @@ const char pageScript[]
       "document.getElementById('audit-more').textContent=audit.more>0?"
       "'... and '+audit.more+' more: the whole list is in the file\\u2019s audit "
       "(--audit-dir).':'';"
-      "panel.hidden=false;panel.scrollIntoView();}"
+      "panel.hidden=false;}"
       "window.addEventListener('hashchange',showAudit);showAudit();"
       "document.body.dataset.width=String(document.documentElement.scrollWidth);"
       "document.body.dataset.ready='1';";
@@ -559,7 +569,7 @@ QString CBatchReport::htmlHeadline() const
     if (outcome.failed > 0)
         problems << tr("%1 failed").arg(outcome.failed);
     if (outcome.withLosses > 0)
-        problems << tr("%1 lost objects").arg(outcome.withLosses);
+        problems << tr("%1 with losses").arg(outcome.withLosses);
     if (outcome.withErrors > 0)
         problems << tr("%1 with document errors").arg(outcome.withErrors);
     if (outcome.withWarnings > 0)
@@ -634,18 +644,20 @@ QString CBatchReport::htmlProblems() const
         const Batch_File_struct *file = files.at(i);
         if (file->effectiveResult() == Batch_File_struct::Failed) {
             ++failedCount;
-            failed += QStringLiteral("<tr>") + cell(file->input) + cell(file->reason)
+            failed += QStringLiteral("<tr>") + pathCell(file->input) + cell(file->reason)
                 + QStringLiteral("</tr>\n");
         }
         if (file->hasLosses()) {
             ++lossyCount;
-            lossy += QStringLiteral("<tr><td>%1</td>").arg(auditLink(i, file->input))
-                + numberCell(file->loss.lost) + cell(CLossSummary::reasonsText(file->loss))
-                + cell(skippedMark(file)) + QStringLiteral("</tr>\n");
+            lossy += QStringLiteral("<tr><td class=\"path\">%1</td>").arg(auditLink(i, file->input))
+                + numberCell(file->loss.lost)
+                + QStringLiteral("<td class=\"why\">%1</td><td class=\"nowrap\">%2</td></tr>\n")
+                      .arg(escapeHtml(CLossSummary::reasonsText(file->loss)),
+                          escapeHtml(skippedMark(file)));
         }
         if (!file->warning.isEmpty() && file->effectiveResult() == Batch_File_struct::Converted) {
             ++warningCount;
-            warnings += QStringLiteral("<tr>") + cell(file->input) + cell(file->warning)
+            warnings += QStringLiteral("<tr>") + pathCell(file->input) + cell(file->warning)
                 + QStringLiteral("</tr>\n");
         }
     }
@@ -681,40 +693,34 @@ QString CBatchReport::htmlFiles() const
 {
     QString html = QStringLiteral("<h2>%1</h2>\n<table id=\"files\" class=\"sortable\">\n")
                        .arg(escapeHtml(tr("All files")));
-    html += headerRow({tr("Input"), tr("Output"), tr("Status"), tr("Lost"), tr("Seconds"),
-        tr("Objects"), tr("Known types"), tr("Types"), tr("Bound tech blocks"), tr("Largest node"),
-        tr("Containers"), tr("Errors"), tr("Reason")});
+    html += headerRow({tr("Input and output"), tr("Status"), tr("Lost"), tr("Objects"),
+        tr("Bound tech blocks"), tr("Errors"), tr("Seconds"), tr("Reason or warning")});
     html += QStringLiteral("<tbody>\n");
     for (int i = 0; i < files.size(); ++i) {
         const Batch_File_struct *file = files.at(i);
         const QString result = QLatin1String(resultName(file->result));
+        const bool converted = file->effectiveResult() == Batch_File_struct::Converted;
         QString status = statusName(file);
-        if (file->fromRecord)
-            status += QStringLiteral(" \u2014 ") + tr("skipped (up to date)");
-        else if (status.isEmpty())
+        if (status.isEmpty())
             status = result;
+        status = file->hasLosses() ? auditLink(i, status) : escapeHtml(status);
+        if (file->fromRecord)
+            status += QStringLiteral("<br><span class=\"note\">%1</span>")
+                          .arg(escapeHtml(tr("skipped (up to date)")));
         html += QStringLiteral("<tr class=\"%1\">").arg(result);
-        html += cell(file->input) + cell(file->output);
-        if (file->hasLosses())
-            html += QStringLiteral("<td class=\"losses\">%1</td>").arg(auditLink(i, status));
+        html += QStringLiteral("<td class=\"path\">%1<br><span class=\"note\">%2</span></td>")
+                    .arg(escapeHtml(file->input), escapeHtml(file->output));
+        html += QStringLiteral("<td class=\"status%1\">%2</td>")
+                    .arg(QLatin1String(file->hasLosses() ? " losses" : ""), status);
+        if (converted)
+            html += numberCell(file->loss.lost) + numberCell(file->counts.objectCount)
+                + numberCell(file->counts.boundTechCount);
         else
-            html += cell(status);
-        html += QStringLiteral("<td class=\"n\">%1</td><td class=\"n\">%2</td>")
-                    .arg(file->effectiveResult() == Batch_File_struct::Converted
-                            ? QString::number(file->loss.lost)
-                            : QString(),
-                        secondsText(file->seconds));
-        if (file->effectiveResult() == Batch_File_struct::Converted) {
-            const Batch_Counts_struct &counts = file->counts;
-            html += numberCell(counts.objectCount) + numberCell(counts.knownTypeCount)
-                + numberCell(counts.typeCount) + numberCell(counts.boundTechCount)
-                + numberCell(counts.maxNode) + numberCell(counts.containerCount);
-        } else {
-            html += QStringLiteral("<td></td>").repeated(6);
-        }
+            html += QStringLiteral("<td></td>").repeated(3);
         html += numberCell(file->errors.size())
-            + cell(file->reason.isEmpty() ? file->warning : file->reason);
-        html += QStringLiteral("</tr>\n");
+            + QStringLiteral("<td class=\"n\">%1</td>").arg(secondsText(file->seconds))
+            + cell(file->reason.isEmpty() ? file->warning : file->reason)
+            + QStringLiteral("</tr>\n");
     }
     return html + QStringLiteral("</tbody></table>\n");
 }
@@ -800,7 +806,7 @@ QString CBatchReport::htmlErrors() const
     int count = 0;
     for (const Batch_File_struct *file : files) {
         for (const Diagnostika_Errors_struct &error : file->errors) {
-            rows += QStringLiteral("<tr>") + cell(file->input) + numberCell(error.key)
+            rows += QStringLiteral("<tr>") + pathCell(file->input) + numberCell(error.key)
                 + numberCell(error.level) + cell(error.message) + QStringLiteral("</tr>\n");
             ++count;
         }

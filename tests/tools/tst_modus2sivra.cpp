@@ -345,6 +345,22 @@ void tst_modus2sivra::convertWithXsde()
     QVERIFY2(
         result.out.contains(QStringLiteral("Technological blocks bound to recorded equipment: 18")),
         qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("Technological blocks not bound: 0\n")),
+        qPrintable(result.out));
+
+    // The XSDE file of another scheme binds nothing: the blocks left unbound
+    // are named, the first ten of them.
+    result = run({QStringLiteral("convert"), scheme, QStringLiteral("-o"), output,
+        QStringLiteral("--xsde"), QStringLiteral(EXAMPLES_DIR "/substation-composite.xsde")});
+    QCOMPARE(result.exitCode, 0);
+    const QString unbound = QStringLiteral("Technological blocks not bound: 18\n");
+    const int at = result.out.indexOf(unbound);
+    QVERIFY2(at >= 0, qPrintable(result.out));
+    const QStringList listed
+        = result.out.mid(at + unbound.size()).section(QStringLiteral("\n  typ"), 0, 0).split('\n');
+    QCOMPARE(listed.size(), 11);
+    QCOMPARE(listed.first(), QStringLiteral("  tag 1  rtid 1001"));
+    QCOMPARE(listed.last(), QStringLiteral("  ... and 8 more"));
 
     // A broken XSDE file stops the run before anything is written.
     const QString broken = ModusTest::writeFixture(
