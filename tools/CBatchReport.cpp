@@ -272,9 +272,10 @@ QString CBatchReport::statusName(const Batch_File_struct *file)
 {
     switch (file->effectiveResult()) {
     case Batch_File_struct::Converted:
-        return file->hasLosses() ? tr("converted with losses") : tr("converted");
+        return file->hasLosses() ? QStringLiteral("converted with losses")
+                                 : QStringLiteral("converted");
     case Batch_File_struct::Failed:
-        return tr("failed");
+        return QStringLiteral("failed");
     default:
         break;
     }

@@ -91,8 +91,9 @@ public:
     static QString htmlPath(const QString &jsonPath);
     static QString escapeHtml(const QString &text);
     static const char *resultName(Batch_File_struct::Result result);
-    // "converted", "converted with losses" or "failed"; empty for a file
-    // skipped without a recorded result or not started.
+    // "converted", "converted with losses" or "failed" (fixed names, as the
+    // JSON report writes them); empty for a file skipped without a recorded
+    // result or not started.
     static QString statusName(const Batch_File_struct *file);
 
     // A file's results as the batch's record keeps them, and back.

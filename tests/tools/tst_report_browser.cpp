@@ -1,5 +1,5 @@
 // The batch's HTML report as a browser shows it: generated from a small
-// archive with a clean, a lossy and a broken file, loaded by a headless
+// archive with clean files, a lossy and a broken one, loaded by a headless
 // Chromium. The page records its own script errors and width on <body>, so
 // the dumped DOM tells whether it loaded cleanly, fits 1280 px and shows the
 // headline figures. Skipped where /usr/bin/chromium is not installed.
@@ -88,6 +88,7 @@ private slots:
     void pageLoadsAndShowsTheHeadline_data();
     void pageLoadsAndShowsTheHeadline();
     void lossyFileOpensItsAudit();
+    void longTableIsFolded();
     void screenshot();
 };
 
@@ -98,7 +99,11 @@ void tst_report_browser::initTestCase()
     QVERIFY(dir.isValid());
     const QString archive = dir.filePath(QStringLiteral("archive"));
     QVERIFY(QDir().mkpath(archive));
-    QVERIFY(ModusTest::writeFile(archive + QStringLiteral("/a-clean.xml"), cleanScheme));
+    // Eleven clean files: the files table is long enough to be folded.
+    for (int i = 0; i < 11; ++i)
+        QVERIFY(ModusTest::writeFile(
+            archive + QStringLiteral("/a-clean-%1.xml").arg(i, 2, 10, QLatin1Char('0')),
+            cleanScheme));
     QVERIFY(ModusTest::writeFile(archive + QStringLiteral("/b-lossy.xml"), lossyScheme));
     QVERIFY(
         ModusTest::writeFile(archive + QStringLiteral("/c-broken.xml"), "<SDEDocument><Pages>"));
@@ -116,23 +121,18 @@ void tst_report_browser::initTestCase()
 void tst_report_browser::pageLoadsAndShowsTheHeadline_data()
 {
     QTest::addColumn<QString>("figure");
-    QTest::addColumn<QString>("value");
-    QTest::newRow("files") << "h-files"
-                           << "3";
-    QTest::newRow("converted clean") << "h-clean"
-                                     << "1";
-    QTest::newRow("with losses") << "h-losses"
-                                 << "1";
-    QTest::newRow("failed") << "h-failed"
-                            << "1";
-    QTest::newRow("objects lost") << "h-lost"
-                                  << "2";
+    QTest::addColumn<int>("value");
+    QTest::newRow("files") << "h-files" << 13;
+    QTest::newRow("converted clean") << "h-clean" << 11;
+    QTest::newRow("with losses") << "h-losses" << 1;
+    QTest::newRow("failed") << "h-failed" << 1;
+    QTest::newRow("objects lost") << "h-lost" << 2;
 }
 
 void tst_report_browser::pageLoadsAndShowsTheHeadline()
 {
     QFETCH(QString, figure);
-    QFETCH(QString, value);
+    QFETCH(int, value);
 
     const QString &dom = loadedPage;
     QVERIFY2(dom.contains(QStringLiteral("id=\"headline\"")), qPrintable(dom.left(2000)));
@@ -143,14 +143,14 @@ void tst_report_browser::pageLoadsAndShowsTheHeadline()
     const int width = bodyAttribute(dom, QStringLiteral("data-width")).toInt(&ok);
     QVERIFY(ok);
     QVERIFY2(width <= 1280, qPrintable(QString::number(width)));
-    QCOMPARE(headlineFigure(dom, figure), value);
+    QCOMPARE(headlineFigure(dom, figure), QString::number(value));
 }
 
 void tst_report_browser::lossyFileOpensItsAudit()
 {
-    // The lossy file is the second of the report (input order).
-    const QString dom
-        = QString::fromUtf8(runBrowser({QStringLiteral("--dump-dom")}, QStringLiteral("#audit-1")));
+    // The lossy file is the twelfth of the report (input order).
+    const QString dom = QString::fromUtf8(
+        runBrowser({QStringLiteral("--dump-dom")}, QStringLiteral("#audit-11")));
     QCOMPARE(bodyAttribute(dom, QStringLiteral("data-errors")), QStringLiteral("(absent)"));
     QVERIFY2(dom.contains(QStringLiteral("<section id=\"audit\">")), qPrintable(dom.left(4000)));
     const int start = dom.indexOf(QStringLiteral("<tbody id=\"audit-objects\">"));
@@ -161,6 +161,20 @@ void tst_report_browser::lossyFileOpensItsAudit()
     // The tag is shown as text, not taken for markup.
     QVERIFY2(rows.contains(QStringLiteral("<td>&lt;/script&gt;&lt;b&gt;</td>")), qPrintable(rows));
     QVERIFY2(rows.contains(QStringLiteral("<td>unknown-type</td>")), qPrintable(rows));
+}
+
+void tst_report_browser::longTableIsFolded()
+{
+    // The files table shows ten of its 13 rows and a button for the rest.
+    const int start = loadedPage.indexOf(QStringLiteral("<table id=\"files\""));
+    QVERIFY(start >= 0);
+    const int end = loadedPage.indexOf(QStringLiteral("</table>"), start);
+    const QString table = loadedPage.mid(start, end - start);
+    QCOMPARE(table.count(QStringLiteral("<tr class=\"converted\">")), 10);
+    QCOMPARE(table.count(QRegularExpression(QStringLiteral("<tr class=\"[a-z]+ extra\">"))), 3);
+    QVERIFY2(loadedPage.mid(end).startsWith(QStringLiteral(
+                 "</table><button class=\"more\" type=\"button\">Show all 13 rows</button>")),
+        qPrintable(loadedPage.mid(end, 200)));
 }
 
 void tst_report_browser::screenshot()
