@@ -1,11 +1,14 @@
 #include "CBatchCommand.h"
 
+#include "CBatchLock.h"
 #include "CBatchProgress.h"
+#include "CConsole.h"
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
 #include "CLossSummary.h"
 #include "CModusSurvey.h"
+#include "CRunInputs.h"
 
 #include "CConversionAudit.h"
 #include "CConvertDiagnostika.h"
@@ -21,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <chrono>
@@ -43,8 +45,7 @@ QString tr(const char *text)
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
+    CConsole::printLine(stream, text);
 }
 
 // Set by the first SIGINT or SIGTERM; the workers take no new file after it.
@@ -229,14 +230,18 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, CConvertCommand::helpText(parser, QStringLiteral("batch")));
+        CConsole::printText(stdout, CConvertCommand::helpText(parser, QStringLiteral("batch")));
         return Success;
     }
+    const QString emptyOption = CConvertCommand::optionWithEmptyValue(
+        parser, {outputDirOption, reportOption, xsdeDirOption, libraryOption});
+    if (!emptyOption.isEmpty())
+        return fail(emptyOption, CConvertCommand::emptyValueReason(), UsageError);
     options.inputs = parser.positionalArguments().mid(1);
     options.outputDir = parser.value(outputDirOption);
     if (options.inputs.isEmpty() || options.outputDir.isEmpty()) {
         print(stderr, tr("modus2sivra: batch needs at least one INPUT and -d OUTDIR"));
-        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("batch")));
+        CConsole::printText(stderr, CConvertCommand::helpText(parser, QStringLiteral("batch")));
         return UsageError;
     }
     bool ok = false;
@@ -272,10 +277,11 @@ int CBatchCommand::checkLibrary()
 {
     // Each worker loads its own copy; this one only says whether they can.
     CSchLibrary library;
-    if (!options.libraryPath.isEmpty())
-        library.load(options.libraryPath);
-    if (!library.errorText().isEmpty())
-        return fail(library.sourcePath(), library.errorText(), LibraryFailed);
+    QString file;
+    const QString reason
+        = CConvertCommand::loadCatalogue(library, options.libraryPath, options.maxInputSize, &file);
+    if (!reason.isEmpty())
+        return fail(file, reason, LibraryFailed);
     const QFileInfo source(library.sourcePath());
     librarySource = library.sourcePath();
     if (!library.sourcePath().startsWith(QLatin1Char(':')) && source.isFile()) {
@@ -419,8 +425,7 @@ void CBatchCommand::addFolder(const QString &folder, QVector<QPair<QString, QStr
             tr("the folder name is not valid in the system's encoding, so nothing in it is "
                "converted; rename the folder"));
     for (const QString &relative : qAsConst(undecodable))
-        addRefused(inFolder(relative), relative,
-            tr("the file name is not valid in the system's encoding; rename the file"));
+        addRefused(inFolder(relative), relative, CConsole::undecodableNameReason());
     folderLinks.sort();
     for (const QString &relative : qAsConst(folderLinks)) {
         Batch_File_struct *file = report.addFile(inFolder(relative), relative, QString());
@@ -450,33 +455,51 @@ void CBatchCommand::collectFiles()
         addInput(link.first, link.second);
 }
 
-// The report must not take the place of an input or an output.
-int CBatchCommand::checkReportPath() const
+// What the run reads, and the record it keeps: no output of the run, no
+// report may replace any of them.
+CRunInputs CBatchCommand::runInputs() const
 {
-    if (options.reportPath.isEmpty())
-        return Success;
-    const QStringList reports = {options.reportPath, CBatchReport::htmlPath(options.reportPath)};
-    for (const QString &path : reports) {
-        for (const QString &other :
-            {options.libraryPath, librarySource, CBatchState::pathIn(options.outputDir)}) {
-            if (!other.isEmpty() && !other.startsWith(QLatin1Char(':'))
-                && CConvertCommand::isSameFile(path, other))
-                return fail(path, tr("the report would overwrite %1").arg(other), UsageError);
-        }
-    }
+    CRunInputs inputs;
     for (int i = 0; i < report.fileCount(); ++i) {
         const Batch_File_struct *file = report.fileAt(i);
-        for (const QString &path : reports) {
-            if (CConvertCommand::isSameFile(path, file->input))
-                return fail(path, tr("the report would overwrite the input %1").arg(file->input),
-                    UsageError);
-            if (!file->xsde.isEmpty() && CConvertCommand::isSameFile(path, file->xsde))
-                return fail(path, tr("the report would overwrite the XSDE file %1").arg(file->xsde),
-                    UsageError);
-            if (!file->output.isEmpty() && CConvertCommand::isSameFile(path, file->output))
-                return fail(path,
-                    tr("the report would overwrite the output of %1").arg(file->input), UsageError);
-        }
+        inputs.add(file->input, tr("the input %1"));
+        inputs.add(file->xsde, tr("the XSDE file %1"));
+    }
+    if (!options.xsdeDir.isEmpty())
+        inputs.addFolder(options.xsdeDir, tr("the file %1 of the XSDE folder"));
+    for (const QString &catalogue : {options.libraryPath, librarySource}) {
+        if (!catalogue.startsWith(QLatin1Char(':')))
+            inputs.add(catalogue, tr("the catalogue %1"));
+    }
+    inputs.add(CBatchState::pathIn(options.outputDir), tr("the batch's record %1"));
+    inputs.add(CBatchLock::pathIn(options.outputDir), tr("the batch's lock file %1"));
+    return inputs;
+}
+
+// Decided before anything is written: an output or a report that is one
+// of the run's inputs (by any name, through any link) ends the batch.
+int CBatchCommand::checkOutputPaths() const
+{
+    const CRunInputs inputs = runInputs();
+    CRunInputs outputs;
+    QString replaced;
+    for (int i = 0; i < report.fileCount(); ++i) {
+        const Batch_File_struct *file = report.fileAt(i);
+        if (file->output.isEmpty() || file->result != Batch_File_struct::Pending)
+            continue;
+        if (inputs.wouldReplace(file->output, &replaced))
+            return fail(
+                file->output, tr("the output would overwrite %1").arg(replaced), UsageError);
+        outputs.add(file->output, tr("the output of %1").arg(file->input));
+        const QString audit = auditPathFor(file->output);
+        if (!audit.isEmpty() && inputs.wouldReplace(audit, &replaced))
+            return fail(audit, tr("the audit would overwrite %1").arg(replaced), UsageError);
+    }
+    if (options.reportPath.isEmpty())
+        return Success;
+    for (const QString &path : {options.reportPath, CBatchReport::htmlPath(options.reportPath)}) {
+        if (inputs.wouldReplace(path, &replaced) || outputs.wouldReplace(path, &replaced))
+            return fail(path, tr("the report would overwrite %1").arg(replaced), UsageError);
     }
     return Success;
 }
@@ -494,9 +517,24 @@ int CBatchCommand::run(const QStringList &arguments)
     QElapsedTimer clock;
     clock.start();
     collectFiles();
-    const int reportChecked = checkReportPath();
-    if (reportChecked != Success)
-        return reportChecked;
+    const int pathsChecked = checkOutputPaths();
+    if (pathsChecked != Success)
+        return pathsChecked;
+    // Held until the batch returns: from reading the record to writing it.
+    // A dry run only reads, and writes nothing, not even the lock file.
+    CBatchLock lock;
+    QString lockReason;
+    switch (
+        options.dryRun ? CBatchLock::Result::Locked : lock.lock(options.outputDir, &lockReason)) {
+    case CBatchLock::Result::Locked:
+        break;
+    case CBatchLock::Result::Busy:
+        print(stderr, tr("modus2sivra: another batch is running in %1").arg(options.outputDir));
+        return SomeFailed;
+    case CBatchLock::Result::Failed:
+        return fail(CBatchLock::pathIn(options.outputDir),
+            tr("cannot lock the output folder: %1").arg(lockReason), SomeFailed);
+    }
     state.load(options.outputDir);
     skipUpToDateFiles();
     if (options.dryRun) {
@@ -599,6 +637,8 @@ void CBatchCommand::work(CBatchProgress &progress)
     // one file after the other.
     CSchModusConverter converter;
     converter.bindTerminals = options.bindTerminals;
+    converter.maxInputSize = options.maxInputSize;
+    converter.library->maxInputSize = options.maxInputSize;
     if (!options.libraryPath.isEmpty())
         converter.library->load(options.libraryPath);
     while (!stopRequested()) {
@@ -651,17 +691,13 @@ void CBatchCommand::skipUpToDateFiles()
         }
         Batch_Source_struct now = sources.at(i);
         CBatchState::describeOutput(file->output, &now);
-        CBatchState::Staleness staleness = CBatchState::Staleness::New;
-        if (state.knows(file->output)) {
-            staleness = state.staleness(file->output, now);
-        } else {
-            staleness = datedStaleness(file);
-            // An output this batch has no record of (written by convert or
-            // by an older version) judged by its dates; from now on by the
-            // record.
-            if (staleness == CBatchState::Staleness::UpToDate)
-                state.record(file->output, now);
-        }
+        // An output the record does not know (written by convert, by an
+        // older version, or with the record deleted) is converted again: it
+        // records its input's time to the second only and not its size, so
+        // another input copied there in the same second would pass for its
+        // own. Adding the size to the document would change the output
+        // format; one more conversion costs less than a wrong result.
+        const CBatchState::Staleness staleness = state.staleness(file->output, now);
         plan[i] = CBatchState::stalenessText(staleness);
         if (staleness == CBatchState::Staleness::UpToDate) {
             file->result = Batch_File_struct::Skipped;
@@ -735,58 +771,6 @@ void CBatchCommand::recordConvertedFiles()
         print(stderr, tr("modus2sivra: warning: %1").arg(error));
 }
 
-CBatchState::Staleness CBatchCommand::datedStaleness(const Batch_File_struct *file) const
-{
-    using Staleness = CBatchState::Staleness;
-    const QFileInfo input(file->input);
-    const QFileInfo output(file->output);
-    if (!output.isFile())
-        return Staleness::New;
-    if (!input.isFile())
-        return Staleness::InputChanged;
-    const QDateTime written = output.lastModified();
-    if (written <= input.lastModified())
-        return Staleness::InputChanged;
-    // A newer XSDE file or element catalogue changes the result as much as
-    // a newer input.
-    if (libraryModified.isValid() && written <= libraryModified)
-        return Staleness::CatalogueOrXsdeChanged;
-    if (!file->xsde.isEmpty() && written <= QFileInfo(file->xsde).lastModified())
-        return Staleness::CatalogueOrXsdeChanged;
-    // The output must also come from this input as it is now (another
-    // input converted into the same place, an input replaced by an older
-    // copy, record another time), and be whole.
-    if (recordedInputTime(file->output) != CSchModusConverter::inputTimeStamp(file->input))
-        return Staleness::InputChanged;
-    return outputLooksComplete(file->output) ? Staleness::UpToDate : Staleness::OutputChanged;
-}
-
-bool CBatchCommand::outputLooksComplete(const QString &outputPath)
-{
-    QFile file(outputPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 64)
-        return false;
-    file.seek(file.size() - 64);
-    const QByteArray tail = file.read(64).trimmed();
-    return tail.endsWith("</Sivra_Document>") || tail.endsWith("</Sivra_StyleOfScheme>");
-}
-
-QString CBatchCommand::recordedInputTime(const QString &outputPath)
-{
-    QFile file(outputPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QXmlStreamReader reader(&file);
-    if (!reader.readNextStartElement())
-        return QString();
-    const QXmlStreamAttributes attributes = reader.attributes();
-    for (const char *name : {"lastModifiedXSDE", "lastModifiedXStyle"}) {
-        if (attributes.hasAttribute(QLatin1String(name)))
-            return attributes.value(QLatin1String(name)).toString();
-    }
-    return QString();
-}
-
 QString CBatchCommand::conversionFailure(const CSchModusConverter &converter)
 {
     if (converter.lastErrorLine > 0)
@@ -803,17 +787,14 @@ void CBatchCommand::convertOne(CSchModusConverter &converter, int index, Batch_F
     file->result = Batch_File_struct::Failed;
     if (!CInputCheck::check(file->input, &file->reason, options.maxInputSize))
         return;
-    if (CConvertCommand::isSameFile(file->input, file->output)) {
-        file->reason = tr("the output would overwrite the input");
-        return;
-    }
     if (!converter.library->errorText().isEmpty()) {
         file->reason = converter.library->errorText();
         return;
     }
     const QString folder = QFileInfo(file->output).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        file->reason = tr("cannot create the folder %1").arg(folder);
+    QString reason;
+    if (!CConsole::makeFolder(folder, &reason)) {
+        file->reason = tr("cannot create the folder %1: %2").arg(folder, reason);
         return;
     }
     // The index is emptied at the end of every run, so it is loaded right

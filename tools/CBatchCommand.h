@@ -3,6 +3,7 @@
 
 #include "CBatchReport.h"
 #include "CBatchState.h"
+#include "CRunInputs.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -21,7 +22,8 @@ class CSchModusConverter;
 // [--library FILE] [--force]": converts every Modus file of the folders and
 // files given into OUTDIR, keeping the folder structure, on N worker threads
 // with one converter each. A file that fails is reported and the batch goes
-// on; outputs newer than their input are kept, so an interrupted batch is
+// on; outputs the batch's record shows still up to date are kept, so an
+// interrupted batch is
 // finished by running it again.
 class CBatchCommand
 {
@@ -41,9 +43,6 @@ public:
 
     // OUTDIR/relative with ".xml" replaced by ".sivra.xml".
     static QString outputPathFor(const QString &outputDir, const QString &relative);
-    // The modification time an output records of its input (the root's
-    // "lastModifiedXSDE" or "lastModifiedXStyle"); empty when unreadable.
-    static QString recordedInputTime(const QString &outputPath);
 
 private:
     struct Options
@@ -75,7 +74,8 @@ private:
     // each matched exactly first, then ignoring letter case. Empty for none.
     QString xsdePathFor(const QString &relative);
     QString fileInFolder(const QString &folder, const QString &name);
-    int checkReportPath() const;
+    CRunInputs runInputs() const;
+    int checkOutputPaths() const;
     void skipUpToDateFiles();
     void takeRecordedResults(Batch_File_struct *file) const;
     void printPlan() const;
@@ -85,15 +85,11 @@ private:
     bool writeAudit(const CSchModusConverter &converter, Batch_File_struct *file) const;
     int exitCode(bool reportWritten) const;
     QString runSettings() const;
-    static bool outputLooksComplete(const QString &outputPath);
 
     void planWorkOrder();
     void runWorkers(CBatchProgress &progress, int threadCount);
     void work(CBatchProgress &progress);
     void processFile(CSchModusConverter &converter, int index, CBatchProgress &progress);
-    // For an output the record does not know: judged by its dates and by
-    // being whole.
-    CBatchState::Staleness datedStaleness(const Batch_File_struct *file) const;
     void convertOne(CSchModusConverter &converter, int index, Batch_File_struct *file);
     static void keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file);
     static QString conversionFailure(const CSchModusConverter &converter);

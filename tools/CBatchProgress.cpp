@@ -1,4 +1,5 @@
 #include "CBatchProgress.h"
+#include "CConsole.h"
 
 #include <QCoreApplication>
 
@@ -116,8 +117,7 @@ void CBatchProgress::finish()
 void CBatchProgress::printLine(const QString &text)
 {
     clearBar();
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
+    CConsole::printLine(stream, text);
     std::fflush(stream);
 }
 
@@ -136,7 +136,7 @@ QString CBatchProgress::barText() const
                              .arg(elapsedText(milliseconds),
                                  tr("%1 files/s").arg(QString::asprintf("%.1f", rate)));
     const int room = terminalWidth(stream) - 1 - head.size() - tail.size();
-    return head + fitted(current, room) + tail;
+    return head + fitted(CConsole::escaped(current), room) + tail;
 }
 
 void CBatchProgress::draw()

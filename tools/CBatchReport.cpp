@@ -1,4 +1,5 @@
 #include "CBatchReport.h"
+#include "CConsole.h"
 
 #include "CConvertUtils.h"
 
@@ -862,11 +863,11 @@ QString CBatchReport::htmlPath(const QString &jsonPath)
 bool CBatchReport::saveText(const QString &path, const QByteArray &bytes, QString *error)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *error = tr("%1: cannot create the folder %2").arg(path, folder);
+    QString reason;
+    if (!CConsole::makeFolder(folder, &reason)) {
+        *error = tr("%1: cannot create the folder %2: %3").arg(path, folder, reason);
         return false;
     }
-    QString reason;
     if (CConvertUtils::saveFileAtomically(path, bytes, &reason)
         != CConvertUtils::SaveResult::Saved) {
         *error = tr("%1: cannot be written: %2").arg(path, reason);

@@ -191,7 +191,7 @@ CBatchState::Staleness CBatchState::staleness(
 {
     const auto it = entries.constFind(key(output));
     if (it == entries.constEnd())
-        return now.outputSize < 0 ? Staleness::New : Staleness::OutputChanged;
+        return now.outputSize < 0 ? Staleness::New : Staleness::Unrecorded;
     const Batch_Source_struct &was = it.value();
     if (was.input != now.input || was.inputSize != now.inputSize
         || was.inputModified != now.inputModified)
@@ -218,6 +218,8 @@ QString CBatchState::stalenessText(Staleness staleness)
         return tr("up to date");
     case Staleness::New:
         return tr("new");
+    case Staleness::Unrecorded:
+        return tr("output not in the batch's record");
     case Staleness::InputChanged:
         return tr("input changed");
     case Staleness::OutputChanged:

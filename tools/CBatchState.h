@@ -36,6 +36,7 @@ public:
     enum class Staleness {
         UpToDate,
         New, // no output and no record of one
+        Unrecorded, // an output the record does not know
         InputChanged,
         OutputChanged, // edited, cut short or missing
         CatalogueOrXsdeChanged,
@@ -65,7 +66,7 @@ public:
     // from now; New when there is no entry.
     Staleness staleness(const QString &output, const Batch_Source_struct &now) const;
     // Records what the output was made from, and the results of the run
-    // that made it (empty when they are not known: an adopted output).
+    // that made it (empty when they are not known).
     void record(const QString &output, const Batch_Source_struct &source,
         const QJsonObject &results = QJsonObject());
     QJsonObject resultsOf(const QString &output) const;

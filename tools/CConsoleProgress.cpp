@@ -1,9 +1,10 @@
 #include "CConsoleProgress.h"
+#include "CConsole.h"
 
 #include <unistd.h>
 
 CConsoleProgress::CConsoleProgress(FILE *stream, const QString &label)
-    : stream(stream), label(label), active(isatty(fileno(stream)) != 0)
+    : stream(stream), label(CConsole::escaped(label)), active(isatty(fileno(stream)) != 0)
 { }
 
 CConsoleProgress::~CConsoleProgress()

@@ -1,10 +1,12 @@
 #include "CConvertCommand.h"
 
+#include "CConsole.h"
 #include "CConsoleProgress.h"
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
 #include "CLossSummary.h"
 #include "CModusSurvey.h"
+#include "CRunInputs.h"
 
 #include "CConversionAudit.h"
 
@@ -17,6 +19,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString tr(const char *text)
@@ -26,8 +30,7 @@ QString tr(const char *text)
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
+    CConsole::printLine(stream, text);
 }
 
 } // namespace
@@ -60,6 +63,44 @@ QString CConvertCommand::helpText(const QCommandLineParser &parser, const QStrin
     if (at >= 0 && at < text.indexOf(QLatin1Char('\n')))
         text.replace(at, parserOrder.size(), QStringLiteral(" %1 [options]").arg(command));
     return text;
+}
+
+QString CConvertCommand::optionWithEmptyValue(
+    const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        if (!parser.isSet(option))
+            continue;
+        const QStringList values = parser.values(option);
+        if (std::any_of(
+                values.begin(), values.end(), [](const QString &v) { return v.isEmpty(); })) {
+            const QString name = option.names().constFirst();
+            return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        }
+    }
+    return QString();
+}
+
+QString CConvertCommand::emptyValueReason()
+{
+    return tr("the value is empty: give the name of a file or folder");
+}
+
+QString CConvertCommand::loadCatalogue(
+    CSchLibrary &library, const QString &path, qint64 maxInputSize, QString *file)
+{
+    library.maxInputSize = maxInputSize;
+    *file = path;
+    QString reason = CLinksCommand::sizeLimitFailure(path, maxInputSize);
+    if (!reason.isEmpty())
+        return reason;
+    if (!path.isEmpty())
+        library.load(path);
+    *file = library.sourcePath();
+    if (!library.errorText().isEmpty())
+        return library.errorText();
+    // A catalogue named by the environment is read when the library is made.
+    return CLinksCommand::sizeLimitFailure(library.sourcePath(), maxInputSize);
 }
 
 int CConvertCommand::fail(const QString &file, const QString &reason, int code)
@@ -110,15 +151,19 @@ int CConvertCommand::run(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, helpText(parser, QStringLiteral("convert")));
+        CConsole::printText(stdout, helpText(parser, QStringLiteral("convert")));
         return Success;
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 2) {
         print(stderr, tr("modus2sivra: convert takes exactly one INPUT file"));
-        print(stderr, helpText(parser, QStringLiteral("convert")));
+        CConsole::printText(stderr, helpText(parser, QStringLiteral("convert")));
         return UsageError;
     }
+    const QString emptyOption
+        = optionWithEmptyValue(parser, {outputOption, libraryOption, xsdeOption});
+    if (!emptyOption.isEmpty())
+        return fail(emptyOption, emptyValueReason(), UsageError);
     Options options;
     options.input = positional.at(1);
     options.output = parser.isSet(outputOption) ? parser.value(outputOption)
@@ -143,22 +188,36 @@ int CConvertCommand::convert(const Options &options)
     const QString &output = options.output;
     const QString &libraryPath = options.libraryPath;
     QString reason;
+    if (CConsole::isUndecodableArgument(input))
+        return fail(input, CConsole::undecodableNameReason(), ConversionFailed);
     if (!CInputCheck::check(input, &reason, options.maxInputSize))
         return fail(input, reason, ConversionFailed);
-    if (isSameFile(input, output))
-        return fail(output, tr("the output would overwrite the input"), ConversionFailed);
-    const bool auditToFile
-        = !options.auditPath.isEmpty() && options.auditPath != QLatin1String("-");
-    if (auditToFile
-        && (isSameFile(options.auditPath, input) || isSameFile(options.auditPath, output)))
-        return fail(
-            options.auditPath, tr("the audit would overwrite the input or the output"), UsageError);
 
     CSchModusConverter converter;
-    if (!libraryPath.isEmpty())
-        converter.library->load(libraryPath);
-    if (!converter.library->errorText().isEmpty())
-        return fail(converter.library->sourcePath(), converter.library->errorText(), LibraryFailed);
+    converter.maxInputSize = options.maxInputSize;
+    QString catalogueFile;
+    const QString catalogueReason
+        = loadCatalogue(*converter.library, libraryPath, options.maxInputSize, &catalogueFile);
+    if (!catalogueReason.isEmpty())
+        return fail(catalogueFile, catalogueReason, LibraryFailed);
+
+    CRunInputs inputs;
+    inputs.add(input, tr("the input"));
+    inputs.add(options.xsdePath, tr("the XSDE file %1"));
+    if (!converter.library->sourcePath().startsWith(QLatin1Char(':')))
+        inputs.add(converter.library->sourcePath(), tr("the catalogue %1"));
+    QString replaced;
+    if (inputs.wouldReplace(output, &replaced))
+        return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);
+    if (!options.auditPath.isEmpty() && options.auditPath != QLatin1String("-")) {
+        // The output may not exist yet: then its path alone tells.
+        if (isSameFile(options.auditPath, output))
+            return fail(options.auditPath, tr("the audit would overwrite the output"), UsageError);
+        inputs.add(output, tr("the output"));
+        if (inputs.wouldReplace(options.auditPath, &replaced))
+            return fail(
+                options.auditPath, tr("the audit would overwrite %1").arg(replaced), UsageError);
+    }
 
     // The index is emptied at the end of every run, so it is loaded right
     // before the run that uses it.

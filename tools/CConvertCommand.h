@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
+class QCommandLineOption;
 class QCommandLineParser;
+class CSchLibrary;
 class CSchModusConverter;
 
 // "modus2sivra convert INPUT [-o OUTPUT] [--library FILE]": converts one file
@@ -34,6 +36,18 @@ public:
     // are given: "modus2sivra COMMAND [options] ...", since the command comes
     // first and its options after it.
     static QString helpText(const QCommandLineParser &parser, const QString &command);
+    // The first of `options` given with an empty value ("--xsde ''"), as it
+    // is written on the command line ("--xsde"); empty when there is none.
+    // An empty name names no file: it is wrong usage, not the current folder.
+    static QString optionWithEmptyValue(
+        const QCommandLineParser &parser, const QList<QCommandLineOption> &options);
+    static QString emptyValueReason();
+
+    // Loads the catalogue at `path` into `library` (the default one for an
+    // empty path) under the input-size limit. Empty on success, otherwise
+    // why it cannot be used, with *file naming the catalogue file.
+    static QString loadCatalogue(
+        CSchLibrary &library, const QString &path, qint64 maxInputSize, QString *file);
 
     int run(const QStringList &arguments);
 

@@ -1,5 +1,8 @@
 #include "CLinksCommand.h"
 #include "CConvertCommand.h"
+#include "CConsole.h"
+#include "CInputCheck.h"
+#include "CRunInputs.h"
 
 #include "CConvertSivraAddLinks.h"
 #include "CConvertSivraXSDE.h"
@@ -21,8 +24,7 @@ QString tr(const char *text)
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
+    CConsole::printLine(stream, text);
 }
 
 } // namespace
@@ -38,8 +40,23 @@ QString CLinksCommand::readErrorReason(const QString &text, int line, int column
     return reason.isEmpty() ? tr("cannot be read") : reason;
 }
 
+QString CLinksCommand::sizeLimitFailure(const QString &path, qint64 limit)
+{
+    // The built-in catalogue (a Qt resource) is part of the tool, not an input.
+    const QFileInfo info(path);
+    if (limit <= 0 || path.startsWith(QLatin1Char(':')) || !info.isFile() || info.size() <= limit)
+        return QString();
+    return CInputCheck::sizeLimitReason(info.size(), limit);
+}
+
 bool CLinksCommand::loadXsde(CSchModusConverter &converter, const QString &path, QString *error)
 {
+    const QString tooLarge = sizeLimitFailure(path, converter.maxInputSize);
+    if (!tooLarge.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, tooLarge);
+        return false;
+    }
     if (!converter.sivraXSDE) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, tr("no XSDE index"));
@@ -81,26 +98,37 @@ int CLinksCommand::run(const QStringList &arguments)
     const QCommandLineOption findOption(QStringLiteral("find"),
         tr("Print the files that refer to the equipment identifier EQUIP."),
         QStringLiteral("EQUIP"));
+    const QCommandLineOption maxInputSizeOption(QStringLiteral("max-input-size"),
+        tr("Refuse XSDE files larger than SIZE (bytes, or with K, M, G; default 512M)."),
+        QStringLiteral("SIZE"), QStringLiteral("512M"));
     parser.addOption(outputOption);
     parser.addOption(findOption);
+    parser.addOption(maxInputSizeOption);
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("links"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, CConvertCommand::helpText(parser, QStringLiteral("links")));
+        CConsole::printText(stdout, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return Success;
     }
+    const QString emptyOption = CConvertCommand::optionWithEmptyValue(parser, {outputOption});
+    if (!emptyOption.isEmpty())
+        return fail(emptyOption, CConvertCommand::emptyValueReason(), UsageError);
     const QStringList inputs = parser.positionalArguments().mid(1);
     if (inputs.isEmpty()) {
         print(stderr, tr("modus2sivra: links needs at least one XSDE file"));
-        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
+        CConsole::printText(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return UsageError;
     }
     if (!parser.isSet(outputOption) && !parser.isSet(findOption)) {
         print(stderr, tr("modus2sivra: links needs -o OUTPUT or --find EQUIP"));
-        print(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
+        CConsole::printText(stderr, CConvertCommand::helpText(parser, QStringLiteral("links")));
         return UsageError;
     }
+
+    if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &maxInputSize))
+        return fail(QStringLiteral("--max-input-size"),
+            tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
 
     CConvertSivraAddLinks links(nullptr);
     const QString equip = parser.value(findOption);
@@ -114,8 +142,14 @@ int CLinksCommand::run(const QStringList &arguments)
                 UsageError);
     }
     const QString output = parser.value(outputOption);
-    if (parser.isSet(outputOption) && outputIsInput(output, inputs))
-        return fail(output, tr("the output would overwrite an input"), Failed);
+    if (parser.isSet(outputOption)) {
+        CRunInputs files;
+        for (const QString &input : inputs)
+            files.add(input, tr("the XSDE file %1"));
+        QString replaced;
+        if (files.wouldReplace(output, &replaced))
+            return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);
+    }
 
     const QStringList files = distinctFiles(inputs);
     const int readCount = readFiles(links, files);
@@ -132,15 +166,6 @@ int CLinksCommand::run(const QStringList &arguments)
             code = Failed;
     }
     return code;
-}
-
-bool CLinksCommand::outputIsInput(const QString &output, const QStringList &inputs)
-{
-    for (const QString &input : inputs) {
-        if (CConvertCommand::isSameFile(input, output))
-            return true;
-    }
-    return false;
 }
 
 QStringList CLinksCommand::distinctFiles(const QStringList &paths)
@@ -164,6 +189,11 @@ int CLinksCommand::readFiles(CConvertSivraAddLinks &links, const QStringList &pa
         QString text;
         int line = -1;
         int column = -1;
+        const QString tooLarge = sizeLimitFailure(path, maxInputSize);
+        if (!tooLarge.isEmpty()) {
+            fail(path, tooLarge, Failed);
+            continue;
+        }
         if (!links.readOneFile(path, QFileInfo(path).fileName(), &text, &line, &column)) {
             fail(path, readErrorReason(text, line, column), Failed);
             continue;
@@ -186,6 +216,8 @@ int CLinksCommand::find(CConvertSivraAddLinks &links, const QString &equip)
 int CLinksCommand::save(CConvertSivraAddLinks &links, const QString &output)
 {
     if (!links.saveFile(output))
-        return fail(output, tr("cannot write the equipment-links document"), Failed);
+        return fail(output,
+            tr("cannot write the equipment-links document: %1").arg(links.lastWriteError),
+            Failed);
     return Success;
 }

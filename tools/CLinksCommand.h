@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 class CConvertSivraAddLinks;
 class CSchModusConverter;
@@ -29,6 +30,10 @@ public:
     // column for a document that is not well-formed.
     static bool loadXsde(CSchModusConverter &converter, const QString &path, QString *error);
 
+    // Why the file at `path` is refused under the input-size limit (see
+    // --max-input-size); empty when it is not a file larger than `limit`.
+    static QString sizeLimitFailure(const QString &path, qint64 limit);
+
     // One-line reason for a failed read: the text, with the position when
     // there is one.
     static QString readErrorReason(const QString &text, int line, int column);
@@ -40,8 +45,9 @@ private:
     int readFiles(CConvertSivraAddLinks &links, const QStringList &paths);
     int find(CConvertSivraAddLinks &links, const QString &equip);
     int save(CConvertSivraAddLinks &links, const QString &output);
-    static bool outputIsInput(const QString &output, const QStringList &inputs);
     int fail(const QString &subject, const QString &reason, int code);
+
+    qint64 maxInputSize = 0;
 };
 
 #endif // CLINKSCOMMAND_H

@@ -1,4 +1,5 @@
 #include "CBatchCommand.h"
+#include "CConsole.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
 
@@ -28,6 +29,30 @@ const char usage[]
       "indexes XSDE files into an equipment-links document.\n"
       "Run \"modus2sivra convert --help\" for the options of a command.\n";
 
+int runCommand(const QStringList &arguments)
+{
+    const QString command = arguments.value(1);
+    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
+        std::printf("modus2sivra %s\n", MODUS2SIVRA_VERSION);
+        return 0;
+    }
+    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")
+        || command == QLatin1String("help")) {
+        std::fputs(usage, command.isEmpty() ? stderr : stdout);
+        return command.isEmpty() ? CConvertCommand::UsageError : 0;
+    }
+    if (command == QLatin1String("convert"))
+        return CConvertCommand().run(arguments);
+    if (command == QLatin1String("batch"))
+        return CBatchCommand().run(arguments);
+    if (command == QLatin1String("links"))
+        return CLinksCommand().run(arguments);
+
+    std::fprintf(stderr, "modus2sivra: unknown command \"%s\"\n%s",
+        CConsole::shown(stderr, command).toLocal8Bit().constData(), usage);
+    return CConvertCommand::UsageError;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,24 +72,15 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("modus2sivra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MODUS2SIVRA_VERSION));
 
-    const QStringList arguments = QCoreApplication::arguments();
-    const QString command = arguments.value(1);
-    if (command == QLatin1String("--version") || command == QLatin1String("-v")) {
-        std::printf("modus2sivra %s\n", MODUS2SIVRA_VERSION);
-        return 0;
+    CConsole::takeArguments(argc, argv);
+    const int code = runCommand(QCoreApplication::arguments());
+    // Output that never reached its file or pipe (a full disk, a closed
+    // pipe) is a failure, not a result.
+    QString reason;
+    if (!CConsole::flushStandardOutput(&reason)) {
+        std::fprintf(stderr, "modus2sivra: standard output: cannot be written: %s\n",
+            reason.toLocal8Bit().constData());
+        return code == 0 ? 1 : code;
     }
-    if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")
-        || command == QLatin1String("help")) {
-        std::fputs(usage, command.isEmpty() ? stderr : stdout);
-        return command.isEmpty() ? CConvertCommand::UsageError : 0;
-    }
-    if (command == QLatin1String("convert"))
-        return CConvertCommand().run(arguments);
-    if (command == QLatin1String("batch"))
-        return CBatchCommand().run(arguments);
-    if (command == QLatin1String("links"))
-        return CLinksCommand().run(arguments);
-
-    std::fprintf(stderr, "modus2sivra: unknown command \"%s\"\n%s", qPrintable(command), usage);
-    return CConvertCommand::UsageError;
+    return code;
 }

@@ -254,8 +254,11 @@ bool CConvertSivraAddLinks::saveFile(QString path)
 
 bool CConvertSivraAddLinks::saveDomDocument(QString text, QString path)
 {
-    return CConvertUtils::saveFileAtomically(path, text.toUtf8())
+    QString reason;
+    const bool saved = CConvertUtils::saveFileAtomically(path, text.toUtf8(), &reason)
         == CConvertUtils::SaveResult::Saved;
+    lastWriteError = saved ? QString() : reason;
+    return saved;
 }
 
 // ---------------------------------------------------------------- clean-up

@@ -54,7 +54,8 @@ public:
         QString path, QString fileName, QString *errorText, int *errorLine, int *errorColumn);
     void createSortedListOfAllGuid();
     QList<QString> getListOfFiles(QString equip, QString excludeFileName);
-    // Returns whether the document was written; hosts may ignore it.
+    // Returns whether the document was written; hosts may ignore it. When
+    // it was not, lastWriteError says why, with the system's reason.
     bool saveFile(QString path);
 
     qint64 getInt64FromGuid(QString equip, bool *ok);
@@ -68,6 +69,8 @@ public:
 
     QDomDocument readDocument;
     QDomDocument writeDocument;
+    // Why the last saveFile or saveDomDocument failed; empty after success.
+    QString lastWriteError;
     int fileCount = 0;
     QVector<Sivra_AddLinks_File_struct *> files; // owned
     int guidCount = 0;

@@ -274,14 +274,14 @@ void CConvertContainer::serializeNestedObject(
 }
 
 // A point written inside its bus is recorded by the bus; any other object
-// that cannot be written has no output element in the catalogue.
+// that cannot be written has no object class in the catalogue.
 void CConvertContainer::recordNotWritable(const CConvertType *nestedType, const CConvertSDE *object)
 {
     if (object->attachedToBus)
         return;
-    converter->audit->markLost(object->auditEntry, QStringLiteral("no-output-element"),
+    converter->audit->markLost(object->auditEntry, QStringLiteral("no-object-class"),
         QCoreApplication::translate("CConversionAudit",
-            "The catalogue gives type %1 no output element, so it is not written inside a "
+            "The catalogue gives type %1 no object class, so it is not written inside a "
             "container")
             .arg(nestedType->typeIndex));
 }

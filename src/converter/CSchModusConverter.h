@@ -126,6 +126,8 @@ public:
     // writes hidden conductors between touching terminals. Off by default:
     // the plain run writes exactly what the drawing holds.
     bool bindTerminals = false;
+    // Files larger than this many bytes are refused before they are read.
+    qint64 maxInputSize = qint64(512) * 1024 * 1024;
 
     int typeCount = 0;
     QVector<CConvertType *> types; // owned

@@ -41,6 +41,9 @@ public:
 
     static QString defaultCataloguePath();
 
+    // A catalogue file larger than this many bytes is refused by load().
+    qint64 maxInputSize = qint64(512) * 1024 * 1024;
+
     CSchLibrary(const CSchLibrary &) = delete;
     CSchLibrary &operator=(const CSchLibrary &) = delete;
 

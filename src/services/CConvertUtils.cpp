@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -63,21 +65,39 @@ bool checkStream(QXmlStreamReader &reader, QString *errorText, int *line, int *c
 
 } // namespace
 
+namespace {
+
+// Why an operation on the file failed: the system's reason for the error
+// the operation left in errno. Qt's own text is taken only when errno holds
+// none: a write the file system cut short (a full disk, a file-size limit)
+// leaves the device without an error, whose text is then "Unknown error".
+QString failureReason(const QFileDevice &file, int error)
+{
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    return file.errorString();
+}
+
+} // namespace
+
 CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
     const QString &path, const QByteArray &bytes, QString *reason)
 {
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (reason)
-            *reason = file.errorString();
+            *reason = failureReason(file, errno);
         return SaveResult::NotOpened;
     }
     // The explicit flush matters: commit() flushes the write buffer too, but
     // reports success when that last write fails (a full disk), and then
     // renames a truncated file over the earlier one.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+        const int error = errno;
         if (reason)
-            *reason = file.errorString();
+            *reason = failureReason(file, error);
         file.cancelWriting();
         return SaveResult::NotWritten;
     }

@@ -90,6 +90,8 @@ private slots:
     void deviceTypes();
     void startLinks_data();
     void startLinks();
+    void hostileNumbersAreSaturatedInTheOutput_data();
+    void hostileNumbersAreSaturatedInTheOutput();
     void stateIsReplacedByDeviceType();
     void mirrorAndScaleAttributes();
     void busWidthAndAttachedPoints();
@@ -210,6 +212,56 @@ void tst_CConvertSDE::viewNumbers()
     QCOMPARE(f.object->scale, scale);
     QCOMPARE(f.object->angle, angle);
     QCOMPARE(f.object->rotation, rotation);
+}
+
+void tst_CConvertSDE::hostileNumbersAreSaturatedInTheOutput_data()
+{
+    // The objects of a page; the id of the object looked at, the attribute
+    // of its "Property_View" and the value written.
+    QTest::addColumn<QString>("objects");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("lowest scale, drawn short")
+        << R"(<Type typ="14"><SDE sTag="1" nodes="1 2" scale="-2147483648" shortDraw="1"/></Type>)"
+        << "1" << "scale" << "-2147483648";
+    QTest::newRow("highest scale, drawn short")
+        << R"(<Type typ="14"><SDE sTag="1" nodes="1 2" scale="2147483647" shortDraw="1"/></Type>)"
+        << "1" << "scale" << "2147483646";
+    // Content of a container is shifted by the container's layers.
+    const QString container = QStringLiteral(
+        R"(<Type typ="310"><SDE sTag="2" nodes="1 2" Layer="%1" layerBg="%2"><SDEObjects>)"
+        R"(<Type typ="14"><SDE sTag="3" nodes="1 2" Layer="%1" layerBg="%2"/></Type>)"
+        R"(</SDEObjects></SDE></Type>)");
+    QTest::newRow("highest layers shifted up")
+        << container.arg(QStringLiteral("2147483647"), QStringLiteral("2147483647")) << "3"
+        << "Layer" << "2147483647";
+    QTest::newRow("lowest layers shifted down")
+        << container.arg(QStringLiteral("-2147483648"), QStringLiteral("-2147483648")) << "3"
+        << "layerBg" << "-2147483648";
+}
+
+// Through the whole conversion, as an archive's file gives them: the
+// sanitizer build shows no overflow on the way, the output the values.
+void tst_CConvertSDE::hostileNumbersAreSaturatedInTheOutput()
+{
+    QFETCH(QString, objects);
+    QFETCH(QString, id);
+    QFETCH(QString, attribute);
+    QFETCH(QString, written);
+    ModusTest::Conversion conversion;
+    const QString scheme = QStringLiteral(
+        R"(<SDEDocument><Pages><Page title="T" sSize="100 100"><SDEObjects>%1)"
+        R"(</SDEObjects></Page></Pages></SDEDocument>)")
+                               .arg(objects);
+    const QString failure = conversion.convertText(QStringLiteral("hostile"), scheme.toUtf8());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QDomElement object
+        = ModusTest::elementsById(conversion.document, QStringLiteral("Object")).value(id);
+    QVERIFY(!object.isNull());
+    QCOMPARE(object.firstChildElement(QStringLiteral("Property_View")).attribute(attribute),
+        written);
 }
 
 void tst_CConvertSDE::colourFallbacks_data()

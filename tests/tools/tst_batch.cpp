@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,9 @@ private slots:
     void outputsInsideTheInputFolderAreNoInputs();
     void everyEntryIsConvertedOrReported();
     void kindChosenByTheNameIsQuestioned();
+    void outputMayNotReplaceAnInput_data();
+    void outputMayNotReplaceAnInput();
+    void anotherBatchOnTheSameFolderIsRefused();
     void reportMayNotReplaceInputsOrOutputs_data();
     void reportMayNotReplaceInputsOrOutputs();
     void failOnLoss_data();
@@ -338,6 +342,10 @@ void tst_batch::upToDateOutputsAreSkipped_data()
     // (also what another input converted into the same place looks like).
     QTest::newRow("input replaced by an older copy")
         << QStringLiteral("older a") << QStringList() << QStringList({converted, skipped, skipped});
+    // Copied in the same millisecond: its size tells it apart.
+    QTest::newRow("input replaced keeping its time")
+        << QStringLiteral("replace a keeping its time") << QStringList()
+        << QStringList({converted, skipped, skipped});
     QTest::newRow("output edited since") << QStringLiteral("edit b's output") << QStringList()
                                          << QStringList({skipped, converted, skipped});
     QTest::newRow("same catalogue")
@@ -348,11 +356,16 @@ void tst_batch::upToDateOutputsAreSkipped_data()
     QTest::newRow("another option than last time")
         << QString() << QStringList({QStringLiteral("--bind-terminals")}) << allConverted;
     // Outputs the batch has no record of (made by convert, or by an older
-    // version) are judged by their dates and by being whole.
+    // version) hold their input's time to the second and not its size:
+    // whole and newer than their inputs, they are still converted again.
     QTest::newRow("no record, outputs newer")
-        << QStringLiteral("forget") << QStringList() << allSkipped;
-    QTest::newRow("no record, b's output cut short") << QStringLiteral(
-        "forget, cut b's output") << QStringList() << QStringList({skipped, converted, skipped});
+        << QStringLiteral("forget") << QStringList() << allConverted;
+    QTest::newRow("no record, b's output cut short")
+        << QStringLiteral("forget, cut b's output") << QStringList() << allConverted;
+    // Another archive copied in the same second under the same names, the
+    // record gone: its older outputs must not pass for the new inputs'.
+    QTest::newRow("no record, another input of the same time")
+        << QStringLiteral("forget, replace a keeping its time") << QStringList() << allConverted;
 }
 
 void tst_batch::upToDateOutputsAreSkipped()
@@ -387,6 +400,11 @@ void tst_batch::upToDateOutputsAreSkipped()
         QVERIFY(setModified(catalogue, QDateTime::currentDateTime()));
     if (change.startsWith(QLatin1String("forget")))
         QVERIFY(QFile::remove(out + QStringLiteral("/.modus2sivra-batch.json")));
+    if (change.endsWith(QLatin1String("replace a keeping its time"))) {
+        const QDateTime time = QFileInfo(a).lastModified();
+        write(a, schemeB);
+        QVERIFY(setModified(a, time));
+    }
     if (change.endsWith(QLatin1String("cut b's output"))) {
         const QByteArray whole = ModusTest::readFile(bOutput);
         QFile cut(bOutput);
@@ -701,6 +719,17 @@ void tst_batch::refusedBeforeStarting_data()
     QTest::newRow("missing XSDE folder") << QStringList(
         {in, d, outDir, QStringLiteral("--xsde-dir"), QStringLiteral("/nonexistent/xsde")})
                                          << QByteArray() << 64;
+    // An empty name names no file or folder.
+    QTest::newRow("empty output folder") << QStringList({in, d, QString()}) << QByteArray() << 64;
+    QTest::newRow("empty report name")
+        << QStringList({in, d, outDir, QStringLiteral("--report"), QString()}) << QByteArray()
+        << 64;
+    QTest::newRow("empty XSDE folder name")
+        << QStringList({in, d, outDir, QStringLiteral("--xsde-dir"), QString()}) << QByteArray()
+        << 64;
+    QTest::newRow("empty catalogue name")
+        << QStringList({in, d, outDir, QStringLiteral("--library"), QString()}) << QByteArray()
+        << 64;
     QTest::newRow("missing catalogue") << QStringList(
         {in, d, outDir, QStringLiteral("--library"), QStringLiteral("/nonexistent/library.xml")})
                                        << QByteArray() << 2;
@@ -938,6 +967,91 @@ void tst_batch::reportMayNotReplaceInputsOrOutputs()
     QCOMPARE(ModusTest::readFile(target), before);
 }
 
+void tst_batch::outputMayNotReplaceAnInput_data()
+{
+    // The file out/a.sivra.xml is made before the run: a link to one of the
+    // run's files (below the test's folder).
+    QTest::addColumn<bool>("hardLink");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("overwritten");
+    QTest::newRow("hard link to an input") << true << "archive/sub/b.XML"
+                                           << "the input";
+    QTest::newRow("symbolic link to an input") << false << "archive/a.xml"
+                                               << "the input";
+    QTest::newRow("symbolic link to the XSDE file") << false << "xsde/a.xsde"
+                                                    << "the XSDE file";
+    QTest::newRow("hard link to another file of the XSDE folder") << true << "xsde/unused.xsde"
+                                                                  << "the file";
+    QTest::newRow("symbolic link to the catalogue") << false << "catalogue.xml"
+                                                    << "the catalogue";
+}
+
+// Refused before anything is written: no output, no record, no report.
+void tst_batch::outputMayNotReplaceAnInput()
+{
+    QFETCH(bool, hardLink);
+    QFETCH(QString, target);
+    QFETCH(QString, overwritten);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
+    QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
+    const QByteArray xsde
+        = ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"));
+    write(dir.filePath(QStringLiteral("xsde/a.xsde")), xsde);
+    write(dir.filePath(QStringLiteral("xsde/unused.xsde")), xsde);
+    QVERIFY(QDir().mkpath(out));
+    const QString output = out + QStringLiteral("/a.sivra.xml");
+    const QString targetPath = dir.filePath(target);
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(targetPath).constData(),
+                     QFile::encodeName(output).constData()),
+            0);
+    else
+        QVERIFY(QFile::link(targetPath, output));
+    const QByteArray before = ModusTest::readFile(targetPath);
+
+    const Result result = run({archive, QStringLiteral("-d"), out, QStringLiteral("--library"),
+        catalogue, QStringLiteral("--xsde-dir"), dir.filePath(QStringLiteral("xsde")),
+        QStringLiteral("--report"), dir.filePath(QStringLiteral("report.json"))});
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: %1: the output would overwrite %2")
+                                       .arg(output, overwritten)),
+        qPrintable(result.err));
+    QCOMPARE(result.err.trimmed().count(QLatin1Char('\n')), 0);
+    QCOMPARE(ModusTest::readFile(targetPath), before);
+    QCOMPARE(filesBelow(out), QStringList {QStringLiteral("a.sivra.xml")});
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("report.json"))));
+}
+
+// While one batch holds OUTDIR (here the test's own process holds the
+// batch's lock) a second one writes nothing there and says why; once the
+// first has ended, the folder is free again.
+void tst_batch::anotherBatchOnTheSameFolderIsRefused()
+{
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QByteArray lockPath = QFile::encodeName(out + QStringLiteral("/.modus2sivra-batch.lock"));
+    const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0644);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const Result refused = run({archive, QStringLiteral("-d"), out});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(refused.err.trimmed(),
+        QStringLiteral("modus2sivra: another batch is running in %1").arg(out));
+    QCOMPARE(filesBelow(out), QStringList());
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/.modus2sivra-batch.json")));
+
+    ::close(held);
+    const Result after = run({archive, QStringLiteral("-d"), out});
+    QCOMPARE(after.exitCode, 0);
+    QCOMPARE(filesBelow(out).size(), 3);
+}
+
 // The file name alone decides between scheme and style file; when the
 // content says otherwise, the loss is said, not hidden behind an "OK".
 void tst_batch::kindChosenByTheNameIsQuestioned()
@@ -1031,10 +1145,8 @@ void tst_batch::dryRunSaysWhy_data()
         << "append to output" << none << "convert A (output edited or missing)";
     QTest::newRow("output missing")
         << "remove output" << none << "convert A (output edited or missing)";
-    QTest::newRow("output without record, older than its input")
-        << "remove record, touch input" << none << "convert A (input changed)";
-    QTest::newRow("output without record, up to date")
-        << "remove record" << none << "skip    A (up to date)";
+    QTest::newRow("output without record")
+        << "remove record" << none << "convert A (output not in the batch's record)";
     QTest::newRow("catalogue changed")
         << "touch catalogue" << none << "convert A (catalogue or XSDE file changed)";
     QTest::newRow("option changed")
@@ -1074,10 +1186,8 @@ void tst_batch::dryRunSaysWhy()
     }
     if (change == QLatin1String("remove output"))
         QVERIFY(QFile::remove(output));
-    if (change.startsWith(QLatin1String("remove record")))
+    if (change == QLatin1String("remove record"))
         QVERIFY(QFile::remove(out + QStringLiteral("/.modus2sivra-batch.json")));
-    if (change.endsWith(QLatin1String("touch input")))
-        QVERIFY(setModified(input, QDateTime::currentDateTime().addSecs(60)));
     if (change == QLatin1String("touch catalogue"))
         QVERIFY(setModified(catalogue, QDateTime::currentDateTime()));
 

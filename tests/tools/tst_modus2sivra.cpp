@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,12 +56,22 @@ private slots:
     void convertsWithDefaultOutputName();
     void summaryNamesTypesAndUnknowns();
     void failedRunKeepsExistingOutput();
+    void outputMayNotOverwriteInput_data();
     void outputMayNotOverwriteInput();
+    void emptyValuesAreWrongUsage_data();
+    void emptyValuesAreWrongUsage();
+    void failedWriteToStandardOutput_data();
+    void failedWriteToStandardOutput();
+    void writeErrorsGiveTheSystemsReason();
+    void undecodableInputName();
+    void controlCharactersInNamesAreEscapedOnATerminal();
     void brokenCatalogue_data();
     void brokenCatalogue();
     void helpAndVersion_data();
     void helpAndVersion();
     void inputSizeLimit();
+    void inputSizeLimitCoversEveryFileRead_data();
+    void inputSizeLimitCoversEveryFileRead();
     void inputSizeMessage_data();
     void inputSizeMessage();
     void convertWithXsde();
@@ -182,12 +195,216 @@ void tst_modus2sivra::failedRunKeepsExistingOutput()
     QCOMPARE(result.err.trimmed().count('\n'), 0);
 }
 
+void tst_modus2sivra::outputMayNotOverwriteInput_data()
+{
+    // How the output names one of the run's files.
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("overwritten");
+
+    QTest::newRow("the input itself") << "self.xml"
+                                      << "the input";
+    QTest::newRow("the input by another spelling") << "./sub/../self.xml"
+                                                   << "the input";
+    QTest::newRow("a hard link to the input") << "hard-link.xml"
+                                              << "the input";
+    QTest::newRow("a symbolic link to the input") << "symbolic-link.xml"
+                                                  << "the input";
+    QTest::newRow("the XSDE file") << "self.xsde"
+                                   << "the XSDE file";
+    QTest::newRow("a symbolic link to the catalogue") << "catalogue-link.xml"
+                                                      << "the catalogue";
+}
+
 void tst_modus2sivra::outputMayNotOverwriteInput()
 {
-    const QString input = ModusTest::writeFixture(dir, QStringLiteral("self.xml"), smallScheme);
-    const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), input});
-    QCOMPARE(result.exitCode, 1);
+    QFETCH(QString, output);
+    QFETCH(QString, overwritten);
+    QTemporaryDir run_dir;
+    const QDir here(run_dir.path());
+    QVERIFY(here.mkpath(QStringLiteral("sub")));
+    const QString input = ModusTest::writeFixture(run_dir, QStringLiteral("self.xml"), smallScheme);
+    const QString xsde = here.filePath(QStringLiteral("self.xsde"));
+    const QString catalogue = here.filePath(QStringLiteral("catalogue.xml"));
+    QVERIFY(QFile::copy(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), xsde));
+    QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
+    QCOMPARE(::link(QFile::encodeName(input).constData(),
+                 QFile::encodeName(here.filePath(QStringLiteral("hard-link.xml"))).constData()),
+        0);
+    QVERIFY(QFile::link(input, here.filePath(QStringLiteral("symbolic-link.xml"))));
+    QVERIFY(QFile::link(catalogue, here.filePath(QStringLiteral("catalogue-link.xml"))));
+    const QString target = here.filePath(output);
+    const QByteArray before = ModusTest::readFile(target);
+
+    const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), target,
+        QStringLiteral("--xsde"), xsde, QStringLiteral("--library"), catalogue});
+    QCOMPARE(result.exitCode, 64);
+    const QStringList lines = result.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(
+        lines.first().startsWith(QStringLiteral("modus2sivra: %1: the output would overwrite %2")
+                                     .arg(target, overwritten)),
+        qPrintable(result.err));
+    QCOMPARE(ModusTest::readFile(target), before);
     QCOMPARE(ModusTest::readFile(input), QByteArray(smallScheme));
+}
+
+void tst_modus2sivra::emptyValuesAreWrongUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // INPUT stands for a scheme file
+    QTest::addColumn<QString>("option");
+
+    QTest::newRow("convert --xsde") << QStringList {"convert", "INPUT", "--xsde", ""} << "--xsde";
+    QTest::newRow("convert -o") << QStringList {"convert", "INPUT", "-o", ""} << "-o";
+    QTest::newRow("convert --library")
+        << QStringList {"convert", "INPUT", "--library", ""} << "--library";
+    QTest::newRow("links -o") << QStringList {"links", "-o", "", "INPUT"} << "-o";
+}
+
+// An empty name names no file; taken as one it would read or write the
+// current folder's name, or nothing, without a word.
+void tst_modus2sivra::emptyValuesAreWrongUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, option);
+    const QString input
+        = ModusTest::writeFixture(dir, QStringLiteral("empty-value.xml"), smallScheme);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^INPUT$")), input);
+
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY2(
+        result.err.startsWith(QStringLiteral("modus2sivra: %1: the value is empty").arg(option)),
+        qPrintable(result.err));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("empty-value.sivra.xml"))));
+}
+
+void tst_modus2sivra::failedWriteToStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // INPUT, XSDE and OUT stand for files
+    QTest::newRow("convert summary") << QStringList {"convert", "INPUT", "-o", "OUT.sivra.xml"};
+    QTest::newRow("batch summary") << QStringList {"batch", "INPUT", "-d", "OUT"};
+    QTest::newRow("links --find") << QStringList {
+        "links", "--find", "C0E003EE1B4D4C8E9F10A00000000006", "XSDE"};
+    QTest::newRow("version") << QStringList {"--version"};
+}
+
+// What was printed never arrived: the run must not end as if it had.
+void tst_modus2sivra::failedWriteToStandardOutput()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir run_dir;
+    const QString input = ModusTest::writeFixture(run_dir, QStringLiteral("s.xml"), smallScheme);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^INPUT$")), input);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^XSDE$")),
+        QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"));
+    arguments.replaceInStrings(QStringLiteral("OUT"), run_dir.filePath(QStringLiteral("out")));
+
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(MODUS2SIVRA_CLI), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(QStringLiteral(
+                 "modus2sivra: standard output: cannot be written: No space left on device")),
+        qPrintable(err));
+}
+
+// A file-size limit of 2 blocks makes every larger write fail as a full
+// disk does, with the system's reason ("File too large"); the reason must
+// reach the message instead of Qt's "Unknown error".
+void tst_modus2sivra::writeErrorsGiveTheSystemsReason()
+{
+    QTemporaryDir run_dir;
+    const QString input = run_dir.filePath(QStringLiteral("s.xml"));
+    QVERIFY(QFile::copy(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"), input));
+    const QString xsde = QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde");
+    const QString out = run_dir.filePath(QStringLiteral("out"));
+    const QList<QStringList> runs = {
+        {QStringLiteral("convert"), input, QStringLiteral("-o"), out + QStringLiteral(".xml")},
+        {QStringLiteral("links"), QStringLiteral("-o"), out + QStringLiteral("-links.xml"), xsde},
+        {QStringLiteral("batch"), input, QStringLiteral("-d"), out},
+        {QStringLiteral("batch"), input, QStringLiteral("-d"), input + QStringLiteral("/sub")},
+    };
+    const QStringList reasons = {QStringLiteral("File too large"), QStringLiteral("File too large"),
+        QStringLiteral("File too large"), QStringLiteral("Not a directory")};
+    for (int i = 0; i < runs.size(); ++i) {
+        QProcess process;
+        process.start(QStringLiteral("/bin/sh"),
+            QStringList {QStringLiteral("-c"),
+                QStringLiteral("trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\""),
+                QStringLiteral(MODUS2SIVRA_CLI)}
+                + runs.at(i));
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        const QString messages = QString::fromLocal8Bit(
+            process.readAllStandardError() + process.readAllStandardOutput());
+        QVERIFY2(messages.contains(reasons.at(i)), qPrintable(messages));
+        QVERIFY2(!messages.contains(QStringLiteral("Unknown error")), qPrintable(messages));
+    }
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral(".xml")));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("-links.xml")));
+}
+
+// Qt decodes such a name with replacement characters, and the file it
+// names then does not exist: say why, as batch does for such a file.
+void tst_modus2sivra::undecodableInputName()
+{
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\xff\xfe-scheme.xml";
+    if (QFile::encodeName(QFile::decodeName(name)) == name)
+        QSKIP("the system's encoding decodes every byte");
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, smallScheme, sizeof smallScheme - 1), ssize_t(sizeof smallScheme - 1));
+    ::close(fd);
+
+    // QProcess would encode the decoded name again: the shell passes the
+    // bytes themselves.
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+            QStringLiteral("exec \"$0\" convert \"$(printf '\\377\\376-scheme.xml')\""),
+            QStringLiteral(MODUS2SIVRA_CLI)});
+    QVERIFY(process.waitForFinished(60000));
+    ::unlink(name.constData());
+    Result result;
+    result.exitCode = process.exitCode();
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(
+        result.err.contains(QStringLiteral("the file name is not valid in the system's encoding")),
+        qPrintable(result.err));
+}
+
+// A file name may hold any control character: on a terminal it is shown
+// escaped, so that it cannot clear the screen or fake another line.
+void tst_modus2sivra::controlCharactersInNamesAreEscapedOnATerminal()
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString terminal = QString::fromLocal8Bit(::ptsname(master));
+    const QString input = dir.filePath(QStringLiteral("line\nbreak\x1b[2J.xml"));
+
+    QProcess process;
+    process.setStandardErrorFile(terminal);
+    process.start(QStringLiteral(MODUS2SIVRA_CLI), {QStringLiteral("convert"), input});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QByteArray shown;
+    char buffer[4096];
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, int(n));
+    ::close(master);
+    QVERIFY2(shown.contains("line\\nbreak\\x1b[2J.xml: no such file"), shown.constData());
+    QVERIFY(!shown.contains('\x1b'));
+
+    // Into a file or a pipe the name goes as it is.
+    const Result piped = run({QStringLiteral("convert"), input});
+    QVERIFY2(piped.err.contains(input), qPrintable(piped.err));
 }
 
 void tst_modus2sivra::brokenCatalogue_data()
@@ -277,6 +494,70 @@ void tst_modus2sivra::inputSizeLimit()
                      QStringLiteral("lots")})
                  .exitCode,
         64);
+}
+
+void tst_modus2sivra::inputSizeLimitCoversEveryFileRead_data()
+{
+    // INPUT (a scheme under the limit), XSDE (a 4.6 KiB XSDE file),
+    // CATALOGUE (a 16.7 KiB catalogue file), XSDEDIR (a folder holding
+    // XSDE as INPUT's XSDE file) and OUT stand for files; the limit is 2K.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("libraryVariable");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("refused"); // the file the message names
+
+    QTest::newRow("convert --xsde") << QStringList {"convert", "INPUT", "-o", "OUT", "--xsde",
+        "XSDE"} << QByteArray() << 1 << "XSDE";
+    QTest::newRow("convert --library")
+        << QStringList {"convert", "INPUT", "-o", "OUT", "--library", "CATALOGUE"} << QByteArray()
+        << 2 << "CATALOGUE";
+    QTest::newRow("convert, catalogue from the environment") << QStringList {"convert", "INPUT",
+        "-o", "OUT"} << QByteArray("CATALOGUE") << 2 << "CATALOGUE";
+    QTest::newRow("batch --xsde-dir")
+        << QStringList {"batch", "INPUT", "-d", "OUT", "--xsde-dir", "XSDEDIR"} << QByteArray() << 1
+        << "XSDEDIR";
+    QTest::newRow("batch --library")
+        << QStringList {"batch", "INPUT", "-d", "OUT", "--library", "CATALOGUE"} << QByteArray()
+        << 2 << "CATALOGUE";
+    QTest::newRow("links -o") << QStringList {"links", "-o", "OUT", "XSDE"} << QByteArray() << 1
+                              << "XSDE";
+}
+
+// One ceiling for every file a run reads, not only for the scheme.
+void tst_modus2sivra::inputSizeLimitCoversEveryFileRead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, libraryVariable);
+    QFETCH(int, exitCode);
+    QFETCH(QString, refused);
+    QTemporaryDir run_dir;
+    const QString input = ModusTest::writeFixture(run_dir, QStringLiteral("s.xml"), smallScheme);
+    const QString xsdeDir = run_dir.filePath(QStringLiteral("xsde"));
+    QVERIFY(QDir().mkpath(xsdeDir));
+    const QString xsde = xsdeDir + QStringLiteral("/s.xsde");
+    QVERIFY(QFile::copy(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde"), xsde));
+    const QString catalogue = run_dir.filePath(QStringLiteral("catalogue.xml"));
+    QVERIFY(QFile::copy(QStringLiteral(CATALOGUE_FILE), catalogue));
+    const QString out = run_dir.filePath(QStringLiteral("out"));
+    const QMap<QString, QString> files = {{QStringLiteral("INPUT"), input},
+        {QStringLiteral("XSDE"), xsde}, {QStringLiteral("CATALOGUE"), catalogue},
+        {QStringLiteral("XSDEDIR"), xsdeDir}, {QStringLiteral("OUT"), out}};
+    for (QString &argument : arguments)
+        argument = files.value(argument, argument);
+    if (!libraryVariable.isEmpty())
+        libraryVariable = QFile::encodeName(catalogue);
+    const QString refusedFile = refused == QLatin1String("XSDEDIR") ? xsde : files.value(refused);
+
+    const Result result
+        = run(arguments + QStringList {QStringLiteral("--max-input-size"), QStringLiteral("2K")},
+            libraryVariable);
+    QCOMPARE(result.exitCode, exitCode);
+    const QString messages = result.err + result.out;
+    QVERIFY2(messages.contains(refusedFile + QStringLiteral(": is ")), qPrintable(messages));
+    QVERIFY2(messages.contains(QStringLiteral("more than the input-size limit of 2 KiB")),
+        qPrintable(messages));
+    QVERIFY(!QFileInfo::exists(out) || QFileInfo(out).isDir());
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/s.sivra.xml")));
 }
 
 void tst_modus2sivra::inputSizeMessage_data()
@@ -482,11 +763,17 @@ void tst_modus2sivra::bindTerminals()
     const QString input = QStringLiteral(FIXTURES_DIR "/bind-terminals.xml");
     const QString bound = dir.filePath(QStringLiteral("bound-terminals.xml"));
     const QString plain = dir.filePath(QStringLiteral("plain-terminals.xml"));
-    QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), bound,
-                     QStringLiteral("--bind-terminals")})
-                 .exitCode,
-        0);
-    QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), plain}).exitCode, 0);
+    const Result boundRun = run({QStringLiteral("convert"), input, QStringLiteral("-o"), bound,
+        QStringLiteral("--bind-terminals")});
+    QCOMPARE(boundRun.exitCode, 0);
+    // The summary says what binding did: the line's start bound to the
+    // reactor, a point at its free end, one hidden conductor.
+    QVERIFY2(boundRun.out.contains(QStringLiteral(
+                 "Terminal binding: 1 line ends bound, 1 points created, 1 hidden conductors\n")),
+        qPrintable(boundRun.out));
+    const Result plainRun = run({QStringLiteral("convert"), input, QStringLiteral("-o"), plain});
+    QCOMPARE(plainRun.exitCode, 0);
+    QVERIFY(!plainRun.out.contains(QStringLiteral("Terminal binding")));
 
     QDomDocument document;
     QVERIFY(document.setContent(ModusTest::readFile(bound)));
@@ -624,6 +911,19 @@ void tst_modus2sivra::failedRunWritesNoAudit()
     }
     QCOMPARE(ModusTest::readFile(earlier), QByteArray("earlier audit"));
     QVERIFY(!QFile::exists(fresh));
+
+    // An audit may not take the place of the input or the output.
+    const QString good
+        = ModusTest::writeFixture(dir, QStringLiteral("audit-good.xml"), smallScheme);
+    const QString goodOutput = dir.filePath(QStringLiteral("audit-good.out"));
+    for (const QString &auditPath : {good, goodOutput}) {
+        const Result result = run({QStringLiteral("convert"), good, QStringLiteral("-o"),
+            goodOutput, QStringLiteral("--audit"), auditPath});
+        QCOMPARE(result.exitCode, 64);
+        QVERIFY2(result.err.contains(QStringLiteral("the audit would overwrite")),
+            qPrintable(result.err));
+    }
+    QCOMPARE(ModusTest::readFile(good), QByteArray(smallScheme));
 }
 
 QTEST_GUILESS_MAIN(tst_modus2sivra)
