@@ -32,7 +32,8 @@ void noteOutputError(FILE *stream)
 void write(FILE *stream, const QByteArray &bytes, bool lineFeed)
 {
     errno = 0;
-    if (std::fputs(bytes.constData(), stream) == EOF || (lineFeed && std::fputc('\n', stream) == EOF))
+    if (std::fputs(bytes.constData(), stream) == EOF
+        || (lineFeed && std::fputc('\n', stream) == EOF))
         noteOutputError(stream);
 }
 

@@ -50,11 +50,6 @@ QString CConvertCommand::fileIdentity(const QString &path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-bool CConvertCommand::isSameFile(const QString &a, const QString &b)
-{
-    return fileIdentity(a) == fileIdentity(b);
-}
-
 QString CConvertCommand::helpText(const QCommandLineParser &parser, const QString &command)
 {
     QString text = parser.helpText();
@@ -182,6 +177,17 @@ int CConvertCommand::run(const QStringList &arguments)
     return convert(options);
 }
 
+// What the run reads: no file the run writes may replace any of them.
+CRunInputs CConvertCommand::runInputs(const Options &options, const CSchLibrary &library)
+{
+    CRunInputs inputs;
+    inputs.add(options.input, tr("the input"));
+    inputs.add(options.xsdePath, tr("the XSDE file %1"));
+    if (!library.sourcePath().startsWith(QLatin1Char(':')))
+        inputs.add(library.sourcePath(), tr("the catalogue %1"));
+    return inputs;
+}
+
 int CConvertCommand::convert(const Options &options)
 {
     const QString &input = options.input;
@@ -201,11 +207,7 @@ int CConvertCommand::convert(const Options &options)
     if (!catalogueReason.isEmpty())
         return fail(catalogueFile, catalogueReason, LibraryFailed);
 
-    CRunInputs inputs;
-    inputs.add(input, tr("the input"));
-    inputs.add(options.xsdePath, tr("the XSDE file %1"));
-    if (!converter.library->sourcePath().startsWith(QLatin1Char(':')))
-        inputs.add(converter.library->sourcePath(), tr("the catalogue %1"));
+    const CRunInputs inputs = runInputs(options, *converter.library);
     QString replaced;
     if (inputs.wouldReplace(output, &replaced))
         return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);

@@ -1,6 +1,8 @@
 #ifndef CCONVERTCOMMAND_H
 #define CCONVERTCOMMAND_H
 
+#include "CRunInputs.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,7 +33,6 @@ public:
     // canonical path of an existing file (symbolic links and ".." resolved),
     // otherwise the absolute path.
     static QString fileIdentity(const QString &path);
-    static bool isSameFile(const QString &a, const QString &b);
     // The parser's help text with the usage line in the order the arguments
     // are given: "modus2sivra COMMAND [options] ...", since the command comes
     // first and its options after it.
@@ -64,6 +65,7 @@ private:
         bool failOnLoss = false;
     };
 
+    static CRunInputs runInputs(const Options &options, const CSchLibrary &library);
     int convert(const Options &options);
     bool writeAudit(const CSchModusConverter &converter, const QString &path);
     void printSummary(CSchModusConverter &converter, const QString &input, const QString &output);

@@ -1,6 +1,6 @@
 #include "CLinksCommand.h"
-#include "CConvertCommand.h"
 #include "CConsole.h"
+#include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CRunInputs.h"
 
@@ -217,7 +217,6 @@ int CLinksCommand::save(CConvertSivraAddLinks &links, const QString &output)
 {
     if (!links.saveFile(output))
         return fail(output,
-            tr("cannot write the equipment-links document: %1").arg(links.lastWriteError),
-            Failed);
+            tr("cannot write the equipment-links document: %1").arg(links.lastWriteError), Failed);
     return Success;
 }

@@ -42,4 +42,3 @@ bool CRunInputs::wouldReplace(const QString &output, QString *what) const
         *what = it.value();
     return true;
 }
-

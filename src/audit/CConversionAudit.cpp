@@ -167,6 +167,8 @@ void CConversionAudit::beginRun(const QString &inputPath, const QString &outputP
 
 int CConversionAudit::addInput(int page, int typeIndex, const QString &tag, int line)
 {
+    if (!enabled)
+        return -1;
     Audit_Entry_struct entry;
     entry.page = page;
     entry.typeIndex = typeIndex;
@@ -235,6 +237,8 @@ AuditOutcome CConversionAudit::outcomeOf(int entry) const
 
 void CConversionAudit::addCreated(int page, const QString &kind, const QString &outputId)
 {
+    if (!enabled)
+        return;
     Audit_Created_struct created;
     created.page = page;
     created.kind = kind;
@@ -244,6 +248,8 @@ void CConversionAudit::addCreated(int page, const QString &kind, const QString &
 
 void CConversionAudit::addTechBlock(const Audit_Tech_struct &block)
 {
+    if (!enabled)
+        return;
     techList.append(block);
 }
 

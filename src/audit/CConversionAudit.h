@@ -110,6 +110,10 @@ public:
     static bool fromJson(const QByteArray &json, CConversionAudit *audit, QString *errorText);
     static QString outcomeName(AuditOutcome outcome);
 
+    // Off only to measure what the audit costs: nothing is recorded, the
+    // converter skips its walk of the input, and the audit stays empty.
+    bool enabled = true;
+
 private:
     bool isValidEntry(int entry) const;
     template<typename Key, typename KeyOf> QVector<QPair<Key, int>> countLost(KeyOf keyOf) const;

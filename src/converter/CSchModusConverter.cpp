@@ -816,6 +816,8 @@ void CSchModusConverter::registerAuditInputs(const QDomElement &root)
 {
     auditEntryByNode.clear();
     auditClaimed.clear();
+    if (!audit->enabled)
+        return;
     // A scheme file is read only under an "SDEDocument" root; a style
     // file's pages are listed whatever its root.
     if (mode == 1 && root.tagName() != QLatin1String("SDEDocument"))
@@ -893,6 +895,8 @@ void CSchModusConverter::auditUnclaimedAsNotRead()
 
 void CSchModusConverter::collectTechBlocks(const CConvertSDE *object)
 {
+    if (!audit->enabled)
+        return;
     const Audit_Entry_struct entry = audit->entries().value(object->auditEntry);
     for (const CConvertTech *tech : {object->tech, object->tech2}) {
         if (!tech)

@@ -225,10 +225,14 @@ void tst_CConvertSDE::hostileNumbersAreSaturatedInTheOutput_data()
 
     QTest::newRow("lowest scale, drawn short")
         << R"(<Type typ="14"><SDE sTag="1" nodes="1 2" scale="-2147483648" shortDraw="1"/></Type>)"
-        << "1" << "scale" << "-2147483648";
+        << "1"
+        << "scale"
+        << "-2147483648";
     QTest::newRow("highest scale, drawn short")
         << R"(<Type typ="14"><SDE sTag="1" nodes="1 2" scale="2147483647" shortDraw="1"/></Type>)"
-        << "1" << "scale" << "2147483646";
+        << "1"
+        << "scale"
+        << "2147483646";
     // Content of a container is shifted by the container's layers.
     const QString container = QStringLiteral(
         R"(<Type typ="310"><SDE sTag="2" nodes="1 2" Layer="%1" layerBg="%2"><SDEObjects>)"
@@ -236,10 +240,12 @@ void tst_CConvertSDE::hostileNumbersAreSaturatedInTheOutput_data()
         R"(</SDEObjects></SDE></Type>)");
     QTest::newRow("highest layers shifted up")
         << container.arg(QStringLiteral("2147483647"), QStringLiteral("2147483647")) << "3"
-        << "Layer" << "2147483647";
+        << "Layer"
+        << "2147483647";
     QTest::newRow("lowest layers shifted down")
         << container.arg(QStringLiteral("-2147483648"), QStringLiteral("-2147483648")) << "3"
-        << "layerBg" << "-2147483648";
+        << "layerBg"
+        << "-2147483648";
 }
 
 // Through the whole conversion, as an archive's file gives them: the
@@ -251,17 +257,17 @@ void tst_CConvertSDE::hostileNumbersAreSaturatedInTheOutput()
     QFETCH(QString, attribute);
     QFETCH(QString, written);
     ModusTest::Conversion conversion;
-    const QString scheme = QStringLiteral(
-        R"(<SDEDocument><Pages><Page title="T" sSize="100 100"><SDEObjects>%1)"
-        R"(</SDEObjects></Page></Pages></SDEDocument>)")
-                               .arg(objects);
+    const QString scheme
+        = QStringLiteral(R"(<SDEDocument><Pages><Page title="T" sSize="100 100"><SDEObjects>%1)"
+                         R"(</SDEObjects></Page></Pages></SDEDocument>)")
+              .arg(objects);
     const QString failure = conversion.convertText(QStringLiteral("hostile"), scheme.toUtf8());
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QDomElement object
         = ModusTest::elementsById(conversion.document, QStringLiteral("Object")).value(id);
     QVERIFY(!object.isNull());
-    QCOMPARE(object.firstChildElement(QStringLiteral("Property_View")).attribute(attribute),
-        written);
+    QCOMPARE(
+        object.firstChildElement(QStringLiteral("Property_View")).attribute(attribute), written);
 }
 
 void tst_CConvertSDE::colourFallbacks_data()
