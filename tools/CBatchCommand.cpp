@@ -234,7 +234,7 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
         return Success;
     }
     const QString emptyOption = CConvertCommand::optionWithEmptyValue(
-        parser, {outputDirOption, reportOption, xsdeDirOption, libraryOption});
+        parser, {outputDirOption, reportOption, xsdeDirOption, libraryOption, auditDirOption});
     if (!emptyOption.isEmpty())
         return fail(emptyOption, CConvertCommand::emptyValueReason(), UsageError);
     options.inputs = parser.positionalArguments().mid(1);

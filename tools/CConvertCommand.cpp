@@ -156,7 +156,7 @@ int CConvertCommand::run(const QStringList &arguments)
         return UsageError;
     }
     const QString emptyOption
-        = optionWithEmptyValue(parser, {outputOption, libraryOption, xsdeOption});
+        = optionWithEmptyValue(parser, {outputOption, libraryOption, xsdeOption, auditOption});
     if (!emptyOption.isEmpty())
         return fail(emptyOption, emptyValueReason(), UsageError);
     Options options;
@@ -168,9 +168,6 @@ int CConvertCommand::run(const QStringList &arguments)
     options.bindTerminals = parser.isSet(bindOption);
     options.auditPath = parser.value(auditOption);
     options.failOnLoss = parser.isSet(failOnLossOption);
-    if (parser.isSet(auditOption) && options.auditPath.isEmpty())
-        return fail(
-            QStringLiteral("--audit"), tr("the audit needs a file name, or \"-\""), UsageError);
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
             tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
@@ -213,10 +210,11 @@ int CConvertCommand::convert(const Options &options)
         return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);
     if (!options.auditPath.isEmpty() && options.auditPath != QLatin1String("-")) {
         // The output may not exist yet: then its path alone tells.
-        if (isSameFile(options.auditPath, output))
+        if (fileIdentity(options.auditPath) == fileIdentity(output))
             return fail(options.auditPath, tr("the audit would overwrite the output"), UsageError);
-        inputs.add(output, tr("the output"));
-        if (inputs.wouldReplace(options.auditPath, &replaced))
+        CRunInputs written = inputs;
+        written.add(output, tr("the output"));
+        if (written.wouldReplace(options.auditPath, &replaced))
             return fail(
                 options.auditPath, tr("the audit would overwrite %1").arg(replaced), UsageError);
     }
