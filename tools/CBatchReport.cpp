@@ -53,6 +53,21 @@ QString headerRow(const QStringList &names)
     return row + QStringLiteral("</tr></thead>\n");
 }
 
+// Lines of HTML, one below the other: the first ten, the rest folded
+// behind "show all" (a plain <details>, which needs no script).
+QString foldedList(const QStringList &lines)
+{
+    const int shown = 10;
+    if (lines.size() <= shown)
+        return lines.join(QStringLiteral("<br>"));
+    return lines.mid(0, shown).join(QStringLiteral("<br>"))
+        + QStringLiteral("<details><summary>%1</summary>%2</details>")
+              .arg(
+                  CBatchReport::escapeHtml(
+                      QCoreApplication::translate("CBatchReport", "show all %1").arg(lines.size())),
+                  lines.mid(shown).join(QStringLiteral("<br>")));
+}
+
 // The first ten rows of a long table are shown, the rest behind a button
 // the page's script adds.
 QString sortableTable(const QString &id, const QStringList &names, const QString &rows)
@@ -142,7 +157,7 @@ const char pageStyle[]
       "td.losses{background:#fff1e0}td.nowrap{white-space:nowrap;overflow-wrap:normal}"
       "td.why{min-width:14em}td.status{min-width:11em}"
       "tr.extra{display:none}table.expanded tr.extra{display:table-row}"
-      "button.more{margin:.2em 0 .8em}"
+      "button.more{margin:.2em 0 .8em}summary{cursor:pointer;color:#1a4f9c}"
       "#audit{position:fixed;top:2em;left:50%;transform:translateX(-50%);width:min(1100px,94vw);"
       "max-height:85vh;overflow:auto;background:#fff;border:2px solid #b35c00;border-radius:6px;"
       "padding:.5em 1em;box-shadow:0 4px 24px rgba(0,0,0,.35)}"
@@ -774,8 +789,7 @@ QString CBatchReport::htmlUnknownTypes()
                                       .arg(unknownObjectsIn(unknown, scheme->schemeName)));
         html += QStringLiteral("<tr>") + numberCell(unknown->modusIndex) + cell(unknown->caption)
             + numberCell(unknown->schemeCount) + numberCell(unknownObjects(unknown))
-            + QStringLiteral("<td>%1</td>").arg(schemes.join(QStringLiteral("<br>")))
-            + QStringLiteral("</tr>\n");
+            + QStringLiteral("<td>%1</td>").arg(foldedList(schemes)) + QStringLiteral("</tr>\n");
     }
     return html + QStringLiteral("</tbody></table>\n");
 }
