@@ -733,7 +733,8 @@ void CBatchCommand::printPlan() const
             break;
         case Batch_File_struct::Skipped:
             action = tr("skip");
-            if (file->reason == tr("output is up to date"))
+            // Up to date by the record; other skipped entries keep their reason.
+            if (!plan.value(i).isEmpty())
                 reason = plan.value(i);
             ++toSkip;
             break;
