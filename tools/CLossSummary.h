@@ -34,9 +34,9 @@ struct Loss_Summary_struct
 class CLossSummary
 {
 public:
-    // Lost objects kept per file for a report; the whole list is in the
-    // file's audit.
-    static constexpr int keptObjects = 1000;
+    // Lost objects kept per file for a report and the batch's record (which
+    // every run reads); the whole list is in the file's audit.
+    static constexpr int keptObjects = 200;
     static const char unknownTypeReason[];
 
     static Loss_Summary_struct fromAudit(const CConversionAudit &audit);

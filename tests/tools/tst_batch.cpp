@@ -206,6 +206,7 @@ private slots:
     void dryRunSaysWhy();
     void reportLastsAcrossIncrementalRun();
     void auditDirMirrorsOutputs();
+    void lostObjectListsAreCapped();
 };
 
 void tst_batch::corruptFileFailsAlone_data()
@@ -1302,6 +1303,47 @@ void tst_batch::auditDirMirrorsOutputs()
     QVERIFY2(result.err.contains(
                  QStringLiteral("] OK ") + archive + QStringLiteral("/sub/deeper/c.xml\n")),
         qPrintable(result.err));
+}
+
+// The report and the record keep the first 200 lost objects of a file and
+// the number of the others; the totals count them all.
+void tst_batch::lostObjectListsAreCapped()
+{
+    QTemporaryDir dir;
+    QByteArray scheme = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument><Pages><Page title="M" sSize="100 100"><SDEObjects><Type typ="9999">)";
+    for (int i = 1; i <= 205; ++i)
+        scheme += "<SDE sTag=\"" + QByteArray::number(i) + "\"/>";
+    scheme += "</Type></SDEObjects></Page></Pages></SDEDocument>\n";
+    write(dir.filePath(QStringLiteral("archive/many.xml")), scheme);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    QCOMPARE(run({dir.filePath(QStringLiteral("archive")), QStringLiteral("-d"), out,
+                     QStringLiteral("--report"), report})
+                 .exitCode,
+        0);
+    QCOMPARE(fileEntry(readReport(report), QStringLiteral("/many.xml"))
+                 .value(QStringLiteral("loss"))
+                 .toObject()
+                 .value(QStringLiteral("lost"))
+                 .toInt(),
+        205);
+    const QJsonObject record = readReport(out + QStringLiteral("/.modus2sivra-batch.json"));
+    const QJsonObject loss = record.value(QStringLiteral("outputs"))
+                                 .toObject()
+                                 .value(QStringLiteral("many.sivra.xml"))
+                                 .toObject()
+                                 .value(QStringLiteral("results"))
+                                 .toObject()
+                                 .value(QStringLiteral("loss"))
+                                 .toObject();
+    QCOMPARE(loss.value(QStringLiteral("lost")).toInt(), 205);
+    const QJsonArray objects = loss.value(QStringLiteral("objects")).toArray();
+    QCOMPARE(objects.size(), 200);
+    QCOMPARE(
+        objects.last().toObject().value(QStringLiteral("tag")).toString(), QStringLiteral("200"));
+    const QByteArray html = ModusTest::readFile(dir.filePath(QStringLiteral("report.html")));
+    QVERIFY(html.contains("\"more\":5,"));
 }
 
 #include "tst_batch.moc"
