@@ -1,8 +1,8 @@
 // Converts generated schemes of growing size and prints the time per run and
 // per object, so that a cost that grows faster than the scheme shows at once.
 // Each size is converted again with the conversion audit switched off: the
-// difference is what the audit adds (best of five runs each), and the time
-// to write the audit as JSON is shown beside it.
+// difference in processor time is what the audit adds (best of five runs
+// each), and the time to write the audit as JSON is shown beside it.
 //
 //   bench_convert [OBJECTS...]      default: 5000 20000 80000
 #include "CConversionAudit.h"
@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -68,15 +69,16 @@ void writeScheme(const QString &path, int objects)
     out << "</Pages>\n</SDEDocument>\n";
 }
 
+// The processor time of one conversion: other work on a busy machine
+// stretches the wall-clock time far more than this.
 double timedConversion(CSchModusConverter *converter, const QString &input, const QString &output)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const std::clock_t start = std::clock();
     if (!converter->convertFile(input, output)) {
         std::fprintf(stderr, "conversion failed: %s\n", qPrintable(converter->lastErrorText));
         std::exit(1);
     }
-    return timer.nsecsElapsed() / 1e9;
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // The fastest of five conversions without and with the audit, taken in
@@ -123,10 +125,13 @@ int main(int argc, char *argv[])
         CSchModusConverter converter;
         converter.diagnostika->addScheme(input, 0);
         double withoutAudit = 0;
-        double seconds = 0;
-        bestConversions(&converter, input, output, &withoutAudit, &seconds);
+        double withAudit = 0;
+        bestConversions(&converter, input, output, &withoutAudit, &withAudit);
         QElapsedTimer timer;
         timer.start();
+        timedConversion(&converter, input, output);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        timer.restart();
         const QByteArray json = converter.audit->toJson();
         const double jsonSeconds = timer.nsecsElapsed() / 1e9;
         if (converter.audit->totals().input < objects / 2 || json.isEmpty()) {
@@ -135,7 +140,8 @@ int main(int argc, char *argv[])
         }
         std::printf("%10d %10lld %12.3f %14.2f %12.1f %10.1f %10.3f\n", objects,
             QFile(input).size() / 1024, seconds, seconds * 1e6 / objects,
-            peakResidentKiB() / 1024.0, (seconds - withoutAudit) * 100 / withoutAudit, jsonSeconds);
+            peakResidentKiB() / 1024.0, (withAudit - withoutAudit) * 100 / withoutAudit,
+            jsonSeconds);
     }
     return 0;
 }

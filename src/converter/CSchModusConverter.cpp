@@ -44,8 +44,8 @@
 namespace {
 
 // Visits every element below top in document order with its depth (1 for
-// the children of top). The walk keeps no stack of its own: nesting may be
-// thousands of levels deep.
+// the children of top), without recursion: nesting may be thousands of
+// levels deep.
 template<typename Visit> void visitElementsBelow(const QDomElement &top, Visit visit)
 {
     int depth = 1;

@@ -40,6 +40,7 @@ private slots:
     void invariantViolationIsReported_data();
     void invariantViolationIsReported();
     void runViolatingTheInvariantIsADiagnosticsError();
+    void failedRunKeepsWhatWasRead();
 
 private:
     QTemporaryDir dir;
@@ -603,6 +604,27 @@ void tst_CConversionAudit::runViolatingTheInvariantIsADiagnosticsError()
     for (const Diagnostika_Errors_struct *error : qAsConst(converter.diagnostika->errors))
         reported = reported || error->message.contains(QLatin1String("without an outcome"));
     QVERIFY(reported);
+}
+
+void tst_CConversionAudit::failedRunKeepsWhatWasRead()
+{
+    const QString input = QStringLiteral(FIXTURES_DIR "/audit/unknown-type.xml");
+    CSchModusConverter converter;
+    QVERIFY(converter.convertFile(input, dir.filePath(QStringLiteral("first.xml"))));
+    QCOMPARE(converter.audit->totals().input, 2);
+
+    // The output cannot be written: the run fails after reading.
+    const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/out.xml"));
+    QVERIFY(!converter.convertFile(input, unwritable));
+    const CConversionAudit &audit = *converter.audit;
+    QCOMPARE(audit.outputPath(), unwritable);
+    QCOMPARE(audit.totals().input, 2);
+    QCOMPARE(audit.totals().lost, 1);
+
+    // A run that cannot read its input starts an empty audit.
+    QVERIFY(!converter.convertFile(dir.filePath(QStringLiteral("missing.xml")), unwritable));
+    QCOMPARE(audit.totals().input, 0);
+    QCOMPARE(audit.inputPath(), dir.filePath(QStringLiteral("missing.xml")));
 }
 
 QTEST_GUILESS_MAIN(tst_CConversionAudit)
