@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <unistd.h>
@@ -55,7 +56,7 @@ private:
         // Chromium refuses to run as root inside its sandbox.
         if (::geteuid() == 0)
             arguments << QStringLiteral("--no-sandbox");
-        arguments << extra << QStringLiteral("file://") + reportPage + fragment;
+        arguments << extra << QUrl::fromLocalFile(reportPage).toString() + fragment;
         QProcess process;
         process.start(QString::fromLatin1(browser), arguments);
         if (!process.waitForFinished(120000)) {
