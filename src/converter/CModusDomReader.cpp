@@ -1804,6 +1804,11 @@ int CModusDomReader::lineNumber(const QDomNode &node) const
     return found != lines.cend() && found->first == key.first ? found->second : -1;
 }
 
+const void *CModusDomReader::nodeKey(const QDomNode &node)
+{
+    return NodeKey(node).key();
+}
+
 void CModusDomReader::clear()
 {
     lines.clear();
