@@ -336,7 +336,8 @@ int CBatchCommand::checkOutputPaths() const
     }
     if (options.reportPath.isEmpty())
         return Success;
-    for (const QString &path : {options.reportPath, CBatchReport::htmlPath(options.reportPath)}) {
+    for (const QString &path :
+        {CBatchReport::jsonPath(options.reportPath), CBatchReport::htmlPath(options.reportPath)}) {
         if (inputs.wouldReplace(path, &replaced) || outputs.wouldReplace(path, &replaced))
             return fail(path, tr("the report would overwrite %1").arg(replaced), UsageError);
     }
@@ -862,5 +863,6 @@ void CBatchCommand::printSummary(bool reportWritten)
     if (!options.reportPath.isEmpty() && reportWritten)
         print(stdout,
             tr("Report: %1, %2")
-                .arg(options.reportPath, CBatchReport::htmlPath(options.reportPath)));
+                .arg(CBatchReport::htmlPath(options.reportPath),
+                    CBatchReport::jsonPath(options.reportPath)));
 }

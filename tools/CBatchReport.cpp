@@ -888,12 +888,24 @@ QString CBatchReport::htmlHeaderRow(const QStringList &names)
 
 // ---------------------------------------------------------------- files
 
-QString CBatchReport::htmlPath(const QString &jsonPath)
+// The name given to --report chooses by its extension: "x.html" is the
+// page, with the JSON beside it as "x.json"; any other name ("x.json", "x")
+// is the JSON, with the page beside it as "x.html".
+QString CBatchReport::htmlPath(const QString &reportPath)
 {
-    QString base = jsonPath;
+    if (reportPath.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        return reportPath;
+    QString base = reportPath;
     if (base.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
         base.chop(5);
     return base + QStringLiteral(".html");
+}
+
+QString CBatchReport::jsonPath(const QString &reportPath)
+{
+    if (!reportPath.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+        return reportPath;
+    return reportPath.left(reportPath.size() - 5) + QStringLiteral(".json");
 }
 
 bool CBatchReport::saveText(const QString &path, const QByteArray &bytes, QString *error)
@@ -917,5 +929,6 @@ bool CBatchReport::write(const QString &path, QString *error)
     // The page first: when it cannot be written the JSON is left as it was
     // too, so the two never describe different runs because of a failure
     // of the second.
-    return saveText(htmlPath(path), toHtml().toUtf8(), error) && saveText(path, toJson(), error);
+    return saveText(htmlPath(path), toHtml().toUtf8(), error)
+        && saveText(jsonPath(path), toJson(), error);
 }

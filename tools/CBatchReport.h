@@ -87,9 +87,12 @@ public:
 
     QByteArray toJson();
     QString toHtml();
-    // Writes the HTML page beside `path` (htmlPath), then the JSON to `path`.
+    // Writes the HTML page (htmlPath), then the JSON (jsonPath) of the
+    // report named `path`.
     bool write(const QString &path, QString *error);
-    static QString htmlPath(const QString &jsonPath);
+    // Where the page and the JSON of the report named `reportPath` go.
+    static QString htmlPath(const QString &reportPath);
+    static QString jsonPath(const QString &reportPath);
     static QString escapeHtml(const QString &text);
     static const char *resultName(Batch_File_struct::Result result);
     // The pieces of the report's page, for the pages of other commands: a

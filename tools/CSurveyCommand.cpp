@@ -153,28 +153,14 @@ int CSurveyCommand::run(const QStringList &arguments)
     return survey.countBroken() > 0 || !written ? SomeBroken : Success;
 }
 
-QString CSurveyCommand::reportJsonPath(const QString &path)
-{
-    if (!path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
-        return path;
-    return path.left(path.size() - 5) + QStringLiteral(".json");
-}
-
-QString CSurveyCommand::reportHtmlPath(const QString &path)
-{
-    return path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
-        ? path
-        : CBatchReport::htmlPath(path);
-}
-
 bool CSurveyCommand::writeReport(const CArchiveSurvey &survey, CSchLibrary &library) const
 {
     if (options.reportPath.isEmpty())
         return true;
     const QString catalogue
         = CCommandOptions::catalogueName(options.libraryPath, options.libraryAddPath);
-    const QString jsonPath = reportJsonPath(options.reportPath);
-    const QString htmlPath = reportHtmlPath(options.reportPath);
+    const QString jsonPath = CBatchReport::jsonPath(options.reportPath);
+    const QString htmlPath = CBatchReport::htmlPath(options.reportPath);
     // The report may replace no file the survey reads.
     CRunInputs inputs;
     for (int i = 0; i < survey.fileCount(); ++i)

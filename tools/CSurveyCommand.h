@@ -28,10 +28,6 @@ public:
         const CArchiveSurvey &survey, CSchLibrary &library, const QString &catalogue);
     static QString toHtml(
         const CArchiveSurvey &survey, CSchLibrary &library, const QString &catalogue);
-    // FILE.html: the page there and the JSON beside it (FILE.json); any
-    // other name: the JSON there and the page beside it, as batch does.
-    static QString reportJsonPath(const QString &path);
-    static QString reportHtmlPath(const QString &path);
 
 private:
     struct Options

@@ -182,6 +182,8 @@ private slots:
     void upToDateOutputsAreSkipped();
     void anotherArchiveIntoTheSameFolderIsConverted();
     void htmlReportIsSelfContainedAndEscaped();
+    void reportNameChoosesByExtension_data();
+    void reportNameChoosesByExtension();
     void xsdeOfTheSameNameIsBound_data();
     void xsdeOfTheSameNameIsBound();
     void threadedRunMatchesSingleThreaded();
@@ -492,6 +494,42 @@ void tst_batch::htmlReportIsSelfContainedAndEscaped()
     const QString rows
         = html.mid(filesTable, html.indexOf(QStringLiteral("</table>"), filesTable) - filesTable);
     QCOMPARE(rows.count(QStringLiteral("<tr class=\"converted\">")), 4);
+}
+
+void tst_batch::reportNameChoosesByExtension_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("json");
+    QTest::newRow("page named") << "r.html"
+                                << "r.html"
+                                << "r.json";
+    QTest::newRow("page named, upper case") << "r.HTML"
+                                            << "r.HTML"
+                                            << "r.json";
+    QTest::newRow("JSON named") << "r.json"
+                                << "r.html"
+                                << "r.json";
+    QTest::newRow("no extension") << "r"
+                                  << "r.html"
+                                  << "r";
+}
+
+void tst_batch::reportNameChoosesByExtension()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, page);
+    QFETCH(QString, json);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("--report"), dir.filePath(given)});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(ModusTest::readFile(dir.filePath(page)).startsWith("<!DOCTYPE html>"));
+    QJsonParseError error;
+    QJsonDocument::fromJson(ModusTest::readFile(dir.filePath(json)), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QVERIFY2(result.out.contains(dir.filePath(page)), qPrintable(result.out));
 }
 
 void tst_batch::xsdeOfTheSameNameIsBound_data()
