@@ -1,6 +1,7 @@
 #include "CBatchCommand.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
+#include "CRenderCommand.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -19,6 +20,7 @@ const char usage[]
       "                         [--library FILE] [--force]\n"
       "       modus2sivra links -o OUTPUT XSDE...\n"
       "       modus2sivra links --find EQUIP XSDE...\n"
+      "       modus2sivra render INPUT -o OUT.svg|OUT.png [--page N] [--width PX] [--audit FILE]\n"
       "       modus2sivra --help | --version\n"
       "\n"
       "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
@@ -41,6 +43,8 @@ int main(int argc, char *argv[])
     // A fixed hash seed keeps the attribute order of the written documents
     // the same from run to run, so re-converting a file gives the same bytes.
     qSetGlobalQHashSeed(0);
+    if (argc > 1 && qstrcmp(argv[1], "render") == 0)
+        return CRenderCommand::main(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("modus2sivra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MODUS2SIVRA_VERSION));
