@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPolygonF>
 #include <QStringList>
 
 namespace {
@@ -23,19 +24,18 @@ const double placeholderSize = 48;
 
 QRectF inputFrame(const QDomElement &sde)
 {
-    QRectF box;
+    QPolygonF box;
     const QStringList points
         = sde.attribute(QStringLiteral("points")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &point : points) {
         const QStringList xy = point.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (xy.size() != 2)
             continue;
-        const QPointF p(CRenderScene::clampCoordinate(xy.at(0).toDouble() * 8),
-            CRenderScene::clampCoordinate(xy.at(1).toDouble() * 8));
-        box = box.isNull() ? QRectF(p, QSizeF(0, 0)) : box.united(QRectF(p, QSizeF(0, 0)));
+        box.append(QPointF(CRenderScene::clampCoordinate(xy.at(0).toDouble() * 8),
+            CRenderScene::clampCoordinate(xy.at(1).toDouble() * 8)));
     }
-    if (!box.isNull())
-        return box;
+    if (!box.isEmpty())
+        return box.boundingRect();
     const QStringList origin = sde.attribute(QStringLiteral("origin")).split(QLatin1Char(' '));
     const QPointF centre = origin.size() == 2
         ? QPointF(CRenderScene::clampCoordinate(origin.at(0).toDouble() * 8),
@@ -79,6 +79,13 @@ bool CRenderSceneBuilderModus::read(const QString &path, const QString &libraryP
             *error = QCoreApplication::translate("CRenderSceneBuilderModus",
                 "the document element is \"%1\", not a scheme document")
                          .arg(rootName);
+        }
+        return false;
+    }
+    if (converter->inputFileName.contains(QLatin1String("XStyle"), Qt::CaseInsensitive)) {
+        if (error) {
+            *error = QCoreApplication::translate("CRenderSceneBuilderModus",
+                "a style file (its name contains \"XStyle\") holds no scheme to draw");
         }
         return false;
     }

@@ -6,6 +6,7 @@
 #include "CSchLibraryElement.h"
 
 #include <QCoreApplication>
+#include <QPolygonF>
 #include <QStringList>
 #include <QtMath>
 
@@ -316,9 +317,7 @@ void CRenderSceneBuilderSivra::drawConductor(const QDomElement &element, const Q
         object->primitives.append(CRenderScene::arrowHead(
             points.at(points.size() - 2), points.last(), width * 4 + 6, color));
 
-    QRectF box;
-    for (const QPointF &p : qAsConst(points))
-        box = box.isNull() ? QRectF(p, QSizeF(0, 0)) : box.united(QRectF(p, QSizeF(0, 0)));
+    const QRectF box = QPolygonF(points).boundingRect();
     object->frame = box.adjusted(-width / 2, -width / 2, width / 2, width / 2);
 }
 
