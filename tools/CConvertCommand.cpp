@@ -4,6 +4,7 @@
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
 #include "CModusSurvey.h"
+#include "CPreviewPage.h"
 
 #include "CConvertDiagnostika.h"
 #include "CSchLibrary.h"
@@ -25,6 +26,10 @@ void print(FILE *stream, const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stream);
     std::fputc('\n', stream);
 }
+
+// --preview DIR of this run: the side-by-side page is written there after a
+// successful conversion of a scheme.
+QString previewDirectory;
 
 } // namespace
 
@@ -93,6 +98,10 @@ int CConvertCommand::run(const QStringList &arguments)
            "hidden conductors between touching terminals."));
     parser.addOption(maxInputSizeOption);
     parser.addOption(bindOption);
+    const QCommandLineOption previewOption(QStringLiteral("preview"),
+        tr("Also write DIR/INPUT.preview.html: the input and output pictures side by side."),
+        QStringLiteral("DIR"));
+    parser.addOption(previewOption);
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -113,6 +122,7 @@ int CConvertCommand::run(const QStringList &arguments)
     options.libraryPath = parser.value(libraryOption);
     options.xsdePath = parser.value(xsdeOption);
     options.bindTerminals = parser.isSet(bindOption);
+    previewDirectory = parser.value(previewOption);
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
             tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
@@ -167,6 +177,13 @@ int CConvertCommand::convert(const Options &options)
         return fail(input, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
     }
     printSummary(converter, input, output);
+    if (!previewDirectory.isEmpty() && converter.mode == 1) {
+        QString page;
+        QString error;
+        if (!CPreviewPage::write(previewDirectory, input, output, converter.audit, &page, &error))
+            return fail(QStringLiteral("--preview"), error, ConversionFailed);
+        print(stdout, tr("Preview: %1").arg(page));
+    }
     const QString warning = CModusSurvey::kindMismatch(input, converter.mode == 2);
     if (!warning.isEmpty())
         print(stderr, tr("modus2sivra: %1: warning: %2").arg(input, warning));

@@ -148,7 +148,7 @@ bool CRenderSceneBuilderModus::build(int page, CRenderScene *scene, QString *err
     for (Render_Object_struct *object : scene->objects)
         object->outcome.clear();
     addUnconverted(page, scene);
-    markAuditLosses(page, scene);
+    applyAudit(page, scene);
     return true;
 }
 
@@ -173,7 +173,7 @@ void CRenderSceneBuilderModus::addUnconverted(int page, CRenderScene *scene)
     }
 }
 
-void CRenderSceneBuilderModus::markAuditLosses(int page, CRenderScene *scene)
+void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
 {
     if (!audit)
         return;
@@ -190,8 +190,13 @@ void CRenderSceneBuilderModus::markAuditLosses(int page, CRenderScene *scene)
         byTag.insert(sde.attribute(QStringLiteral("sTag")), sde);
     }
     for (const Audit_Entry_struct &entry : audit->entries()) {
-        if (entry.page != page || entry.outcome != AuditOutcome::Lost)
+        if (entry.page != page)
             continue;
+        if (entry.outcome != AuditOutcome::Lost) {
+            if (Render_Object_struct *object = byId.value(entry.tag))
+                object->outcome = CConversionAudit::outcomeName(entry.outcome);
+            continue;
+        }
         const QDomElement sde = entry.line > 0 ? byLine.value(entry.line) : byTag.value(entry.tag);
         const QString tag = sde.isNull() ? entry.tag : sde.attribute(QStringLiteral("sTag"));
         Render_Object_struct *object = byId.value(tag);
