@@ -34,8 +34,13 @@ QRectF inputFrame(const QDomElement &sde)
         box.append(QPointF(CRenderScene::clampCoordinate(xy.at(0).toDouble() * 8),
             CRenderScene::clampCoordinate(xy.at(1).toDouble() * 8)));
     }
-    if (!box.isEmpty())
-        return box.boundingRect();
+    if (!box.isEmpty()) {
+        // A straight line still gets a frame that can be seen and pointed at.
+        const QRectF r = box.boundingRect();
+        const double padX = qMax(0.0, 8 - r.width()) / 2;
+        const double padY = qMax(0.0, 8 - r.height()) / 2;
+        return r.adjusted(-padX, -padY, padX, padY);
+    }
     const QStringList origin = sde.attribute(QStringLiteral("origin")).split(QLatin1Char(' '));
     const QPointF centre = origin.size() == 2
         ? QPointF(CRenderScene::clampCoordinate(origin.at(0).toDouble() * 8),
