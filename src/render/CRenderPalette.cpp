@@ -23,6 +23,7 @@ QString inherited(const QString &own, const QString &parents)
 
 void CRenderPalette::clear()
 {
+    resolved.clear();
     namedColors.clear();
     lineStyles.clear();
 }
@@ -71,6 +72,18 @@ QColor CRenderPalette::directColor(const QString &text) const
 }
 
 QColor CRenderPalette::color(const QString &text) const
+{
+    if (text.isEmpty())
+        return QColor();
+    const auto known = resolved.constFind(text);
+    if (known != resolved.constEnd())
+        return *known;
+    const QColor c = resolve(text);
+    resolved.insert(text, c);
+    return c;
+}
+
+QColor CRenderPalette::resolve(const QString &text) const
 {
     QString t = text.trimmed();
     // A name may lead to another name once or twice; four steps end any loop.

@@ -41,8 +41,10 @@ public:
 
 private:
     QColor directColor(const QString &text) const;
+    QColor resolve(const QString &text) const;
 
     QHash<QString, QString> namedColors; // colour styles, then voltage classes
+    mutable QHash<QString, QColor> resolved; // a document uses few colours, many times
     QHash<QString, Render_Line_Style_struct> lineStyles;
 };
 

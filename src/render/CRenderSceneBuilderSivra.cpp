@@ -161,9 +161,16 @@ void CRenderSceneBuilderSivra::indexObjects()
     }
     // Lower layers are backgrounds; within a layer the document order stays.
     for (auto it = objectsByPage.begin(); it != objectsByPage.end(); ++it) {
-        std::stable_sort(it->begin(), it->end(), [](const QDomElement &a, const QDomElement &b) {
-            return layerOf(a) < layerOf(b);
-        });
+        QVector<QPair<int, QDomElement>> layered;
+        layered.reserve(it->size());
+        for (const QDomElement &e : qAsConst(*it))
+            layered.append(qMakePair(layerOf(e), e));
+        std::stable_sort(layered.begin(), layered.end(),
+            [](const QPair<int, QDomElement> &a, const QPair<int, QDomElement> &b) {
+                return a.first < b.first;
+            });
+        for (int i = 0; i < layered.size(); ++i)
+            (*it)[i] = layered.at(i).second;
     }
 }
 
@@ -312,7 +319,7 @@ void CRenderSceneBuilderSivra::drawConductor(const QDomElement &element, const Q
     line.points = points;
     line.dash = CRenderPalette::dashPattern(
         pick("style", "styleLineStyle", &Render_Line_Style_struct::style));
-    object->primitives.append(line);
+    object->primitives.append(std::move(line));
     if (objectClass == QLatin1String("object_link") && points.size() >= 2)
         object->primitives.append(CRenderScene::arrowHead(
             points.at(points.size() - 2), points.last(), width * 4 + 6, color));
@@ -398,13 +405,13 @@ void CRenderSceneBuilderSivra::drawBody(const QDomElement &element, const QDomEl
             palette.color(view.attribute(QStringLiteral("colorLineStyle")), border), fill,
             qBound(1.0, width, 20.0));
         frame.dash = CRenderPalette::dashPattern(view.attribute(QStringLiteral("styleLineStyle")));
-        object->primitives.append(frame);
+        object->primitives.append(std::move(frame));
         return;
     }
     if (objectClass == QLatin1String("compositeTP")) {
         Render_Primitive_struct frame = rectangle(local, QColor(Qt::gray), QColor());
         frame.dash = CRenderPalette::dashPattern(QStringLiteral("DashLine"));
-        object->primitives.append(frame);
+        object->primitives.append(std::move(frame));
         return;
     }
     if (view.hasAttribute(QStringLiteral("inText"))
@@ -418,13 +425,13 @@ void CRenderSceneBuilderSivra::drawBody(const QDomElement &element, const QDomEl
         Render_Primitive_struct polygon = stroked(Render_Primitive_struct::Polygon, border, 1);
         polygon.points = pointList(view.attribute(QStringLiteral("points")), 1);
         polygon.fill = fill;
-        object->primitives.append(polygon);
+        object->primitives.append(std::move(polygon));
         return;
     }
     if (name.contains(QLatin1String("ellipse"))) {
         Render_Primitive_struct ellipse = rectangle(local, border, fill);
         ellipse.kind = Render_Primitive_struct::Ellipse;
-        object->primitives.append(ellipse);
+        object->primitives.append(std::move(ellipse));
         return;
     }
     if (libraryElement && !libraryElement->symbol.isEmpty()) {
@@ -447,7 +454,7 @@ void CRenderSceneBuilderSivra::drawFrameWithName(const QSizeF &size, const QStri
     const QRectF local(QPointF(0, 0), size);
     Render_Primitive_struct frame = rectangle(local, color, QColor());
     frame.dash = CRenderPalette::dashPattern(QStringLiteral("DotLine"));
-    object->primitives.append(frame);
+    object->primitives.append(std::move(frame));
     object->primitives.append(textIn(local, name, qBound(4.0, size.height() * 0.3, 12.0), color,
         1, 1));
 }
@@ -495,7 +502,7 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
                 s->fontSize * scale, color, 1, 1);
             break;
         }
-        object->primitives.append(p);
+        object->primitives.append(std::move(p));
     }
 }
 
@@ -565,7 +572,7 @@ bool CRenderSceneBuilderSivra::drawCustomElement(const QDomElement &view, const 
         } else {
             continue;
         }
-        object->primitives.append(p);
+        object->primitives.append(std::move(p));
     }
     return true;
 }
@@ -608,7 +615,7 @@ void CRenderSceneBuilderSivra::drawTransformer(const QDomElement &element, const
         Render_Primitive_struct circle = stroked(Render_Primitive_struct::Ellipse, colors.at(i),
             stroke);
         circle.rect = QRectF(centres.at(i) - QPointF(d / 2, d / 2), QSizeF(d, d));
-        object->primitives.append(circle);
+        object->primitives.append(std::move(circle));
     }
 }
 
@@ -623,7 +630,7 @@ void CRenderSceneBuilderSivra::drawComposite(const QDomElement &element, const Q
     object->primitives.append(rectangle(local, color, QColor(), 0.5));
     Render_Primitive_struct spine = stroked(Render_Primitive_struct::Polyline, color, 1);
     spine.points = {QPointF(size.width() / 2, 0), QPointF(size.width() / 2, size.height())};
-    object->primitives.append(spine);
+    object->primitives.append(std::move(spine));
     const double slot = size.height() / qMax(1, parts.size());
     const double side = qMin(slot * 0.8, size.width() * 0.6);
     for (int i = 0; i < parts.size(); ++i) {
@@ -679,7 +686,7 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
                 cell.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt());
             p.bold = cell.attribute(QStringLiteral("font-weight")) == QLatin1String("bold");
             p.italic = cell.attribute(QStringLiteral("font-style")) == QLatin1String("italic");
-            object->primitives.append(p);
+            object->primitives.append(std::move(p));
         }
     }
 }
@@ -738,5 +745,5 @@ void CRenderSceneBuilderSivra::drawCaption(const QDomElement &element, Render_Ob
         palette.color(caption.attribute(QStringLiteral("color-text")), Qt::black), alignH, alignV);
     p.bold = caption.attribute(QStringLiteral("font-weight")) == QLatin1String("bold");
     p.italic = caption.attribute(QStringLiteral("font-style")) == QLatin1String("italic");
-    object->pagePrimitives.append(p);
+    object->pagePrimitives.append(std::move(p));
 }

@@ -1,6 +1,6 @@
 #include "CRenderSource.h"
 
-#include "CConvertUtils.h"
+#include "CModusDomReader.h"
 #include "CRenderScene.h"
 #include "CRenderSceneBuilderModus.h"
 #include "CRenderSceneBuilderSivra.h"
@@ -65,18 +65,20 @@ bool CRenderSource::open(const QString &path, const QString &libraryPath,
     if (!libraryPath.isEmpty() && !library->load(libraryPath, error))
         return false;
     QFile file(path);
-    QDomDocument document;
-    QString parseError;
-    int line = 0;
-    int column = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray data = file.readAll();
-    if (!CConvertUtils::checkXmlDocument(data, &parseError, &line, &column)
-        || !document.setContent(data, false, &parseError, &line, &column)) {
+    // One pass that builds the tree and refuses what would crash or mislead
+    // it (deep nesting, entity bombs), as for the converter's input.
+    CModusDomReader reader;
+    reader.setMaximumDepth(5000);
+    QDomDocument document;
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    if (!reader.read(&file, &document, &parseError, &line, &column)) {
         if (error) {
             *error = QCoreApplication::translate("CRenderSource", "%1 at line %2, column %3")
                          .arg(parseError)

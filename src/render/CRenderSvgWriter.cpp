@@ -9,9 +9,42 @@
 
 namespace {
 
-QByteArray num(double value)
+// Two decimals at most, without trailing zeros: enough for output units and
+// much faster than the general notation. Appended in place: a page of many
+// objects is written without a temporary per number.
+void appendNumber(QByteArray &out, double value)
 {
-    return QByteArray::number(CRenderScene::clampCoordinate(value), 'g', 8);
+    const double v = CRenderScene::clampCoordinate(value);
+    qint64 hundredths = qRound64(v * 100);
+    if (hundredths < 0) {
+        out += '-';
+        hundredths = -hundredths;
+    }
+    char digits[24];
+    int n = 0;
+    qint64 whole = hundredths / 100;
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (n > 0)
+        out += digits[--n];
+    const int fraction = int(hundredths % 100);
+    if (fraction != 0) {
+        out += '.';
+        out += char('0' + fraction / 10);
+        if (fraction % 10)
+            out += char('0' + fraction % 10);
+    }
+}
+
+void appendAttribute(QByteArray &out, const char *name, double value)
+{
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendNumber(out, value);
+    out += '"';
 }
 
 QByteArray escaped(const QString &text)
@@ -20,43 +53,58 @@ QByteArray escaped(const QString &text)
     return t.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8();
 }
 
-QByteArray colorText(const QColor &c)
+void appendColor(QByteArray &out, const QColor &c)
 {
-    return QByteArray("rgb(") + QByteArray::number(c.red()) + ',' + QByteArray::number(c.green())
-        + ',' + QByteArray::number(c.blue()) + ')';
+    out += "rgb(";
+    appendNumber(out, c.red());
+    out += ',';
+    appendNumber(out, c.green());
+    out += ',';
+    appendNumber(out, c.blue());
+    out += ')';
 }
 
-QByteArray paint(const Render_Primitive_struct &p)
+void appendPaint(QByteArray &out, const Render_Primitive_struct &p)
 {
-    QByteArray out;
     if (p.fill.isValid() && p.fill.alpha() > 0) {
-        out += " fill=\"" + colorText(p.fill) + '"';
+        out += " fill=\"";
+        appendColor(out, p.fill);
+        out += '"';
         if (p.fill.alpha() < 255)
-            out += " fill-opacity=\"" + num(p.fill.alphaF()) + '"';
+            appendAttribute(out, "fill-opacity", p.fill.alphaF());
     } else {
         out += " fill=\"none\"";
     }
     if (p.stroke.isValid() && p.stroke.alpha() > 0) {
-        out += " stroke=\"" + colorText(p.stroke) + "\" stroke-width=\"" + num(p.strokeWidth)
-            + '"';
+        out += " stroke=\"";
+        appendColor(out, p.stroke);
+        out += '"';
+        appendAttribute(out, "stroke-width", p.strokeWidth);
         if (p.stroke.alpha() < 255)
-            out += " stroke-opacity=\"" + num(p.stroke.alphaF()) + '"';
+            appendAttribute(out, "stroke-opacity", p.stroke.alphaF());
         if (!p.dash.isEmpty()) {
-            QByteArray dash;
-            for (double d : p.dash)
-                dash += (dash.isEmpty() ? "" : " ") + num(d * p.strokeWidth);
-            out += " stroke-dasharray=\"" + dash + '"';
+            out += " stroke-dasharray=\"";
+            for (int i = 0; i < p.dash.size(); ++i) {
+                if (i > 0)
+                    out += ' ';
+                appendNumber(out, p.dash.at(i) * p.strokeWidth);
+            }
+            out += '"';
         }
     }
-    return out;
 }
 
-QByteArray pointsText(const QVector<QPointF> &points)
+void appendPoints(QByteArray &out, const QVector<QPointF> &points)
 {
-    QByteArray out;
-    for (const QPointF &pt : points)
-        out += (out.isEmpty() ? "" : " ") + num(pt.x()) + ',' + num(pt.y());
-    return out;
+    out += " points=\"";
+    for (int i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            out += ' ';
+        appendNumber(out, points.at(i).x());
+        out += ',';
+        appendNumber(out, points.at(i).y());
+    }
+    out += '"';
 }
 
 QPointF onEllipse(const QRectF &r, double degrees)
@@ -66,67 +114,113 @@ QPointF onEllipse(const QRectF &r, double degrees)
         r.center().y() - r.height() / 2 * qSin(a));
 }
 
-QByteArray text(const Render_Primitive_struct &p)
+void appendText(QByteArray &out, const Render_Primitive_struct &p)
 {
     static const char *anchors[] = {"start", "middle", "end"};
     static const char *baselines[] = {"hanging", "central", "alphabetic"};
     const int h = qBound(0, p.alignH, 2);
     const int v = qBound(0, p.alignV, 2);
-    const double x = h == 0 ? p.rect.left() : h == 1 ? p.rect.center().x() : p.rect.right();
-    const double y = v == 0 ? p.rect.top() : v == 1 ? p.rect.center().y() : p.rect.bottom();
-    QByteArray out = "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-family=\"sans-serif\""
-        + " font-size=\"" + num(p.fontSize) + "\" text-anchor=\"" + anchors[h]
-        + "\" dominant-baseline=\"" + baselines[v] + "\" fill=\"" + colorText(p.fill) + '"';
+    out += "<text";
+    appendAttribute(out, "x", h == 0 ? p.rect.left() : h == 1 ? p.rect.center().x() : p.rect.right());
+    appendAttribute(out, "y", v == 0 ? p.rect.top() : v == 1 ? p.rect.center().y() : p.rect.bottom());
+    out += " font-family=\"sans-serif\"";
+    appendAttribute(out, "font-size", p.fontSize);
+    out += " text-anchor=\"";
+    out += anchors[h];
+    out += "\" dominant-baseline=\"";
+    out += baselines[v];
+    out += "\" fill=\"";
+    appendColor(out, p.fill);
+    out += '"';
     if (p.bold)
         out += " font-weight=\"bold\"";
     if (p.italic)
         out += " font-style=\"italic\"";
-    return out + '>' + escaped(p.text) + "</text>\n";
+    out += '>';
+    out += escaped(p.text);
+    out += "</text>\n";
 }
 
-QByteArray primitive(const Render_Primitive_struct &p)
+void appendPrimitive(QByteArray &out, const Render_Primitive_struct &p)
 {
     switch (p.kind) {
     case Render_Primitive_struct::Polyline:
-        if (p.points.size() < 2)
-            return QByteArray();
-        return "<polyline points=\"" + pointsText(p.points) + '"' + paint(p)
-            + " stroke-linejoin=\"round\"/>\n";
     case Render_Primitive_struct::Polygon:
         if (p.points.size() < 2)
-            return QByteArray();
-        return "<polygon points=\"" + pointsText(p.points) + '"' + paint(p) + "/>\n";
-    case Render_Primitive_struct::Rect:
-        return "<rect x=\"" + num(p.rect.left()) + "\" y=\"" + num(p.rect.top()) + "\" width=\""
-            + num(qAbs(p.rect.width())) + "\" height=\"" + num(qAbs(p.rect.height())) + '"'
-            + paint(p) + "/>\n";
-    case Render_Primitive_struct::Ellipse:
-        return "<ellipse cx=\"" + num(p.rect.center().x()) + "\" cy=\"" + num(p.rect.center().y())
-            + "\" rx=\"" + num(qAbs(p.rect.width()) / 2) + "\" ry=\""
-            + num(qAbs(p.rect.height()) / 2) + '"' + paint(p) + "/>\n";
+            return;
+        out += p.kind == Render_Primitive_struct::Polyline ? "<polyline" : "<polygon";
+        appendPoints(out, p.points);
+        appendPaint(out, p);
+        out += p.kind == Render_Primitive_struct::Polyline ? " stroke-linejoin=\"round\"/>\n"
+                                                           : "/>\n";
+        return;
+    case Render_Primitive_struct::Rect: {
+        const QRectF r = p.rect.normalized();
+        out += "<rect";
+        appendAttribute(out, "x", r.left());
+        appendAttribute(out, "y", r.top());
+        appendAttribute(out, "width", r.width());
+        appendAttribute(out, "height", r.height());
+        appendPaint(out, p);
+        out += "/>\n";
+        return;
+    }
+    case Render_Primitive_struct::Ellipse: {
+        const QRectF r = p.rect.normalized();
+        out += "<ellipse";
+        appendAttribute(out, "cx", r.center().x());
+        appendAttribute(out, "cy", r.center().y());
+        appendAttribute(out, "rx", r.width() / 2);
+        appendAttribute(out, "ry", r.height() / 2);
+        appendPaint(out, p);
+        out += "/>\n";
+        return;
+    }
     case Render_Primitive_struct::Arc: {
         if (qAbs(p.spanAngle) >= 360) {
             Render_Primitive_struct whole = p;
             whole.kind = Render_Primitive_struct::Ellipse;
-            return primitive(whole);
+            appendPrimitive(out, whole);
+            return;
         }
         const QPointF a = onEllipse(p.rect, p.startAngle);
         const QPointF b = onEllipse(p.rect, p.startAngle + p.spanAngle);
-        return "<path d=\"M" + num(a.x()) + ',' + num(a.y()) + " A" + num(p.rect.width() / 2)
-            + ',' + num(p.rect.height() / 2) + " 0 " + (qAbs(p.spanAngle) > 180 ? "1" : "0")
-            + (p.spanAngle > 0 ? " 0 " : " 1 ") + num(b.x()) + ',' + num(b.y()) + '"' + paint(p)
-            + "/>\n";
+        out += "<path d=\"M";
+        appendNumber(out, a.x());
+        out += ',';
+        appendNumber(out, a.y());
+        out += " A";
+        appendNumber(out, p.rect.width() / 2);
+        out += ',';
+        appendNumber(out, p.rect.height() / 2);
+        out += qAbs(p.spanAngle) > 180 ? " 0 1" : " 0 0";
+        out += p.spanAngle > 0 ? " 0 " : " 1 ";
+        appendNumber(out, b.x());
+        out += ',';
+        appendNumber(out, b.y());
+        out += '"';
+        appendPaint(out, p);
+        out += "/>\n";
+        return;
     }
     case Render_Primitive_struct::Text:
-        return p.text.isEmpty() ? QByteArray() : text(p);
+        if (!p.text.isEmpty())
+            appendText(out, p);
+        return;
     }
-    return QByteArray();
 }
 
-QByteArray matrix(const QTransform &t)
+void appendMatrix(QByteArray &out, const QTransform &t)
 {
-    return "matrix(" + num(t.m11()) + ' ' + num(t.m12()) + ' ' + num(t.m21()) + ' '
-        + num(t.m22()) + ' ' + num(t.dx()) + ' ' + num(t.dy()) + ')';
+    out += "<g transform=\"matrix(";
+    const double values[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0)
+            out += ' ';
+        // Rotations need more than two decimals to keep a frame's corners.
+        out += QByteArray::number(CRenderScene::clampCoordinate(values[i]), 'g', 8);
+    }
+    out += ")\">\n";
 }
 
 } // namespace
@@ -135,18 +229,27 @@ QByteArray CRenderSvgWriter::toSvg(const CRenderScene &scene, const QString &idP
     int pixelWidth)
 {
     QByteArray out;
-    out.reserve(256 + scene.objectCount() * 300);
+    out.reserve(256 + scene.objectCount() * 400);
     const double w = qMax(1.0, scene.width);
     const double h = qMax(1.0, scene.height);
     const double shownWidth = pixelWidth > 0 ? pixelWidth : w;
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(shownWidth) + "\" height=\""
-        + num(shownWidth * h / w) + "\" viewBox=\"0 0 " + num(w) + ' ' + num(h)
-        + "\" data-page=\"" + QByteArray::number(scene.pageIndex + 1) + "\" data-pages=\""
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
+    appendAttribute(out, "width", shownWidth);
+    appendAttribute(out, "height", shownWidth * h / w);
+    out += " viewBox=\"0 0 ";
+    appendNumber(out, w);
+    out += ' ';
+    appendNumber(out, h);
+    out += "\" data-page=\"" + QByteArray::number(scene.pageIndex + 1) + "\" data-pages=\""
         + QByteArray::number(scene.pageCount) + "\">\n";
     if (!scene.title.isEmpty())
         out += "<title>" + escaped(scene.title) + "</title>\n";
-    out += "<rect class=\"page\" x=\"0\" y=\"0\" width=\"" + num(w) + "\" height=\"" + num(h)
-        + "\" fill=\"" + colorText(scene.background) + "\"/>\n";
+    out += "<rect class=\"page\" x=\"0\" y=\"0\"";
+    appendAttribute(out, "width", w);
+    appendAttribute(out, "height", h);
+    out += " fill=\"";
+    appendColor(out, scene.background);
+    out += "\"/>\n";
 
     QHash<QString, int> seen;
     seen.reserve(scene.objectCount());
@@ -167,14 +270,14 @@ QByteArray CRenderSvgWriter::toSvg(const CRenderScene &scene, const QString &idP
         if (!object->primitives.isEmpty()) {
             const bool plain = object->transform.isIdentity();
             if (!plain)
-                out += "<g transform=\"" + matrix(object->transform) + "\">\n";
+                appendMatrix(out, object->transform);
             for (const Render_Primitive_struct &p : object->primitives)
-                out += primitive(p);
+                appendPrimitive(out, p);
             if (!plain)
                 out += "</g>\n";
         }
         for (const Render_Primitive_struct &p : object->pagePrimitives)
-            out += primitive(p);
+            appendPrimitive(out, p);
         out += "</g>\n";
     }
     out += "</svg>\n";
