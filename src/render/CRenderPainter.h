@@ -21,8 +21,8 @@ public:
         QString *error);
     static void paintScene(QPainter *painter, const CRenderScene &scene);
 
-    static const int defaultPixels = 2000;
-    static const int maxPixels = 16000;
+    static constexpr int defaultPixels = 2000;
+    static constexpr int maxPixels = 16000;
 };
 
 #endif // CRENDERPAINTER_H
