@@ -17,7 +17,7 @@ namespace {
 
 QtMessageHandler defaultHandler = nullptr;
 
-// The offscreen platform warns about a missing run-time folder it never
+// The platform warns about a missing run-time folder it never
 // needs; the command's own output stays one line per problem.
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -33,7 +33,9 @@ int CRenderCommand::main(int argc, char *argv[])
 {
     defaultHandler = qInstallMessageHandler(quietHandler);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Fonts without a display; unlike the offscreen platform it releases
+        // its screen on exit.
+        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("modus2sivra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MODUS2SIVRA_VERSION));

@@ -10,7 +10,8 @@ class CRenderCommand
 {
 public:
     // Runs the command in an application of its own that can draw text
-    // (a GUI application on the offscreen platform unless one is chosen).
+    // (a GUI application on the minimal platform with fonts, unless one is
+    // chosen).
     static int main(int argc, char *argv[]);
     int run(const QStringList &arguments);
 

@@ -8,8 +8,8 @@ class CRenderScene;
 class QPainter;
 
 // Paints a scene with QPainter onto an image: the same scene as the SVG, so
-// both pictures show the same. Text needs a QGuiApplication (the offscreen
-// platform serves); without one texts are left out.
+// both pictures show the same. Text needs a QGuiApplication (the minimal
+// platform with its fonts enabled serves); without one texts are left out.
 class CRenderPainter
 {
 public:

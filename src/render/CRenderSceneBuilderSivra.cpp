@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QPolygonF>
+#include <QSet>
 #include <QStringList>
 #include <QtMath>
 
@@ -665,29 +666,49 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
     const double rh = size.height() / rows;
     object->primitives.append(rectangle(QRectF(QPointF(0, 0), size), line,
         palette.color(view.attribute(QStringLiteral("background-color"))), lineWidth));
+    struct Cell
+    {
+        QDomElement element;
+        int row;
+        int column;
+        int span;
+    };
+    // A merged cell covers the cells to its right; those are not drawn.
+    QVector<Cell> cells;
+    QSet<qint64> covered;
     for (QDomElement column = element.firstChildElement(QStringLiteral("Column"));
          !column.isNull(); column = column.nextSiblingElement(QStringLiteral("Column"))) {
-        for (QDomElement cell = column.firstChildElement(QStringLiteral("cell")); !cell.isNull();
-             cell = cell.nextSiblingElement(QStringLiteral("cell"))) {
-            const int row = qBound(0, cell.attribute(QStringLiteral("numRow")).toInt(), rows - 1);
-            const int col
-                = qBound(0, cell.attribute(QStringLiteral("numColumn")).toInt(), columns - 1);
-            const int span = qBound(1, cell.attribute(QStringLiteral("merge")).toInt(), columns - col);
-            const QRectF box(col * cw, row * rh, cw * span, rh);
-            object->primitives.append(rectangle(box, line,
-                palette.color(cell.attribute(QStringLiteral("bgColor"))), lineWidth));
-            const QString text = cell.attribute(QStringLiteral("inText"));
-            if (text.isEmpty())
-                continue;
-            Render_Primitive_struct p = textIn(box.adjusted(4, 0, -4, 0), text,
-                number(cell, QStringLiteral("font-size"), 10) * 2,
-                palette.color(cell.attribute(QStringLiteral("text-color")), Qt::black),
-                cell.attribute(QStringLiteral("alignHor")).toInt(),
-                cell.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt());
-            p.bold = cell.attribute(QStringLiteral("font-weight")) == QLatin1String("bold");
-            p.italic = cell.attribute(QStringLiteral("font-style")) == QLatin1String("italic");
-            object->primitives.append(std::move(p));
+        for (QDomElement e = column.firstChildElement(QStringLiteral("cell")); !e.isNull();
+             e = e.nextSiblingElement(QStringLiteral("cell"))) {
+            Cell cell;
+            cell.element = e;
+            cell.row = qBound(0, e.attribute(QStringLiteral("numRow")).toInt(), rows - 1);
+            cell.column = qBound(0, e.attribute(QStringLiteral("numColumn")).toInt(), columns - 1);
+            cell.span
+                = qBound(1, e.attribute(QStringLiteral("merge")).toInt(), columns - cell.column);
+            for (int c = cell.column + 1; c < cell.column + cell.span; ++c)
+                covered.insert(qint64(cell.row) * columns + c);
+            cells.append(cell);
         }
+    }
+    for (const Cell &c : qAsConst(cells)) {
+        if (covered.contains(qint64(c.row) * columns + c.column))
+            continue;
+        const QDomElement cell = c.element;
+        const QRectF box(c.column * cw, c.row * rh, cw * c.span, rh);
+        object->primitives.append(rectangle(box, line,
+            palette.color(cell.attribute(QStringLiteral("bgColor"))), lineWidth));
+        const QString text = cell.attribute(QStringLiteral("inText"));
+        if (text.isEmpty())
+            continue;
+        Render_Primitive_struct p = textIn(box.adjusted(4, 0, -4, 0), text,
+            number(cell, QStringLiteral("font-size"), 10) * 2,
+            palette.color(cell.attribute(QStringLiteral("text-color")), Qt::black),
+            cell.attribute(QStringLiteral("alignHor")).toInt(),
+            cell.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt());
+        p.bold = cell.attribute(QStringLiteral("font-weight")) == QLatin1String("bold");
+        p.italic = cell.attribute(QStringLiteral("font-style")) == QLatin1String("italic");
+        object->primitives.append(std::move(p));
     }
 }
 

@@ -116,9 +116,10 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // Text needs a GUI application; the offscreen platform needs no display.
+    // Text needs a GUI application; the minimal platform with fonts needs no
+    // display (and, unlike the offscreen one, leaks nothing).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
     QGuiApplication app(argc, argv);
     tst_CRenderPainter test;
     return QTest::qExec(&test, argc, argv);

@@ -273,31 +273,34 @@ private slots:
         QCOMPARE(p.at(1).stroke, QColor(0, 128, 0));
     }
 
-    // A table is its frame and one rectangle per cell; a cell's text is drawn
-    // with its colour.
+    // A table is its frame and one rectangle per cell, a merged cell over the
+    // cells it covers; a cell's text is drawn with its colour.
     void tableWithCells()
     {
         CRenderScene scene;
         QVERIFY(sceneOf(sivraDocument(QStringLiteral(
                             "<Object id=\"30\" lib-element=\"table\" lib-item-class=\"table\" x=\"0\" "
                             "y=\"0\" width=\"200\" height=\"100\"><Property_View num-rows=\"2\" "
-                            "num-columns=\"2\"/><Column><cell numRow=\"0\" numColumn=\"0\" "
+                            "num-columns=\"2\"/><Column><cell numRow=\"0\" numColumn=\"0\" merge=\"2\" "
                             "inText=\"A\" text-color=\"rgb(255,0,0)\"/><cell numRow=\"1\" "
                             "numColumn=\"0\"/></Column><Column><cell numRow=\"0\" numColumn=\"1\"/>"
                             "<cell numRow=\"1\" numColumn=\"1\" inText=\"B\"/></Column></Object>")),
             &scene));
-        int cells = 0;
+        QVector<QRectF> cells;
         QStringList texts;
         for (const Render_Primitive_struct &p : scene.objectAt(0)->primitives) {
             if (p.kind == Render_Primitive_struct::Rect)
-                ++cells;
+                cells.append(p.rect);
             if (p.kind == Render_Primitive_struct::Text) {
                 texts << p.text;
                 if (p.text == QLatin1String("A"))
                     QCOMPARE(p.fill, QColor(255, 0, 0));
             }
         }
-        QCOMPARE(cells, 1 + 4);
+        // The frame, the merged first row and the two cells of the second.
+        QCOMPARE(cells,
+            QVector<QRectF>({QRectF(0, 0, 200, 100), QRectF(0, 0, 200, 50), QRectF(0, 50, 100, 50),
+                QRectF(100, 50, 100, 50)}));
         QCOMPARE(texts, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
     }
 
