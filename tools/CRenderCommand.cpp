@@ -57,7 +57,8 @@ int CRenderCommand::run(const QStringList &arguments)
     parser.addPositionalArgument(QStringLiteral("render"), QString());
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         QCoreApplication::translate("CRenderCommand", "Sivra scheme document or Modus scheme."));
-    const QCommandLineOption outputOption(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+    const QCommandLineOption outputOption(
+        QStringList {QStringLiteral("o"), QStringLiteral("output")},
         QCoreApplication::translate("CRenderCommand", "Picture to write (.svg or .png)."),
         QStringLiteral("OUT"));
     const QCommandLineOption pageOption(QStringLiteral("page"),
@@ -68,8 +69,8 @@ int CRenderCommand::run(const QStringList &arguments)
             "Width of a PNG in pixels (default: the page fitted into 2000 pixels)."),
         QStringLiteral("PX"));
     const QCommandLineOption auditOption(QStringLiteral("audit"),
-        QCoreApplication::translate("CRenderCommand",
-            "Audit of the conversion (JSON): lost objects are drawn in red."),
+        QCoreApplication::translate(
+            "CRenderCommand", "Audit of the conversion (JSON): lost objects are drawn in red."),
         QStringLiteral("FILE"));
     const QCommandLineOption libraryOption(QStringLiteral("library"),
         QCoreApplication::translate("CRenderCommand", "Element catalogue to use."),

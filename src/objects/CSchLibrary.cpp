@@ -71,8 +71,8 @@ Symbol_Primitive_struct *readSymbolPrimitive(const QDomElement &e)
             QPointF(symbolNumber(e, "x2"), symbolNumber(e, "y2"))};
     } else if (tag == QLatin1String("rect")) {
         p->kind = Symbol_Primitive_struct::Rect;
-        p->rect = QRectF(symbolNumber(e, "x"), symbolNumber(e, "y"), symbolNumber(e, "w"),
-            symbolNumber(e, "h"));
+        p->rect = QRectF(
+            symbolNumber(e, "x"), symbolNumber(e, "y"), symbolNumber(e, "w"), symbolNumber(e, "h"));
     } else if (tag == QLatin1String("circle") || tag == QLatin1String("ellipse")) {
         p->kind = Symbol_Primitive_struct::Ellipse;
         const double r = symbolNumber(e, "r");

@@ -138,8 +138,8 @@ QString CPreviewPage::pageFileName(const QString &inputPath)
     return QFileInfo(inputPath).fileName() + QStringLiteral(".preview.html");
 }
 
-QByteArray CPreviewPage::pictures(CRenderSource *source, int page, const QString &prefix,
-    QString *error)
+QByteArray CPreviewPage::pictures(
+    CRenderSource *source, int page, const QString &prefix, QString *error)
 {
     if (page >= source->pageCount())
         return missing(QCoreApplication::translate("CPreviewPage", "This side has no such page."));
@@ -164,8 +164,8 @@ bool CPreviewPage::write(const QString &dir, const QString &inputPath, const QSt
         return false;
     }
     if (!QDir().mkpath(dir)) {
-        *error = QCoreApplication::translate("CPreviewPage", "%1: cannot create the folder")
-                     .arg(dir);
+        *error
+            = QCoreApplication::translate("CPreviewPage", "%1: cannot create the folder").arg(dir);
         return false;
     }
     const QString path = QDir(dir).filePath(pageFileName(inputPath));

@@ -29,8 +29,8 @@ public:
     static QString pageFileName(const QString &inputPath);
 
 private:
-    static QByteArray pictures(CRenderSource *source, int page, const QString &prefix,
-        QString *error);
+    static QByteArray pictures(
+        CRenderSource *source, int page, const QString &prefix, QString *error);
 };
 
 #endif // CPREVIEWPAGE_H

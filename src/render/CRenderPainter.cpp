@@ -46,7 +46,8 @@ void paintText(QPainter *painter, const Render_Primitive_struct &p)
     painter->setPen(p.fill.isValid() ? p.fill : QColor(Qt::black));
     static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     static const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
-    const Qt::Alignment align = horizontal[qBound(0, p.alignH, 2)] | vertical[qBound(0, p.alignV, 2)];
+    const Qt::Alignment align
+        = horizontal[qBound(0, p.alignH, 2)] | vertical[qBound(0, p.alignV, 2)];
     painter->drawText(p.rect, int(align) | Qt::TextDontClip | Qt::TextSingleLine, p.text);
 }
 
@@ -115,8 +116,8 @@ QImage CRenderPainter::paint(const CRenderScene &scene, int pixelWidth)
     return image;
 }
 
-bool CRenderPainter::writePng(const CRenderScene &scene, const QString &path, int pixelWidth,
-    QString *error)
+bool CRenderPainter::writePng(
+    const CRenderScene &scene, const QString &path, int pixelWidth, QString *error)
 {
     const QImage image = paint(scene, pixelWidth);
     QSaveFile file(path);

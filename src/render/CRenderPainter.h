@@ -17,8 +17,8 @@ public:
     // the page fitted into defaultPixels on its longer side; the height
     // follows the page's proportions and is bounded the same way.
     static QImage paint(const CRenderScene &scene, int pixelWidth = 0);
-    static bool writePng(const CRenderScene &scene, const QString &path, int pixelWidth,
-        QString *error);
+    static bool writePng(
+        const CRenderScene &scene, const QString &path, int pixelWidth, QString *error);
     static void paintScene(QPainter *painter, const CRenderScene &scene);
 
     static constexpr int defaultPixels = 2000;

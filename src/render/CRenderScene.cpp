@@ -30,15 +30,6 @@ Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &
     return object;
 }
 
-const Render_Object_struct *CRenderScene::findObject(const QString &id) const
-{
-    for (const Render_Object_struct *object : objects) {
-        if (object->id == id)
-            return object;
-    }
-    return nullptr;
-}
-
 double CRenderScene::clampCoordinate(double value)
 {
     if (!qIsFinite(value))
@@ -53,8 +44,8 @@ double CRenderScene::clampSize(double value)
     return qMin(value, coordinateLimit);
 }
 
-Render_Primitive_struct CRenderScene::arrowHead(const QPointF &from, const QPointF &to,
-    double size, const QColor &color)
+Render_Primitive_struct CRenderScene::arrowHead(
+    const QPointF &from, const QPointF &to, double size, const QColor &color)
 {
     Render_Primitive_struct head;
     head.kind = Render_Primitive_struct::Polygon;

@@ -58,15 +58,14 @@ public:
     Render_Object_struct *addObject(const QString &id, const QString &type);
     int objectCount() const { return objects.size(); }
     const Render_Object_struct *objectAt(int index) const { return objects.at(index); }
-    const Render_Object_struct *findObject(const QString &id) const;
 
     // Keeps a number usable in a picture: not finite gives 0, and the
     // magnitude is bounded so that no transform or image explodes.
     static double clampCoordinate(double value);
     static double clampSize(double value);
     // A filled arrow head at `to`, pointing away from `from`.
-    static Render_Primitive_struct arrowHead(const QPointF &from, const QPointF &to, double size,
-        const QColor &color);
+    static Render_Primitive_struct arrowHead(
+        const QPointF &from, const QPointF &to, double size, const QColor &color);
 
     QString title;
     int pageIndex = 0; // from 0

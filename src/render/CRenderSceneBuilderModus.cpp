@@ -63,8 +63,7 @@ CRenderSceneBuilderModus::~CRenderSceneBuilderModus()
     }
 }
 
-bool CRenderSceneBuilderModus::read(const QString &path, const QString &libraryPath,
-    QString *error)
+bool CRenderSceneBuilderModus::read(const QString &path, const QString &libraryPath, QString *error)
 {
     converter = new CSchModusConverter;
     if (!libraryPath.isEmpty() && !converter->library->load(libraryPath, error))
@@ -81,8 +80,8 @@ bool CRenderSceneBuilderModus::read(const QString &path, const QString &libraryP
     const QString rootName = converter->modusDocument.documentElement().tagName();
     if (rootName != QLatin1String("SDEDocument")) {
         if (error) {
-            *error = QCoreApplication::translate("CRenderSceneBuilderModus",
-                "the document element is \"%1\", not a scheme document")
+            *error = QCoreApplication::translate(
+                "CRenderSceneBuilderModus", "the document element is \"%1\", not a scheme document")
                          .arg(rootName);
         }
         return false;
@@ -187,8 +186,7 @@ void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
         byId.insert(object->id, object);
     QHash<int, QDomElement> byLine;
     QHash<QString, QDomElement> byTag;
-    const QDomNodeList all
-        = inputPages.value(page).elementsByTagName(QStringLiteral("SDE"));
+    const QDomNodeList all = inputPages.value(page).elementsByTagName(QStringLiteral("SDE"));
     for (int i = 0; i < all.size(); ++i) {
         const QDomElement sde = all.at(i).toElement();
         byLine.insert(converter->modusLineNumber(sde), sde);
@@ -212,12 +210,14 @@ void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
             byId.insert(tag, object);
         }
         object->pagePrimitives.clear();
-        markLost(object, entry.message.isEmpty() ? entry.reason : entry.reason + QStringLiteral(": ") + entry.message);
+        markLost(object,
+            entry.message.isEmpty() ? entry.reason
+                                    : entry.reason + QStringLiteral(": ") + entry.message);
     }
 }
 
-Render_Object_struct *CRenderSceneBuilderModus::addPlaceholder(const QDomElement &sde,
-    int typeIndex, CRenderScene *scene) const
+Render_Object_struct *CRenderSceneBuilderModus::addPlaceholder(
+    const QDomElement &sde, int typeIndex, CRenderScene *scene) const
 {
     Render_Object_struct *object = scene->addObject(
         sde.attribute(QStringLiteral("sTag")), QStringLiteral("typ %1").arg(typeIndex));

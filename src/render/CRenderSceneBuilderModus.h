@@ -39,8 +39,8 @@ private:
     // Lost objects get a red outline and their reason, the others the
     // outcome the audit gives them.
     void applyAudit(int page, CRenderScene *scene);
-    Render_Object_struct *addPlaceholder(const QDomElement &sde, int typeIndex,
-        CRenderScene *scene) const;
+    Render_Object_struct *addPlaceholder(
+        const QDomElement &sde, int typeIndex, CRenderScene *scene) const;
     static void markLost(Render_Object_struct *object, const QString &reason);
 
     CSchModusConverter *converter = nullptr;

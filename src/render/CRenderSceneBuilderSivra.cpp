@@ -52,8 +52,8 @@ QPointF originPoint(const QDomElement &view)
         CRenderScene::clampCoordinate(parts.at(1).toDouble() * 8));
 }
 
-Render_Primitive_struct stroked(Render_Primitive_struct::Kind kind, const QColor &color,
-    double width)
+Render_Primitive_struct stroked(
+    Render_Primitive_struct::Kind kind, const QColor &color, double width)
 {
     Render_Primitive_struct p;
     p.kind = kind;
@@ -62,8 +62,8 @@ Render_Primitive_struct stroked(Render_Primitive_struct::Kind kind, const QColor
     return p;
 }
 
-Render_Primitive_struct rectangle(const QRectF &rect, const QColor &stroke, const QColor &fill,
-    double width = 1)
+Render_Primitive_struct rectangle(
+    const QRectF &rect, const QColor &stroke, const QColor &fill, double width = 1)
 {
     Render_Primitive_struct p = stroked(Render_Primitive_struct::Rect, stroke, width);
     p.rect = rect;
@@ -125,8 +125,8 @@ bool CRenderSceneBuilderSivra::setDocument(const QDomDocument &document, QString
     if (root.tagName() != QLatin1String("Sivra_Document") || scheme.isNull()) {
         if (error) {
             *error = root.tagName() == QLatin1String("Sivra_Document")
-                ? QCoreApplication::translate("CRenderSceneBuilderSivra",
-                    "the document has no \"Sivra_Scheme\" element")
+                ? QCoreApplication::translate(
+                    "CRenderSceneBuilderSivra", "the document has no \"Sivra_Scheme\" element")
                 : QCoreApplication::translate("CRenderSceneBuilderSivra",
                     "the document element is \"%1\", not a scheme document")
                       .arg(root.tagName());
@@ -188,9 +188,8 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     scene->clear();
     if (page < 0 || page >= pageCount()) {
         if (error) {
-            *error = QCoreApplication::translate(
-                "CRenderSceneBuilderSivra", "there is no page %1; the scheme has %n page(s)",
-                nullptr, pageCount())
+            *error = QCoreApplication::translate("CRenderSceneBuilderSivra",
+                "there is no page %1; the scheme has %n page(s)", nullptr, pageCount())
                          .arg(page + 1);
         }
         return false;
@@ -225,27 +224,23 @@ void CRenderSceneBuilderSivra::addObject(const QDomElement &element, CRenderScen
         element.attribute(QStringLiteral("id")), element.attribute(QStringLiteral("lib-element")));
     object->outcome = QStringLiteral("written");
     drawObject(element, object);
-    drawChildren(element, object, scene);
+    drawChildren(element, scene);
 }
 
 // Parts written inside an object (container content, the bays and buses of
 // a substation, the points of a bus) are objects of their own.
-void CRenderSceneBuilderSivra::drawChildren(const QDomElement &element,
-    Render_Object_struct *parent, CRenderScene *scene)
+void CRenderSceneBuilderSivra::drawChildren(const QDomElement &element, CRenderScene *scene)
 {
-    Q_UNUSED(parent);
     for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (isObjectElement(e))
             addObject(e, scene);
         else if (!e.tagName().startsWith(QLatin1String("Property_")))
-            drawChildren(e, parent, scene);
+            drawChildren(e, scene);
     }
 }
 
-QColor CRenderSceneBuilderSivra::objectColor(const QDomElement &element,
-    const QDomElement &view) const
+QColor CRenderSceneBuilderSivra::objectColor(const QDomElement &view) const
 {
-    Q_UNUSED(element);
     for (const char *name : {"color", "colorBorder", "colorLineStyle"}) {
         const QColor c = palette.color(view.attribute(QLatin1String(name)));
         if (c.isValid())
@@ -273,8 +268,8 @@ void CRenderSceneBuilderSivra::drawObject(const QDomElement &element, Render_Obj
     drawCaption(element, object);
 }
 
-void CRenderSceneBuilderSivra::drawConductor(const QDomElement &element, const QDomElement &view,
-    Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawConductor(
+    const QDomElement &element, const QDomElement &view, Render_Object_struct *object)
 {
     const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
     const bool bus = objectClass == QLatin1String("busExt");
@@ -308,7 +303,7 @@ void CRenderSceneBuilderSivra::drawConductor(const QDomElement &element, const Q
     };
     QColor color = palette.color(pick("color", "colorLineStyle", &Render_Line_Style_struct::color));
     if (!color.isValid())
-        color = objectColor(element, view);
+        color = objectColor(view);
     double width = pick("width", "widthLineStyle", &Render_Line_Style_struct::width).toDouble();
     if (width <= 0)
         width = element.attribute(QStringLiteral("lineWidth")).toDouble();
@@ -373,7 +368,7 @@ void CRenderSceneBuilderSivra::drawBody(const QDomElement &element, const QDomEl
 {
     const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
     const QString name = element.attribute(QStringLiteral("lib-element"));
-    const QColor color = objectColor(element, view);
+    const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
     if (objectClass == QLatin1String("table")
         || !element.firstChildElement(QStringLiteral("Column")).isNull()) {
@@ -456,8 +451,8 @@ void CRenderSceneBuilderSivra::drawFrameWithName(const QSizeF &size, const QStri
     Render_Primitive_struct frame = rectangle(local, color, QColor());
     frame.dash = CRenderPalette::dashPattern(QStringLiteral("DotLine"));
     object->primitives.append(std::move(frame));
-    object->primitives.append(textIn(local, name, qBound(4.0, size.height() * 0.3, 12.0), color,
-        1, 1));
+    object->primitives.append(
+        textIn(local, name, qBound(4.0, size.height() * 0.3, 12.0), color, 1, 1));
 }
 
 void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryElement,
@@ -471,16 +466,17 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
     auto mapRect = [&](const QRectF &r) { return QRectF(map(r.topLeft()), map(r.bottomRight())); };
     const double scale = qMin(sx, sy);
     for (const Symbol_Primitive_struct *s : libraryElement->symbol) {
-        Render_Primitive_struct p = stroked(Render_Primitive_struct::Polyline, color,
-            qMax(0.5, s->strokeWidth * scale));
+        Render_Primitive_struct p
+            = stroked(Render_Primitive_struct::Polyline, color, qMax(0.5, s->strokeWidth * scale));
         if (s->filled)
             p.fill = color;
         switch (s->kind) {
         case Symbol_Primitive_struct::Line:
         case Symbol_Primitive_struct::Polyline:
         case Symbol_Primitive_struct::Polygon:
-            p.kind = s->kind == Symbol_Primitive_struct::Polygon ? Render_Primitive_struct::Polygon
-                                                                 : Render_Primitive_struct::Polyline;
+            p.kind = s->kind == Symbol_Primitive_struct::Polygon
+                ? Render_Primitive_struct::Polygon
+                : Render_Primitive_struct::Polyline;
             for (const QPointF &point : s->points)
                 p.points.append(map(point));
             break;
@@ -499,16 +495,16 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
             p.spanAngle = s->spanAngle;
             break;
         case Symbol_Primitive_struct::Text:
-            p = textIn(QRectF(map(s->rect.topLeft()), QSizeF(0, 0)), s->text,
-                s->fontSize * scale, color, 1, 1);
+            p = textIn(QRectF(map(s->rect.topLeft()), QSizeF(0, 0)), s->text, s->fontSize * scale,
+                color, 1, 1);
             break;
         }
         object->primitives.append(std::move(p));
     }
 }
 
-bool CRenderSceneBuilderSivra::drawCustomElement(const QDomElement &view, const QSizeF &size,
-    Render_Object_struct *object)
+bool CRenderSceneBuilderSivra::drawCustomElement(
+    const QDomElement &view, const QSizeF &size, Render_Object_struct *object)
 {
     const auto found = customElements.constFind(view.attribute(QStringLiteral("customElement")));
     if (found == customElements.constEnd())
@@ -605,16 +601,16 @@ void CRenderSceneBuilderSivra::drawTransformer(const QDomElement &element, const
         d = qMin(shortSide, longSide / 1.6);
         const double c1 = longSide / 2 - d * 0.3;
         const double c2 = longSide / 2 + d * 0.3;
-        centres = wide ? QVector<QPointF>{QPointF(c1, h / 2), QPointF(c2, h / 2)}
-                       : QVector<QPointF>{QPointF(w / 2, c1), QPointF(w / 2, c2)};
+        centres = wide ? QVector<QPointF> {QPointF(c1, h / 2), QPointF(c2, h / 2)}
+                       : QVector<QPointF> {QPointF(w / 2, c1), QPointF(w / 2, c2)};
     } else {
         d = shortSide;
         centres = {QPointF(w / 2, h / 2)};
     }
     const double stroke = qMax(1.0, d / 12);
     for (int i = 0; i < centres.size() && i < colors.size(); ++i) {
-        Render_Primitive_struct circle = stroked(Render_Primitive_struct::Ellipse, colors.at(i),
-            stroke);
+        Render_Primitive_struct circle
+            = stroked(Render_Primitive_struct::Ellipse, colors.at(i), stroke);
         circle.rect = QRectF(centres.at(i) - QPointF(d / 2, d / 2), QSizeF(d, d));
         object->primitives.append(std::move(circle));
     }
@@ -641,8 +637,8 @@ void CRenderSceneBuilderSivra::drawComposite(const QDomElement &element, const Q
             : nullptr;
         if (device && !device->symbol.isEmpty()) {
             const double aspect = double(device->width) / qMax(1, device->height);
-            const QRectF fitted(cell.center().x() - side * aspect / 2, cell.top(), side * aspect,
-                side);
+            const QRectF fitted(
+                cell.center().x() - side * aspect / 2, cell.top(), side * aspect, side);
             object->primitives.append(rectangle(fitted, QColor(), Qt::white));
             drawSymbol(device, fitted, color, object);
         } else {
@@ -676,8 +672,8 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
     // A merged cell covers the cells to its right; those are not drawn.
     QVector<Cell> cells;
     QSet<qint64> covered;
-    for (QDomElement column = element.firstChildElement(QStringLiteral("Column"));
-         !column.isNull(); column = column.nextSiblingElement(QStringLiteral("Column"))) {
+    for (QDomElement column = element.firstChildElement(QStringLiteral("Column")); !column.isNull();
+         column = column.nextSiblingElement(QStringLiteral("Column"))) {
         for (QDomElement e = column.firstChildElement(QStringLiteral("cell")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("cell"))) {
             Cell cell;
@@ -696,8 +692,8 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
             continue;
         const QDomElement cell = c.element;
         const QRectF box(c.column * cw, c.row * rh, cw * c.span, rh);
-        object->primitives.append(rectangle(box, line,
-            palette.color(cell.attribute(QStringLiteral("bgColor"))), lineWidth));
+        object->primitives.append(rectangle(
+            box, line, palette.color(cell.attribute(QStringLiteral("bgColor"))), lineWidth));
         const QString text = cell.attribute(QStringLiteral("inText"));
         if (text.isEmpty())
             continue;
@@ -712,17 +708,17 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
     }
 }
 
-void CRenderSceneBuilderSivra::drawText(const QDomElement &view, const QSizeF &size,
-    Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawText(
+    const QDomElement &view, const QSizeF &size, Render_Object_struct *object)
 {
     double fontSize = view.attribute(QStringLiteral("fontSize")).toDouble();
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
-    object->primitives.append(textIn(QRectF(QPointF(0, 0), size),
-        view.attribute(QStringLiteral("inText")), fontSize,
-        palette.color(view.attribute(QStringLiteral("fontColor")), Qt::black),
-        view.attribute(QStringLiteral("alignHor")).toInt(),
-        view.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt()));
+    object->primitives.append(
+        textIn(QRectF(QPointF(0, 0), size), view.attribute(QStringLiteral("inText")), fontSize,
+            palette.color(view.attribute(QStringLiteral("fontColor")), Qt::black),
+            view.attribute(QStringLiteral("alignHor")).toInt(),
+            view.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt()));
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"

@@ -44,15 +44,14 @@ private:
     void indexObjects();
     void addObject(const QDomElement &element, CRenderScene *scene);
     void drawObject(const QDomElement &element, Render_Object_struct *object);
-    void drawConductor(const QDomElement &element, const QDomElement &view,
-        Render_Object_struct *object);
+    void drawConductor(
+        const QDomElement &element, const QDomElement &view, Render_Object_struct *object);
     bool placeInFrame(const QDomElement &element, const QDomElement &view,
         const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size);
     void drawBody(const QDomElement &element, const QDomElement &view,
-        const CSchLibraryElement *libraryElement, const QSizeF &size,
-        Render_Object_struct *object);
-    bool drawCustomElement(const QDomElement &view, const QSizeF &size,
-        Render_Object_struct *object);
+        const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object);
+    bool drawCustomElement(
+        const QDomElement &view, const QSizeF &size, Render_Object_struct *object);
     void drawTransformer(const QDomElement &element, const QSizeF &size, const QColor &color,
         Render_Object_struct *object);
     void drawComposite(const QDomElement &element, const QSizeF &size, const QColor &color,
@@ -61,14 +60,13 @@ private:
         Render_Object_struct *object);
     void drawText(const QDomElement &view, const QSizeF &size, Render_Object_struct *object);
     void drawCaption(const QDomElement &element, Render_Object_struct *object);
-    void drawChildren(const QDomElement &element, Render_Object_struct *parent,
-        CRenderScene *scene);
+    void drawChildren(const QDomElement &element, CRenderScene *scene);
     void drawSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
         const QColor &color, Render_Object_struct *object) const;
     void drawFrameWithName(const QSizeF &size, const QString &name, const QColor &color,
         Render_Object_struct *object) const;
 
-    QColor objectColor(const QDomElement &element, const QDomElement &view) const;
+    QColor objectColor(const QDomElement &view) const;
 
     CSchLibrary *library = nullptr;
     QDomDocument document;

@@ -36,8 +36,8 @@ QString CRenderSource::documentElementName(const QString &path)
     return QString();
 }
 
-bool CRenderSource::open(const QString &path, const QString &libraryPath,
-    const CConversionAudit *audit, QString *error)
+bool CRenderSource::open(
+    const QString &path, const QString &libraryPath, const CConversionAudit *audit, QString *error)
 {
     const QString rootName = documentElementName(path);
     if (rootName == QLatin1String("SDEDocument")) {
@@ -106,9 +106,8 @@ bool CRenderSource::build(int page, CRenderScene *scene, QString *error)
     if (input) {
         if (page < 0 || page >= input->pageCount()) {
             if (error) {
-                *error = QCoreApplication::translate(
-                    "CRenderSource", "there is no page %1; the scheme has %n page(s)", nullptr,
-                    pageCount())
+                *error = QCoreApplication::translate("CRenderSource",
+                    "there is no page %1; the scheme has %n page(s)", nullptr, pageCount())
                              .arg(page + 1);
             }
             return false;

@@ -110,8 +110,8 @@ void appendPoints(QByteArray &out, const QVector<QPointF> &points)
 QPointF onEllipse(const QRectF &r, double degrees)
 {
     const double a = qDegreesToRadians(degrees);
-    return QPointF(r.center().x() + r.width() / 2 * qCos(a),
-        r.center().y() - r.height() / 2 * qSin(a));
+    return QPointF(
+        r.center().x() + r.width() / 2 * qCos(a), r.center().y() - r.height() / 2 * qSin(a));
 }
 
 void appendText(QByteArray &out, const Render_Primitive_struct &p)
@@ -121,8 +121,14 @@ void appendText(QByteArray &out, const Render_Primitive_struct &p)
     const int h = qBound(0, p.alignH, 2);
     const int v = qBound(0, p.alignV, 2);
     out += "<text";
-    appendAttribute(out, "x", h == 0 ? p.rect.left() : h == 1 ? p.rect.center().x() : p.rect.right());
-    appendAttribute(out, "y", v == 0 ? p.rect.top() : v == 1 ? p.rect.center().y() : p.rect.bottom());
+    appendAttribute(out, "x",
+        h == 0       ? p.rect.left()
+            : h == 1 ? p.rect.center().x()
+                     : p.rect.right());
+    appendAttribute(out, "y",
+        v == 0       ? p.rect.top()
+            : v == 1 ? p.rect.center().y()
+                     : p.rect.bottom());
     out += " font-family=\"sans-serif\"";
     appendAttribute(out, "font-size", p.fontSize);
     out += " text-anchor=\"";
@@ -225,8 +231,8 @@ void appendMatrix(QByteArray &out, const QTransform &t)
 
 } // namespace
 
-QByteArray CRenderSvgWriter::toSvg(const CRenderScene &scene, const QString &idPrefix,
-    int pixelWidth)
+QByteArray CRenderSvgWriter::toSvg(
+    const CRenderScene &scene, const QString &idPrefix, int pixelWidth)
 {
     QByteArray out;
     out.reserve(256 + scene.objectCount() * 400);
@@ -258,8 +264,8 @@ QByteArray CRenderSvgWriter::toSvg(const CRenderScene &scene, const QString &idP
         const int n = seen[id]++;
         if (n > 0)
             id += QLatin1Char('~') + QString::number(n + 1);
-        out += "<g id=\"" + escaped(id) + "\" data-id=\"" + escaped(object->id)
-            + "\" data-type=\"" + escaped(object->type) + '"';
+        out += "<g id=\"" + escaped(id) + "\" data-id=\"" + escaped(object->id) + "\" data-type=\""
+            + escaped(object->type) + '"';
         if (!object->outcome.isEmpty())
             out += " data-outcome=\"" + escaped(object->outcome) + '"';
         if (object->lost)

@@ -16,8 +16,8 @@ public:
     // `idPrefix` keeps the ids of two pictures on one HTML page apart.
     // `pixelWidth` > 0 sets the displayed width (a thumbnail); 0 keeps the
     // page size.
-    static QByteArray toSvg(const CRenderScene &scene, const QString &idPrefix = QStringLiteral("o"),
-        int pixelWidth = 0);
+    static QByteArray toSvg(const CRenderScene &scene,
+        const QString &idPrefix = QStringLiteral("o"), int pixelWidth = 0);
     // Through QSaveFile: no partial file on failure.
     static bool writeFile(const CRenderScene &scene, const QString &path, QString *error,
         const QString &idPrefix = QStringLiteral("o"), int pixelWidth = 0);

@@ -30,8 +30,8 @@ inline QString examplePath(const QString &name)
 }
 
 // Converts an example into `dir`; the output's path, empty on failure.
-inline QString convertExample(const QString &name, const QTemporaryDir &dir,
-    CSchModusConverter *converter = nullptr)
+inline QString convertExample(
+    const QString &name, const QTemporaryDir &dir, CSchModusConverter *converter = nullptr)
 {
     CSchModusConverter own;
     CSchModusConverter *c = converter ? converter : &own;
@@ -68,11 +68,11 @@ inline QStringList writtenIds(const QDomDocument &document)
 // A scheme document around `scheme` (the objects) with one page and the
 // given sections before it.
 inline QString sivraDocument(const QString &scheme, const QString &sections = QString(),
-    const QString &page = QStringLiteral(
-        "<Page name=\"P\" index=\"0\" width=\"400\" height=\"300\" colorBkg=\"rgb(255,255,255)\"/>"))
+    const QString &page = QStringLiteral("<Page name=\"P\" index=\"0\" width=\"400\" "
+                                         "height=\"300\" colorBkg=\"rgb(255,255,255)\"/>"))
 {
-    return QStringLiteral("<Sivra_Document version=\"36\">") + sections
-        + QStringLiteral("<Pages>") + page + QStringLiteral("</Pages><Sivra_Scheme>") + scheme
+    return QStringLiteral("<Sivra_Document version=\"36\">") + sections + QStringLiteral("<Pages>")
+        + page + QStringLiteral("</Pages><Sivra_Scheme>") + scheme
         + QStringLiteral("</Sivra_Scheme></Sivra_Document>");
 }
 

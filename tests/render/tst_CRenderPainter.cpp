@@ -36,11 +36,12 @@ private slots:
         QTest::addColumn<QString>("example");
         QTest::addColumn<int>("page");
         QTest::addColumn<QColor>("background");
-        QTest::newRow("white page") << QStringLiteral("substation-scheme") << 0 << QColor(Qt::white);
-        QTest::newRow("linen page") << QStringLiteral("substation-scheme") << 1
-                                    << QColor(0xFA, 0xF0, 0xE6);
-        QTest::newRow("substation") << QStringLiteral("substation-composite") << 0
-                                    << QColor(Qt::white);
+        QTest::newRow("white page")
+            << QStringLiteral("substation-scheme") << 0 << QColor(Qt::white);
+        QTest::newRow("linen page")
+            << QStringLiteral("substation-scheme") << 1 << QColor(0xFA, 0xF0, 0xE6);
+        QTest::newRow("substation")
+            << QStringLiteral("substation-composite") << 0 << QColor(Qt::white);
     }
 
     // The picture of a converted page fits into 2000 pixels, shows the
@@ -77,10 +78,11 @@ private slots:
         QTest::newRow("default, wide page") << 1000.0 << 500.0 << 0 << QSize(2000, 1000);
         QTest::newRow("default, tall page") << 500.0 << 1000.0 << 0 << QSize(1000, 2000);
         QTest::newRow("requested width") << 1000.0 << 500.0 << 300 << QSize(300, 150);
-        QTest::newRow("beyond the bound") << 1000.0 << 500.0 << 1000000
-                                          << QSize(CRenderPainter::maxPixels, CRenderPainter::maxPixels / 2);
-        QTest::newRow("very tall page") << 10.0 << 100000.0 << 2000
-                                        << QSize(2, CRenderPainter::maxPixels);
+        QTest::newRow("beyond the bound")
+            << 1000.0 << 500.0 << 1000000
+            << QSize(CRenderPainter::maxPixels, CRenderPainter::maxPixels / 2);
+        QTest::newRow("very tall page")
+            << 10.0 << 100000.0 << 2000 << QSize(2, CRenderPainter::maxPixels);
     }
 
     void widthIsBounded()

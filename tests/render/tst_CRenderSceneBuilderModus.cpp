@@ -89,8 +89,8 @@ private slots:
     {
         CRenderSource input;
         QString error;
-        QVERIFY(input.open(examplePath(QStringLiteral("substation-scheme")), QString(), nullptr,
-            &error));
+        QVERIFY(input.open(
+            examplePath(QStringLiteral("substation-scheme")), QString(), nullptr, &error));
         CRenderScene scene;
         QVERIFY(input.build(0, &scene, &error));
         const QMap<QString, QString> lost = lostObjects(scene);
@@ -125,8 +125,8 @@ private slots:
         QString expectedReason;
         QString lostTag;
         for (const Audit_Entry_struct &entry : converter.audit->entries()) {
-            const int index = audit.addInput(entry.page, entry.typeIndex, entry.tag,
-                byLine ? entry.line : 0);
+            const int index
+                = audit.addInput(entry.page, entry.typeIndex, entry.tag, byLine ? entry.line : 0);
             if (entry.outcome == AuditOutcome::Lost) {
                 audit.markLost(index, entry.reason, entry.message);
                 lostTag = entry.tag;
@@ -142,8 +142,8 @@ private slots:
 
         CRenderSource input;
         QString error;
-        QVERIFY(input.open(examplePath(QStringLiteral("two-pages-container")), QString(),
-            &audit, &error));
+        QVERIFY(input.open(
+            examplePath(QStringLiteral("two-pages-container")), QString(), &audit, &error));
         CRenderScene scene;
         QVERIFY(input.build(0, &scene, &error));
         const QMap<QString, QString> lost = lostObjects(scene);
@@ -162,17 +162,16 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
-        QTest::newRow("style file") << QStringLiteral("Net-XStyle.xml")
-                                    << QByteArray("<SDEDocument><Styles/></SDEDocument>")
-                                    << QStringLiteral("style file");
-        QTest::newRow("other document") << QStringLiteral("a.xml")
-                                        << QByteArray("<scheme/>")
+        QTest::newRow("style file")
+            << QStringLiteral("Net-XStyle.xml")
+            << QByteArray("<SDEDocument><Styles/></SDEDocument>") << QStringLiteral("style file");
+        QTest::newRow("other document") << QStringLiteral("a.xml") << QByteArray("<scheme/>")
                                         << QStringLiteral("\"scheme\", not a scheme document");
         QTest::newRow("not XML") << QStringLiteral("b.xml") << QByteArray("no xml at all")
                                  << QStringLiteral("not an XML document");
-        QTest::newRow("broken scheme") << QStringLiteral("c.xml")
-                                       << QByteArray("<SDEDocument><Pages>")
-                                       << QStringLiteral("ends too early");
+        QTest::newRow("broken scheme")
+            << QStringLiteral("c.xml") << QByteArray("<SDEDocument><Pages>")
+            << QStringLiteral("ends too early");
     }
 
     void refusedInputs()

@@ -105,15 +105,14 @@ private slots:
         // The element is 40 x 20; the object's frame is written at 100, 50.
         QTest::newRow("upright") << QString() << QRectF(100, 50, 40, 20) << QPointF(100, 50)
                                  << QPointF(140, 50);
-        QTest::newRow("rotated 90") << QStringLiteral("rotation=\"90\"")
-                                    << QRectF(100, 50, 20, 40) << QPointF(120, 50)
-                                    << QPointF(120, 90);
-        QTest::newRow("rotated 180") << QStringLiteral("rotation=\"180\"")
-                                     << QRectF(100, 50, 40, 20) << QPointF(140, 70)
-                                     << QPointF(100, 70);
-        QTest::newRow("rotated -90") << QStringLiteral("rotation=\"-90\"")
-                                     << QRectF(100, 50, 20, 40) << QPointF(100, 90)
-                                     << QPointF(100, 50);
+        QTest::newRow("rotated 90") << QStringLiteral("rotation=\"90\"") << QRectF(100, 50, 20, 40)
+                                    << QPointF(120, 50) << QPointF(120, 90);
+        QTest::newRow("rotated 180")
+            << QStringLiteral("rotation=\"180\"") << QRectF(100, 50, 40, 20) << QPointF(140, 70)
+            << QPointF(100, 70);
+        QTest::newRow("rotated -90")
+            << QStringLiteral("rotation=\"-90\"") << QRectF(100, 50, 20, 40) << QPointF(100, 90)
+            << QPointF(100, 50);
         QTest::newRow("mirrored") << QStringLiteral("mirror=\"1\"") << QRectF(100, 50, 40, 20)
                                   << QPointF(140, 50) << QPointF(100, 50);
         QTest::newRow("mirrored, rotated 90")
@@ -159,8 +158,8 @@ private slots:
             "points=\"10.0,10.0 200.0,10.0 \" lineWidth=\"2\">%1</Conductor>");
         QTest::newRow("own style") << line.arg(QStringLiteral(
             "<Property_View/><LineStyle state=\"on\" color=\"rgb(1,2,3)\" width=\"3\" "
-            "style=\"DotLine\"/>"))
-                                   << QColor(1, 2, 3) << 3.0 << true;
+            "style=\"DotLine\"/>")) << QColor(1, 2, 3)
+                                   << 3.0 << true;
         QTest::newRow("on state preferred") << line.arg(QStringLiteral(
             "<Property_View/><LineStyle state=\"off\" color=\"rgb(9,9,9)\" width=\"7\"/>"
             "<LineStyle state=\"on\" color=\"rgb(4,5,6)\" width=\"2\" style=\"SolidLine\"/>"))
@@ -168,17 +167,17 @@ private slots:
         QTest::newRow("inherited from the table") << line.arg(
             QStringLiteral("<Property_View/><LineStyle name=\"Derived\" state=\"on\"/>"))
                                                   << QColor(0, 0, 255) << 5.0 << true;
-        QTest::newRow("voltage class colour") << line.arg(
-            QStringLiteral("<Property_View color=\"10kV\"/>"))
-                                              << QColor(200, 0, 0) << 2.0 << false;
+        QTest::newRow("voltage class colour")
+            << line.arg(QStringLiteral("<Property_View color=\"10kV\"/>")) << QColor(200, 0, 0)
+            << 2.0 << false;
         QTest::newRow("colour style reference") << line.arg(
             QStringLiteral("<Property_View colorLineStyle=\"#Own\" widthLineStyle=\"4\"/>"))
                                                 << QColor(0, 128, 0) << 4.0 << false;
-        QTest::newRow("bus is thick")
-            << QStringLiteral("<Conductor id=\"1\" lib-element=\"busExt\" lib-item-class=\"busExt\">"
-                              "<Property_View points=\"1,1 20,1\" widthLineStyle=\"4\" "
-                              "color=\"rgb(0,102,204)\"/></Conductor>")
-            << QColor(0, 102, 204) << 6.0 << false;
+        QTest::newRow("bus is thick") << QStringLiteral(
+            "<Conductor id=\"1\" lib-element=\"busExt\" lib-item-class=\"busExt\">"
+            "<Property_View points=\"1,1 20,1\" widthLineStyle=\"4\" "
+            "color=\"rgb(0,102,204)\"/></Conductor>")
+                                      << QColor(0, 102, 204) << 6.0 << false;
     }
 
     void lineStylesAndColoursArrive()
@@ -259,12 +258,14 @@ private slots:
     void transformerWindingsInTheirColours()
     {
         CRenderScene scene;
-        QVERIFY(sceneOf(sivraDocument(QStringLiteral(
-                            "<Object id=\"3\" lib-element=\"transformer\" lib-item-class=\"object\" "
-                            "x=\"0\" y=\"0\" width=\"74\" height=\"74\"><Property_View/>"
-                            "<TransformerWinding voltage=\"10kV\"/>"
-                            "<TransformerWinding voltage=\"0.4kV\" colorStyle=\"Own\"/></Object>"),
-                            QString::fromUtf8(styles)),
+        QVERIFY(sceneOf(
+            sivraDocument(
+                QStringLiteral(
+                    "<Object id=\"3\" lib-element=\"transformer\" lib-item-class=\"object\" "
+                    "x=\"0\" y=\"0\" width=\"74\" height=\"74\"><Property_View/>"
+                    "<TransformerWinding voltage=\"10kV\"/>"
+                    "<TransformerWinding voltage=\"0.4kV\" colorStyle=\"Own\"/></Object>"),
+                QString::fromUtf8(styles)),
             &scene));
         const QVector<Render_Primitive_struct> &p = scene.objectAt(0)->primitives;
         QCOMPARE(p.size(), 2);
@@ -278,14 +279,15 @@ private slots:
     void tableWithCells()
     {
         CRenderScene scene;
-        QVERIFY(sceneOf(sivraDocument(QStringLiteral(
-                            "<Object id=\"30\" lib-element=\"table\" lib-item-class=\"table\" x=\"0\" "
-                            "y=\"0\" width=\"200\" height=\"100\"><Property_View num-rows=\"2\" "
-                            "num-columns=\"2\"/><Column><cell numRow=\"0\" numColumn=\"0\" merge=\"2\" "
-                            "inText=\"A\" text-color=\"rgb(255,0,0)\"/><cell numRow=\"1\" "
-                            "numColumn=\"0\"/></Column><Column><cell numRow=\"0\" numColumn=\"1\"/>"
-                            "<cell numRow=\"1\" numColumn=\"1\" inText=\"B\"/></Column></Object>")),
-            &scene));
+        QVERIFY(
+            sceneOf(sivraDocument(QStringLiteral(
+                        "<Object id=\"30\" lib-element=\"table\" lib-item-class=\"table\" x=\"0\" "
+                        "y=\"0\" width=\"200\" height=\"100\"><Property_View num-rows=\"2\" "
+                        "num-columns=\"2\"/><Column><cell numRow=\"0\" numColumn=\"0\" merge=\"2\" "
+                        "inText=\"A\" text-color=\"rgb(255,0,0)\"/><cell numRow=\"1\" "
+                        "numColumn=\"0\"/></Column><Column><cell numRow=\"0\" numColumn=\"1\"/>"
+                        "<cell numRow=\"1\" numColumn=\"1\" inText=\"B\"/></Column></Object>")),
+                &scene));
         QVector<QRectF> cells;
         QStringList texts;
         for (const Render_Primitive_struct &p : scene.objectAt(0)->primitives) {
@@ -312,12 +314,12 @@ private slots:
         QTest::newRow("style-of-scheme document")
             << QStringLiteral("<Sivra_StyleOfScheme version=\"36\"/>") << 0
             << QStringLiteral("not a scheme document");
-        QTest::newRow("no scheme element") << QStringLiteral("<Sivra_Document/>") << 0
-                                           << QStringLiteral("no \"Sivra_Scheme\"");
-        QTest::newRow("missing page") << sivraDocument(QString()) << 1
-                                      << QStringLiteral("there is no page 2");
-        QTest::newRow("negative page") << sivraDocument(QString()) << -1
-                                       << QStringLiteral("there is no page 0");
+        QTest::newRow("no scheme element")
+            << QStringLiteral("<Sivra_Document/>") << 0 << QStringLiteral("no \"Sivra_Scheme\"");
+        QTest::newRow("missing page")
+            << sivraDocument(QString()) << 1 << QStringLiteral("there is no page 2");
+        QTest::newRow("negative page")
+            << sivraDocument(QString()) << -1 << QStringLiteral("there is no page 0");
     }
 
     void refusedDocuments()
@@ -330,7 +332,8 @@ private slots:
         CRenderSceneBuilderSivra builder(&library);
         CRenderScene scene;
         QString error;
-        const bool built = builder.setDocument(document, &error) && builder.build(page, &scene, &error);
+        const bool built
+            = builder.setDocument(document, &error) && builder.build(page, &scene, &error);
         QVERIFY(!built);
         QVERIFY2(error.contains(message), qPrintable(error));
     }
@@ -343,22 +346,31 @@ private slots:
         const QString frame = QStringLiteral(
             "<Object id=\"1\" lib-element=\"rectangle\" lib-item-class=\"object\" %1>"
             "<Property_View colorBorder=\"rgb(0,0,0)\" %2/></Object>");
-        QTest::newRow("huge page") << QStringLiteral("<Page index=\"0\" width=\"1e30\" height=\"1e30\"/>")
-                                   << frame.arg(QStringLiteral("x=\"0\" y=\"0\" width=\"10\" height=\"10\""), QString());
-        QTest::newRow("NaN page") << QStringLiteral("<Page index=\"0\" width=\"nan\" height=\"-5\"/>")
+        QTest::newRow("huge page")
+            << QStringLiteral("<Page index=\"0\" width=\"1e30\" height=\"1e30\"/>")
+            << frame.arg(QStringLiteral("x=\"0\" y=\"0\" width=\"10\" height=\"10\""), QString());
+        QTest::newRow("NaN page") << QStringLiteral(
+            "<Page index=\"0\" width=\"nan\" height=\"-5\"/>")
                                   << QString();
-        QTest::newRow("huge frame") << pageOk << frame.arg(QStringLiteral(
-                                           "x=\"1e30\" y=\"-1e30\" width=\"1e30\" height=\"1e30\""), QString());
-        QTest::newRow("NaN and negative frame") << pageOk << frame.arg(QStringLiteral(
-                                                       "x=\"nan\" y=\"inf\" width=\"-50\" height=\"nan\""), QString());
+        QTest::newRow("huge frame")
+            << pageOk
+            << frame.arg(QStringLiteral("x=\"1e30\" y=\"-1e30\" width=\"1e30\" height=\"1e30\""),
+                   QString());
+        QTest::newRow("NaN and negative frame")
+            << pageOk
+            << frame.arg(
+                   QStringLiteral("x=\"nan\" y=\"inf\" width=\"-50\" height=\"nan\""), QString());
         QTest::newRow("huge rotation and origin")
             << pageOk
-            << QStringLiteral("<Object id=\"1\" lib-element=\"breaker\" lib-item-class=\"object-ka\">"
-                              "<Property_View origin=\"1e30 nan\" rotation=\"2147483647\" "
-                              "scale=\"2147483647\"/></Object>");
-        QTest::newRow("huge line") << pageOk << QStringLiteral(
-            "<Conductor id=\"1\" lib-element=\"line\" lib-item-class=\"static-line\" "
-            "points=\"1e30,nan -1e300,5 \" lineWidth=\"1e30\"><Property_View/></Conductor>");
+            << QStringLiteral(
+                   "<Object id=\"1\" lib-element=\"breaker\" lib-item-class=\"object-ka\">"
+                   "<Property_View origin=\"1e30 nan\" rotation=\"2147483647\" "
+                   "scale=\"2147483647\"/></Object>");
+        QTest::newRow("huge line")
+            << pageOk
+            << QStringLiteral(
+                   "<Conductor id=\"1\" lib-element=\"line\" lib-item-class=\"static-line\" "
+                   "points=\"1e30,nan -1e300,5 \" lineWidth=\"1e30\"><Property_View/></Conductor>");
     }
 
     // No number of the document makes the picture infinite or huge: the page

@@ -35,8 +35,10 @@ private slots:
         QTest::newRow("circle") << QByteArray("<circle cx=\"5\" cy=\"6\" r=\"2\"/>")
                                 << int(Symbol_Primitive_struct::Ellipse) << QRectF(3, 4, 4, 4) << 0;
         QTest::newRow("ellipse") << QByteArray("<ellipse cx=\"5\" cy=\"6\" rx=\"3\" ry=\"1\"/>")
-                                 << int(Symbol_Primitive_struct::Ellipse) << QRectF(2, 5, 6, 2) << 0;
-        QTest::newRow("arc") << QByteArray("<arc cx=\"8\" cy=\"8\" r=\"4\" start=\"90\" span=\"180\"/>")
+                                 << int(Symbol_Primitive_struct::Ellipse) << QRectF(2, 5, 6, 2)
+                                 << 0;
+        QTest::newRow("arc") << QByteArray(
+            "<arc cx=\"8\" cy=\"8\" r=\"4\" start=\"90\" span=\"180\"/>")
                              << int(Symbol_Primitive_struct::Arc) << QRectF(4, 4, 8, 8) << 0;
         QTest::newRow("polyline") << QByteArray("<polyline points=\"0,0 4,4 8,0\"/>")
                                   << int(Symbol_Primitive_struct::Polyline) << QRectF() << 3;
@@ -105,7 +107,8 @@ private slots:
                 for (const QPointF &pt : p->points)
                     QVERIFY2(bounds.contains(pt), qPrintable(e->name));
                 if (!p->rect.isNull())
-                    QVERIFY2(bounds.contains(p->rect.topLeft()) && bounds.contains(p->rect.bottomRight()),
+                    QVERIFY2(bounds.contains(p->rect.topLeft())
+                            && bounds.contains(p->rect.bottomRight()),
                         qPrintable(e->name));
             }
         }

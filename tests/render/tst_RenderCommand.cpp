@@ -73,14 +73,16 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("picture");
         QTest::addColumn<int>("objects"); // groups in an SVG, -1 for a PNG
-        QTest::newRow("output as SVG") << QString() << QStringList() << QStringLiteral("o.svg") << 12;
-        QTest::newRow("output page 4") << QString() << QStringList({QStringLiteral("--page"), QStringLiteral("4")})
-                                       << QStringLiteral("o4.svg") << 26;
+        QTest::newRow("output as SVG")
+            << QString() << QStringList() << QStringLiteral("o.svg") << 12;
+        QTest::newRow("output page 4")
+            << QString() << QStringList({QStringLiteral("--page"), QStringLiteral("4")})
+            << QStringLiteral("o4.svg") << 26;
         QTest::newRow("input as SVG") << examplePath(QStringLiteral("substation-scheme"))
                                       << QStringList() << QStringLiteral("i.svg") << 14;
-        QTest::newRow("output as PNG") << QString()
-                                       << QStringList({QStringLiteral("--width"), QStringLiteral("640")})
-                                       << QStringLiteral("o.png") << -1;
+        QTest::newRow("output as PNG")
+            << QString() << QStringList({QStringLiteral("--width"), QStringLiteral("640")})
+            << QStringLiteral("o.png") << -1;
     }
 
     void writesPictures()
@@ -90,9 +92,10 @@ private slots:
         QFETCH(QString, picture);
         QFETCH(int, objects);
         const QString path = dir.filePath(picture);
-        const Result r = cliRun(QStringList({QStringLiteral("render"),
-                                    input.isEmpty() ? converted : input, QStringLiteral("-o"), path})
-            + options);
+        const Result r
+            = cliRun(QStringList({QStringLiteral("render"), input.isEmpty() ? converted : input,
+                         QStringLiteral("-o"), path})
+                + options);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.err.isEmpty());
         if (objects < 0) {
@@ -114,21 +117,30 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString xsde = QStringLiteral(EXAMPLES_DIR "/substation-scheme.xsde");
         const QString style = QStringLiteral(EXAMPLES_DIR "/Network-XStyle.xml");
-        QTest::newRow("not a scheme") << QStringList({xsde, QStringLiteral("-o"), QStringLiteral("%O.svg")})
-                                      << 1 << QStringLiteral("not a scheme document");
-        QTest::newRow("style file") << QStringList({style, QStringLiteral("-o"), QStringLiteral("%O.svg")})
-                                    << 1 << QStringLiteral("style file");
-        QTest::newRow("no such file") << QStringList({QStringLiteral("/nonexistent/x.xml"), QStringLiteral("-o"), QStringLiteral("%O.svg")})
+        QTest::newRow("not a scheme")
+            << QStringList({xsde, QStringLiteral("-o"), QStringLiteral("%O.svg")}) << 1
+            << QStringLiteral("not a scheme document");
+        QTest::newRow("style file")
+            << QStringList({style, QStringLiteral("-o"), QStringLiteral("%O.svg")}) << 1
+            << QStringLiteral("style file");
+        QTest::newRow("no such file") << QStringList(
+            {QStringLiteral("/nonexistent/x.xml"), QStringLiteral("-o"), QStringLiteral("%O.svg")})
                                       << 1 << QStringLiteral("no such file");
-        QTest::newRow("missing page") << QStringList({QStringLiteral("%C"), QStringLiteral("-o"), QStringLiteral("%O.png"), QStringLiteral("--page"), QStringLiteral("9")})
-                                      << 1 << QStringLiteral("there is no page 9; the scheme has 4 page(s)");
-        QTest::newRow("page zero") << QStringList({QStringLiteral("%C"), QStringLiteral("-o"), QStringLiteral("%O.svg"), QStringLiteral("--page"), QStringLiteral("0")})
+        QTest::newRow("missing page")
+            << QStringList({QStringLiteral("%C"), QStringLiteral("-o"), QStringLiteral("%O.png"),
+                   QStringLiteral("--page"), QStringLiteral("9")})
+            << 1 << QStringLiteral("there is no page 9; the scheme has 4 page(s)");
+        QTest::newRow("page zero") << QStringList({QStringLiteral("%C"), QStringLiteral("-o"),
+            QStringLiteral("%O.svg"), QStringLiteral("--page"), QStringLiteral("0")})
                                    << 64 << QStringLiteral("--page");
-        QTest::newRow("absurd width") << QStringList({QStringLiteral("%C"), QStringLiteral("-o"), QStringLiteral("%O.png"), QStringLiteral("--width"), QStringLiteral("1000000000")})
+        QTest::newRow("absurd width") << QStringList({QStringLiteral("%C"), QStringLiteral("-o"),
+            QStringLiteral("%O.png"), QStringLiteral("--width"), QStringLiteral("1000000000")})
                                       << 64 << QStringLiteral("--width");
-        QTest::newRow("other format") << QStringList({QStringLiteral("%C"), QStringLiteral("-o"), QStringLiteral("%O.gif")})
-                                      << 64 << QStringLiteral(".svg or .png");
-        QTest::newRow("unreadable audit") << QStringList({QStringLiteral("%C"), QStringLiteral("-o"), QStringLiteral("%O.svg"), QStringLiteral("--audit"), xsde})
+        QTest::newRow("other format")
+            << QStringList({QStringLiteral("%C"), QStringLiteral("-o"), QStringLiteral("%O.gif")})
+            << 64 << QStringLiteral(".svg or .png");
+        QTest::newRow("unreadable audit") << QStringList({QStringLiteral("%C"),
+            QStringLiteral("-o"), QStringLiteral("%O.svg"), QStringLiteral("--audit"), xsde})
                                           << 1 << QStringLiteral("substation-scheme.xsde");
     }
 
@@ -170,7 +182,7 @@ private slots:
         const QString marked = dir.filePath(QStringLiteral("marked.svg"));
         QCOMPARE(cliRun({QStringLiteral("render"), input, QStringLiteral("-o"), plain}).code, 0);
         QCOMPARE(cliRun({QStringLiteral("render"), input, QStringLiteral("-o"), marked,
-                             QStringLiteral("--audit"), auditPath})
+                            QStringLiteral("--audit"), auditPath})
                      .code,
             0);
         QFile a(plain);
@@ -189,9 +201,9 @@ private slots:
     {
         const QString previews = dir.filePath(QStringLiteral("preview"));
         const QString output = dir.filePath(QStringLiteral("pv.sivra.xml"));
-        const Result r = cliRun({QStringLiteral("convert"),
-            examplePath(QStringLiteral("substation-scheme")), QStringLiteral("-o"), output,
-            QStringLiteral("--preview"), previews});
+        const Result r
+            = cliRun({QStringLiteral("convert"), examplePath(QStringLiteral("substation-scheme")),
+                QStringLiteral("-o"), output, QStringLiteral("--preview"), previews});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QString page = previews + QStringLiteral("/substation-scheme.xml.preview.html");
         QVERIFY2(r.out.contains(QStringLiteral("Preview: ") + page), qPrintable(r.out));
@@ -223,12 +235,14 @@ private slots:
         QVERIFY2(!attributes.contains(QLatin1String("data-errors")), qPrintable(attributes));
         QVERIFY(attributes.contains(QLatin1String("data-pictures=\"8\"")));
         // 61 objects on the output side, those plus the two lost on the input.
-        QVERIFY2(attributes.contains(QLatin1String("data-objects=\"124\"")), qPrintable(attributes));
+        QVERIFY2(
+            attributes.contains(QLatin1String("data-objects=\"124\"")), qPrintable(attributes));
 
         const QString shot = dir.filePath(QStringLiteral("shot.png"));
         const Result screenshot = run(QString::fromLatin1(chromium),
-            common + QStringList({QStringLiteral("--window-size=1400,1000"),
-                QStringLiteral("--screenshot=") + shot, url}));
+            common
+                + QStringList({QStringLiteral("--window-size=1400,1000"),
+                    QStringLiteral("--screenshot=") + shot, url}));
         QCOMPARE(screenshot.code, 0);
         const QImage image(shot);
         QVERIFY(!image.isNull());
