@@ -98,6 +98,7 @@ bench: build
 	$(BUILD_DIR)/bench/bench_addlinks
 	$(BUILD_DIR)/bench/bench_topology
 	$(BUILD_DIR)/bench/bench_hostile
+	$(BUILD_DIR)/bench/bench_render
 
 fuzz:
 	fuzz/run.sh

@@ -10,6 +10,7 @@
 #include "CRunInputs.h"
 
 #include "CConversionAudit.h"
+#include "CPreviewPage.h"
 
 #include "CConvertDiagnostika.h"
 #include "CConvertUtils.h"
@@ -33,6 +34,10 @@ void print(FILE *stream, const QString &text)
 {
     CConsole::printLine(stream, text);
 }
+
+// --preview DIR of this run: the side-by-side page is written there after a
+// successful conversion of a scheme.
+QString previewDirectory;
 
 } // namespace
 
@@ -152,6 +157,10 @@ int CConvertCommand::run(const QStringList &arguments)
     parser.addOptions({CCommandOptions::libraryAddOption(), CCommandOptions::kindOption()});
     parser.addOption(auditOption);
     parser.addOption(failOnLossOption);
+    const QCommandLineOption previewOption(QStringLiteral("preview"),
+        tr("Also write DIR/INPUT.preview.html: the input and output pictures side by side."),
+        QStringLiteral("DIR"));
+    parser.addOption(previewOption);
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -181,6 +190,7 @@ int CConvertCommand::run(const QStringList &arguments)
         return UsageError;
     options.auditPath = parser.value(auditOption);
     options.failOnLoss = parser.isSet(failOnLossOption);
+    previewDirectory = parser.value(previewOption);
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
             tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
@@ -275,6 +285,13 @@ int CConvertCommand::convert(const Options &options)
         return ConversionFailed;
     printSummary(converter, input, output);
     print(summary, tr("Catalogue: %1").arg(catalogue));
+    if (!previewDirectory.isEmpty() && converter.mode == 1) {
+        QString page;
+        QString error;
+        if (!CPreviewPage::write(previewDirectory, input, output, converter.audit, &page, &error))
+            return fail(QStringLiteral("--preview"), error, ConversionFailed);
+        print(stdout, tr("Preview: %1").arg(page));
+    }
     const QString warning = options.kind != CSchModusConverter::InputKind::Auto
         ? QString()
         : CModusSurvey::kindMismatch(input, converter.mode == 2);

@@ -1,8 +1,9 @@
 #include "CBatchCommand.h"
-#include "CConsole.h"
 #include "CCatalogueCommand.h"
+#include "CConsole.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
+#include "CRenderCommand.h"
 #include "CSurveyCommand.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ const char usage[]
       "       modus2sivra survey INPUT... [--xsde-dir DIR] [--library FILE] [--library-add FILE]\n"
       "                          [--kind scheme|style|auto] [-j N] [--json] [--report FILE]\n"
       "       modus2sivra catalogue show | check FILE | init INPUT... -o FILE [--force]\n"
+      "       modus2sivra render INPUT -o OUT.svg|OUT.png [--page N] [--width PX] [--audit FILE]\n"
       "       modus2sivra --help | --version\n"
       "\n"
       "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
@@ -78,6 +80,8 @@ int main(int argc, char *argv[])
     // A fixed hash seed keeps the attribute order of the written documents
     // the same from run to run, so re-converting a file gives the same bytes.
     qSetGlobalQHashSeed(0);
+    if (argc > 1 && qstrcmp(argv[1], "render") == 0)
+        return CRenderCommand::main(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("modus2sivra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MODUS2SIVRA_VERSION));

@@ -8,6 +8,8 @@
 #include <QDomElement>
 #include <QFile>
 #include <QSet>
+#include <QStringList>
+#include <QtMath>
 
 namespace {
 
@@ -33,6 +35,83 @@ int intAttribute(const QDomElement &element, const QString &name, QString *probl
                   .arg(name, where);
     }
     return value;
+}
+
+// A number of a symbol primitive; a symbol is decoration, so a bad number
+// reads as 0 instead of refusing the catalogue.
+double symbolNumber(const QDomElement &element, const char *name, double fallback = 0.0)
+{
+    bool ok = false;
+    const double value = element.attribute(QLatin1String(name)).toDouble(&ok);
+    return ok && qIsFinite(value) ? value : fallback;
+}
+
+// "x,y x,y ..." in library units.
+QVector<QPointF> symbolPoints(const QString &text)
+{
+    QVector<QPointF> points;
+    const QStringList pairs = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &pair : pairs) {
+        const QStringList xy = pair.split(QLatin1Char(','));
+        if (xy.size() == 2)
+            points.append(QPointF(xy.at(0).toDouble(), xy.at(1).toDouble()));
+    }
+    return points;
+}
+
+// One child of "Symbol"; null for a tag that is not a primitive.
+Symbol_Primitive_struct *readSymbolPrimitive(const QDomElement &e)
+{
+    auto *p = new Symbol_Primitive_struct;
+    const QString tag = e.tagName();
+    p->strokeWidth = symbolNumber(e, "width", 1.0);
+    p->filled = e.attribute(QStringLiteral("fill")) == QLatin1String("1");
+    if (tag == QLatin1String("line")) {
+        p->kind = Symbol_Primitive_struct::Line;
+        p->points = {QPointF(symbolNumber(e, "x1"), symbolNumber(e, "y1")),
+            QPointF(symbolNumber(e, "x2"), symbolNumber(e, "y2"))};
+    } else if (tag == QLatin1String("rect")) {
+        p->kind = Symbol_Primitive_struct::Rect;
+        p->rect = QRectF(
+            symbolNumber(e, "x"), symbolNumber(e, "y"), symbolNumber(e, "w"), symbolNumber(e, "h"));
+    } else if (tag == QLatin1String("circle") || tag == QLatin1String("ellipse")) {
+        p->kind = Symbol_Primitive_struct::Ellipse;
+        const double r = symbolNumber(e, "r");
+        const double rx = symbolNumber(e, "rx", r);
+        const double ry = symbolNumber(e, "ry", r);
+        p->rect = QRectF(symbolNumber(e, "cx") - rx, symbolNumber(e, "cy") - ry, 2 * rx, 2 * ry);
+    } else if (tag == QLatin1String("arc")) {
+        p->kind = Symbol_Primitive_struct::Arc;
+        const double r = symbolNumber(e, "r");
+        const double rx = symbolNumber(e, "rx", r);
+        const double ry = symbolNumber(e, "ry", r);
+        p->rect = QRectF(symbolNumber(e, "cx") - rx, symbolNumber(e, "cy") - ry, 2 * rx, 2 * ry);
+        p->startAngle = int(symbolNumber(e, "start"));
+        p->spanAngle = int(symbolNumber(e, "span"));
+    } else if (tag == QLatin1String("polyline") || tag == QLatin1String("polygon")) {
+        p->kind = tag == QLatin1String("polyline") ? Symbol_Primitive_struct::Polyline
+                                                   : Symbol_Primitive_struct::Polygon;
+        p->points = symbolPoints(e.attribute(QStringLiteral("points")));
+    } else if (tag == QLatin1String("text")) {
+        p->kind = Symbol_Primitive_struct::Text;
+        p->rect = QRectF(symbolNumber(e, "x"), symbolNumber(e, "y"), 0, 0);
+        p->fontSize = symbolNumber(e, "size", 8.0);
+        p->text = e.text();
+    } else {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
+// The optional "Symbol" child of a catalogue element.
+void readSymbol(const QDomElement &elementNode, CSchLibraryElement *element)
+{
+    const QDomElement symbol = elementNode.firstChildElement(QStringLiteral("Symbol"));
+    for (QDomElement e = symbol.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (Symbol_Primitive_struct *primitive = readSymbolPrimitive(e))
+            element->symbol.append(primitive);
+    }
 }
 
 } // namespace
@@ -193,6 +272,7 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
             terminal->y = intAttribute(t, QStringLiteral("y"), &problem);
         }
         element->terminalCount = element->terminals.size();
+        readSymbol(child, element);
         if (element->name.isEmpty()) {
             *reason
                 = QCoreApplication::translate("CSchLibrary", "the element at line %1 has no name")

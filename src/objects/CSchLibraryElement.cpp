@@ -10,4 +10,6 @@ void CSchLibraryElement::clear()
     qDeleteAll(terminals);
     terminals.clear();
     terminalCount = 0;
+    qDeleteAll(symbol);
+    symbol.clear();
 }

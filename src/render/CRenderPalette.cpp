@@ -1,0 +1,126 @@
+#include "CRenderPalette.h"
+
+#include "CSvgColorPaintingProperties.h"
+
+namespace {
+
+void readNamedValues(const QDomElement &section, const QString &tag, QHash<QString, QString> *into)
+{
+    for (QDomElement e = section.firstChildElement(tag); !e.isNull();
+         e = e.nextSiblingElement(tag)) {
+        const QString name = e.attribute(QStringLiteral("name"));
+        if (!name.isEmpty() && !into->contains(name))
+            into->insert(name, e.attribute(QStringLiteral("value")));
+    }
+}
+
+QString inherited(const QString &own, const QString &parents)
+{
+    return own.isEmpty() || own.startsWith(QLatin1Char('#')) ? parents : own;
+}
+
+} // namespace
+
+void CRenderPalette::clear()
+{
+    resolved.clear();
+    namedColors.clear();
+    lineStyles.clear();
+}
+
+void CRenderPalette::read(const QDomElement &root)
+{
+    clear();
+    readNamedValues(root.firstChildElement(QStringLiteral("ColorStyle")), QStringLiteral("Color"),
+        &namedColors);
+    readNamedValues(root.firstChildElement(QStringLiteral("VoltageClass")),
+        QStringLiteral("Voltage"), &namedColors);
+
+    const QDomElement table = root.firstChildElement(QStringLiteral("TableLineStyles"));
+    QHash<QString, QString> parents;
+    for (QDomElement e = table.firstChildElement(QStringLiteral("LineStyle")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("LineStyle"))) {
+        const QString name = e.attribute(QStringLiteral("name"));
+        if (name.isEmpty() || lineStyles.contains(name))
+            continue;
+        Render_Line_Style_struct style;
+        style.color = e.attribute(QStringLiteral("color"));
+        style.width = e.attribute(QStringLiteral("width"));
+        style.style = e.attribute(QStringLiteral("style"));
+        lineStyles.insert(name, style);
+        parents.insert(name, e.attribute(QStringLiteral("parentName")));
+    }
+    // A derived style takes from its parent what it leaves empty or marks "#".
+    for (auto it = lineStyles.begin(); it != lineStyles.end(); ++it) {
+        const auto parent = lineStyles.constFind(parents.value(it.key()));
+        if (parent == lineStyles.constEnd() || parent.key() == it.key())
+            continue;
+        it->color = inherited(it->color, parent->color);
+        it->width = inherited(it->width, parent->width);
+        it->style = inherited(it->style, parent->style);
+    }
+}
+
+QColor CRenderPalette::directColor(const QString &text) const
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QLatin1String("none") || t == QLatin1String("transparent"))
+        return QColor();
+    bool failed = false;
+    const QColor c = CSvgColorPaintingProperties::GetColorFromString(t, &failed);
+    return failed ? QColor() : c;
+}
+
+QColor CRenderPalette::color(const QString &text) const
+{
+    if (text.isEmpty())
+        return QColor();
+    const auto known = resolved.constFind(text);
+    if (known != resolved.constEnd())
+        return *known;
+    const QColor c = resolve(text);
+    resolved.insert(text, c);
+    return c;
+}
+
+QColor CRenderPalette::resolve(const QString &text) const
+{
+    QString t = text.trimmed();
+    // A name may lead to another name once or twice; four steps end any loop.
+    for (int step = 0; step < 4 && !t.isEmpty(); ++step) {
+        const QColor c = directColor(t);
+        if (c.isValid())
+            return c;
+        const QString name = t.startsWith(QLatin1Char('#')) ? t.mid(1) : t;
+        const auto it = namedColors.constFind(name);
+        if (it == namedColors.constEnd())
+            return QColor();
+        t = it->trimmed();
+    }
+    return QColor();
+}
+
+QColor CRenderPalette::color(const QString &text, const QColor &fallback) const
+{
+    const QColor c = color(text);
+    return c.isValid() ? c : fallback;
+}
+
+const Render_Line_Style_struct *CRenderPalette::lineStyle(const QString &name) const
+{
+    const auto it = lineStyles.constFind(name);
+    return it == lineStyles.constEnd() ? nullptr : &it.value();
+}
+
+QVector<double> CRenderPalette::dashPattern(const QString &style)
+{
+    if (style == QLatin1String("DashLine"))
+        return {4, 2};
+    if (style == QLatin1String("DotLine"))
+        return {1, 2};
+    if (style == QLatin1String("DashDotLine"))
+        return {4, 2, 1, 2};
+    if (style == QLatin1String("DashDotDotLine"))
+        return {4, 2, 1, 2, 1, 2};
+    return {};
+}

@@ -1,0 +1,51 @@
+#ifndef CRENDERPALETTE_H
+#define CRENDERPALETTE_H
+
+#include <QColor>
+#include <QDomElement>
+#include <QHash>
+#include <QString>
+#include <QVector>
+
+// A named line style of a scheme document with its inherited values resolved.
+struct Render_Line_Style_struct
+{
+    QString color;
+    QString width;
+    QString style;
+};
+
+// The colours and line styles a scheme document defines: its colour styles,
+// voltage classes and line-style table, so that the picture shows a
+// "10kV" or a "#Own" in the colour the document gives it.
+class CRenderPalette
+{
+public:
+    // Reads "ColorStyle", "VoltageClass" and "TableLineStyles" of a scheme
+    // document's root element.
+    void read(const QDomElement &root);
+    void clear();
+
+    // A colour text of the document as a colour: "rgb(r,g,b)", "#rrggbb", an
+    // SVG name, a colour-style or voltage-class name (also "#name"). Empty,
+    // "none", "transparent" and what cannot be resolved give an invalid colour.
+    QColor color(const QString &text) const;
+    // The same, with `fallback` when the text gives no colour.
+    QColor color(const QString &text, const QColor &fallback) const;
+    // The named style with one level of inheritance resolved; null when the
+    // table has no such name.
+    const Render_Line_Style_struct *lineStyle(const QString &name) const;
+    // Dash pattern of a style name ("DashLine", "DotLine", ...), in units of
+    // the line width; empty for a solid line.
+    static QVector<double> dashPattern(const QString &style);
+
+private:
+    QColor directColor(const QString &text) const;
+    QColor resolve(const QString &text) const;
+
+    QHash<QString, QString> namedColors; // colour styles, then voltage classes
+    mutable QHash<QString, QColor> resolved; // a document uses few colours, many times
+    QHash<QString, Render_Line_Style_struct> lineStyles;
+};
+
+#endif // CRENDERPALETTE_H

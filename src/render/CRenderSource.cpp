@@ -1,0 +1,118 @@
+#include "CRenderSource.h"
+
+#include "CModusDomReader.h"
+#include "CRenderScene.h"
+#include "CRenderSceneBuilderModus.h"
+#include "CRenderSceneBuilderSivra.h"
+#include "CSchLibrary.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
+#include <QXmlStreamReader>
+
+CRenderSource::CRenderSource() = default;
+
+CRenderSource::~CRenderSource()
+{
+    delete output;
+    delete input;
+    if (library) {
+        library->clear();
+        delete library;
+    }
+}
+
+QString CRenderSource::documentElementName(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.name().toString();
+    }
+    return QString();
+}
+
+bool CRenderSource::open(
+    const QString &path, const QString &libraryPath, const CConversionAudit *audit, QString *error)
+{
+    const QString rootName = documentElementName(path);
+    if (rootName == QLatin1String("SDEDocument")) {
+        input = new CRenderSceneBuilderModus;
+        input->setAudit(audit);
+        if (!input->read(path, libraryPath, error))
+            return false;
+        documentKind = Input;
+        return true;
+    }
+    if (rootName != QLatin1String("Sivra_Document")) {
+        if (error) {
+            *error = !QFile::exists(path)
+                ? QCoreApplication::translate("CRenderSource", "no such file")
+                : rootName.isEmpty()
+                ? QCoreApplication::translate("CRenderSource", "not an XML document")
+                : QCoreApplication::translate("CRenderSource",
+                    "the document element is \"%1\", not a scheme document "
+                    "(\"Sivra_Document\" or \"SDEDocument\")")
+                      .arg(rootName);
+        }
+        return false;
+    }
+    library = new CSchLibrary;
+    if (!libraryPath.isEmpty() && !library->load(libraryPath, error))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // One pass that builds the tree and refuses what would crash or mislead
+    // it (deep nesting, entity bombs), as for the converter's input.
+    CModusDomReader reader;
+    reader.setMaximumDepth(5000);
+    QDomDocument document;
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    if (!reader.read(&file, &document, &parseError, &line, &column)) {
+        if (error) {
+            *error = QCoreApplication::translate("CRenderSource", "%1 at line %2, column %3")
+                         .arg(parseError)
+                         .arg(line)
+                         .arg(column);
+        }
+        return false;
+    }
+    output = new CRenderSceneBuilderSivra(library);
+    if (!output->setDocument(document, error))
+        return false;
+    documentKind = Output;
+    return true;
+}
+
+int CRenderSource::pageCount() const
+{
+    return output ? output->pageCount() : input ? input->pageCount() : 0;
+}
+
+bool CRenderSource::build(int page, CRenderScene *scene, QString *error)
+{
+    if (output)
+        return output->build(page, scene, error);
+    if (input) {
+        if (page < 0 || page >= input->pageCount()) {
+            if (error) {
+                *error = QCoreApplication::translate("CRenderSource",
+                    "there is no page %1; the scheme has %n page(s)", nullptr, pageCount())
+                             .arg(page + 1);
+            }
+            return false;
+        }
+        return input->build(page, scene, error);
+    }
+    return false;
+}
