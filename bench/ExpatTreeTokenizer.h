@@ -90,8 +90,8 @@ private:
         QVarLengthArray<CXmlAttributeView, 32> views;
         for (int piece = 1; piece + 1 < bounds.size(); piece += 2)
             views.append({view(piece), view(piece + 1)});
-        // Expat's position of an element is where its start tag begins (the
-        // column in bytes), QXmlStreamReader's where it ends.
+        // Expat's position of an element is where its start tag begins,
+        // QXmlStreamReader's (and QDom's) where it ends.
         self->sink->startElement(view(0), views.constData(), views.size(),
             int(XML_GetCurrentLineNumber(self->parser)),
             int(XML_GetCurrentColumnNumber(self->parser)));
