@@ -65,10 +65,13 @@ CXmlNode CXmlDocument::createTextNode(QStringView text)
 
 void CXmlDocument::appendAttribute(const CXmlElement &element, QStringView name, QStringView value)
 {
-    if (element.doc != this || !element.isElement())
-        return;
-    const int record = addAttributeRecord(internName(name), value);
-    Node &node = nodes[size_t(element.index)];
+    if (element.doc == this && element.isElement())
+        linkAttribute(element.index, addAttributeRecord(internName(name), value));
+}
+
+void CXmlDocument::linkAttribute(int element, int record)
+{
+    Node &node = nodes[size_t(element)];
     if (node.lastAttribute == None)
         node.firstAttribute = record;
     else
@@ -192,11 +195,10 @@ void CXmlDocument::setAttribute(int element, const QString &name, const QString 
 {
     const int id = internName(name);
     const int record = findAttribute(element, id);
-    if (record == None) {
-        appendAttribute(CXmlElement(this, element), name, value);
-        return;
-    }
-    storeValue(attributes[size_t(record)], value);
+    if (record == None)
+        linkAttribute(element, addAttributeRecord(id, value));
+    else
+        storeValue(attributes[size_t(record)], value);
 }
 
 void CXmlDocument::detach(int index)

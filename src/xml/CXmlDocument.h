@@ -97,6 +97,7 @@ private:
     }
     int addNode(qint32 name, int line, int column);
     int addAttributeRecord(qint32 name, QStringView value);
+    void linkAttribute(int element, int record);
     void storeValue(Attribute &attribute, QStringView value);
     QStringView valueOf(const Attribute &attribute) const;
     int findAttribute(int element, int name) const;
