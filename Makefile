@@ -10,7 +10,11 @@ BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
-PACKAGES   := cmake make g++ pkg-config qtbase5-dev libbenchmark-dev
+# libpugixml-dev and libexpat1-dev serve the benchmarks only (bench_dom's lean
+# floor and tokenizer comparison); the library does not link them.
+# fonts-dejavu-core gives the pictures of `render` and the previews their text.
+PACKAGES   := cmake make g++ pkg-config qtbase5-dev libbenchmark-dev libpugixml-dev libexpat1-dev \
+              fonts-dejavu-core
 # For the tests only: the batch report is loaded in a headless browser
 # (tests/tools/tst_report_browser, see docs/batch.md).
 TEST_PACKAGES := chromium
@@ -86,13 +90,17 @@ host-check: build
 	    $(BUILD_DIR)/host-pkgconfig/host examples/substation-scheme.xml $(BUILD_DIR)/host-pkgconfig/out.xml
 	test -f $(STAGE)/share/modus2sivra/SchemeElementLibrary.xml
 
-# The DOM floor against the conversion (Google Benchmark table), the batch
-# throughput for 1 and 4 workers, then the smaller programs.
-BENCH_FILTER ?= BM_(Convert|QtDomFloor|FastDomFloor)/(10000|100000|0)/
+# The DOM floor against the conversion (Google Benchmark table), the lean
+# trees against their floor, the batch throughput for 1 and 4 workers, then
+# the smaller programs.
+BENCH_FILTER ?= BM_(Convert|QtDomFloor|FastDomFloor|LeanFloor)/(10000|100000|0)/
 BENCH_JOBS   ?= 1,4
+# The lean trees: the pugixml floor, two tokenizers, output tree and writer.
+LEAN_FILTER  ?= BM_(LeanFloor|Tokenize.*|Output.*)/
 
 bench: build
 	$(BUILD_DIR)/bench/bench_dom --benchmark_filter='$(BENCH_FILTER)'
+	$(BUILD_DIR)/bench/bench_dom --benchmark_filter='$(LEAN_FILTER)'
 	$(BUILD_DIR)/bench/bench_batch --jobs $(BENCH_JOBS)
 	$(BUILD_DIR)/bench/bench_convert
 	$(BUILD_DIR)/bench/bench_addlinks

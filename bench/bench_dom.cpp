@@ -6,6 +6,14 @@
 //                of a document as large as the output: what any conversion
 //                through Qt's DOM costs at least;
 //   FastDomFloor the same with CModusDomReader and CDomTextWriter;
+//   LeanFloor    pugixml parsing and saving the input: the floor of any
+//                conversion through a lean tree;
+// and, on 10,000, 100,000 and 191,996 objects, the lean trees of src/xml:
+//   TokenizeQtStream / TokenizeExpat  the input read into a lean input
+//                tree by QXmlStreamReader and by expat (tree_MiB: the tree);
+//   OutputLean / OutputQtDom  a tree of the output's shape built and
+//                written, as a lean tree with CXmlWriter and as a
+//                QDomDocument with CDomTextWriter;
 // each with the peak memory it adds (peak_MiB, measured in a child process
 // that does the work once), the time per object (items_per_second) and,
 // for these three, the time of one run in a child whose heap starts out
@@ -15,7 +23,8 @@
 //
 // Built with Google Benchmark: find_package(benchmark), link
 // benchmark::benchmark and define MODUS2SIVRA_GOOGLE_BENCHMARK; without it
-// the program only says so.
+// the program only says so. The lean-tree figures need pugixml and expat as
+// well (MODUS2SIVRA_LEAN_TREES); without them they are left out.
 #ifdef MODUS2SIVRA_GOOGLE_BENCHMARK
 
 #include "BenchMemory.h"
@@ -24,6 +33,18 @@
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
 #include "SyntheticSchemeWriter.h"
+
+#ifdef MODUS2SIVRA_LEAN_TREES
+#include "CXmlDocument.h"
+#include "CXmlStreamTokenizer.h"
+#include "CXmlTreeBuilder.h"
+#include "CXmlWriter.h"
+#include "ExpatTreeTokenizer.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#endif
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -296,6 +317,172 @@ BENCHMARK(BM_ReaderRead)->Apply(sizes);
 BENCHMARK(BM_StreamPass)->Apply(sizes);
 BENCHMARK(BM_QtSave)->Apply(sizes);
 BENCHMARK(BM_WriterWrite)->Apply(sizes);
+
+#ifdef MODUS2SIVRA_LEAN_TREES
+
+// ------------------------------------------------------------ lean trees
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+struct StringWriter : pugi::xml_writer
+{
+    void write(const void *data, size_t size) override
+    {
+        text.append(static_cast<const char *>(data), size);
+    }
+    std::string text;
+};
+
+// The lean floor: pugixml parses the input and saves it again.
+void leanFloorOnce(const Scheme &s)
+{
+    pugi::xml_document document;
+    if (!document.load_file(qPrintable(s.input)))
+        qFatal("pugixml cannot parse %s", qPrintable(s.input));
+    StringWriter writer;
+    document.save(writer, "    ");
+    benchmark::DoNotOptimize(writer.text.size());
+}
+
+void BM_LeanFloor(benchmark::State &state)
+{
+    const Scheme &s = scheme(int(state.range(0)));
+    for (auto _ : state)
+        leanFloorOnce(s);
+    report(state, s, peakMiB([&s]() { leanFloorOnce(s); }),
+        freshSeconds([&s]() { leanFloorOnce(s); }));
+}
+
+// The input file read into a lean input tree by a tokenizer; returns the
+// bytes the tree holds.
+template<typename Tokenizer> qint64 leanInputOnce(const Scheme &s)
+{
+    const QByteArray bytes = fileBytes(s.input);
+    CXmlDocument document;
+    CXmlTreeBuilder builder(&document);
+    Tokenizer tokenizer;
+    if (!tokenizer.read(bytes, &builder))
+        qFatal("cannot tokenize %s", qPrintable(s.input));
+    benchmark::DoNotOptimize(document.nodeCount());
+    return document.memoryBytes();
+}
+
+template<typename Tokenizer> void tokenizerBenchmark(benchmark::State &state)
+{
+    const Scheme &s = scheme(int(state.range(0)));
+    for (auto _ : state)
+        leanInputOnce<Tokenizer>(s);
+    const qint64 treeBytes = leanInputOnce<Tokenizer>(s);
+    report(state, s, peakMiB([&s]() { leanInputOnce<Tokenizer>(s); }),
+        freshSeconds([&s]() { leanInputOnce<Tokenizer>(s); }));
+    state.counters["tree_MiB"] = treeBytes / 1048576.0;
+}
+
+void BM_TokenizeQtStream(benchmark::State &state)
+{
+    tokenizerBenchmark<CXmlStreamTokenizer>(state);
+}
+
+void BM_TokenizeExpat(benchmark::State &state)
+{
+    tokenizerBenchmark<ExpatTreeTokenizer>(state);
+}
+
+// A tree of the output's shape, built through the calls the serializers
+// make (the same source for QDom and the lean tree): per object an element
+// with 16 attributes, a third of them numbers, and a child with three.
+template<typename Document> void buildOutputShaped(Document &document, int objects)
+{
+    auto root = document.createElement(QStringLiteral("Sivra_Document"));
+    root.setAttribute(QStringLiteral("version"), QStringLiteral("36"));
+    document.appendChild(root);
+    auto page = document.createElement(QStringLiteral("Page"));
+    root.appendChild(page);
+    for (int i = 0; i < objects; ++i) {
+        auto object = document.createElement(QStringLiteral("Object"));
+        object.setAttribute(QStringLiteral("id"), QStringLiteral("{%1}").arg(i));
+        object.setAttribute(QStringLiteral("class"), QStringLiteral("Breaker"));
+        object.setAttribute(QStringLiteral("x"), QString::number(i % 4000 * 1.5));
+        object.setAttribute(QStringLiteral("y"), QString::number(i % 3000 * 0.5));
+        object.setAttribute(QStringLiteral("width"), 20);
+        object.setAttribute(QStringLiteral("height"), 10);
+        object.setAttribute(QStringLiteral("angle"), i % 4 * 90);
+        object.setAttribute(QStringLiteral("layer"), QStringLiteral("Switching"));
+        object.setAttribute(QStringLiteral("Name"), QStringLiteral("Выключатель %1").arg(i));
+        object.setAttribute(QStringLiteral("style"), QStringLiteral("Breaker_On_"));
+        object.setAttribute(QStringLiteral("color"), QStringLiteral("rgb(0,0,200)"));
+        object.setAttribute(QStringLiteral("lineWidth"), 1);
+        object.setAttribute(QStringLiteral("detailLevel"), 0);
+        object.setAttribute(QStringLiteral("visible"), QStringLiteral("1"));
+        object.setAttribute(QStringLiteral("terminals"), QStringLiteral("%1 %2").arg(i).arg(i + 1));
+        object.setAttribute(QStringLiteral("modusTag"), i + 1);
+        auto caption = document.createElement(QStringLiteral("Caption"));
+        caption.setAttribute(QStringLiteral("text"), QStringLiteral("Q%1").arg(i));
+        caption.setAttribute(QStringLiteral("fontFace"), QStringLiteral("Arial"));
+        caption.setAttribute(QStringLiteral("fontSize"), 10);
+        object.appendChild(caption);
+        page.appendChild(object);
+    }
+}
+
+void leanOutputOnce(int objects)
+{
+    CXmlDocument document;
+    buildOutputShaped(document, objects);
+    QByteArray bytes;
+    CXmlWriter().write(document.documentNode(), "UTF-8", &bytes);
+    benchmark::DoNotOptimize(bytes.size());
+}
+
+void domOutputOnce(int objects)
+{
+    QDomDocument document;
+    buildOutputShaped(document, objects);
+    QByteArray bytes;
+    CDomTextWriter().write(document, "UTF-8", &bytes);
+    benchmark::DoNotOptimize(bytes.size());
+}
+
+void outputBenchmark(benchmark::State &state, void (*once)(int))
+{
+    const int objects = int(state.range(0));
+    for (auto _ : state)
+        once(objects);
+    state.SetItemsProcessed(int64_t(state.iterations()) * objects);
+    state.counters["objects"] = objects;
+    state.counters["peak_MiB"] = peakMiB([&]() { once(objects); });
+    state.counters["fresh_s"] = freshSeconds([&]() { once(objects); });
+}
+
+void BM_OutputLean(benchmark::State &state)
+{
+    outputBenchmark(state, leanOutputOnce);
+}
+
+void BM_OutputQtDom(benchmark::State &state)
+{
+    outputBenchmark(state, domOutputOnce);
+}
+
+void leanSizes(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.2)->MinTime(1.0);
+    b->Arg(10000)->Arg(100000)->Arg(191996);
+}
+
+BENCHMARK(BM_LeanFloor)->Apply(leanSizes);
+BENCHMARK(BM_TokenizeQtStream)->Apply(leanSizes);
+BENCHMARK(BM_TokenizeExpat)->Apply(leanSizes);
+BENCHMARK(BM_OutputLean)->Apply(leanSizes);
+BENCHMARK(BM_OutputQtDom)->Apply(leanSizes);
+
+#endif // MODUS2SIVRA_LEAN_TREES
 
 } // namespace
 

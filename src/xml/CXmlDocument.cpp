@@ -1,0 +1,466 @@
+#include "CXmlDocument.h"
+
+#include <QHash>
+
+#include <cstring>
+
+namespace {
+
+const int firstNameSlots = 256;
+
+} // namespace
+
+CXmlDocument::CXmlDocument()
+{
+    clear();
+}
+
+CXmlDocument::~CXmlDocument() = default;
+
+void CXmlDocument::clear()
+{
+    nodes.clear();
+    attributes.clear();
+    pool.clear();
+    names.clear();
+    nameSlots.assign(firstNameSlots, None);
+    nodes.push_back(Node {DocumentName});
+}
+
+bool CXmlDocument::isNull() const
+{
+    return documentElement().isNull();
+}
+
+void CXmlDocument::reserve(int nodeTotal, int attributeTotal, qint64 characters)
+{
+    nodes.reserve(size_t(qMax(1, nodeTotal)));
+    attributes.reserve(size_t(qMax(0, attributeTotal)));
+    pool.reserve(size_t(qMax<qint64>(0, characters)));
+}
+
+CXmlElement CXmlDocument::documentElement() const
+{
+    return CXmlNode(const_cast<CXmlDocument *>(this), 0).firstChildElement();
+}
+
+CXmlNode CXmlDocument::firstChild() const
+{
+    return CXmlNode(const_cast<CXmlDocument *>(this), 0).firstChild();
+}
+
+CXmlElement CXmlDocument::createElement(QStringView tagName, int line, int column)
+{
+    return CXmlElement(this, addNode(internName(tagName), line, column));
+}
+
+CXmlNode CXmlDocument::createTextNode(QStringView text)
+{
+    const int node = addNode(TextName, -1, -1);
+    const int record = addAttributeRecord(TextName, text);
+    nodes[size_t(node)].firstAttribute = record;
+    nodes[size_t(node)].lastAttribute = record;
+    return CXmlNode(this, node);
+}
+
+void CXmlDocument::appendAttribute(const CXmlElement &element, QStringView name, QStringView value)
+{
+    if (element.doc == this && element.isElement())
+        linkAttribute(element.index, addAttributeRecord(internName(name), value));
+}
+
+void CXmlDocument::linkAttribute(int element, int record)
+{
+    Node &node = nodes[size_t(element)];
+    if (node.lastAttribute == None)
+        node.firstAttribute = record;
+    else
+        attributes[size_t(node.lastAttribute)].next = record;
+    node.lastAttribute = record;
+}
+
+qint64 CXmlDocument::memoryBytes() const
+{
+    qint64 bytes = qint64(nodes.capacity() * sizeof(Node))
+        + qint64(attributes.capacity() * sizeof(Attribute))
+        + qint64(pool.capacity() * sizeof(QChar)) + qint64(nameSlots.capacity() * sizeof(qint32));
+    for (const QString &name : names)
+        bytes += qint64(sizeof(QString)) + name.capacity() * 2 + 24;
+    return bytes;
+}
+
+// ------------------------------------------------------------------ names
+
+int CXmlDocument::findName(QStringView name) const
+{
+    const size_t mask = nameSlots.size() - 1;
+    for (size_t slot = qHash(name) & mask;; slot = (slot + 1) & mask) {
+        const qint32 id = nameSlots[slot];
+        if (id == None)
+            return None;
+        if (QStringView(names.at(id)) == name)
+            return id;
+    }
+}
+
+int CXmlDocument::internName(QStringView name)
+{
+    const int found = findName(name);
+    if (found != None)
+        return found;
+    if (size_t(names.size() + 1) * 2 > nameSlots.size())
+        growNameSlots();
+    const int id = names.size();
+    names.append(name.toString());
+    const size_t mask = nameSlots.size() - 1;
+    size_t slot = qHash(name) & mask;
+    while (nameSlots[slot] != None)
+        slot = (slot + 1) & mask;
+    nameSlots[slot] = id;
+    return id;
+}
+
+void CXmlDocument::growNameSlots()
+{
+    nameSlots.assign(nameSlots.size() * 2, None);
+    const size_t mask = nameSlots.size() - 1;
+    for (int id = 0; id < names.size(); ++id) {
+        size_t slot = qHash(QStringView(names.at(id))) & mask;
+        while (nameSlots[slot] != None)
+            slot = (slot + 1) & mask;
+        nameSlots[slot] = id;
+    }
+}
+
+// ------------------------------------------------------------- structure
+
+int CXmlDocument::addNode(qint32 name, int line, int column)
+{
+    Node node {name};
+    node.line = line;
+    node.column = column;
+    nodes.push_back(node);
+    return int(nodes.size() - 1);
+}
+
+int CXmlDocument::addAttributeRecord(qint32 name, QStringView value)
+{
+    Attribute attribute {name};
+    storeValue(attribute, value);
+    attributes.push_back(attribute);
+    return int(attributes.size() - 1);
+}
+
+// A value that fits where the old one stood overwrites it; a longer one
+// goes to the end of the pool.
+void CXmlDocument::storeValue(Attribute &attribute, QStringView value)
+{
+    const qint32 length = qint32(value.size());
+    if (attribute.name != TextName && length <= attribute.length && attribute.length > 0) {
+        std::memcpy(pool.data() + attribute.offset, value.data(), size_t(length) * sizeof(QChar));
+        attribute.length = length;
+        return;
+    }
+    attribute.offset = quint32(pool.size());
+    attribute.length = length;
+    pool.insert(pool.end(), value.data(), value.data() + length);
+}
+
+QStringView CXmlDocument::valueOf(const Attribute &attribute) const
+{
+    return QStringView(pool.data() + attribute.offset, attribute.length);
+}
+
+int CXmlDocument::findAttribute(int element, int name) const
+{
+    if (name == None)
+        return None;
+    for (qint32 record = nodes[size_t(element)].firstAttribute; record != None;
+         record = attributes[size_t(record)].next) {
+        if (attributes[size_t(record)].name == name)
+            return record;
+    }
+    return None;
+}
+
+int CXmlDocument::attributeAt(int element, int position) const
+{
+    qint32 record = nodes[size_t(element)].firstAttribute;
+    for (int i = 0; i < position && record != None; ++i)
+        record = attributes[size_t(record)].next;
+    return position < 0 ? None : record;
+}
+
+void CXmlDocument::setAttribute(int element, const QString &name, const QString &value)
+{
+    const int id = internName(name);
+    const int record = findAttribute(element, id);
+    if (record == None)
+        linkAttribute(element, addAttributeRecord(id, value));
+    else
+        storeValue(attributes[size_t(record)], value);
+}
+
+void CXmlDocument::detach(int index)
+{
+    Node &node = nodes[size_t(index)];
+    if (node.parent == None)
+        return;
+    Node &parent = nodes[size_t(node.parent)];
+    if (node.previous != None)
+        nodes[size_t(node.previous)].next = node.next;
+    else
+        parent.firstChild = node.next;
+    if (node.next != None)
+        nodes[size_t(node.next)].previous = node.previous;
+    else
+        parent.lastChild = node.previous;
+    node.parent = node.previous = node.next = None;
+}
+
+bool CXmlDocument::contains(int ancestor, int index) const
+{
+    for (qint32 at = index; at != None; at = nodes[size_t(at)].parent) {
+        if (at == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The first element from `from` on along the siblings with that tag (any
+// tag when empty). A tag no element has is answered without a walk.
+int CXmlDocument::nextElement(int from, const QString &tagName) const
+{
+    const int name = tagName.isEmpty() ? None : findName(tagName);
+    if (!tagName.isEmpty() && name == None)
+        return None;
+    for (qint32 at = from; at != None; at = nodes[size_t(at)].next) {
+        const qint32 atName = nodes[size_t(at)].name;
+        if (atName >= 0 && (name == None || atName == name))
+            return at;
+    }
+    return None;
+}
+
+// Depth first in document order without recursion.
+QString CXmlDocument::textBelow(int element) const
+{
+    QString text;
+    qint32 at = nodes[size_t(element)].firstChild;
+    while (at != None) {
+        const Node &node = nodes[size_t(at)];
+        if (node.name == TextName)
+            text += valueOf(attributes[size_t(node.firstAttribute)]);
+        if (node.firstChild != None) {
+            at = node.firstChild;
+            continue;
+        }
+        while (at != None && at != element && nodes[size_t(at)].next == None)
+            at = nodes[size_t(at)].parent;
+        if (at == None || at == element)
+            break;
+        at = nodes[size_t(at)].next;
+    }
+    return text;
+}
+
+// ------------------------------------------------------------------ nodes
+
+bool CXmlNode::isDocument() const
+{
+    return !isNull() && doc->nodes[size_t(index)].name == CXmlDocument::DocumentName;
+}
+
+bool CXmlNode::isElement() const
+{
+    return !isNull() && doc->nodes[size_t(index)].name >= 0;
+}
+
+bool CXmlNode::isText() const
+{
+    return !isNull() && doc->nodes[size_t(index)].name == CXmlDocument::TextName;
+}
+
+CXmlElement CXmlNode::toElement() const
+{
+    return isElement() ? CXmlElement(doc, index) : CXmlElement();
+}
+
+QString CXmlNode::nodeName() const
+{
+    if (isNull())
+        return QString();
+    const qint32 name = doc->nodes[size_t(index)].name;
+    if (name == CXmlDocument::TextName)
+        return QStringLiteral("#text");
+    if (name == CXmlDocument::DocumentName)
+        return QStringLiteral("#document");
+    return doc->names.at(name);
+}
+
+QString CXmlNode::nodeValue() const
+{
+    if (!isText())
+        return QString();
+    const CXmlDocument::Node &node = doc->nodes[size_t(index)];
+    return doc->valueOf(doc->attributes[size_t(node.firstAttribute)]).toString();
+}
+
+CXmlNode CXmlNode::parentNode() const
+{
+    return isNull() ? CXmlNode() : doc->handle(doc->nodes[size_t(index)].parent);
+}
+
+CXmlNode CXmlNode::firstChild() const
+{
+    return isNull() ? CXmlNode() : doc->handle(doc->nodes[size_t(index)].firstChild);
+}
+
+CXmlNode CXmlNode::lastChild() const
+{
+    return isNull() ? CXmlNode() : doc->handle(doc->nodes[size_t(index)].lastChild);
+}
+
+CXmlNode CXmlNode::previousSibling() const
+{
+    return isNull() ? CXmlNode() : doc->handle(doc->nodes[size_t(index)].previous);
+}
+
+CXmlNode CXmlNode::nextSibling() const
+{
+    return isNull() ? CXmlNode() : doc->handle(doc->nodes[size_t(index)].next);
+}
+
+bool CXmlNode::hasChildNodes() const
+{
+    return !isNull() && doc->nodes[size_t(index)].firstChild != CXmlDocument::None;
+}
+
+CXmlElement CXmlNode::firstChildElement(const QString &tagName) const
+{
+    if (isNull())
+        return CXmlElement();
+    return doc->elementHandle(doc->nextElement(doc->nodes[size_t(index)].firstChild, tagName));
+}
+
+CXmlElement CXmlNode::nextSiblingElement(const QString &tagName) const
+{
+    if (isNull())
+        return CXmlElement();
+    return doc->elementHandle(doc->nextElement(doc->nodes[size_t(index)].next, tagName));
+}
+
+CXmlNode CXmlNode::appendChild(const CXmlNode &child)
+{
+    if (isNull() || child.doc != doc || child.isNull() || child.isDocument() || isText())
+        return CXmlNode();
+    // Only a node with children can hold this one: a new leaf costs no walk.
+    if (child.hasChildNodes() && doc->contains(child.index, index))
+        return CXmlNode();
+    doc->detach(child.index);
+    CXmlDocument::Node &parent = doc->nodes[size_t(index)];
+    CXmlDocument::Node &node = doc->nodes[size_t(child.index)];
+    node.parent = index;
+    node.previous = parent.lastChild;
+    if (parent.lastChild == CXmlDocument::None)
+        parent.firstChild = child.index;
+    else
+        doc->nodes[size_t(parent.lastChild)].next = child.index;
+    parent.lastChild = child.index;
+    return child;
+}
+
+int CXmlNode::lineNumber() const
+{
+    return isNull() ? -1 : doc->nodes[size_t(index)].line;
+}
+
+int CXmlNode::columnNumber() const
+{
+    return isNull() ? -1 : doc->nodes[size_t(index)].column;
+}
+
+// --------------------------------------------------------------- elements
+
+QString CXmlElement::tagName() const
+{
+    return isElement() ? doc->names.at(doc->nodes[size_t(index)].name) : QString();
+}
+
+QString CXmlElement::attribute(const QString &name, const QString &defaultValue) const
+{
+    if (!isElement())
+        return defaultValue;
+    const int record = doc->findAttribute(index, doc->findName(name));
+    return record < 0 ? defaultValue : doc->valueOf(doc->attributes[size_t(record)]).toString();
+}
+
+bool CXmlElement::hasAttribute(const QString &name) const
+{
+    return isElement() && doc->findAttribute(index, doc->findName(name)) >= 0;
+}
+
+QStringView CXmlElement::attributeView(const QString &name) const
+{
+    if (!isElement())
+        return QStringView();
+    const int record = doc->findAttribute(index, doc->findName(name));
+    return record < 0 ? QStringView() : doc->valueOf(doc->attributes[size_t(record)]);
+}
+
+void CXmlElement::setAttribute(const QString &name, const QString &value)
+{
+    if (isElement())
+        doc->setAttribute(index, name, value);
+}
+
+// The numbers are written as QDomElement writes them: integers in decimal,
+// a float with 8 and a double with 17 significant digits ('g'), enough to
+// read the same value back.
+void CXmlElement::setAttribute(const QString &name, qlonglong value)
+{
+    setAttribute(name, QString::number(value));
+}
+
+void CXmlElement::setAttribute(const QString &name, qulonglong value)
+{
+    setAttribute(name, QString::number(value));
+}
+
+void CXmlElement::setAttribute(const QString &name, float value)
+{
+    setAttribute(name, QString::number(value, 'g', 8));
+}
+
+void CXmlElement::setAttribute(const QString &name, double value)
+{
+    setAttribute(name, QString::number(value, 'g', 17));
+}
+
+int CXmlElement::attributeCount() const
+{
+    if (!isElement())
+        return 0;
+    int count = 0;
+    for (qint32 record = doc->nodes[size_t(index)].firstAttribute; record >= 0;
+         record = doc->attributes[size_t(record)].next)
+        ++count;
+    return count;
+}
+
+QString CXmlElement::attributeName(int position) const
+{
+    const int record = isElement() ? doc->attributeAt(index, position) : -1;
+    return record < 0 ? QString() : doc->names.at(doc->attributes[size_t(record)].name);
+}
+
+QString CXmlElement::attributeValue(int position) const
+{
+    const int record = isElement() ? doc->attributeAt(index, position) : -1;
+    return record < 0 ? QString() : doc->valueOf(doc->attributes[size_t(record)]).toString();
+}
+
+QString CXmlElement::text() const
+{
+    return isElement() ? doc->textBelow(index) : QString();
+}

@@ -1,0 +1,122 @@
+#ifndef CXMLDOCUMENT_H
+#define CXMLDOCUMENT_H
+
+#include "CXmlElement.h"
+#include "CXmlNode.h"
+
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+#include <vector>
+
+// A compact XML tree: elements and texts in one array of nodes, attributes
+// in one array of records chained per element in the order they were set,
+// every element and attribute name stored once in a table of names, every
+// value stored once in one pool of characters. An attribute costs a record
+// of 16 bytes and its characters; no node allocates anything of its own.
+// The document is the owner of everything its handles (CXmlNode,
+// CXmlElement) point at; handles must not outlive it or its clear().
+//
+// It offers the part of QDomDocument the converter uses, under the same
+// names: createElement, createTextNode, appendChild, documentElement. A
+// tree read from a file also keeps where each element's start tag ended.
+class CXmlDocument
+{
+public:
+    CXmlDocument();
+    ~CXmlDocument();
+    CXmlDocument(const CXmlDocument &) = delete;
+    CXmlDocument &operator=(const CXmlDocument &) = delete;
+
+    // Forgets every node, attribute and name; the document node stays.
+    void clear();
+    // True while the document holds no element.
+    bool isNull() const;
+    // Space for that many nodes, attributes and characters of values.
+    void reserve(int nodes, int attributes, qint64 characters);
+
+    CXmlNode documentNode() { return CXmlNode(this, 0); }
+    CXmlElement documentElement() const;
+    CXmlNode firstChild() const;
+    CXmlNode appendChild(const CXmlNode &child) { return documentNode().appendChild(child); }
+
+    CXmlElement createElement(const QString &tagName)
+    {
+        return createElement(QStringView(tagName));
+    }
+    CXmlElement createElement(QStringView tagName, int line = -1, int column = -1);
+    CXmlNode createTextNode(const QString &text) { return createTextNode(QStringView(text)); }
+    CXmlNode createTextNode(QStringView text);
+
+    // Adds an attribute after the element's others without looking for one
+    // of the same name: for a reader, whose input has no duplicates.
+    void appendAttribute(const CXmlElement &element, QStringView name, QStringView value);
+
+    int nodeCount() const { return int(nodes.size()); }
+    int attributeRecordCount() const { return int(attributes.size()); }
+    int nameCount() const { return int(names.size()); }
+    // The bytes the arrays hold (capacity included), for measurements.
+    qint64 memoryBytes() const;
+
+private:
+    enum : qint32 { DocumentName = -2, TextName = -1, None = -1 };
+
+    struct Node
+    {
+        qint32 name; // an index into names, TextName or DocumentName
+        qint32 parent = None;
+        qint32 previous = None;
+        qint32 next = None;
+        qint32 firstChild = None;
+        qint32 lastChild = None;
+        // An element's attribute chain; a text's one record holds its value.
+        qint32 firstAttribute = None;
+        qint32 lastAttribute = None;
+        qint32 line = -1;
+        qint32 column = -1;
+    };
+
+    struct Attribute
+    {
+        qint32 name; // TextName for the value of a text
+        qint32 next = None;
+        quint32 offset = 0; // into pool
+        qint32 length = 0;
+    };
+
+    // Open addressing over the indexes of names; one table per document.
+    int findName(QStringView name) const;
+    int internName(QStringView name);
+    void growNameSlots();
+
+    CXmlNode handle(qint32 index) { return index < 0 ? CXmlNode() : CXmlNode(this, index); }
+    CXmlElement elementHandle(qint32 index)
+    {
+        return index < 0 ? CXmlElement() : CXmlElement(this, index);
+    }
+    int addNode(qint32 name, int line, int column);
+    int addAttributeRecord(qint32 name, QStringView value);
+    void linkAttribute(int element, int record);
+    void storeValue(Attribute &attribute, QStringView value);
+    QStringView valueOf(const Attribute &attribute) const;
+    int findAttribute(int element, int name) const;
+    int attributeAt(int element, int position) const;
+    void setAttribute(int element, const QString &name, const QString &value);
+    void detach(int node);
+    bool contains(int ancestor, int node) const;
+    int nextElement(int from, const QString &tagName) const;
+    QString textBelow(int element) const;
+
+    std::vector<Node> nodes;
+    std::vector<Attribute> attributes;
+    std::vector<QChar> pool;
+    QVector<QString> names;
+    std::vector<qint32> nameSlots;
+
+    friend class CXmlNode;
+    friend class CXmlElement;
+    friend class CXmlWriter;
+};
+
+#endif // CXMLDOCUMENT_H

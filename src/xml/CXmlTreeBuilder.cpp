@@ -1,0 +1,54 @@
+#include "CXmlTreeBuilder.h"
+
+#include "CXmlDocument.h"
+
+CXmlTreeBuilder::CXmlTreeBuilder(CXmlDocument *target) : document(target)
+{
+    document->clear();
+    current = document->documentNode();
+}
+
+void CXmlTreeBuilder::startElement(
+    QStringView name, const CXmlAttributeView *attributes, int count, int line, int column)
+{
+    flushText();
+    const CXmlElement element = document->createElement(name, line, column);
+    for (int i = 0; i < count; ++i)
+        document->appendAttribute(element, attributes[i].name, attributes[i].value);
+    current = current.appendChild(element);
+    ++openElements;
+}
+
+void CXmlTreeBuilder::endElement()
+{
+    if (openElements == 0)
+        return;
+    flushText();
+    current = current.parentNode();
+    --openElements;
+}
+
+void CXmlTreeBuilder::characters(QStringView text, bool cdata)
+{
+    if (openElements == 0)
+        return;
+    if (!cdata) {
+        pendingText.append(text);
+        return;
+    }
+    flushText();
+    current.appendChild(document->createTextNode(text));
+}
+
+void CXmlTreeBuilder::flushText()
+{
+    if (pendingText.isEmpty())
+        return;
+    for (const QChar c : qAsConst(pendingText)) {
+        if (!c.isSpace()) {
+            current.appendChild(document->createTextNode(pendingText));
+            break;
+        }
+    }
+    pendingText.resize(0);
+}

@@ -1,0 +1,40 @@
+#ifndef CXMLTREEBUILDER_H
+#define CXMLTREEBUILDER_H
+
+#include "CXmlElement.h"
+#include "CXmlTreeSink.h"
+
+#include <QString>
+
+class CXmlDocument;
+
+// Builds a CXmlDocument from what a tokenizer reports, in one pass: every
+// element with its attributes in document order and the position of its
+// start tag, the adjacent pieces of character data of an element as one
+// text, whitespace-only text dropped (QChar::isSpace, as QDomDocument drops
+// it), CDATA sections as texts of their own. Text outside the document
+// element is dropped.
+class CXmlTreeBuilder : public CXmlTreeSink
+{
+public:
+    // Appends to document (cleared first).
+    explicit CXmlTreeBuilder(CXmlDocument *document);
+
+    void startElement(QStringView name, const CXmlAttributeView *attributes, int count, int line,
+        int column) override;
+    void endElement() override;
+    void characters(QStringView text, bool cdata = false) override;
+
+    // Elements started and not yet ended.
+    int depth() const { return openElements; }
+
+private:
+    void flushText();
+
+    CXmlDocument *document;
+    CXmlNode current;
+    QString pendingText;
+    int openElements = 0;
+};
+
+#endif // CXMLTREEBUILDER_H

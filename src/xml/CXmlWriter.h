@@ -1,0 +1,38 @@
+#ifndef CXMLWRITER_H
+#define CXMLWRITER_H
+
+#include "CXmlTextOutput.h"
+
+#include <QByteArray>
+
+class CXmlDocument;
+class CXmlNode;
+
+// Writes a CXmlDocument subtree as XML text with the indentation and the
+// escaping CDomTextWriter (and so QDomNode::save) gives the same tree, the
+// attributes in the order they were set. A document is written from its
+// children at depth 0 without a declaration (the caller writes its own); any
+// other node from depth 1, as save() writes one. One pass over the nodes and
+// attribute records: the cost is linear in the size of the tree.
+class CXmlWriter
+{
+public:
+    // Appends the text of node to out. False (and nothing appended) when the
+    // codec is unknown.
+    bool write(const CXmlNode &node, const char *codecName, QByteArray *out, int indent = 4);
+
+private:
+    void writeTree(int top, int depth);
+    bool writeStart(int node, int depth, bool prevIsText, bool nextIsText);
+    void writeEnd(int node, int depth, bool nextIsText);
+    void writeAttributes(int node);
+    bool isText(int node) const;
+    void putIndent(int depth);
+    void putNewline();
+
+    const CXmlDocument *document = nullptr;
+    CXmlTextOutput text;
+    int indentWidth = 4;
+};
+
+#endif // CXMLWRITER_H

@@ -1,0 +1,310 @@
+#include "CXmlDocument.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// "name=value" per attribute, in the element's order.
+QStringList pairsInOrder(const CXmlElement &element)
+{
+    QStringList pairs;
+    for (int i = 0; i < element.attributeCount(); ++i)
+        pairs << element.attributeName(i) + QLatin1Char('=') + element.attributeValue(i);
+    return pairs;
+}
+
+enum class NumberKind { Int, UInt, LongLong, ULongLong, Float, Double };
+
+template<typename Element>
+void setNumber(Element &element, NumberKind kind, double value, qint64 integer)
+{
+    const QString name = QStringLiteral("n");
+    switch (kind) {
+    case NumberKind::Int:
+        element.setAttribute(name, int(integer));
+        break;
+    case NumberKind::UInt:
+        element.setAttribute(name, uint(integer));
+        break;
+    case NumberKind::LongLong:
+        element.setAttribute(name, qlonglong(integer));
+        break;
+    case NumberKind::ULongLong:
+        element.setAttribute(name, qulonglong(integer));
+        break;
+    case NumberKind::Float:
+        element.setAttribute(name, float(value));
+        break;
+    case NumberKind::Double:
+        element.setAttribute(name, value);
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(NumberKind)
+
+class tst_CXmlDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void attributeOrder_data();
+    void attributeOrder();
+    void numberFormatting_data();
+    void numberFormatting();
+    void attributeLookup();
+    void childElementsByName();
+    void parentsAndDocument();
+    void appendChildMovesNode();
+    void appendChildRefusesCycles();
+    void textOfElement();
+    void clearForgetsEverything();
+};
+
+void tst_CXmlDocument::attributeOrder_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one") << QStringList {"id=7"} << QStringList {"id=7"};
+    QTest::newRow("order of setting, not of names") << QStringList {"id=1", "x=2", "y=3", "angle=0",
+        "Name=n"} << QStringList {"id=1", "x=2", "y=3", "angle=0", "Name=n"};
+    QTest::newRow("set again keeps the first position")
+        << QStringList {"id=1", "x=2", "y=3", "id=9"} << QStringList {"id=9", "x=2", "y=3"};
+    QTest::newRow("longer value set again") << QStringList {"a=1", "b=2", "a=a much longer value"}
+                                            << QStringList {"a=a much longer value", "b=2"};
+    QTest::newRow("shorter and empty values set again")
+        << QStringList {"a=long value", "b=other", "a=s", "b="} << QStringList {"a=s", "b="};
+    QTest::newRow("last of many sets wins")
+        << QStringList {"w=1", "w=22", "w=333", "w=4"} << QStringList {"w=4"};
+}
+
+void tst_CXmlDocument::attributeOrder()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(QStringList, expected);
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("e"));
+    document.appendChild(element);
+    // A second element with the same names in the reverse order: orders
+    // are per element.
+    CXmlElement other = document.createElement(QStringLiteral("e"));
+    element.appendChild(other);
+    for (int i = sets.size() - 1; i >= 0; --i) {
+        const int equals = sets.at(i).indexOf(QLatin1Char('='));
+        other.setAttribute(sets.at(i).left(equals), QStringLiteral("other"));
+    }
+    for (const QString &set : qAsConst(sets)) {
+        const int equals = set.indexOf(QLatin1Char('='));
+        element.setAttribute(set.left(equals), set.mid(equals + 1));
+    }
+    QCOMPARE(pairsInOrder(element), expected);
+    QCOMPARE(other.attributeCount(), expected.size());
+    QCOMPARE(other.attributeName(0), sets.last().section(QLatin1Char('='), 0, 0));
+}
+
+void tst_CXmlDocument::numberFormatting_data()
+{
+    QTest::addColumn<NumberKind>("kind");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<qint64>("integer");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *name;
+        double value;
+    } reals[] = {{"0", 0.0}, {"-0", -0.0}, {"1e-7", 1e-7}, {"123456789", 123456789.0}, {"0.1", 0.1},
+        {"1/3", 1.0 / 3}, {"-2.5", -2.5}, {"1e300", 1e300}, {"NaN", nan}, {"inf", inf},
+        {"-inf", -inf}, {"12.000001", 12.000001}, {"1e16", 1e16}};
+    for (const auto &real : reals) {
+        QTest::addRow("double %s", real.name) << NumberKind::Double << real.value << qint64(0);
+        QTest::addRow("float %s", real.name) << NumberKind::Float << real.value << qint64(0);
+    }
+    const struct
+    {
+        const char *name;
+        NumberKind kind;
+        qint64 value;
+    } integers[] = {{"int 0", NumberKind::Int, 0}, {"int -1", NumberKind::Int, -1},
+        {"int min", NumberKind::Int, std::numeric_limits<int>::min()},
+        {"uint max", NumberKind::UInt, std::numeric_limits<uint>::max()},
+        {"longlong min", NumberKind::LongLong, std::numeric_limits<qint64>::min()},
+        {"ulonglong max", NumberKind::ULongLong, -1}};
+    for (const auto &integer : integers)
+        QTest::newRow(integer.name) << integer.kind << 0.0 << integer.value;
+}
+
+void tst_CXmlDocument::numberFormatting()
+{
+    QFETCH(NumberKind, kind);
+    QFETCH(double, value);
+    QFETCH(qint64, integer);
+    QDomDocument domDocument;
+    QDomElement domElement = domDocument.createElement(QStringLiteral("e"));
+    setNumber(domElement, kind, value, integer);
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("e"));
+    setNumber(element, kind, value, integer);
+    QVERIFY(!domElement.attribute(QStringLiteral("n")).isEmpty());
+    QCOMPARE(element.attribute(QStringLiteral("n")), domElement.attribute(QStringLiteral("n")));
+}
+
+void tst_CXmlDocument::attributeLookup()
+{
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("e"));
+    element.setAttribute(QStringLiteral("empty"), QString());
+    element.setAttribute(QStringLiteral("id"), QStringLiteral("42"));
+    document.createElement(QStringLiteral("unused")); // a name of the document, not of e
+    QVERIFY(element.hasAttribute(QStringLiteral("empty")));
+    QVERIFY(element.attribute(QStringLiteral("empty"), QStringLiteral("d")).isEmpty());
+    QCOMPARE(element.attribute(QStringLiteral("id")), QStringLiteral("42"));
+    QCOMPARE(element.attributeView(QStringLiteral("id")), QStringView(u"42"));
+    QVERIFY(!element.hasAttribute(QStringLiteral("unused")));
+    QVERIFY(!element.hasAttribute(QStringLiteral("never named")));
+    QCOMPARE(
+        element.attribute(QStringLiteral("x"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    QVERIFY(element.attribute(QStringLiteral("x")).isNull());
+    QCOMPARE(
+        CXmlElement().attribute(QStringLiteral("id"), QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(element.attributeName(2), QString());
+}
+
+void tst_CXmlDocument::childElementsByName()
+{
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("root"));
+    document.appendChild(root);
+    const QStringList tags {"a", "b", "a", "c", "a"};
+    for (int i = 0; i < tags.size(); ++i) {
+        root.appendChild(document.createTextNode(QStringLiteral("t")));
+        CXmlElement child = document.createElement(tags.at(i));
+        child.setAttribute(QStringLiteral("i"), i);
+        root.appendChild(child);
+    }
+    QStringList all;
+    for (CXmlElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        all << e.tagName() + e.attribute(QStringLiteral("i"));
+    QCOMPARE(all, QStringList({"a0", "b1", "a2", "c3", "a4"}));
+    QStringList onlyA;
+    for (CXmlElement e = root.firstChildElement(QStringLiteral("a")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("a")))
+        onlyA << e.attribute(QStringLiteral("i"));
+    QCOMPARE(onlyA, QStringList({"0", "2", "4"}));
+    QVERIFY(root.firstChildElement(QStringLiteral("root")).isNull());
+    QVERIFY(root.firstChildElement(QStringLiteral("nowhere")).isNull());
+    QCOMPARE(root.firstChildElement(QStringLiteral("c"))
+                 .nextSiblingElement()
+                 .attribute(QStringLiteral("i")),
+        QStringLiteral("4"));
+    QVERIFY(root.firstChild().isText());
+    QCOMPARE(root.firstChild().nodeValue(), QStringLiteral("t"));
+    QCOMPARE(root.firstChild().nodeName(), QStringLiteral("#text"));
+    QVERIFY(root.firstChild().toElement().isNull());
+    QCOMPARE(root.lastChild().nodeName(), QStringLiteral("a"));
+    QVERIFY(root.nodeValue().isNull());
+}
+
+void tst_CXmlDocument::parentsAndDocument()
+{
+    CXmlDocument document;
+    QVERIFY(document.isNull());
+    QVERIFY(document.documentElement().isNull());
+    CXmlElement root = document.createElement(QStringLiteral("Sivra_Document"));
+    QVERIFY(root.parentNode().isNull());
+    document.appendChild(root);
+    QVERIFY(!document.isNull());
+    QCOMPARE(document.documentElement(), root);
+    QVERIFY(root.parentNode().isDocument());
+    QCOMPARE(root.parentNode().nodeName(), QStringLiteral("#document"));
+    CXmlElement child = document.createElement(QStringLiteral("Page"));
+    QCOMPARE(root.appendChild(child), CXmlNode(child));
+    QCOMPARE(child.parentNode(), CXmlNode(root));
+    QCOMPARE(child.lineNumber(), -1);
+    QVERIFY(CXmlNode().parentNode().isNull());
+    QVERIFY(CXmlNode().firstChildElement().isNull());
+}
+
+void tst_CXmlDocument::appendChildMovesNode()
+{
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    document.appendChild(root);
+    CXmlElement first = document.createElement(QStringLiteral("first"));
+    CXmlElement second = document.createElement(QStringLiteral("second"));
+    CXmlElement third = document.createElement(QStringLiteral("third"));
+    root.appendChild(first);
+    root.appendChild(second);
+    root.appendChild(third);
+    second.appendChild(first); // from the front of root into second
+    root.appendChild(second); // to the end of root
+    QCOMPARE(root.firstChild(), CXmlNode(third));
+    QCOMPARE(third.nextSibling(), CXmlNode(second));
+    QCOMPARE(second.previousSibling(), CXmlNode(third));
+    QVERIFY(second.nextSibling().isNull());
+    QCOMPARE(second.firstChild(), CXmlNode(first));
+    QCOMPARE(first.parentNode(), CXmlNode(second));
+    QVERIFY(first.nextSibling().isNull() && first.previousSibling().isNull());
+}
+
+void tst_CXmlDocument::appendChildRefusesCycles()
+{
+    CXmlDocument document;
+    CXmlDocument otherDocument;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    CXmlElement child = document.createElement(QStringLiteral("c"));
+    root.appendChild(child);
+    QVERIFY(child.appendChild(root).isNull());
+    QVERIFY(root.appendChild(root).isNull());
+    QVERIFY(root.appendChild(otherDocument.createElement(QStringLiteral("x"))).isNull());
+    CXmlNode text = document.createTextNode(QStringLiteral("t"));
+    QVERIFY(text.appendChild(document.createElement(QStringLiteral("y"))).isNull());
+    QCOMPARE(child.parentNode(), CXmlNode(root));
+    QVERIFY(root.parentNode().isNull());
+}
+
+void tst_CXmlDocument::textOfElement()
+{
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    CXmlElement inner = document.createElement(QStringLiteral("i"));
+    CXmlElement deeper = document.createElement(QStringLiteral("d"));
+    root.appendChild(document.createTextNode(QStringLiteral("a")));
+    root.appendChild(inner);
+    inner.appendChild(deeper);
+    deeper.appendChild(document.createTextNode(QStringLiteral("b")));
+    inner.appendChild(document.createTextNode(QStringLiteral("c")));
+    root.appendChild(document.createElement(QStringLiteral("empty")));
+    root.appendChild(document.createTextNode(QStringLiteral("d")));
+    QCOMPARE(root.text(), QStringLiteral("abcd"));
+    QCOMPARE(inner.text(), QStringLiteral("bc"));
+    QCOMPARE(deeper.text(), QStringLiteral("b"));
+    QCOMPARE(root.firstChildElement(QStringLiteral("empty")).text(), QString());
+}
+
+void tst_CXmlDocument::clearForgetsEverything()
+{
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    root.setAttribute(QStringLiteral("a"), QStringLiteral("1"));
+    document.appendChild(root);
+    document.clear();
+    QVERIFY(document.isNull());
+    QCOMPARE(document.nodeCount(), 1);
+    QCOMPARE(document.attributeRecordCount(), 0);
+    QCOMPARE(document.nameCount(), 0);
+    CXmlElement again = document.createElement(QStringLiteral("s"));
+    document.appendChild(again);
+    QCOMPARE(document.documentElement().tagName(), QStringLiteral("s"));
+    QVERIFY(!again.hasAttribute(QStringLiteral("a")));
+}
+
+QTEST_GUILESS_MAIN(tst_CXmlDocument)
+#include "tst_CXmlDocument.moc"
