@@ -4,7 +4,7 @@
 // and committed under tests/fixtures/canonical/:
 //   - every example, with the XSDE file of the same name where one exists,
 //     and substation-scheme.xml bound to its terminals (as `make demo` does);
-//   - every Modus document among the test fixtures (schemes and style files);
+//   - every Modus document among the tests' files (schemes and style files);
 //     a fixture the converter refuses is recorded as refused;
 //   - generated schemes of 10,000, 100,000 and 191,996 objects
 //     (bench/SyntheticSchemeWriter.h), recorded by the digest of their
@@ -54,23 +54,6 @@ const char *const refusedText = "(the converter refuses this input)\n";
 bool updating()
 {
     return qEnvironmentVariableIntValue("MODUS2SIVRA_UPDATE_CANONICAL") == 1;
-}
-
-// Whether the test runs under AddressSanitizer, where the largest
-// conversions take too long for the suite.
-constexpr bool underSanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
 }
 
 // Whether the file is a Modus document: its root element is "SDEDocument".
@@ -281,7 +264,7 @@ void tst_CanonicalCorpus::fileOutputsAreCanonicallyUnchanged_data()
         << bound << QString() << true << recordName(bound) + QStringLiteral(".bound");
 
     const QStringList files
-        = ModusTest::xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(FIXTURES_DIR)});
+        = ModusTest::xmlFilesUnder({QStringLiteral(EXAMPLES_DIR), QStringLiteral(TESTS_DIR)});
     int documents = 0;
     for (const QString &path : files) {
         if (!isModusDocument(path))
@@ -292,7 +275,7 @@ void tst_CanonicalCorpus::fileOutputsAreCanonicallyUnchanged_data()
     }
     // A listing that found nothing would pass without comparing anything.
     if (documents == 0)
-        qFatal("no Modus documents found under %s and %s", EXAMPLES_DIR, FIXTURES_DIR);
+        qFatal("no Modus documents found under %s and %s", EXAMPLES_DIR, TESTS_DIR);
 }
 
 void tst_CanonicalCorpus::fileOutputsAreCanonicallyUnchanged()
@@ -338,9 +321,6 @@ void tst_CanonicalCorpus::generatedSchemesAreCanonicallyUnchanged_data()
 void tst_CanonicalCorpus::generatedSchemesAreCanonicallyUnchanged()
 {
     QFETCH(int, objects);
-    if (underSanitizer() && objects > 10000)
-        QSKIP("too slow under AddressSanitizer; the plain build compares it");
-
     QTemporaryDir source;
     QVERIFY(source.isValid());
     const QString scheme = source.filePath(QStringLiteral("scheme-%1.xml").arg(objects));
