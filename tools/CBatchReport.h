@@ -47,6 +47,10 @@ struct Batch_File_struct
     QHash<int, int> unknownObjects;
     // What the run lost, from the converter's audit.
     Loss_Summary_struct loss;
+    // With --preview, a scheme's side-by-side page and the thumbnail of its
+    // output's first page (paths as written); empty for none.
+    QString preview;
+    QString thumbnail;
     // A skipped file whose results (status, figures, diagnostics, losses)
     // come from the batch's record of the run that made its output.
     bool fromRecord = false;
@@ -86,7 +90,9 @@ public:
     QVector<Diagnostika_UnknownType_struct *> unknownTypesByFrequency();
 
     QByteArray toJson();
-    QString toHtml();
+    // Links to the files' pictures are relative to `pageFolder` (the folder
+    // the page is written to; the current one when empty).
+    QString toHtml(const QString &pageFolder = QString());
     // Writes the HTML page (htmlPath), then the JSON (jsonPath) of the
     // report named `path`.
     bool write(const QString &path, QString *error);
@@ -141,7 +147,7 @@ private:
     QString htmlHeadline() const;
     QString htmlSummary() const;
     QString htmlProblems() const;
-    QString htmlFiles() const;
+    QString htmlFiles(const QString &pageFolder) const;
     QString htmlAuditData() const;
     QString htmlUnknownTypes();
     QString htmlChart();
