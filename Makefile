@@ -11,14 +11,17 @@ ASAN_DIR   ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 PACKAGES   := cmake make g++ pkg-config qtbase5-dev libbenchmark-dev
+# For the tests only: the batch report is loaded in a headless browser
+# (tests/tools/tst_report_browser, see docs/batch.md).
+TEST_PACKAGES := chromium
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CLI        := $(BUILD_DIR)/tools/modus2sivra
 
-.PHONY: deps build demo test asan host-check bench fuzz clean
+.PHONY: deps test-deps build demo test asan host-check bench fuzz clean
 
 deps:
 	@missing=""; \
-	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	for p in $(PACKAGES) $(EXTRA_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	    echo "Installing:$$missing"; \
 	    $(SUDO) apt-get update -qq && \
@@ -44,7 +47,10 @@ demo: build
 	$(CLI) convert examples/Network-XStyle.xml -o $(BUILD_DIR)/demo/Network-XStyle.sivra.xml
 	@echo "Results in $(BUILD_DIR)/demo/"
 
-test: build
+test-deps:
+	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(TEST_PACKAGES)"
+
+test: test-deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 asan: deps

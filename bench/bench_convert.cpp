@@ -1,7 +1,11 @@
 // Converts generated schemes of growing size and prints the time per run and
 // per object, so that a cost that grows faster than the scheme shows at once.
+// Each size is converted again with the conversion audit switched off: the
+// difference in processor time is what the audit adds (best of five runs
+// each), and the time to write the audit as JSON is shown beside it.
 //
 //   bench_convert [OBJECTS...]      default: 5000 20000 80000
+#include "CConversionAudit.h"
 #include "CConvertDiagnostika.h"
 #include "CSchModusConverter.h"
 
@@ -12,6 +16,8 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -63,6 +69,34 @@ void writeScheme(const QString &path, int objects)
     out << "</Pages>\n</SDEDocument>\n";
 }
 
+// The processor time of one conversion: other work on a busy machine
+// stretches the wall-clock time far more than this.
+double timedConversion(CSchModusConverter *converter, const QString &input, const QString &output)
+{
+    const std::clock_t start = std::clock();
+    if (!converter->convertFile(input, output)) {
+        std::fprintf(stderr, "conversion failed: %s\n", qPrintable(converter->lastErrorText));
+        std::exit(1);
+    }
+    return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// The fastest of five conversions without and with the audit, taken in
+// turn so that a busy machine slows both alike. The converter keeps the
+// audit of the last run.
+void bestConversions(CSchModusConverter *converter, const QString &input, const QString &output,
+    double *withoutAudit, double *withAudit)
+{
+    for (int run = 0; run < 5; ++run) {
+        converter->audit->enabled = false;
+        const double without = timedConversion(converter, input, output);
+        converter->audit->enabled = true;
+        const double with = timedConversion(converter, input, output);
+        *withoutAudit = run == 0 ? without : qMin(*withoutAudit, without);
+        *withAudit = run == 0 ? with : qMin(*withAudit, with);
+    }
+}
+
 long peakResidentKiB()
 {
     rusage usage {};
@@ -82,23 +116,32 @@ int main(int argc, char *argv[])
         sizes = {5000, 20000, 80000};
 
     QTemporaryDir dir;
-    std::printf("%10s %10s %12s %14s %12s\n", "objects", "input KiB", "seconds", "us per object",
-        "peak RSS MiB");
+    std::printf("%10s %10s %12s %14s %12s %10s %10s\n", "objects", "input KiB", "seconds",
+        "us per object", "peak RSS MiB", "audit %", "JSON s");
     for (int objects : sizes) {
         const QString input = dir.filePath(QStringLiteral("bench-%1.xml").arg(objects));
         const QString output = input + QStringLiteral(".out");
         writeScheme(input, objects);
         CSchModusConverter converter;
         converter.diagnostika->addScheme(input, 0);
+        double withoutAudit = 0;
+        double withAudit = 0;
+        bestConversions(&converter, input, output, &withoutAudit, &withAudit);
         QElapsedTimer timer;
         timer.start();
-        if (!converter.convertFile(input, output)) {
-            std::fprintf(stderr, "conversion failed: %s\n", qPrintable(converter.lastErrorText));
+        timedConversion(&converter, input, output);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        timer.restart();
+        const QByteArray json = converter.audit->toJson();
+        const double jsonSeconds = timer.nsecsElapsed() / 1e9;
+        if (converter.audit->totals().input < objects / 2 || json.isEmpty()) {
+            std::fprintf(stderr, "the audit lists %d objects\n", converter.audit->totals().input);
             return 1;
         }
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        std::printf("%10d %10lld %12.3f %14.2f %12.1f\n", objects, QFile(input).size() / 1024,
-            seconds, seconds * 1e6 / objects, peakResidentKiB() / 1024.0);
+        std::printf("%10d %10lld %12.3f %14.2f %12.1f %10.1f %10.3f\n", objects,
+            QFile(input).size() / 1024, seconds, seconds * 1e6 / objects,
+            peakResidentKiB() / 1024.0, (withAudit - withoutAudit) * 100 / withoutAudit,
+            jsonSeconds);
     }
     return 0;
 }

@@ -8,10 +8,13 @@
 #include "CInputCheck.h"
 #include "CInputListing.h"
 #include "CLinksCommand.h"
+#include "CLossSummary.h"
 #include "CModusSurvey.h"
 #include "CRunInputs.h"
 
+#include "CConversionAudit.h"
 #include "CConvertDiagnostika.h"
+#include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
@@ -135,9 +138,18 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     const QCommandLineOption maxInputSizeOption(QStringLiteral("max-input-size"),
         tr("Refuse inputs larger than SIZE (bytes, or with K, M, G; default 512M)."),
         QStringLiteral("SIZE"), QStringLiteral("512M"));
-    parser.addOptions({outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption,
-        forceOption, maxInputSizeOption, bindOption, CCommandOptions::libraryAddOption(),
-        CCommandOptions::kindOption()});
+    const QCommandLineOption auditDirOption(QStringLiteral("audit-dir"),
+        tr("Write each file's audit to DIR/<output path below OUTDIR>.audit.json."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption failOnLossOption(QStringLiteral("fail-on-loss"),
+        tr("Exit with 3 when a file lost objects, had document errors or a kind warning."));
+    const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
+        tr("List which files would be converted and which skipped, and why; convert and write "
+           "nothing."));
+    parser.addOptions(
+        {outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption, forceOption,
+            maxInputSizeOption, bindOption, auditDirOption, failOnLossOption, dryRunOption,
+            CCommandOptions::libraryAddOption(), CCommandOptions::kindOption()});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
@@ -146,7 +158,7 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
         return Success;
     }
     const QString emptyOption = CConvertCommand::optionWithEmptyValue(
-        parser, {outputDirOption, reportOption, xsdeDirOption, libraryOption});
+        parser, {outputDirOption, reportOption, xsdeDirOption, libraryOption, auditDirOption});
     if (!emptyOption.isEmpty())
         return fail(emptyOption, CConvertCommand::emptyValueReason(), UsageError);
     options.inputs = parser.positionalArguments().mid(1);
@@ -174,6 +186,11 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     options.libraryAddPath = parser.value(QStringLiteral("library-add"));
     if (!CCommandOptions::readKind(parser, &options.kind))
         return UsageError;
+    options.auditDir = parser.value(auditDirOption);
+    options.failOnLoss = parser.isSet(failOnLossOption);
+    options.dryRun = parser.isSet(dryRunOption);
+    if (QFileInfo(options.auditDir).exists() && !QFileInfo(options.auditDir).isDir())
+        return fail(options.auditDir, tr("the audit folder is a file"), UsageError);
     if (QFileInfo(options.outputDir).exists() && !QFileInfo(options.outputDir).isDir())
         return fail(options.outputDir, tr("the output folder is a file"), UsageError);
     if (!options.xsdeDir.isEmpty() && !QFileInfo(options.xsdeDir).isDir())
@@ -314,6 +331,9 @@ int CBatchCommand::checkOutputPaths() const
             return fail(
                 file->output, tr("the output would overwrite %1").arg(replaced), UsageError);
         outputs.add(file->output, tr("the output of %1").arg(file->input));
+        const QString audit = auditPathFor(file->output);
+        if (!audit.isEmpty() && inputs.wouldReplace(audit, &replaced))
+            return fail(audit, tr("the audit would overwrite %1").arg(replaced), UsageError);
     }
     if (options.reportPath.isEmpty())
         return Success;
@@ -341,9 +361,11 @@ int CBatchCommand::run(const QStringList &arguments)
     if (pathsChecked != Success)
         return pathsChecked;
     // Held until the batch returns: from reading the record to writing it.
+    // A dry run only reads, and writes nothing, not even the lock file.
     CBatchLock lock;
     QString lockReason;
-    switch (lock.lock(options.outputDir, &lockReason)) {
+    switch (
+        options.dryRun ? CBatchLock::Result::Locked : lock.lock(options.outputDir, &lockReason)) {
     case CBatchLock::Result::Locked:
         break;
     case CBatchLock::Result::Busy:
@@ -355,6 +377,10 @@ int CBatchCommand::run(const QStringList &arguments)
     }
     state.load(options.outputDir);
     skipUpToDateFiles();
+    if (options.dryRun) {
+        printPlan();
+        return Success;
+    }
     planWorkOrder();
     const int total = report.fileCount();
     report.outputDir = options.outputDir;
@@ -378,10 +404,20 @@ int CBatchCommand::run(const QStringList &arguments)
             print(stderr, QStringLiteral("modus2sivra: %1").arg(error));
     }
     printSummary(reportWritten);
+    return exitCode(reportWritten);
+}
+
+int CBatchCommand::exitCode(bool reportWritten) const
+{
     if (report.interrupted)
         return Interrupted;
-    return report.countResult(Batch_File_struct::Failed) > 0 || !reportWritten ? SomeFailed
-                                                                               : Success;
+    if (report.countResult(Batch_File_struct::Failed) > 0 || !reportWritten)
+        return SomeFailed;
+    const CBatchReport::Totals totals = report.totals();
+    if (options.failOnLoss
+        && (totals.withLosses > 0 || totals.withErrors > 0 || totals.withWarnings > 0))
+        return LossFound;
+    return Success;
 }
 
 // Workers take the largest inputs first, so that a large scheme met late
@@ -464,8 +500,7 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
     if (file->result == Batch_File_struct::Pending)
         convertOne(converter, index, file);
     file->seconds = clock.nsecsElapsed() / 1e9;
-    progress.finished(
-        file->input, file->result, file->reason.isEmpty() ? file->warning : file->reason);
+    progress.finished(*file);
 }
 
 // What else than the input changes a result: the tool (and with it the
@@ -493,13 +528,16 @@ void CBatchCommand::skipUpToDateFiles()
 {
     const QString settings = runSettings();
     sources.resize(report.fileCount());
+    plan.resize(report.fileCount());
     for (int i = 0; i < report.fileCount(); ++i) {
         Batch_File_struct *file = report.fileAt(i);
         if (file->result != Batch_File_struct::Pending)
             continue;
         sources[i] = CBatchState::describeSources(file->input, file->xsde, settings);
-        if (options.force)
+        if (options.force) {
+            plan[i] = tr("--force");
             continue;
+        }
         Batch_Source_struct now = sources.at(i);
         CBatchState::describeOutput(file->output, &now);
         // An output the record does not know (written by convert, by an
@@ -508,11 +546,61 @@ void CBatchCommand::skipUpToDateFiles()
         // another input copied there in the same second would pass for its
         // own. Adding the size to the document would change the output
         // format; one more conversion costs less than a wrong result.
-        if (state.isCurrent(file->output, now)) {
+        const CBatchState::Staleness staleness = state.staleness(file->output, now);
+        plan[i] = CBatchState::stalenessText(staleness);
+        if (staleness == CBatchState::Staleness::UpToDate) {
             file->result = Batch_File_struct::Skipped;
             file->reason = tr("output is up to date");
+            takeRecordedResults(file);
         }
     }
+}
+
+// A skipped file reports what the run that made its output found, so that
+// a re-run still reports the whole archive.
+void CBatchCommand::takeRecordedResults(Batch_File_struct *file) const
+{
+    const QJsonObject recorded = state.resultsOf(file->output);
+    if (!recorded.isEmpty())
+        CBatchReport::resultsFromJson(recorded, file);
+}
+
+void CBatchCommand::printPlan() const
+{
+    int toConvert = 0;
+    int toSkip = 0;
+    int toFail = 0;
+    for (int i = 0; i < report.fileCount(); ++i) {
+        const Batch_File_struct *file = report.fileAt(i);
+        QString action;
+        QString reason = file->reason;
+        switch (file->result) {
+        case Batch_File_struct::Pending:
+            action = tr("convert");
+            reason = plan.value(i);
+            ++toConvert;
+            break;
+        case Batch_File_struct::Skipped:
+            action = tr("skip");
+            // Up to date by the record; other skipped entries keep their reason.
+            if (!plan.value(i).isEmpty())
+                reason = plan.value(i);
+            ++toSkip;
+            break;
+        default:
+            action = tr("fail");
+            ++toFail;
+            break;
+        }
+        print(stdout, QStringLiteral("%1 %2 (%3)").arg(action, -7).arg(file->input, reason));
+    }
+    print(stdout,
+        tr("Dry run: %1 to convert, %2 to skip, %3 failing (%4 files); nothing was converted or "
+           "written.")
+            .arg(toConvert)
+            .arg(toSkip)
+            .arg(toFail)
+            .arg(report.fileCount()));
 }
 
 // After the workers have stopped: the record of OUTDIR learns what each new
@@ -526,7 +614,7 @@ void CBatchCommand::recordConvertedFiles()
             continue;
         Batch_Source_struct source = sources.at(i);
         CBatchState::describeOutput(file->output, &source);
-        state.record(file->output, source);
+        state.record(file->output, source, CBatchReport::resultsToJson(file));
     }
     QString error;
     if (state.isModified() && !state.save(&error))
@@ -597,6 +685,34 @@ void CBatchCommand::convertOne(CSchModusConverter &converter, int index, Batch_F
         file->unknownObjects = CModusSurvey::countObjectsOfTypes(file->input, unknown);
     if (options.kind == CSchModusConverter::InputKind::Auto)
         file->warning = CModusSurvey::kindMismatch(file->input, file->style);
+    file->loss = CLossSummary::fromAudit(*converter.audit);
+    if (!writeAudit(converter, file))
+        file->result = Batch_File_struct::Failed;
+}
+
+QString CBatchCommand::auditPathFor(const QString &outputPath) const
+{
+    if (options.auditDir.isEmpty())
+        return QString();
+    const QString relative = QDir(options.outputDir).relativeFilePath(outputPath);
+    return QDir::cleanPath(options.auditDir + QLatin1Char('/') + relative)
+        + QStringLiteral(".audit.json");
+}
+
+bool CBatchCommand::writeAudit(const CSchModusConverter &converter, Batch_File_struct *file) const
+{
+    const QString path = auditPathFor(file->output);
+    if (path.isEmpty())
+        return true;
+    const QString folder = QFileInfo(path).absolutePath();
+    QString reason;
+    if (!QDir().mkpath(folder))
+        reason = tr("cannot create the folder %1").arg(folder);
+    else if (CConvertUtils::saveFileAtomically(path, converter.audit->toJson(), &reason)
+        == CConvertUtils::SaveResult::Saved)
+        return true;
+    file->reason = tr("the audit %1 cannot be written: %2").arg(path, reason);
+    return false;
 }
 
 void CBatchCommand::keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file)
@@ -619,6 +735,75 @@ void CBatchCommand::keepDiagnostics(CSchModusConverter &converter, Batch_File_st
 
 // ---------------------------------------------------------------- summary
 
+// The files that lost objects and those with document errors, this run's
+// and those recorded for the skipped files, and the losses across them.
+void CBatchCommand::printLosses() const
+{
+    const CBatchReport::Totals totals = report.totals();
+    Loss_Summary_struct all;
+    QHash<QString, int> reasonAt;
+    QHash<int, int> typeAt;
+    QStringList lossLines;
+    QStringList errorLines;
+    int errorCount = 0;
+    for (int i = 0; i < report.fileCount(); ++i) {
+        const Batch_File_struct *file = report.fileAt(i);
+        const QString mark = file->fromRecord ? tr(" [skipped (up to date)]") : QString();
+        if (file->hasLosses()) {
+            lossLines << QStringLiteral("  %1: %2%3")
+                             .arg(file->input, CLossSummary::lostText(file->loss), mark);
+            all.lost += file->loss.lost;
+            for (const auto &reason : file->loss.byReason) {
+                const auto at = reasonAt.constFind(reason.first);
+                if (at == reasonAt.constEnd()) {
+                    reasonAt.insert(reason.first, all.byReason.size());
+                    all.byReason.append(reason);
+                } else {
+                    all.byReason[at.value()].second += reason.second;
+                }
+            }
+            for (const auto &type : file->loss.byUnknownType) {
+                const auto at = typeAt.constFind(type.first);
+                if (at == typeAt.constEnd()) {
+                    typeAt.insert(type.first, all.byUnknownType.size());
+                    all.byUnknownType.append(type);
+                } else {
+                    all.byUnknownType[at.value()].second += type.second;
+                }
+            }
+        }
+        if (!file->errors.isEmpty() && file->effectiveResult() == Batch_File_struct::Converted) {
+            errorCount += file->errors.size();
+            errorLines << QStringLiteral("  %1: %2 (%3)%4")
+                              .arg(file->input)
+                              .arg(file->errors.size())
+                              .arg(file->errors.first().message.simplified(), mark);
+        }
+    }
+    if (lossLines.isEmpty()) {
+        print(stdout, tr("Converted with losses: none"));
+    } else {
+        print(stdout,
+            tr("Converted with losses: %1 of %2 files; lost: %3")
+                .arg(totals.withLosses)
+                .arg(report.fileCount())
+                .arg(CLossSummary::lostText(all)));
+        for (const QString &line : qAsConst(lossLines))
+            print(stdout, line);
+    }
+    if (errorLines.isEmpty()) {
+        print(stdout, tr("Document errors: none"));
+    } else {
+        print(stdout,
+            tr("Document errors: %1, in %2 of %3 files")
+                .arg(errorCount)
+                .arg(totals.withErrors)
+                .arg(report.fileCount()));
+        for (const QString &line : qAsConst(errorLines))
+            print(stdout, line);
+    }
+}
+
 void CBatchCommand::printSummary(bool reportWritten)
 {
     const int converted = report.countResult(Batch_File_struct::Converted);
@@ -640,6 +825,7 @@ void CBatchCommand::printSummary(bool reportWritten)
                     stdout, QStringLiteral("  %1: %2").arg(file->input, file->reason.simplified()));
         }
     }
+    printLosses();
     QStringList warnings;
     for (int i = 0; i < report.fileCount(); ++i) {
         const Batch_File_struct *file = report.fileAt(i);

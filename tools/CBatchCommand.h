@@ -34,6 +34,9 @@ public:
         Success = 0,
         SomeFailed = 1,
         LibraryFailed = 2,
+        // --fail-on-loss: a file lost objects, had document errors or a
+        // kind warning (recorded results of skipped files included).
+        LossFound = 3,
         UsageError = 64,
         Interrupted = 130
     };
@@ -53,9 +56,12 @@ private:
         QString libraryPath;
         QString libraryAddPath; // layered over the catalogue
         CSchModusConverter::InputKind kind = CSchModusConverter::InputKind::Auto;
+        QString auditDir;
         int jobs = 1;
         bool force = false;
         bool bindTerminals = false;
+        bool failOnLoss = false;
+        bool dryRun = false;
         qint64 maxInputSize = 0;
     };
 
@@ -72,7 +78,13 @@ private:
     CRunInputs runInputs() const;
     int checkOutputPaths() const;
     void skipUpToDateFiles();
+    void takeRecordedResults(Batch_File_struct *file) const;
+    void printPlan() const;
     void recordConvertedFiles();
+    // DIR/<output relative to OUTDIR>.audit.json; empty without --audit-dir.
+    QString auditPathFor(const QString &outputPath) const;
+    bool writeAudit(const CSchModusConverter &converter, Batch_File_struct *file) const;
+    int exitCode(bool reportWritten) const;
     QString runSettings() const;
 
     void planWorkOrder();
@@ -84,6 +96,7 @@ private:
     static QString conversionFailure(const CSchModusConverter &converter);
 
     void printSummary(bool reportWritten);
+    void printLosses() const;
     int fail(const QString &subject, const QString &reason, int code) const;
 
     Options options;
@@ -96,6 +109,7 @@ private:
     QString librarySource; // the catalogue's canonical path, or its resource path
     CBatchState state; // what the outputs in OUTDIR were made from
     QVector<Batch_Source_struct> sources; // per report index, before the run
+    QVector<QString> plan; // per report index: why the file is converted or skipped
     QVector<int> workOrder; // report indices, the largest input first
     std::atomic<int> nextFile {0};
 };

@@ -63,20 +63,30 @@ void CBatchProgress::started(const QString &file)
         draw();
 }
 
-void CBatchProgress::finished(
-    const QString &file, Batch_File_struct::Result result, const QString &reason)
+void CBatchProgress::finished(const Batch_File_struct &file)
 {
     const std::lock_guard<std::mutex> locker(mutex);
     ++done;
-    const char *word = result == Batch_File_struct::Converted ? "OK"
-        : result == Batch_File_struct::Skipped                ? "SKIPPED"
-                                                              : "FAILED";
-    QString line
-        = QStringLiteral("[%1/%2] %3 %4").arg(done).arg(total).arg(QLatin1String(word), file);
+    QString word;
+    switch (file.result) {
+    case Batch_File_struct::Converted:
+        word = file.hasLosses() ? QStringLiteral("LOSSES %1").arg(file.loss.lost)
+                                : QStringLiteral("OK");
+        break;
+    case Batch_File_struct::Skipped:
+        word = QStringLiteral("SKIPPED");
+        break;
+    default:
+        word = QStringLiteral("FAILED");
+        break;
+    }
+    QString line = QStringLiteral("[%1/%2] %3 %4").arg(done).arg(total).arg(word, file.input);
+    const QString reason = file.reason.isEmpty() ? file.warning : file.reason;
     if (!reason.isEmpty())
         line += QStringLiteral(" (%1)").arg(reason.simplified());
-    // A terminal shows the bar; only failures need a line of their own there.
-    if (!terminal || result == Batch_File_struct::Failed)
+    // A terminal shows the bar; only failures and losses need a line of
+    // their own there.
+    if (!terminal || file.result == Batch_File_struct::Failed || file.hasLosses())
         printLine(line);
     if (terminal)
         draw();

@@ -13,7 +13,7 @@
 // redrawn in place (files done of the total, the file last started, elapsed
 // time, files per second) and failures are printed above it; on any other
 // stream every finished file gets a plain line,
-// "[k/n] OK|FAILED|SKIPPED file (reason)". The workers report from their
+// "[k/n] OK|LOSSES n|FAILED|SKIPPED file (reason)". The workers report from their
 // own threads; every call takes the lock.
 class CBatchProgress
 {
@@ -26,7 +26,7 @@ public:
     int doneCount() const;
 
     void started(const QString &file);
-    void finished(const QString &file, Batch_File_struct::Result result, const QString &reason);
+    void finished(const Batch_File_struct &file);
     // A line of its own; on a terminal above the bar.
     void note(const QString &text);
     // Redraws the bar, so that the elapsed time moves while files are long.

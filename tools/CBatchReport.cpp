@@ -35,6 +35,11 @@ QString cell(const QString &text)
     return QStringLiteral("<td>%1</td>").arg(CBatchReport::escapeHtml(text));
 }
 
+QString pathCell(const QString &path)
+{
+    return QStringLiteral("<td class=\"path\">%1</td>").arg(CBatchReport::escapeHtml(path));
+}
+
 QString numberCell(qint64 value)
 {
     return QStringLiteral("<td class=\"n\">%1</td>").arg(value);
@@ -48,26 +53,138 @@ QString headerRow(const QStringList &names)
     return row + QStringLiteral("</tr></thead>\n");
 }
 
+// Lines of HTML, one below the other: the first ten, the rest folded
+// behind "show all" (a plain <details>, which needs no script).
+QString foldedList(const QStringList &lines)
+{
+    const int shown = 10;
+    if (lines.size() <= shown)
+        return lines.join(QStringLiteral("<br>"));
+    return lines.mid(0, shown).join(QStringLiteral("<br>"))
+        + QStringLiteral("<details><summary>%1</summary>%2</details>")
+              .arg(
+                  CBatchReport::escapeHtml(
+                      QCoreApplication::translate("CBatchReport", "show all %1").arg(lines.size())),
+                  lines.mid(shown).join(QStringLiteral("<br>")));
+}
+
+// The first ten rows of a long table are shown, the rest behind a button
+// the page's script adds.
+QString sortableTable(const QString &id, const QStringList &names, const QString &rows)
+{
+    return QStringLiteral("<table id=\"%1\" class=\"sortable\">\n").arg(id) + headerRow(names)
+        + QStringLiteral("<tbody>\n") + rows + QStringLiteral("</tbody></table>\n");
+}
+
+QString heading(const QString &title, int count)
+{
+    return QStringLiteral("<h2>%1 (%2)</h2>\n").arg(CBatchReport::escapeHtml(title)).arg(count);
+}
+
+QJsonArray typesToJson(const QVector<Diagnostika_Type_struct> &types)
+{
+    QJsonArray list;
+    for (const Diagnostika_Type_struct &type : types)
+        list.append(QJsonObject {{QStringLiteral("index"), type.modusIndex},
+            {QStringLiteral("caption"), type.caption}, {QStringLiteral("count"), type.count},
+            {QStringLiteral("known"), type.known}});
+    return list;
+}
+
+QJsonArray errorsToJson(const QVector<Diagnostika_Errors_struct> &errors)
+{
+    QJsonArray list;
+    for (const Diagnostika_Errors_struct &error : errors)
+        list.append(QJsonObject {{QStringLiteral("message"), error.message},
+            {QStringLiteral("key"), error.key}, {QStringLiteral("level"), error.level}});
+    return list;
+}
+
+QJsonObject countsToJson(const Batch_Counts_struct &counts)
+{
+    QJsonObject figures;
+    figures.insert(QStringLiteral("objects"), counts.objectCount);
+    figures.insert(QStringLiteral("knownTypes"), counts.knownTypeCount);
+    figures.insert(QStringLiteral("types"), counts.typeCount);
+    figures.insert(QStringLiteral("objectsAtAllLevels"), counts.objectsAllLevels);
+    figures.insert(QStringLiteral("boundTechBlocks"), counts.boundTechCount);
+    figures.insert(QStringLiteral("largestNode"), counts.maxNode);
+    figures.insert(QStringLiteral("containers"), counts.containerCount);
+    return figures;
+}
+
+Batch_Counts_struct countsFromJson(const QJsonObject &figures)
+{
+    const auto number
+        = [&figures](const char *name) { return figures.value(QLatin1String(name)).toInt(); };
+    Batch_Counts_struct counts;
+    counts.objectCount = number("objects");
+    counts.knownTypeCount = number("knownTypes");
+    counts.typeCount = number("types");
+    counts.objectsAllLevels = number("objectsAtAllLevels");
+    counts.boundTechCount = number("boundTechBlocks");
+    counts.maxNode = number("largestNode");
+    counts.containerCount = number("containers");
+    return counts;
+}
+
+// The page is read on screens up to 1280 px wide: nothing in it may be
+// wider (long paths and messages wrap).
 const char pageStyle[]
-    = "body{font-family:sans-serif;margin:1.5em;color:#222}"
-      "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}"
-      "table{border-collapse:collapse;margin:.5em 0}"
-      "th,td{border:1px solid #ccc;padding:.2em .5em;text-align:left;vertical-align:top}"
-      "th{background:#eee;cursor:pointer;user-select:none}"
+    = "*{box-sizing:border-box}"
+      "body{font-family:sans-serif;margin:0 auto;padding:1em 1.5em;max-width:1280px;color:#222;"
+      "line-height:1.35}"
+      "h1{font-size:1.45em;margin:.2em 0}h2{font-size:1.15em;margin:1.6em 0 .4em}"
+      "p.sub{color:#555;margin:.2em 0 1em;overflow-wrap:anywhere}"
+      ".headline{display:flex;flex-wrap:wrap;gap:.8em;margin:1em 0}"
+      ".figure{border:1px solid #ccc;border-radius:6px;padding:.5em 1em;min-width:9em;"
+      "background:#fafafa}"
+      ".figure .value{display:block;font-size:2em;font-weight:bold}"
+      ".figure .label{color:#444}"
+      ".figure.good .value{color:#1d7a35}.figure.warn .value{color:#b35c00}"
+      ".figure.bad .value{color:#b3261e}.figure.zero .value{color:#888}"
+      ".verdict{padding:.6em 1em;border-radius:6px;margin:.6em 0}"
+      ".verdict.good{background:#e6f4ea}.verdict.bad{background:#fde8e8}"
+      ".note{color:#555}"
+      "table{border-collapse:collapse;margin:.5em 0;max-width:100%}"
+      "th,td{border:1px solid #ccc;padding:.2em .5em;text-align:left;vertical-align:top;"
+      "overflow-wrap:anywhere}"
+      "th{background:#eee;cursor:pointer;user-select:none;overflow-wrap:normal}"
+      "td.path{min-width:16em}"
       "th.asc::after{content:' \\25B2'}th.desc::after{content:' \\25BC'}"
-      "td.n{text-align:right;font-variant-numeric:tabular-nums}"
-      "tr.failed td{background:#fde8e8}tr.skipped td{color:#777}"
+      "td.n{text-align:right;font-variant-numeric:tabular-nums;overflow-wrap:normal}"
+      "tr.failed td{background:#fde8e8}tr.skipped td{color:#555}"
+      "td.losses{background:#fff1e0}td.nowrap{white-space:nowrap;overflow-wrap:normal}"
+      "td.why{min-width:14em}td.status{min-width:11em}"
+      "tr.extra{display:none}table.expanded tr.extra{display:table-row}"
+      "button.more{margin:.2em 0 .8em}summary{cursor:pointer;color:#1a4f9c}"
+      "#audit{position:fixed;top:2em;left:50%;transform:translateX(-50%);width:min(1100px,94vw);"
+      "max-height:85vh;overflow:auto;background:#fff;border:2px solid #b35c00;border-radius:6px;"
+      "padding:.5em 1em;box-shadow:0 4px 24px rgba(0,0,0,.35)}"
+      "#audit[hidden]{display:none}#audit h2{margin-top:.4em;overflow-wrap:anywhere}"
       ".chart{margin:.5em 0}.row{display:flex;align-items:center;margin:2px 0}"
       ".label{width:14em;text-align:right;padding-right:.5em;white-space:nowrap;overflow:hidden}"
+      ".figure .label{width:auto;text-align:left;padding:0;white-space:normal}"
       ".bar{background:#4a7fc1;height:1.1em;min-width:2px}"
-      ".value{padding-left:.4em;font-size:.9em}";
+      ".value{padding-left:.4em;font-size:.9em}.figure .value{padding-left:0}";
+
+// Run first, so that any later script error is recorded on the page itself
+// (a headless browser reads it back from the DOM).
+const char errorScript[]
+    = "window.addEventListener('error',function(e){var b=document.body;"
+      "b.dataset.errors=(b.dataset.errors?b.dataset.errors+' | ':'')+e.message;});";
 
 // Sorts a table by the clicked header: numbers as numbers, text as text,
-// empty cells first; a second click reverses the order.
-const char sortScript[]
-    = "function compareCells(x,y){if(x===y)return 0;if(x==='')return -1;if(y==='')return 1;"
+// empty cells first; a second click reverses the order. A table of more
+// than ten rows shows the first ten and a button for the rest. A link to
+// #audit-N shows the lost objects of file N from the embedded data.
+const char pageScript[]
+    = "var shown=10;"
+      "function compareCells(x,y){if(x===y)return 0;if(x==='')return -1;if(y==='')return 1;"
       "var nx=Number(x),ny=Number(y);"
       "if(!isNaN(nx)&&!isNaN(ny))return nx-ny;return x.localeCompare(y);}"
+      "function markExtra(table){var rows=table.tBodies[0].rows;"
+      "for(var i=0;i<rows.length;i++)rows[i].classList.toggle('extra',i>=shown);}"
       "document.querySelectorAll('table.sortable').forEach(function(table){"
       "var heads=table.tHead.rows[0].cells;"
       "Array.prototype.forEach.call(heads,function(th,column){"
@@ -78,8 +195,32 @@ const char sortScript[]
       "var body=table.tBodies[0];var rows=Array.prototype.slice.call(body.rows);"
       "function key(row){var c=row.cells[column];return c?c.textContent.trim():'';}"
       "rows.sort(function(a,b){var r=compareCells(key(a),key(b));return ascending?r:-r;});"
-      "rows.forEach(function(row){body.appendChild(row);});"
-      "});});});";
+      "rows.forEach(function(row){body.appendChild(row);});markExtra(table);"
+      "});});"
+      "var count=table.tBodies[0].rows.length;if(count<=shown)return;"
+      "markExtra(table);var button=document.createElement('button');"
+      "button.className='more';button.type='button';"
+      "var more='Show all '+count+' rows',less='Show the first '+shown+' rows only';"
+      "button.textContent=more;button.addEventListener('click',function(){"
+      "var open=table.classList.toggle('expanded');button.textContent=open?less:more;});"
+      "table.parentNode.insertBefore(button,table.nextSibling);});"
+      "var audits=JSON.parse(document.getElementById('audit-data').textContent);"
+      "function cellOf(row,text){var td=document.createElement('td');"
+      "td.textContent=String(text);row.appendChild(td);}"
+      "function showAudit(){var m=/^#audit-(\\d+)$/.exec(location.hash);"
+      "var panel=document.getElementById('audit');if(!m||!audits[m[1]]){panel.hidden=true;return;}"
+      "var audit=audits[m[1]];document.getElementById('audit-file').textContent=audit.file;"
+      "var body=document.getElementById('audit-objects');body.textContent='';"
+      "audit.objects.forEach(function(o){var row=document.createElement('tr');"
+      "cellOf(row,o.page);cellOf(row,o.type);cellOf(row,o.tag);cellOf(row,o.line);"
+      "cellOf(row,o.reason);cellOf(row,o.message);body.appendChild(row);});"
+      "document.getElementById('audit-more').textContent=audit.more>0?"
+      "'... and '+audit.more+' more: the whole list is in the file\\u2019s audit "
+      "(--audit-dir).':'';"
+      "panel.hidden=false;}"
+      "window.addEventListener('hashchange',showAudit);showAudit();"
+      "document.body.dataset.width=String(document.documentElement.scrollWidth);"
+      "document.body.dataset.ready='1';";
 
 } // namespace
 
@@ -136,13 +277,109 @@ const char *CBatchReport::resultName(Batch_File_struct::Result result)
     return "not-started";
 }
 
+Batch_File_struct::Result Batch_File_struct::effectiveResult() const
+{
+    if (result == Skipped)
+        return fromRecord ? Converted : Pending;
+    return result;
+}
+
+QString CBatchReport::statusName(const Batch_File_struct *file)
+{
+    switch (file->effectiveResult()) {
+    case Batch_File_struct::Converted:
+        return file->hasLosses() ? QStringLiteral("converted with losses")
+                                 : QStringLiteral("converted");
+    case Batch_File_struct::Failed:
+        return QStringLiteral("failed");
+    default:
+        break;
+    }
+    return QString();
+}
+
+CBatchReport::Totals CBatchReport::totals() const
+{
+    Totals totals;
+    for (const Batch_File_struct *file : files) {
+        const Batch_File_struct::Result result = file->effectiveResult();
+        if (result == Batch_File_struct::Failed)
+            ++totals.failed;
+        if (result != Batch_File_struct::Converted)
+            continue;
+        if (file->hasLosses())
+            ++totals.withLosses;
+        else
+            ++totals.converted;
+        if (!file->errors.isEmpty())
+            ++totals.withErrors;
+        if (!file->warning.isEmpty())
+            ++totals.withWarnings;
+        totals.objectsLost += file->loss.lost;
+    }
+    return totals;
+}
+
+QJsonObject CBatchReport::resultsToJson(const Batch_File_struct *file)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("status"), statusName(file));
+    object.insert(
+        QStringLiteral("kind"), file->style ? QStringLiteral("style") : QStringLiteral("scheme"));
+    object.insert(QStringLiteral("counts"), countsToJson(file->counts));
+    object.insert(QStringLiteral("types"), typesToJson(file->types));
+    object.insert(QStringLiteral("errors"), errorsToJson(file->errors));
+    if (!file->warning.isEmpty())
+        object.insert(QStringLiteral("warning"), file->warning);
+    QJsonArray unknown;
+    for (auto it = file->unknownObjects.constBegin(); it != file->unknownObjects.constEnd(); ++it)
+        unknown.append(QJsonObject {
+            {QStringLiteral("type"), it.key()}, {QStringLiteral("objects"), it.value()}});
+    object.insert(QStringLiteral("unknownObjects"), unknown);
+    object.insert(QStringLiteral("loss"), CLossSummary::toJson(file->loss, true));
+    return object;
+}
+
+void CBatchReport::resultsFromJson(const QJsonObject &object, Batch_File_struct *file)
+{
+    file->fromRecord = true;
+    file->style = object.value(QStringLiteral("kind")).toString() == QLatin1String("style");
+    file->counts = countsFromJson(object.value(QStringLiteral("counts")).toObject());
+    file->types.clear();
+    for (const QJsonValue &value : object.value(QStringLiteral("types")).toArray()) {
+        const QJsonObject type = value.toObject();
+        Diagnostika_Type_struct entry;
+        entry.modusIndex = type.value(QStringLiteral("index")).toInt();
+        entry.caption = type.value(QStringLiteral("caption")).toString();
+        entry.count = type.value(QStringLiteral("count")).toInt();
+        entry.known = type.value(QStringLiteral("known")).toBool();
+        file->types.append(entry);
+    }
+    file->errors.clear();
+    for (const QJsonValue &value : object.value(QStringLiteral("errors")).toArray()) {
+        const QJsonObject error = value.toObject();
+        Diagnostika_Errors_struct entry;
+        entry.message = error.value(QStringLiteral("message")).toString();
+        entry.schemeName = file->input;
+        entry.key = error.value(QStringLiteral("key")).toInt();
+        entry.level = error.value(QStringLiteral("level")).toInt();
+        file->errors.append(entry);
+    }
+    file->warning = object.value(QStringLiteral("warning")).toString();
+    file->unknownObjects.clear();
+    for (const QJsonValue &value : object.value(QStringLiteral("unknownObjects")).toArray())
+        file->unknownObjects.insert(value.toObject().value(QStringLiteral("type")).toInt(),
+            value.toObject().value(QStringLiteral("objects")).toInt());
+    file->loss = CLossSummary::fromJson(object.value(QStringLiteral("loss")).toObject());
+}
+
 void CBatchReport::mergeDiagnostics()
 {
     diagnostika.clear();
     byScheme.clear();
     for (int i = 0; i < files.size(); ++i) {
         const Batch_File_struct *file = files.at(i);
-        if (file->result != Batch_File_struct::Converted)
+        if (file->effectiveResult() != Batch_File_struct::Converted)
             continue;
         diagnostika.addScheme(file->input, i);
         for (const Diagnostika_Type_struct &type : file->types)
@@ -209,6 +446,11 @@ QJsonObject CBatchReport::fileToJson(const Batch_File_struct *file) const
     object.insert(QStringLiteral("input"), file->input);
     object.insert(QStringLiteral("output"), file->output);
     object.insert(QStringLiteral("result"), QLatin1String(resultName(file->result)));
+    const QString status = statusName(file);
+    if (!status.isEmpty())
+        object.insert(QStringLiteral("status"), status);
+    if (file->fromRecord)
+        object.insert(QStringLiteral("fromRecord"), true);
     object.insert(
         QStringLiteral("kind"), file->style ? QStringLiteral("style") : QStringLiteral("scheme"));
     object.insert(QStringLiteral("seconds"), roundedSeconds(file->seconds));
@@ -218,33 +460,17 @@ QJsonObject CBatchReport::fileToJson(const Batch_File_struct *file) const
         object.insert(QStringLiteral("reason"), file->reason);
     if (!file->warning.isEmpty())
         object.insert(QStringLiteral("warning"), file->warning);
-    if (file->result == Batch_File_struct::Converted) {
-        const Batch_Counts_struct &counts = file->counts;
-        QJsonObject figures;
-        figures.insert(QStringLiteral("objects"), counts.objectCount);
-        figures.insert(QStringLiteral("knownTypes"), counts.knownTypeCount);
-        figures.insert(QStringLiteral("types"), counts.typeCount);
-        figures.insert(QStringLiteral("objectsAtAllLevels"), counts.objectsAllLevels);
-        figures.insert(QStringLiteral("boundTechBlocks"), counts.boundTechCount);
-        figures.insert(QStringLiteral("largestNode"), counts.maxNode);
-        figures.insert(QStringLiteral("containers"), counts.containerCount);
-        object.insert(QStringLiteral("counts"), figures);
+    if (file->effectiveResult() == Batch_File_struct::Converted) {
+        object.insert(QStringLiteral("counts"), countsToJson(file->counts));
         QJsonArray unknown;
         for (const Diagnostika_Type_struct &type : file->types) {
             if (!type.known)
                 unknown.append(type.modusIndex);
         }
         object.insert(QStringLiteral("unknownTypes"), unknown);
+        object.insert(QStringLiteral("loss"), CLossSummary::toJson(file->loss, false));
     }
-    QJsonArray errors;
-    for (const Diagnostika_Errors_struct &error : file->errors) {
-        QJsonObject entry;
-        entry.insert(QStringLiteral("message"), error.message);
-        entry.insert(QStringLiteral("key"), error.key);
-        entry.insert(QStringLiteral("level"), error.level);
-        errors.append(entry);
-    }
-    object.insert(QStringLiteral("errors"), errors);
+    object.insert(QStringLiteral("errors"), errorsToJson(file->errors));
     return object;
 }
 
@@ -276,6 +502,12 @@ QByteArray CBatchReport::toJson()
     totals.insert(QStringLiteral("skipped"), countResult(Batch_File_struct::Skipped));
     totals.insert(QStringLiteral("failed"), countResult(Batch_File_struct::Failed));
     totals.insert(QStringLiteral("notStarted"), countResult(Batch_File_struct::Pending));
+    const Totals outcome = this->totals();
+    totals.insert(QStringLiteral("clean"), outcome.converted);
+    totals.insert(QStringLiteral("withLosses"), outcome.withLosses);
+    totals.insert(QStringLiteral("withErrors"), outcome.withErrors);
+    totals.insert(QStringLiteral("withWarnings"), outcome.withWarnings);
+    totals.insert(QStringLiteral("objectsLost"), outcome.objectsLost);
 
     QJsonArray fileList;
     for (const Batch_File_struct *file : files)
@@ -332,9 +564,57 @@ QString CBatchReport::escapeHtml(const QString &text)
     return escaped;
 }
 
+QString CBatchReport::htmlHeadline() const
+{
+    const Totals outcome = totals();
+    QString html = QStringLiteral("<div class=\"headline\" id=\"headline\">\n");
+    auto figure = [&html](const char *id, int value, const QString &label, const char *tone) {
+        html += QStringLiteral("<div class=\"figure %1\"><span class=\"value\" id=\"%2\">%3</span>"
+                               "<span class=\"label\">%4</span></div>\n")
+                    .arg(QLatin1String(value == 0 ? "zero" : tone), QLatin1String(id))
+                    .arg(value)
+                    .arg(escapeHtml(label));
+    };
+    figure("h-files", files.size(), tr("files"), "");
+    figure("h-clean", outcome.converted, tr("converted clean"), "good");
+    figure("h-losses", outcome.withLosses, tr("converted with losses"), "warn");
+    figure("h-failed", outcome.failed, tr("failed"), "bad");
+    figure("h-lost", outcome.objectsLost, tr("objects lost"), "warn");
+    html += QStringLiteral("</div>\n");
+
+    QStringList problems;
+    if (outcome.failed > 0)
+        problems << tr("%1 failed").arg(outcome.failed);
+    if (outcome.withLosses > 0)
+        problems << tr("%1 with losses").arg(outcome.withLosses);
+    if (outcome.withErrors > 0)
+        problems << tr("%1 with document errors").arg(outcome.withErrors);
+    if (outcome.withWarnings > 0)
+        problems << tr("%1 with a kind warning").arg(outcome.withWarnings);
+    if (problems.isEmpty())
+        html += QStringLiteral("<p class=\"verdict good\" id=\"verdict\">%1</p>\n")
+                    .arg(escapeHtml(tr("No problems: every file was converted without losing an "
+                                       "object.")));
+    else
+        html += QStringLiteral("<p class=\"verdict bad\" id=\"verdict\">%1</p>\n")
+                    .arg(escapeHtml(tr("Files: %1. The problem files are listed first, below.")
+                                        .arg(problems.join(QStringLiteral(", ")))));
+    int recorded = 0;
+    for (const Batch_File_struct *file : files)
+        recorded += file->fromRecord ? 1 : 0;
+    if (recorded > 0)
+        html += QStringLiteral("<p class=\"note\">%1</p>\n")
+                    .arg(escapeHtml(tr("%1 files were up to date and not converted again; their "
+                                       "results are those recorded when their outputs were made, "
+                                       "marked \u201cskipped (up to date)\u201d.")
+                                        .arg(recorded)));
+    return html;
+}
+
 QString CBatchReport::htmlSummary() const
 {
-    QString html = QStringLiteral("<table class=\"summary\"><tbody>\n");
+    QString html = QStringLiteral("<h2>%1</h2>\n<table class=\"summary\"><tbody>\n")
+                       .arg(escapeHtml(tr("The run")));
     auto row = [&html](const QString &name, const QString &value) {
         html += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>\n")
                     .arg(escapeHtml(name), escapeHtml(value));
@@ -352,32 +632,137 @@ QString CBatchReport::htmlSummary() const
     return html + QStringLiteral("</tbody></table>\n");
 }
 
+namespace {
+
+QString auditLink(int index, const QString &text)
+{
+    return QStringLiteral("<a href=\"#audit-%1\">%2</a>")
+        .arg(index)
+        .arg(CBatchReport::escapeHtml(text));
+}
+
+QString skippedMark(const Batch_File_struct *file)
+{
+    return file->fromRecord ? QCoreApplication::translate("CBatchReport", "skipped (up to date)")
+                            : QCoreApplication::translate("CBatchReport", "converted now");
+}
+
+} // namespace
+
+QString CBatchReport::htmlProblems() const
+{
+    QString failed;
+    QString lossy;
+    QString warnings;
+    int failedCount = 0;
+    int lossyCount = 0;
+    int warningCount = 0;
+    for (int i = 0; i < files.size(); ++i) {
+        const Batch_File_struct *file = files.at(i);
+        if (file->effectiveResult() == Batch_File_struct::Failed) {
+            ++failedCount;
+            failed += QStringLiteral("<tr>") + pathCell(file->input) + cell(file->reason)
+                + QStringLiteral("</tr>\n");
+        }
+        if (file->hasLosses()) {
+            ++lossyCount;
+            lossy += QStringLiteral("<tr><td class=\"path\">%1</td>").arg(auditLink(i, file->input))
+                + numberCell(file->loss.lost)
+                + QStringLiteral("<td class=\"why\">%1</td><td class=\"nowrap\">%2</td></tr>\n")
+                      .arg(escapeHtml(CLossSummary::reasonsText(file->loss)),
+                          escapeHtml(skippedMark(file)));
+        }
+        if (!file->warning.isEmpty() && file->effectiveResult() == Batch_File_struct::Converted) {
+            ++warningCount;
+            warnings += QStringLiteral("<tr>") + pathCell(file->input) + cell(file->warning)
+                + QStringLiteral("</tr>\n");
+        }
+    }
+    QString html;
+    if (failedCount > 0)
+        html += heading(tr("Failed files"), failedCount)
+            + sortableTable(QStringLiteral("failed-files"), {tr("File"), tr("Reason")}, failed);
+    if (lossyCount > 0) {
+        html += heading(tr("Files with losses"), lossyCount)
+            + QStringLiteral("<p class=\"note\">%1</p>\n")
+                  .arg(escapeHtml(tr("Objects of these inputs are not in their outputs. Click a "
+                                     "file to list its lost objects.")))
+            + sortableTable(QStringLiteral("lossy-files"),
+                {tr("File"), tr("Objects lost"), tr("Why"), tr("This run")}, lossy);
+        html += QStringLiteral("<section id=\"audit\" hidden><h2>%1 <span id=\"audit-file\"></span>"
+                               "</h2>\n<table id=\"audit-table\">")
+                    .arg(escapeHtml(tr("Lost objects of")))
+            + headerRow(
+                {tr("Page"), tr("Type"), tr("Tag"), tr("Line"), tr("Reason"), tr("Message")})
+            + QStringLiteral("<tbody id=\"audit-objects\"></tbody></table>\n"
+                             "<p class=\"note\" id=\"audit-more\"></p>"
+                             "<p><a href=\"#lossy-files\">%1</a></p></section>\n")
+                  .arg(escapeHtml(tr("Close")));
+    }
+    html += htmlErrors();
+    if (warningCount > 0)
+        html += heading(tr("Kind warnings"), warningCount)
+            + sortableTable(QStringLiteral("kind-warnings"), {tr("File"), tr("Warning")}, warnings);
+    return html;
+}
+
 QString CBatchReport::htmlFiles() const
 {
     QString html = QStringLiteral("<h2>%1</h2>\n<table id=\"files\" class=\"sortable\">\n")
-                       .arg(escapeHtml(tr("Files")));
-    html += headerRow({tr("Input"), tr("Output"), tr("Result"), tr("Seconds"), tr("Objects"),
-        tr("Known types"), tr("Types"), tr("Bound tech blocks"), tr("Largest node"),
-        tr("Containers"), tr("Errors"), tr("Reason")});
+                       .arg(escapeHtml(tr("All files")));
+    html += headerRow({tr("Input and output"), tr("Status"), tr("Lost"), tr("Objects"),
+        tr("Bound tech blocks"), tr("Errors"), tr("Seconds"), tr("Reason or warning")});
     html += QStringLiteral("<tbody>\n");
-    for (const Batch_File_struct *file : files) {
+    for (int i = 0; i < files.size(); ++i) {
+        const Batch_File_struct *file = files.at(i);
         const QString result = QLatin1String(resultName(file->result));
+        const bool converted = file->effectiveResult() == Batch_File_struct::Converted;
+        QString status = statusName(file);
+        if (status.isEmpty())
+            status = result;
+        status = file->hasLosses() ? auditLink(i, status) : escapeHtml(status);
+        if (file->fromRecord)
+            status += QStringLiteral("<br><span class=\"note\">%1</span>")
+                          .arg(escapeHtml(tr("skipped (up to date)")));
         html += QStringLiteral("<tr class=\"%1\">").arg(result);
-        html += cell(file->input) + cell(file->output) + cell(result);
-        html += QStringLiteral("<td class=\"n\">%1</td>").arg(secondsText(file->seconds));
-        if (file->result == Batch_File_struct::Converted) {
-            const Batch_Counts_struct &counts = file->counts;
-            html += numberCell(counts.objectCount) + numberCell(counts.knownTypeCount)
-                + numberCell(counts.typeCount) + numberCell(counts.boundTechCount)
-                + numberCell(counts.maxNode) + numberCell(counts.containerCount);
-        } else {
-            html += QStringLiteral("<td></td>").repeated(6);
-        }
+        html += QStringLiteral("<td class=\"path\">%1<br><span class=\"note\">%2</span></td>")
+                    .arg(escapeHtml(file->input), escapeHtml(file->output));
+        html += QStringLiteral("<td class=\"status%1\">%2</td>")
+                    .arg(QLatin1String(file->hasLosses() ? " losses" : ""), status);
+        if (converted)
+            html += numberCell(file->loss.lost) + numberCell(file->counts.objectCount)
+                + numberCell(file->counts.boundTechCount);
+        else
+            html += QStringLiteral("<td></td>").repeated(3);
         html += numberCell(file->errors.size())
-            + cell(file->reason.isEmpty() ? file->warning : file->reason);
-        html += QStringLiteral("</tr>\n");
+            + QStringLiteral("<td class=\"n\">%1</td>").arg(secondsText(file->seconds))
+            + cell(file->reason.isEmpty() ? file->warning : file->reason)
+            + QStringLiteral("</tr>\n");
     }
     return html + QStringLiteral("</tbody></table>\n");
+}
+
+QString CBatchReport::htmlAuditData() const
+{
+    QJsonObject audits;
+    for (int i = 0; i < files.size(); ++i) {
+        const Batch_File_struct *file = files.at(i);
+        if (!file->hasLosses())
+            continue;
+        QJsonArray objects;
+        for (const Loss_Object_struct &object : file->loss.objects)
+            objects.append(CLossSummary::objectToJson(object));
+        audits.insert(QString::number(i),
+            QJsonObject {{QStringLiteral("file"), file->input},
+                {QStringLiteral("objects"), objects},
+                {QStringLiteral("more"), file->loss.lost - file->loss.objects.size()}});
+    }
+    // "<" only occurs inside strings, where \u003c reads the same: no text
+    // of an input can end the script block ("</script>") or open a comment.
+    QString json = QString::fromUtf8(QJsonDocument(audits).toJson(QJsonDocument::Compact));
+    json.replace(QLatin1Char('<'), QLatin1String("\\u003c"));
+    return QStringLiteral("<script type=\"application/json\" id=\"audit-data\">%1</script>\n")
+        .arg(json);
 }
 
 QString CBatchReport::htmlUnknownTypes()
@@ -404,8 +789,7 @@ QString CBatchReport::htmlUnknownTypes()
                                       .arg(unknownObjectsIn(unknown, scheme->schemeName)));
         html += QStringLiteral("<tr>") + numberCell(unknown->modusIndex) + cell(unknown->caption)
             + numberCell(unknown->schemeCount) + numberCell(unknownObjects(unknown))
-            + QStringLiteral("<td>%1</td>").arg(schemes.join(QStringLiteral("<br>")))
-            + QStringLiteral("</tr>\n");
+            + QStringLiteral("<td>%1</td>").arg(foldedList(schemes)) + QStringLiteral("</tr>\n");
     }
     return html + QStringLiteral("</tbody></table>\n");
 }
@@ -434,44 +818,52 @@ QString CBatchReport::htmlChart()
 
 QString CBatchReport::htmlErrors() const
 {
-    QString html = QStringLiteral("<h2>%1</h2>\n").arg(escapeHtml(tr("Errors in the documents")));
     QString rows;
+    int count = 0;
     for (const Batch_File_struct *file : files) {
-        for (const Diagnostika_Errors_struct &error : file->errors)
-            rows += QStringLiteral("<tr>") + cell(file->input) + numberCell(error.key)
+        for (const Diagnostika_Errors_struct &error : file->errors) {
+            rows += QStringLiteral("<tr>") + pathCell(file->input) + numberCell(error.key)
                 + numberCell(error.level) + cell(error.message) + QStringLiteral("</tr>\n");
+            ++count;
+        }
     }
-    if (rows.isEmpty())
-        return html + QStringLiteral("<p>%1</p>\n").arg(escapeHtml(tr("None.")));
-    html += QStringLiteral("<table id=\"errors\" class=\"sortable\">\n");
-    html += headerRow({tr("File"), tr("Key"), tr("Level"), tr("Message")});
-    return html + QStringLiteral("<tbody>\n") + rows + QStringLiteral("</tbody></table>\n");
+    if (count == 0)
+        return QString();
+    return heading(tr("Document errors"), count)
+        + sortableTable(
+            QStringLiteral("errors"), {tr("File"), tr("Key"), tr("Level"), tr("Message")}, rows);
 }
 
 QString CBatchReport::toHtml()
 {
     if (!merged)
         mergeDiagnostics();
-    QString html;
+    QString html = QStringLiteral("<p class=\"sub\">%1</p>\n")
+                       .arg(escapeHtml(tr("Output folder %1; %2 s with %3 worker threads.")
+                                           .arg(outputDir, secondsText(seconds))
+                                           .arg(jobs)));
     if (interrupted)
-        html += QStringLiteral("<p><strong>%1</strong></p>\n")
+        html += QStringLiteral("<p class=\"verdict bad\"><strong>%1</strong></p>\n")
                     .arg(escapeHtml(tr("The batch was interrupted; run it again to convert the "
                                        "files not started.")));
-    html += htmlSummary();
+    html += htmlHeadline();
+    html += htmlProblems();
     html += htmlUnknownTypes();
     html += htmlFiles();
-    html += htmlErrors();
+    html += htmlSummary();
+    html += htmlAuditData();
     return htmlPage(tr("modus2sivra batch report"), html);
 }
 
 QString CBatchReport::htmlPage(const QString &title, const QString &body)
 {
-    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+                          "<meta name=\"viewport\" content=\"width=device-width\">\n"
                           "<title>%1</title>\n<style>%2</style>\n</head><body>\n"
-                          "<h1>%1</h1>\n")
-               .arg(escapeHtml(title), QLatin1String(pageStyle))
+                          "<script>%3</script>\n<h1>%1</h1>\n")
+               .arg(escapeHtml(title), QLatin1String(pageStyle), QLatin1String(errorScript))
         + body
-        + QStringLiteral("<script>%1</script>\n</body></html>\n").arg(QLatin1String(sortScript));
+        + QStringLiteral("<script>%1</script>\n</body></html>\n").arg(QLatin1String(pageScript));
 }
 
 QString CBatchReport::htmlCell(const QString &text)

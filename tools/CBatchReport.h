@@ -2,6 +2,7 @@
 #define CBATCHREPORT_H
 
 #include "CConvertDiagnostika.h"
+#include "CLossSummary.h"
 
 #include <QHash>
 #include <QString>
@@ -44,6 +45,15 @@ struct Batch_File_struct
     // The objects the input holds of each type the element library does not
     // know; the diagnostics count none, because such objects are not read.
     QHash<int, int> unknownObjects;
+    // What the run lost, from the converter's audit.
+    Loss_Summary_struct loss;
+    // A skipped file whose results (status, figures, diagnostics, losses)
+    // come from the batch's record of the run that made its output.
+    bool fromRecord = false;
+    // The result of the run that made the output: Converted or Failed for
+    // a converted, failed or recorded file; Pending when nothing is known.
+    Result effectiveResult() const;
+    bool hasLosses() const { return effectiveResult() == Converted && loss.lost > 0; }
 };
 
 // The report of a batch: per file what became of it, and across the batch
@@ -91,6 +101,27 @@ public:
     static QString htmlHeaderRow(const QStringList &names);
     // Writes `bytes` to `path` whole or not at all, making its folder.
     static bool saveText(const QString &path, const QByteArray &bytes, QString *error);
+    // "converted", "converted with losses" or "failed" (fixed names, as the
+    // JSON report writes them); empty for a file skipped without a recorded
+    // result or not started.
+    static QString statusName(const Batch_File_struct *file);
+
+    // A file's results as the batch's record keeps them, and back.
+    static QJsonObject resultsToJson(const Batch_File_struct *file);
+    static void resultsFromJson(const QJsonObject &object, Batch_File_struct *file);
+    // Files whose run made their output, this time or recorded: the
+    // converted ones, those with losses, with document errors or with a
+    // kind warning, and the objects lost across them.
+    struct Totals
+    {
+        int converted = 0; // clean: nothing lost
+        int withLosses = 0;
+        int failed = 0;
+        int withErrors = 0;
+        int withWarnings = 0;
+        int objectsLost = 0;
+    };
+    Totals totals() const;
 
     QString outputDir;
     int jobs = 1;
@@ -103,8 +134,11 @@ public:
 private:
     QJsonObject fileToJson(const Batch_File_struct *file) const;
     QJsonObject unknownTypeToJson(const Diagnostika_UnknownType_struct *unknown) const;
+    QString htmlHeadline() const;
     QString htmlSummary() const;
+    QString htmlProblems() const;
     QString htmlFiles() const;
+    QString htmlAuditData() const;
     QString htmlUnknownTypes();
     QString htmlChart();
     QString htmlErrors() const;

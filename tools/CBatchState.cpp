@@ -77,6 +77,7 @@ void CBatchState::load(const QString &folder)
     outputDir = QFileInfo(folder).absoluteFilePath();
     path = pathIn(folder);
     entries.clear();
+    results.clear();
     modified = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -85,15 +86,25 @@ void CBatchState::load(const QString &folder)
     if (root.value(QStringLiteral("version")).toInt() != stateVersion)
         return;
     const QJsonObject outputs = root.value(QStringLiteral("outputs")).toObject();
-    for (auto it = outputs.constBegin(); it != outputs.constEnd(); ++it)
-        entries.insert(it.key(), fromJson(it.value().toObject()));
+    for (auto it = outputs.constBegin(); it != outputs.constEnd(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        entries.insert(it.key(), fromJson(entry));
+        const QJsonObject recorded = entry.value(QStringLiteral("results")).toObject();
+        if (!recorded.isEmpty())
+            results.insert(it.key(), recorded);
+    }
 }
 
 bool CBatchState::save(QString *error) const
 {
     QJsonObject outputs;
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        outputs.insert(it.key(), toJson(it.value()));
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        QJsonObject entry = toJson(it.value());
+        const auto recorded = results.constFind(it.key());
+        if (recorded != results.constEnd())
+            entry.insert(QStringLiteral("results"), recorded.value());
+        outputs.insert(it.key(), entry);
+    }
     QJsonObject root;
     root.insert(QStringLiteral("version"), stateVersion);
     root.insert(QStringLiteral("outputs"), outputs);
@@ -141,12 +152,84 @@ bool CBatchState::knows(const QString &output) const
 
 bool CBatchState::isCurrent(const QString &output, const Batch_Source_struct &now) const
 {
-    const auto it = entries.constFind(key(output));
-    return it != entries.constEnd() && it.value() == now;
+    return staleness(output, now) == Staleness::UpToDate;
 }
 
-void CBatchState::record(const QString &output, const Batch_Source_struct &source)
+void CBatchState::record(
+    const QString &output, const Batch_Source_struct &source, const QJsonObject &recorded)
 {
-    entries.insert(key(output), source);
+    const QString name = key(output);
+    entries.insert(name, source);
+    if (recorded.isEmpty())
+        results.remove(name);
+    else
+        results.insert(name, recorded);
     modified = true;
+}
+
+QJsonObject CBatchState::resultsOf(const QString &output) const
+{
+    return results.value(key(output));
+}
+
+namespace {
+
+// The settings are "tool V; catalogue PATH TIME; bind-terminals B": the
+// part that differs names the cause.
+QHash<QString, QString> settingParts(const QString &settings)
+{
+    QHash<QString, QString> parts;
+    for (const QString &part : settings.split(QStringLiteral("; ")))
+        parts.insert(part.section(QLatin1Char(' '), 0, 0), part);
+    return parts;
+}
+
+} // namespace
+
+CBatchState::Staleness CBatchState::staleness(
+    const QString &output, const Batch_Source_struct &now) const
+{
+    const auto it = entries.constFind(key(output));
+    if (it == entries.constEnd())
+        return now.outputSize < 0 ? Staleness::New : Staleness::Unrecorded;
+    const Batch_Source_struct &was = it.value();
+    if (was.input != now.input || was.inputSize != now.inputSize
+        || was.inputModified != now.inputModified)
+        return Staleness::InputChanged;
+    if (was.outputSize != now.outputSize || was.outputModified != now.outputModified)
+        return Staleness::OutputChanged;
+    if (was.xsde != now.xsde || was.xsdeModified != now.xsdeModified)
+        return Staleness::CatalogueOrXsdeChanged;
+    if (was.settings == now.settings)
+        return Staleness::UpToDate;
+    const QHash<QString, QString> before = settingParts(was.settings);
+    const QHash<QString, QString> after = settingParts(now.settings);
+    if (before.value(QStringLiteral("tool")) != after.value(QStringLiteral("tool")))
+        return Staleness::ToolChanged;
+    if (before.value(QStringLiteral("catalogue")) != after.value(QStringLiteral("catalogue")))
+        return Staleness::CatalogueOrXsdeChanged;
+    return Staleness::OptionChanged;
+}
+
+QString CBatchState::stalenessText(Staleness staleness)
+{
+    switch (staleness) {
+    case Staleness::UpToDate:
+        return tr("up to date");
+    case Staleness::New:
+        return tr("new");
+    case Staleness::Unrecorded:
+        return tr("output not in the batch's record");
+    case Staleness::InputChanged:
+        return tr("input changed");
+    case Staleness::OutputChanged:
+        return tr("output edited or missing");
+    case Staleness::CatalogueOrXsdeChanged:
+        return tr("catalogue or XSDE file changed");
+    case Staleness::OptionChanged:
+        return tr("option changed");
+    case Staleness::ToolChanged:
+        return tr("tool version changed");
+    }
+    return QString();
 }

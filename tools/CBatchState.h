@@ -2,6 +2,7 @@
 #define CBATCHSTATE_H
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QtGlobal>
 
@@ -31,6 +32,19 @@ struct Batch_Source_struct
 class CBatchState
 {
 public:
+    // Why an output is (or would be) converted again, or that it is not.
+    enum class Staleness {
+        UpToDate,
+        New, // no output and no record of one
+        Unrecorded, // an output the record does not know
+        InputChanged,
+        OutputChanged, // edited, cut short or missing
+        CatalogueOrXsdeChanged,
+        OptionChanged,
+        ToolChanged
+    };
+    static QString stalenessText(Staleness staleness);
+
     // The record's file, hidden in OUTDIR so that it is never an input.
     static QString pathIn(const QString &outputDir);
 
@@ -48,7 +62,14 @@ public:
     bool knows(const QString &output) const;
     // Whether the output's entry equals what it would be made from now.
     bool isCurrent(const QString &output, const Batch_Source_struct &now) const;
-    void record(const QString &output, const Batch_Source_struct &source);
+    // What differs between the output's entry and what it would be made
+    // from now; New when there is no entry.
+    Staleness staleness(const QString &output, const Batch_Source_struct &now) const;
+    // Records what the output was made from, and the results of the run
+    // that made it (empty when they are not known).
+    void record(const QString &output, const Batch_Source_struct &source,
+        const QJsonObject &results = QJsonObject());
+    QJsonObject resultsOf(const QString &output) const;
     // Whether entries were recorded since the record was loaded.
     bool isModified() const { return modified; }
 
@@ -58,6 +79,7 @@ private:
     QString path;
     QString outputDir;
     QHash<QString, Batch_Source_struct> entries; // output relative to OUTDIR
+    QHash<QString, QJsonObject> results; // the same key
     bool modified = false;
 };
 

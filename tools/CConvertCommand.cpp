@@ -5,10 +5,14 @@
 #include "CConsoleProgress.h"
 #include "CInputCheck.h"
 #include "CLinksCommand.h"
+#include "CLossSummary.h"
 #include "CModusSurvey.h"
 #include "CRunInputs.h"
 
+#include "CConversionAudit.h"
+
 #include "CConvertDiagnostika.h"
+#include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
@@ -136,9 +140,18 @@ int CConvertCommand::run(const QStringList &arguments)
     const QCommandLineOption bindOption(QStringLiteral("bind-terminals"),
         tr("Bind line ends to terminals and buses, create points at free line ends and write "
            "hidden conductors between touching terminals."));
+    const QCommandLineOption auditOption(QStringLiteral("audit"),
+        tr("Write what became of every input object to FILE as JSON (\"-\": standard output, "
+           "the summary then goes to standard error)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption failOnLossOption(QStringLiteral("fail-on-loss"),
+        tr("Exit with 3 when an object was lost, the document had errors or its kind looked "
+           "wrong."));
     parser.addOption(maxInputSizeOption);
     parser.addOption(bindOption);
     parser.addOptions({CCommandOptions::libraryAddOption(), CCommandOptions::kindOption()});
+    parser.addOption(auditOption);
+    parser.addOption(failOnLossOption);
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -153,7 +166,7 @@ int CConvertCommand::run(const QStringList &arguments)
         return UsageError;
     }
     const QString emptyOption
-        = optionWithEmptyValue(parser, {outputOption, libraryOption, xsdeOption});
+        = optionWithEmptyValue(parser, {outputOption, libraryOption, xsdeOption, auditOption});
     if (!emptyOption.isEmpty())
         return fail(emptyOption, emptyValueReason(), UsageError);
     Options options;
@@ -166,6 +179,8 @@ int CConvertCommand::run(const QStringList &arguments)
     options.libraryAddPath = parser.value(QStringLiteral("library-add"));
     if (!CCommandOptions::readKind(parser, &options.kind))
         return UsageError;
+    options.auditPath = parser.value(auditOption);
+    options.failOnLoss = parser.isSet(failOnLossOption);
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
             tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
@@ -211,6 +226,16 @@ int CConvertCommand::convert(const Options &options)
     for (const QString &warning : CCommandOptions::unknownClasses(*converter.library))
         print(stderr, tr("modus2sivra: %1: warning: %2").arg(catalogue, warning));
     converter.kind = options.kind;
+    if (!options.auditPath.isEmpty() && options.auditPath != QLatin1String("-")) {
+        // The output may not exist yet: then its path alone tells.
+        if (fileIdentity(options.auditPath) == fileIdentity(output))
+            return fail(options.auditPath, tr("the audit would overwrite the output"), UsageError);
+        CRunInputs written = inputs;
+        written.add(output, tr("the output"));
+        if (written.wouldReplace(options.auditPath, &replaced))
+            return fail(
+                options.auditPath, tr("the audit would overwrite %1").arg(replaced), UsageError);
+    }
 
     // The index is emptied at the end of every run, so it is loaded right
     // before the run that uses it.
@@ -223,6 +248,8 @@ int CConvertCommand::convert(const Options &options)
     }
 
     bindingRequested = !options.xsdePath.isEmpty();
+    bindTerminals = options.bindTerminals;
+    summary = options.auditPath == QLatin1String("-") ? stderr : stdout;
     converter.bindTerminals = options.bindTerminals;
     converter.diagnostika->addScheme(input, 0);
     CConsoleProgress progress(stderr, QFileInfo(input).fileName());
@@ -242,14 +269,66 @@ int CConvertCommand::convert(const Options &options)
         const QString text = converter.lastErrorText.simplified();
         return fail(input, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
     }
+    // The output is whole at this point; an audit that cannot be written
+    // is a failure of the run all the same, since it was asked for.
+    if (!options.auditPath.isEmpty() && !writeAudit(converter, options.auditPath))
+        return ConversionFailed;
     printSummary(converter, input, output);
-    print(stdout, tr("Catalogue: %1").arg(catalogue));
+    print(summary, tr("Catalogue: %1").arg(catalogue));
     const QString warning = options.kind != CSchModusConverter::InputKind::Auto
         ? QString()
         : CModusSurvey::kindMismatch(input, converter.mode == 2);
     if (!warning.isEmpty())
         print(stderr, tr("modus2sivra: %1: warning: %2").arg(input, warning));
+    if (options.failOnLoss
+        && (converter.audit->totals().lost > 0 || converter.diagnostika->getNumberOfErrors() > 0
+            || !warning.isEmpty()))
+        return LossFound;
     return Success;
+}
+
+bool CConvertCommand::writeAudit(const CSchModusConverter &converter, const QString &path)
+{
+    const QByteArray json = converter.audit->toJson();
+    if (path == QLatin1String("-")) {
+        if (std::fwrite(json.constData(), 1, size_t(json.size()), stdout) == size_t(json.size())
+            && std::fflush(stdout) == 0)
+            return true;
+        fail(QStringLiteral("-"), tr("the audit cannot be written to standard output"), 0);
+        return false;
+    }
+    QString reason;
+    if (CConvertUtils::saveFileAtomically(path, json, &reason) == CConvertUtils::SaveResult::Saved)
+        return true;
+    fail(path, tr("the audit cannot be written: %1").arg(reason), 0);
+    return false;
+}
+
+void CConvertCommand::printLosses(const CSchModusConverter &converter)
+{
+    const Loss_Summary_struct loss = CLossSummary::fromAudit(*converter.audit);
+    print(summary,
+        loss.lost == 0 ? tr("Lost: none") : tr("Lost: %1").arg(CLossSummary::lostText(loss)));
+}
+
+void CConvertCommand::printUnboundTechBlocks(const CSchModusConverter &converter)
+{
+    const int listed = 10;
+    QStringList lines;
+    int unbound = 0;
+    for (const Audit_Tech_struct &block : converter.audit->techBlocks()) {
+        if (block.bound)
+            continue;
+        if (++unbound <= listed)
+            lines << tr("  tag %1  rtid %2")
+                         .arg(block.tag.isEmpty() ? QStringLiteral("-") : block.tag,
+                             block.rtid.isEmpty() ? QStringLiteral("-") : block.rtid);
+    }
+    print(summary, tr("Technological blocks not bound: %1").arg(unbound));
+    for (const QString &line : qAsConst(lines))
+        print(summary, line);
+    if (unbound > listed)
+        print(summary, tr("  ... and %1 more").arg(unbound - listed));
 }
 
 void CConvertCommand::printSummary(
@@ -257,29 +336,38 @@ void CConvertCommand::printSummary(
 {
     CConvertDiagnostika *diagnostika = converter.diagnostika;
     const bool style = converter.mode == 2;
-    print(stdout,
+    print(summary,
         tr("%1 -> %2 (%3)")
             .arg(input, output, style ? tr("style-of-scheme document") : tr("scheme document")));
 
     const Diagnostika_Scheme_struct *scheme
         = diagnostika->getSchemeByIndex(diagnostika->currentScheme);
     if (!style && scheme) {
-        print(stdout,
+        print(summary,
             tr("Objects: %1 in %2 known types")
                 .arg(scheme->objectCount)
                 .arg(scheme->knownTypeCount));
         const Run_Statistics_struct &run = converter.lastRun;
-        print(stdout,
+        print(summary,
             tr("Largest node number: %1; containers expanded: %2")
                 .arg(run.maxNode)
                 .arg(run.containerCount));
-        if (bindingRequested)
-            print(stdout,
+        if (bindingRequested) {
+            print(summary,
                 tr("Technological blocks bound to recorded equipment: %1").arg(run.boundTechCount));
+            printUnboundTechBlocks(converter);
+        }
+        if (bindTerminals)
+            print(summary,
+                tr("Terminal binding: %1 line ends bound, %2 points created, %3 hidden "
+                   "conductors")
+                    .arg(run.boundLineEnds)
+                    .arg(run.createdPoints)
+                    .arg(run.hiddenConductors));
         QStringList unknown;
         for (const Diagnostika_Type_struct *type : scheme->types) {
             if (type->known)
-                print(stdout,
+                print(summary,
                     QStringLiteral("  typ %1  %2  %3")
                         .arg(type->modusIndex, 5)
                         .arg(type->caption, -32)
@@ -288,17 +376,19 @@ void CConvertCommand::printSummary(
                 unknown << QString::number(type->modusIndex);
         }
         if (unknown.isEmpty())
-            print(stdout, tr("Unknown types: none"));
+            print(summary, tr("Unknown types: none"));
         else
-            print(stdout,
+            print(summary,
                 tr("Unknown types (their objects were not converted): %1")
                     .arg(unknown.join(QStringLiteral(", "))));
     }
+    printLosses(converter);
 
     const int errorCount = diagnostika->getNumberOfErrors();
-    print(stdout, tr("Errors: %1").arg(errorCount));
+    print(summary, tr("Errors: %1").arg(errorCount));
     for (int i = 0; i < errorCount; ++i) {
         const Diagnostika_Errors_struct *error = diagnostika->getErrorByIndex(i);
-        print(stdout, QStringLiteral("  [%1] %2").arg(error->key).arg(error->message.simplified()));
+        print(
+            summary, QStringLiteral("  [%1] %2").arg(error->key).arg(error->message.simplified()));
     }
 }

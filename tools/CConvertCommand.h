@@ -19,7 +19,15 @@ class CSchModusConverter;
 class CConvertCommand
 {
 public:
-    enum ExitCode { Success = 0, ConversionFailed = 1, LibraryFailed = 2, UsageError = 64 };
+    enum ExitCode {
+        Success = 0,
+        ConversionFailed = 1,
+        LibraryFailed = 2,
+        // --fail-on-loss: objects were lost, the document had errors or its
+        // kind looked wrong.
+        LossFound = 3,
+        UsageError = 64
+    };
 
     static QString defaultOutputPath(const QString &inputPath);
     // The path a file is known by whatever name it is given under: the
@@ -55,16 +63,24 @@ private:
         QString libraryAddPath; // layered over the built-in catalogue
         CSchModusConverter::InputKind kind = CSchModusConverter::InputKind::Auto;
         QString xsdePath;
+        QString auditPath; // "-" for standard output
         qint64 maxInputSize = 0;
         bool bindTerminals = false;
+        bool failOnLoss = false;
     };
 
     static CRunInputs runInputs(const Options &options, const CSchLibrary &library);
     int convert(const Options &options);
+    bool writeAudit(const CSchModusConverter &converter, const QString &path);
     void printSummary(CSchModusConverter &converter, const QString &input, const QString &output);
+    void printLosses(const CSchModusConverter &converter);
+    void printUnboundTechBlocks(const CSchModusConverter &converter);
     int fail(const QString &file, const QString &reason, int code);
 
     bool bindingRequested = false;
+    bool bindTerminals = false;
+    // The summary goes to standard output unless the audit does.
+    FILE *summary = stdout;
 };
 
 #endif // CCONVERTCOMMAND_H

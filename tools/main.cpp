@@ -19,8 +19,10 @@ namespace {
 const char usage[]
     = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--library-add FILE]\n"
       "                           [--xsde FILE] [--kind scheme|style|auto]\n"
+      "                           [--audit FILE] [--fail-on-loss]\n"
       "       modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]\n"
       "                         [--library FILE] [--library-add FILE] [--kind ...] [--force]\n"
+      "                         [--audit-dir DIR] [--fail-on-loss] [--dry-run]\n"
       "       modus2sivra links -o OUTPUT XSDE...\n"
       "       modus2sivra links --find EQUIP XSDE...\n"
       "       modus2sivra survey INPUT... [--xsde-dir DIR] [--library FILE] [--library-add FILE]\n"

@@ -73,6 +73,8 @@ class CConversionAudit
 {
 public:
     static constexpr int formatVersion = 1;
+    // Stable reason codes of lost objects (README, "The conversion audit").
+    static constexpr const char *reasonUnknownType = "unknown-type";
 
     void clear();
     void beginRun(const QString &inputPath, const QString &outputPath);
@@ -82,6 +84,9 @@ public:
     void markWritten(int entry, const QString &element, const QString &outputId);
     void markMerged(int entry, const QString &intoId);
     void markLost(int entry, const QString &reason, const QString &message);
+    // Gives every entry still without an outcome the outcome Lost.
+    void markPendingLost(const QString &reason, const QString &message);
+    AuditOutcome outcomeOf(int entry) const;
     void addCreated(int page, const QString &kind, const QString &outputId);
     void addTechBlock(const Audit_Tech_struct &block);
 
@@ -105,7 +110,14 @@ public:
     static bool fromJson(const QByteArray &json, CConversionAudit *audit, QString *errorText);
     static QString outcomeName(AuditOutcome outcome);
 
+    // Off only to measure what the audit costs: nothing is recorded, the
+    // converter skips its walk of the input, and the audit stays empty.
+    bool enabled = true;
+
 private:
+    bool isValidEntry(int entry) const;
+    template<typename Key, typename KeyOf> QVector<QPair<Key, int>> countLost(KeyOf keyOf) const;
+
     QString input;
     QString output;
     QVector<Audit_Entry_struct> entryList;

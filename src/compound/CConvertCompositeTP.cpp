@@ -1,5 +1,6 @@
 #include "CConvertCompositeTP.h"
 
+#include "CConversionAudit.h"
 #include "CConvertKAStyles.h"
 #include "CConvertNodes.h"
 #include "CConvertParamText.h"
@@ -11,6 +12,7 @@
 #include "CSchLibraryElement.h"
 #include "CSchModusConverter.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace {
@@ -376,6 +378,8 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::newPart() const
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readPartFrame(const QDomElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = newPart();
+    if (converter)
+        part->auditEntry = converter->auditEntryOf(element);
     fillAttributesBaySDE(element, part);
     fillBusBarSizeCoor(element, part);
     return part;
@@ -776,6 +780,9 @@ void CConvertCompositeTP::serializeBusBarSizeCoor(
 
 void CConvertCompositeTP::serializeBayObject(QDomElement object, Modus_CompositeTP_SDE_struct *part)
 {
+    // Every part is written inside the substation's own element.
+    if (converter && sde)
+        converter->audit->markMerged(part->auditEntry, sde->id);
     object.setAttribute(QStringLiteral("id"), part->sTag);
     CSchLibrary *library = converter ? converter->library : nullptr;
     CSchLibraryElement *element = nullptr;
@@ -1021,6 +1028,12 @@ void CConvertCompositeTP::serializeBay(
         serializeBayDevices(doc, element, bay);
     else if (bay->deadJointValue == 1 && bay->deadJointDevice)
         serializeDeadJoint(doc, element, bay);
+    else if (bay->deadJointDevice && converter)
+        converter->audit->markLost(bay->deadJointDevice->auditEntry,
+            QStringLiteral("dead-joint-bay"),
+            QCoreApplication::translate("CConversionAudit",
+                "Bay %1 of substation %2 has the dead joint \"%3\", which writes none of its parts")
+                .arg(bay->fDispNum, sde ? sde->id : QString(), bay->deadJoint));
     objectElement.appendChild(element);
 }
 

@@ -43,6 +43,7 @@ struct Modus_CompositeTP_SDE_struct
 
     QString typText;
     int typeIndex = 0;
+    int auditEntry = -1; // the run's audit entry when read from an "SDE" element
     QString objectClass;
     QString sTag;
     int tagNumber = -1;

@@ -1,5 +1,6 @@
 #include "CConvertContainer.h"
 
+#include "CConversionAudit.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertNodes.h"
 #include "CConvertSDE.h"
@@ -120,6 +121,10 @@ void CConvertContainer::fillNestedTypes(const QDomElement &objectsElement)
                                     .arg(maxNestingDepth)
                                     .arg(sde ? sde->id : QString());
         converter->diagnostika->addError(message, sde ? sde->tagNumber : -1, 1);
+        converter->auditLostSubtree(objectsElement, QStringLiteral("container-too-deep"),
+            QCoreApplication::translate(
+                "CConversionAudit", "The object is inside containers nested deeper than %1 levels")
+                .arg(maxNestingDepth));
         return;
     }
 
@@ -176,6 +181,7 @@ void CConvertContainer::serialize(QDomDocument doc, QDomElement element)
 {
     if (!sde)
         return;
+    converter->audit->markWritten(sde->auditEntry, element.tagName(), sde->id);
     element.setAttribute(QStringLiteral("id"), sde->id);
     element.setAttribute(QStringLiteral("lib-element"), type ? type->elementName : QString());
     element.setAttribute(QStringLiteral("lib-item-class"), type ? type->objectClass : QString());
@@ -196,6 +202,8 @@ void CConvertContainer::serialize(QDomDocument doc, QDomElement element)
             CConvertSDE *object = nestedType->objects.at(i);
             if (shape || isWritable(nestedType, object))
                 serializeNestedObject(doc, element, object, objectClass);
+            else
+                recordNotWritable(nestedType, object);
         }
     }
 }
@@ -227,8 +235,10 @@ void CConvertContainer::serializeContainer(
             }
             for (int j = 0; j < visibleObjectCount(innerType); ++j) {
                 CConvertSDE *innerObject = innerType->objects.at(j);
-                if (!isWritable(innerType, innerObject))
+                if (!isWritable(innerType, innerObject)) {
+                    recordNotWritable(innerType, innerObject);
                     continue;
+                }
                 defaultLayers(innerObject);
                 innerObject->layer = shiftedLayer(innerObject->layer, layerShift);
                 innerObject->layerBg = shiftedLayer(innerObject->layerBg, layerBgShift);
@@ -241,8 +251,12 @@ void CConvertContainer::serializeContainer(
 void CConvertContainer::serializeNestedObject(
     QDomDocument doc, QDomElement parent, CConvertSDE *object, const QString &objectClass)
 {
-    if (objectClass == QLatin1String("object_link"))
+    if (objectClass == QLatin1String("object_link")) {
+        converter->audit->markLost(object->auditEntry, QStringLiteral("link-in-container"),
+            QCoreApplication::translate(
+                "CConversionAudit", "Object links inside a container are not written"));
         return;
+    }
     if (objectClass == QLatin1String("busExt")) {
         QDomElement element = doc.createElement(QStringLiteral("Conductor"));
         object->serializeOneBusObject(doc, element);
@@ -257,6 +271,19 @@ void CConvertContainer::serializeNestedObject(
         object->serializeOneObject(doc, element);
         parent.appendChild(element);
     }
+}
+
+// A point written inside its bus is recorded by the bus; any other object
+// that cannot be written has no object class in the catalogue.
+void CConvertContainer::recordNotWritable(const CConvertType *nestedType, const CConvertSDE *object)
+{
+    if (object->attachedToBus)
+        return;
+    converter->audit->markLost(object->auditEntry, QStringLiteral("no-object-class"),
+        QCoreApplication::translate("CConversionAudit",
+            "The catalogue gives type %1 no object class, so it is not written inside a "
+            "container")
+            .arg(nestedType->typeIndex));
 }
 
 void CConvertContainer::serializePropertyView(QDomElement propertyView)

@@ -56,6 +56,7 @@ public:
 private:
     void fillFrame(const QDomElement &sde);
     void fillNestedTypes(const QDomElement &objectsElement);
+    void recordNotWritable(const CConvertType *nestedType, const CConvertSDE *object);
     void serializeNestedObject(
         QDomDocument doc, QDomElement parent, CConvertSDE *object, const QString &objectClass);
 };

@@ -1,5 +1,6 @@
 #include "CConvertTerminal.h"
 
+#include "CConversionAudit.h"
 #include "CConvertSDE.h"
 #include "CConvertTopology.h"
 #include "CConvertType.h"
@@ -226,6 +227,7 @@ void CConvertTerminal::serializeLineEnd(
     Modus_Terminal_struct found = findLineEnd(node, point);
     if (!found.connected)
         return;
+    ++converter->lastRun.boundLineEnds;
     found.lineEnd = end;
     serializeTerminalToLine(doc, lineElement, &found,
         end == 1 ? QStringLiteral("TerminalFrom") : QStringLiteral("TerminalTo"));
@@ -317,7 +319,12 @@ void CConvertTerminal::serializeHiddenConductor(
     QDomDocument doc, QDomElement parent, Modus_Terminal_struct from, Modus_Terminal_struct to)
 {
     QDomElement conductor = doc.createElement(QStringLiteral("Conductor"));
-    conductor.setAttribute(QStringLiteral("id"), from.objectId + QLatin1Char('_') + to.objectId);
+    const QString id = from.objectId + QLatin1Char('_') + to.objectId;
+    conductor.setAttribute(QStringLiteral("id"), id);
+    if (converter) {
+        converter->audit->addCreated(sde ? sde->page : -1, QStringLiteral("hidden-conductor"), id);
+        ++converter->lastRun.hiddenConductors;
+    }
     conductor.setAttribute(QStringLiteral("lib-element"), QStringLiteral("bus_line"));
     conductor.setAttribute(QStringLiteral("lib-item-class"), QStringLiteral("electric-line"));
     conductor.setAttribute(QStringLiteral("lineWidth"), QStringLiteral("1"));

@@ -1,5 +1,6 @@
 #include "CConvertTopology.h"
 
+#include "CConversionAudit.h"
 #include "CConvertContainer.h"
 #include "CConvertSDE.h"
 #include "CConvertTerminal.h"
@@ -736,6 +737,8 @@ void CConvertTopology::createNewObjectPoint(
     point->geometry.fillSizeObj();
     pointType->objects.append(point);
     pointType->objectCount = pointType->objects.size();
+    converter->audit->addCreated(point->page, QStringLiteral("point"), point->id);
+    ++converter->lastRun.createdPoints;
 }
 
 void CConvertTopology::createObjectPointForUnconnectedLink()

@@ -1598,6 +1598,11 @@ int CModusDomReader::lineNumber(const QDomNode &node) const
     return found != lines.cend() && found->first == key.first ? found->second : -1;
 }
 
+const void *CModusDomReader::nodeKey(const QDomNode &node)
+{
+    return NodeKey(node).key();
+}
+
 void CModusDomReader::clear()
 {
     lines.clear();

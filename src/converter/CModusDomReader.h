@@ -54,6 +54,9 @@ public:
     // The line (from 1) of the end of the element's start tag, as
     // setContent() records it; -1 for a node this reader did not build.
     int lineNumber(const QDomNode &node) const;
+    // A node's identity while its document lives: equal for every handle
+    // to the same node.
+    static const void *nodeKey(const QDomNode &node);
     // Forgets the line numbers (call when the document is released).
     void clear();
 

@@ -43,6 +43,37 @@
 
 namespace {
 
+// Visits every element below top in document order with its depth (1 for
+// the children of top), without recursion: nesting may be thousands of
+// levels deep.
+template<typename Visit> void visitElementsBelow(const QDomElement &top, Visit visit)
+{
+    int depth = 1;
+    QDomElement current = top.firstChildElement();
+    while (!current.isNull()) {
+        visit(current, depth);
+        const QDomElement child = current.firstChildElement();
+        if (!child.isNull()) {
+            current = child;
+            ++depth;
+            continue;
+        }
+        while (!current.isNull()) {
+            const QDomElement next = current.nextSiblingElement();
+            if (!next.isNull()) {
+                current = next;
+                break;
+            }
+            if (depth == 1) {
+                current = QDomElement();
+                break;
+            }
+            --depth;
+            current = current.parentNode().toElement();
+        }
+    }
+}
+
 const float noExtent = -1e15f;
 const float maxExtent = 100000.0f;
 
@@ -236,8 +267,15 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
         pictures->fill(modusDocument);
 
     emit signalConvertSchemeProgress(25);
-    if (mode == 1)
+    registerAuditInputs(modusDocument.documentElement());
+    if (mode == 1) {
         readScheme();
+        auditUnclaimedAsNotRead();
+    } else {
+        audit->markPendingLost(QStringLiteral("style-file"),
+            QCoreApplication::translate("CConversionAudit",
+                "The file was converted as a style file: its page objects are not written"));
+    }
 
     emit signalConvertSchemeProgress(40);
     if (mode == 1) {
@@ -251,11 +289,14 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     }
 
     emit signalConvertSchemeProgress(45);
+    auditEntryByNode.clear();
+    auditClaimed.clear();
     modusDocument.clear();
     modusReader.clear();
 
     emit signalConvertSchemeProgress(50);
     const bool written = mode == 2 ? saveFileKStyle() : saveFile();
+    finishAudit();
     if (!written) {
         clearScheme();
         return false;
@@ -319,6 +360,7 @@ void CSchModusConverter::countObjects(const QVector<CConvertType *> &typeList, i
                 ++lastRun.boundTechCount;
             if (object->tech2 && object->tech2->xsdeFound)
                 ++lastRun.boundTechCount;
+            collectTechBlocks(object);
             if (object->container && (type->typeIndex == 310 || type->typeIndex == 323)) {
                 ++lastRun.containerCount;
                 countObjects(object->container->types, depth + 1);
@@ -458,6 +500,10 @@ void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
 {
     if (!type->known) {
         type->objectCount = 0;
+        auditLostSubtree(typeElement, QString::fromLatin1(CConversionAudit::reasonUnknownType),
+            QCoreApplication::translate(
+                "CConversionAudit", "Type %1 is not in the element catalogue")
+                .arg(type->typeIndex));
         return;
     }
     int tablesRead = 0;
@@ -482,6 +528,7 @@ void CSchModusConverter::readOneObject(const QDomElement &sde, CConvertType *typ
 {
     auto *object = new CConvertSDE(this, type);
     object->page = pageIndex;
+    object->auditEntry = auditEntryOf(sde);
     // Owned by the type from the start, so that a reader that stops early
     // never leaves the object without an owner.
     type->objects.append(object);
@@ -629,6 +676,12 @@ void CSchModusConverter::serializeSchemeObjects(QDomElement schemeElement)
                 QDomElement element = outputDocument.createElement(QStringLiteral("Object"));
                 if (object->container)
                     object->container->serialize(outputDocument, element);
+                else
+                    audit->markLost(object->auditEntry, QStringLiteral("not-a-container"),
+                        QCoreApplication::translate("CConversionAudit",
+                            "The catalogue makes type %1 a container, but its objects hold no "
+                            "content: an empty element is written in its place")
+                            .arg(type->typeIndex));
                 schemeElement.appendChild(element);
             } else if (objectClass == QLatin1String("busExt")) {
                 QDomElement element = outputDocument.createElement(QStringLiteral("Conductor"));
@@ -764,4 +817,115 @@ QString CSchModusConverter::domElementToString(QDomElement element)
     element.save(stream, 4);
     stream.flush();
     return text;
+}
+
+// ---------------------------------------------------------------- audit
+
+void CSchModusConverter::registerAuditInputs(const QDomElement &root)
+{
+    auditEntryByNode.clear();
+    auditClaimed.clear();
+    if (!audit->enabled)
+        return;
+    // A scheme file is read only under an "SDEDocument" root; a style
+    // file's pages are listed whatever its root.
+    if (mode == 1 && root.tagName() != QLatin1String("SDEDocument"))
+        return;
+    const QDomElement pagesElement = root.firstChildElement(QStringLiteral("Pages"));
+    int index = 0;
+    for (QDomElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
+         page = page.nextSiblingElement(QStringLiteral("Page")))
+        registerAuditPage(page, index++);
+    auditClaimed.fill(false, audit->entries().size());
+}
+
+// Gives every "SDE" element inside the page its entry, in document order,
+// with the Modus type index in force at its level: its own "typ", else that
+// of the "Type" element holding it.
+void CSchModusConverter::registerAuditPage(const QDomElement &page, int index)
+{
+    const QString typeName = QStringLiteral("Type");
+    const QString sdeName = QStringLiteral("SDE");
+    const QString typ = QStringLiteral("typ");
+    const QString sTag = QStringLiteral("sTag");
+    QVector<int> typeAtLevel(1, 0);
+    visitElementsBelow(page, [&](const QDomElement &element, int depth) {
+        int typeIndex = typeAtLevel.at(depth - 1);
+        const QString name = element.tagName();
+        if (name == typeName) {
+            typeIndex = element.attribute(typ).toInt();
+        } else if (name == sdeName) {
+            if (element.hasAttribute(typ))
+                typeIndex = element.attribute(typ).toInt();
+            const int entry = audit->addInput(
+                index, typeIndex, element.attribute(sTag), qMax(0, modusLineNumber(element)));
+            auditEntryByNode.insert(CModusDomReader::nodeKey(element), entry);
+        }
+        typeAtLevel.resize(depth + 1);
+        typeAtLevel[depth] = typeIndex;
+    });
+}
+
+int CSchModusConverter::auditEntryOf(const QDomElement &sde)
+{
+    const auto found = auditEntryByNode.constFind(CModusDomReader::nodeKey(sde));
+    if (found == auditEntryByNode.constEnd())
+        return -1;
+    const int entry = found.value();
+    if (entry >= 0 && entry < auditClaimed.size())
+        auditClaimed[entry] = true;
+    return entry;
+}
+
+void CSchModusConverter::auditLostSubtree(
+    const QDomElement &element, const QString &reason, const QString &message)
+{
+    if (element.isNull())
+        return;
+    audit->markLost(auditEntryOf(element), reason, message);
+    visitElementsBelow(element, [&](const QDomElement &below, int) {
+        audit->markLost(auditEntryOf(below), reason, message);
+    });
+}
+
+// "SDE" elements where no reader looks (inside an object that holds no
+// objects, or outside a "Type" element) are lost without a reader ever
+// seeing them.
+void CSchModusConverter::auditUnclaimedAsNotRead()
+{
+    const QString message = QCoreApplication::translate("CConversionAudit",
+        "The object stands where no object is read (inside an object that holds no objects, or "
+        "outside a \"Type\" element)");
+    for (int entry = 0; entry < auditClaimed.size(); ++entry) {
+        if (!auditClaimed.at(entry))
+            audit->markLost(entry, QStringLiteral("not-read"), message);
+    }
+}
+
+void CSchModusConverter::collectTechBlocks(const CConvertSDE *object)
+{
+    if (!audit->enabled)
+        return;
+    const Audit_Entry_struct entry = audit->entries().value(object->auditEntry);
+    for (const CConvertTech *tech : {object->tech, object->tech2}) {
+        if (!tech)
+            continue;
+        Audit_Tech_struct block;
+        block.page = object->page;
+        block.typeIndex = object->typeIndex;
+        block.tag = object->auditEntry >= 0 ? entry.tag : object->id;
+        block.line = tech->sourceLine > 0 ? tech->sourceLine : entry.line;
+        block.bound = tech->xsdeFound;
+        if (block.bound)
+            block.equipment = tech->xsdeEquip;
+        block.rtid = tech->rtid;
+        audit->addTechBlock(block);
+    }
+}
+
+void CSchModusConverter::finishAudit()
+{
+    QString problem;
+    if (!audit->checkInvariant(&problem))
+        diagnostika->addError(problem, -1, 1);
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -39,6 +40,10 @@ struct Run_Statistics_struct
     int boundTechCount = 0; // technological blocks bound to recorded equipment
     int maxNode = 0; // the scheme's largest node number after renumbering
     int containerCount = 0; // container objects expanded, at every level
+    // Terminal binding (0 without bindTerminals).
+    int boundLineEnds = 0; // line ends bound to a terminal or a point
+    int createdPoints = 0; // points created at free line ends
+    int hiddenConductors = 0; // hidden conductors written between terminals
 };
 
 // Converts Modus scheme files ("SDEDocument") into Sivra scheme documents
@@ -95,6 +100,15 @@ public:
     // The source line of an element of modusDocument: the reader builds the
     // tree through the public DOM interface, where lineNumber() stays -1.
     int modusLineNumber(const QDomNode &node) const;
+
+    // The audit's entry of an "SDE" element of the pages (-1 for any other
+    // element); a reader claims the element with it, an element never
+    // claimed is recorded as not read.
+    int auditEntryOf(const QDomElement &sde);
+    // Records element, when it is an "SDE" element, and every "SDE" element
+    // inside it as lost.
+    void auditLostSubtree(
+        const QDomElement &element, const QString &reason, const QString &message);
 
     // Why the last readFile or write failed, for hosts that report it; empty
     // after a success. For a parse error the line and column are kept too.
@@ -172,10 +186,20 @@ private:
     void fillStyleCatalogues();
     bool libraryIsUsable();
     void readPageTypes(const QDomElement &objectsElement);
+    void registerAuditInputs(const QDomElement &root);
+    void registerAuditPage(const QDomElement &page, int index);
+    void auditUnclaimedAsNotRead();
+    void collectTechBlocks(const CConvertSDE *object);
+    void finishAudit();
     void readOneObject(const QDomElement &sde, CConvertType *type);
     QString modifiedText() const;
     bool writeDocument(const QString &path, const char *codecName, const QDomNode &root);
     bool commitText(const QString &path, const QByteArray &bytes);
+
+    // While the input document lives: the audit entry of each "SDE" element
+    // of the pages, and whether a reader claimed it.
+    QHash<const void *, int> auditEntryByNode;
+    QVector<bool> auditClaimed;
 };
 
 #endif // CSCHMODUSCONVERTER_H

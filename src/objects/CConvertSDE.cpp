@@ -1,5 +1,6 @@
 #include "CConvertSDE.h"
 
+#include "CConversionAudit.h"
 #include "CConvertColorStyle.h"
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
@@ -573,6 +574,9 @@ QString CConvertSDE::getStringNodesFromArray() const
 
 void CConvertSDE::serializeIdentity(QDomElement objectElement)
 {
+    // Every writer of an object of its own starts here.
+    if (converter)
+        converter->audit->markWritten(auditEntry, objectElement.tagName(), id);
     objectElement.setAttribute(QStringLiteral("id"), id);
     objectElement.setAttribute(QStringLiteral("lib-element"), type ? type->elementName : QString());
     objectElement.setAttribute(
@@ -633,6 +637,8 @@ void CConvertSDE::serializeOneBusObject(QDomDocument doc, QDomElement objectElem
         QDomElement element = doc.createElement(QStringLiteral("Object"));
         point->serializeOneObject(doc, element);
         objectElement.appendChild(element);
+        if (converter)
+            converter->audit->markMerged(point->auditEntry, id);
     }
 }
 

@@ -60,6 +60,7 @@ public:
     // Identity and placement.
     int typeIndex = 0;
     int page = 0;
+    int auditEntry = -1; // the run's audit entry, -1 for objects the run made
     QString linkTarget;
     QString id;
     int tagNumber = -1;

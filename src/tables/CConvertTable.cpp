@@ -1,5 +1,6 @@
 #include "CConvertTable.h"
 
+#include "CConversionAudit.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertSDE.h"
 #include "CConvertSdeCustomValue.h"
@@ -120,6 +121,7 @@ void CConvertTable::fill(QDomElement tableElement, CConvertType *type)
     table->lineNumber
         = converter ? converter->modusLineNumber(tableElement) : tableElement.lineNumber();
     table->pageIndex = converter ? converter->pageIndex : 0;
+    table->auditEntry = converter ? converter->auditEntryOf(tableElement) : -1;
     table->sTag = tableElement.attribute(QStringLiteral("sTag"));
     table->bgColor = tableElement.attribute(QStringLiteral("bgColor"));
     if (!table->bgColor.isEmpty())
@@ -274,6 +276,8 @@ void CConvertTable::serialize(QDomDocument doc, QDomElement schemeElement)
     for (Modus_Table_struct *table : qAsConst(tables)) {
         QDomElement object = doc.createElement(QStringLiteral("Object"));
         serializeAttribures(object, table);
+        if (converter)
+            converter->audit->markWritten(table->auditEntry, object.tagName(), table->sTag);
 
         QDomElement propertyView = doc.createElement(QStringLiteral("Property_View"));
         serializeProperty_View(propertyView, table);

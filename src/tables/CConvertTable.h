@@ -47,6 +47,7 @@ struct Modus_Table_struct
 {
     QString sTag;
     int pageIndex = 0;
+    int auditEntry = -1;
     QString RTID;
     float x = 0;
     float y = 0;

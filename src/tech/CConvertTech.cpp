@@ -82,6 +82,8 @@ QString CConvertTech::colour(const QDomElement &element, const QString &attribut
 
 void CConvertTech::fill(QDomElement objectElement, QDomElement techElement)
 {
+    if (converter)
+        sourceLine = qMax(0, converter->modusLineNumber(techElement));
     fillClosed(objectElement, techElement);
     const int index = typeIndex();
     if (index == 175 || index == 44)

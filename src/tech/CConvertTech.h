@@ -74,6 +74,7 @@ public:
     QString dispNum;
     QString aliasName;
     QString wiklType;
+    int sourceLine = 0; // line of the block's element in the input, 0 when unknown
     bool xsdeFound = false;
     int xsdeObjectIndex = -1;
     int xsdeTechIndex = -1;

@@ -64,6 +64,12 @@ const char schemeC[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </SDEObjects></Page></Pages></SDEDocument>
 )";
 
+// More node numbers than an object may have: a document error.
+QByteArray schemeWithTooManyNodes()
+{
+    return ModusTest::readFile(QStringLiteral(FIXTURES_DIR "/too-many-nodes.xml"));
+}
+
 using Result = ModusTest::ProgramResult;
 
 } // namespace
@@ -126,6 +132,22 @@ private:
         return QJsonObject();
     }
 
+    // Every file below `root` with its size and modification time.
+    static QStringList snapshot(const QString &root)
+    {
+        QStringList state;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            state << QStringLiteral("%1 %2 %3")
+                         .arg(info.filePath())
+                         .arg(info.size())
+                         .arg(info.lastModified().toMSecsSinceEpoch());
+        }
+        state.sort();
+        return state;
+    }
+
     // Paths of all files below `root`, relative to it, sorted.
     static QStringList filesBelow(const QString &root)
     {
@@ -178,6 +200,13 @@ private slots:
     void anotherBatchOnTheSameFolderIsRefused();
     void reportMayNotReplaceInputsOrOutputs_data();
     void reportMayNotReplaceInputsOrOutputs();
+    void failOnLoss_data();
+    void failOnLoss();
+    void dryRunSaysWhy_data();
+    void dryRunSaysWhy();
+    void reportLastsAcrossIncrementalRun();
+    void auditDirMirrorsOutputs();
+    void lostObjectListsAreCapped();
 };
 
 void tst_batch::corruptFileFailsAlone_data()
@@ -641,6 +670,8 @@ void tst_batch::interruptFinishesRunningFileAndRerunCompletes()
     const QString summary = QString::fromLocal8Bit(process.readAllStandardOutput());
     QVERIFY2(
         summary.contains(QStringLiteral("Interrupted: 2 files not started")), qPrintable(summary));
+    // Re-running with --force would convert the files done again.
+    QVERIFY2(!summary.contains(QStringLiteral("--force")), qPrintable(summary));
     QCOMPARE(filesBelow(out),
         QStringList({QStringLiteral("a.sivra.xml"), QStringLiteral("b.sivra.xml")}));
     QJsonObject json = readReport(report);
@@ -1053,6 +1084,266 @@ void tst_batch::kindChosenByTheNameIsQuestioned()
     QVERIFY2(result.out.contains(QStringLiteral("Warnings:\n  ") + archive
                  + QStringLiteral("/Boxstyle-12.xml: converted as a style file")),
         qPrintable(result.out));
+}
+
+void tst_batch::failOnLoss_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("plainExit");
+    QTest::addColumn<int>("failOnLossExit");
+    QTest::addColumn<QString>("summaryLine");
+
+    QTest::newRow("clean") << "more.xml" << QByteArray(schemeC) << 0 << 0
+                           << "Converted with losses: none";
+    QTest::newRow("lost objects")
+        << "lossy.xml" << QByteArray(schemeA) << 0 << 3
+        << "Converted with losses: 1 of 2 files; lost: 1 object \u2014 unknown type 9999: 1";
+    QTest::newRow("document error") << "nodes.xml" << schemeWithTooManyNodes() << 0 << 3
+                                    << "Document errors: 1, in 1 of 2 files";
+    QTest::newRow("kind warning") << "no-pages.xml" << QByteArray("<SDEDocument/>") << 0 << 3
+                                  << "Warnings:";
+    QTest::newRow("failed file") << "broken.xml" << QByteArray("<SDEDocument><Pages>") << 1 << 1
+                                 << "Failed:";
+}
+
+void tst_batch::failOnLoss()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, plainExit);
+    QFETCH(int, failOnLossExit);
+    QFETCH(QString, summaryLine);
+
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    write(archive + QStringLiteral("/clean.xml"), schemeC);
+    write(archive + QLatin1Char('/') + name, content);
+    const QStringList arguments = {archive, QStringLiteral("-d"), dir.filePath("out")};
+    const Result plain = run(arguments);
+    QCOMPARE(plain.exitCode, plainExit);
+    QVERIFY2(plain.out.contains(summaryLine), qPrintable(plain.out));
+    // The second run skips both files: their recorded results decide.
+    const Result strict = run(arguments + QStringList {QStringLiteral("--fail-on-loss")});
+    QCOMPARE(strict.exitCode, failOnLossExit);
+    QVERIFY2(strict.out.contains(summaryLine), qPrintable(strict.out));
+    const Result forced = run(
+        arguments + QStringList {QStringLiteral("--fail-on-loss"), QStringLiteral("--force")});
+    QCOMPARE(forced.exitCode, failOnLossExit);
+}
+
+void tst_batch::dryRunSaysWhy_data()
+{
+    QTest::addColumn<QString>("change"); // what happens between the run and the dry run
+    QTest::addColumn<QStringList>("dryRunOptions");
+    QTest::addColumn<QString>("line");
+
+    const QStringList none;
+    QTest::newRow("new") << "no first run" << none << "convert A (new)";
+    QTest::newRow("up to date") << "" << none << "skip    A (up to date)";
+    QTest::newRow("input changed") << "rewrite input" << none << "convert A (input changed)";
+    QTest::newRow("output edited")
+        << "append to output" << none << "convert A (output edited or missing)";
+    QTest::newRow("output missing")
+        << "remove output" << none << "convert A (output edited or missing)";
+    QTest::newRow("output without record")
+        << "remove record" << none << "convert A (output not in the batch's record)";
+    QTest::newRow("catalogue changed")
+        << "touch catalogue" << none << "convert A (catalogue or XSDE file changed)";
+    QTest::newRow("option changed")
+        << "" << QStringList {QStringLiteral("--bind-terminals")} << "convert A (option changed)";
+    QTest::newRow("forced") << "" << QStringList {QStringLiteral("--force")}
+                            << "convert A (--force)";
+}
+
+void tst_batch::dryRunSaysWhy()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, dryRunOptions);
+    QFETCH(QString, line);
+
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    const QString input = archive + QStringLiteral("/a.xml");
+    write(input, schemeC);
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    QVERIFY(setModified(input, past));
+    const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
+    write(catalogue, ModusTest::readFile(QStringLiteral(CATALOGUE_FILE)));
+    QVERIFY(setModified(catalogue, past));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString output = out + QStringLiteral("/a.sivra.xml");
+    const QStringList arguments
+        = {archive, QStringLiteral("-d"), out, QStringLiteral("--library"), catalogue};
+
+    if (change != QLatin1String("no first run"))
+        QCOMPARE(run(arguments).exitCode, 0);
+    if (change == QLatin1String("rewrite input"))
+        write(input, QByteArray(schemeC) + "<!-- edited -->\n");
+    if (change == QLatin1String("append to output")) {
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("<!-- edited -->\n");
+    }
+    if (change == QLatin1String("remove output"))
+        QVERIFY(QFile::remove(output));
+    if (change == QLatin1String("remove record"))
+        QVERIFY(QFile::remove(out + QStringLiteral("/.modus2sivra-batch.json")));
+    if (change == QLatin1String("touch catalogue"))
+        QVERIFY(setModified(catalogue, QDateTime::currentDateTime()));
+
+    const QStringList before = snapshot(dir.path());
+    const Result dry = run(arguments + dryRunOptions
+        + QStringList {QStringLiteral("--dry-run"), QStringLiteral("--report"),
+            dir.filePath(QStringLiteral("report.json")), QStringLiteral("--audit-dir"),
+            dir.filePath(QStringLiteral("audits"))});
+    QCOMPARE(dry.exitCode, 0);
+    QString expected = line;
+    expected.replace(QStringLiteral(" A "), QLatin1Char(' ') + input + QLatin1Char(' '));
+    QVERIFY2(dry.out.startsWith(expected + QLatin1Char('\n')), qPrintable(dry.out));
+    QVERIFY2(
+        dry.out.contains(QStringLiteral("nothing was converted or written")), qPrintable(dry.out));
+    // Nothing written: no output, record, report or audit, not even a folder.
+    QCOMPARE(snapshot(dir.path()), before);
+    QCOMPARE(QFileInfo::exists(out), change != QLatin1String("no first run"));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("audits"))));
+}
+
+// A re-run that skips every file still reports the whole archive: the
+// losses, document errors and unknown types of the first run.
+void tst_batch::reportLastsAcrossIncrementalRun()
+{
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    write(archive + QStringLiteral("/errors.xml"), schemeWithTooManyNodes());
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    const QStringList arguments = {archive, QStringLiteral("-d"),
+        dir.filePath(QStringLiteral("out")), QStringLiteral("--report"), report};
+    const Result first = run(arguments);
+    QCOMPARE(first.exitCode, 0);
+    const QJsonObject before = readReport(report);
+    const Result second = run(arguments);
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.out.startsWith(QStringLiteral("Converted: 0, skipped: 4, failed: 0")),
+        qPrintable(second.out));
+    const QJsonObject after = readReport(report);
+
+    for (const char *name : {"/a.xml", "/sub/b.XML", "/sub/deeper/c.xml", "/errors.xml"}) {
+        const QJsonObject was = fileEntry(before, QLatin1String(name));
+        const QJsonObject is = fileEntry(after, QLatin1String(name));
+        QCOMPARE(is.value(QStringLiteral("result")).toString(), QStringLiteral("skipped"));
+        QCOMPARE(is.value(QStringLiteral("fromRecord")).toBool(), true);
+        for (const char *key : {"status", "loss", "errors", "counts", "unknownTypes"})
+            QVERIFY2(is.value(QLatin1String(key)) == was.value(QLatin1String(key)),
+                qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(name), QLatin1String(key))));
+    }
+    QCOMPARE(fileEntry(after, QStringLiteral("/a.xml")).value(QStringLiteral("status")).toString(),
+        QStringLiteral("converted with losses"));
+    QCOMPARE(fileEntry(after, QStringLiteral("/sub/b.XML"))
+                 .value(QStringLiteral("loss"))
+                 .toObject()
+                 .value(QStringLiteral("lost"))
+                 .toInt(),
+        3);
+    QCOMPARE(fileEntry(after, QStringLiteral("/errors.xml"))
+                 .value(QStringLiteral("errors"))
+                 .toArray()
+                 .size(),
+        1);
+    QCOMPARE(
+        after.value(QStringLiteral("unknownTypes")), before.value(QStringLiteral("unknownTypes")));
+    QCOMPARE(after.value(QStringLiteral("totals"))
+                 .toObject()
+                 .value(QStringLiteral("objectsLost"))
+                 .toInt(),
+        4);
+
+    // The summary says the same, the skipped files marked as such.
+    QVERIFY2(
+        second.out.contains(QStringLiteral("Converted with losses: 2 of 4 files; lost: 4 objects")),
+        qPrintable(second.out));
+    QVERIFY2(second.out.contains(archive
+                 + QStringLiteral(
+                     "/a.xml: 1 object \u2014 unknown type 9999: 1 [skipped (up to date)]")),
+        qPrintable(second.out));
+    QVERIFY2(second.out.contains(QStringLiteral("Document errors: 1, in 1 of 4 files")),
+        qPrintable(second.out));
+    QVERIFY2(second.out.contains(
+                 QRegularExpression(QStringLiteral("typ +9999 +schemes: +2 +objects: +3"))),
+        qPrintable(second.out));
+    const QString html
+        = QString::fromUtf8(ModusTest::readFile(dir.filePath(QStringLiteral("report.html"))));
+    QVERIFY(html.contains(QStringLiteral("<span class=\"value\" id=\"h-lost\">4</span>")));
+    QVERIFY(html.contains(QStringLiteral("skipped (up to date)")));
+}
+
+void tst_batch::auditDirMirrorsOutputs()
+{
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    write(archive + QStringLiteral("/sub/broken.xml"), "<SDEDocument><Pages>");
+    const QString audits = dir.filePath(QStringLiteral("audits"));
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("--audit-dir"), audits, QStringLiteral("-j"), QStringLiteral("1")});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(filesBelow(audits),
+        QStringList(
+            {QStringLiteral("a.sivra.xml.audit.json"), QStringLiteral("sub/b.sivra.xml.audit.json"),
+                QStringLiteral("sub/deeper/c.sivra.xml.audit.json")}));
+    const QJsonObject audit = QJsonDocument::fromJson(
+        ModusTest::readFile(audits + QStringLiteral("/sub/b.sivra.xml.audit.json")))
+                                  .object();
+    QCOMPARE(audit.value(QStringLiteral("formatVersion")).toInt(), 1);
+    QCOMPARE(
+        audit.value(QStringLiteral("totals")).toObject().value(QStringLiteral("lost")).toInt(), 3);
+    // The progress line says how many objects a file lost.
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("] LOSSES 3 ") + archive + QStringLiteral("/sub/b.XML\n")),
+        qPrintable(result.err));
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("] OK ") + archive + QStringLiteral("/sub/deeper/c.xml\n")),
+        qPrintable(result.err));
+}
+
+// The report and the record keep the first 200 lost objects of a file and
+// the number of the others; the totals count them all.
+void tst_batch::lostObjectListsAreCapped()
+{
+    QTemporaryDir dir;
+    QByteArray scheme = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument><Pages><Page title="M" sSize="100 100"><SDEObjects><Type typ="9999">)";
+    for (int i = 1; i <= 205; ++i)
+        scheme += "<SDE sTag=\"" + QByteArray::number(i) + "\"/>";
+    scheme += "</Type></SDEObjects></Page></Pages></SDEDocument>\n";
+    write(dir.filePath(QStringLiteral("archive/many.xml")), scheme);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    QCOMPARE(run({dir.filePath(QStringLiteral("archive")), QStringLiteral("-d"), out,
+                     QStringLiteral("--report"), report})
+                 .exitCode,
+        0);
+    QCOMPARE(fileEntry(readReport(report), QStringLiteral("/many.xml"))
+                 .value(QStringLiteral("loss"))
+                 .toObject()
+                 .value(QStringLiteral("lost"))
+                 .toInt(),
+        205);
+    const QJsonObject record = readReport(out + QStringLiteral("/.modus2sivra-batch.json"));
+    const QJsonObject loss = record.value(QStringLiteral("outputs"))
+                                 .toObject()
+                                 .value(QStringLiteral("many.sivra.xml"))
+                                 .toObject()
+                                 .value(QStringLiteral("results"))
+                                 .toObject()
+                                 .value(QStringLiteral("loss"))
+                                 .toObject();
+    QCOMPARE(loss.value(QStringLiteral("lost")).toInt(), 205);
+    const QJsonArray objects = loss.value(QStringLiteral("objects")).toArray();
+    QCOMPARE(objects.size(), 200);
+    QCOMPARE(
+        objects.last().toObject().value(QStringLiteral("tag")).toString(), QStringLiteral("200"));
+    const QByteArray html = ModusTest::readFile(dir.filePath(QStringLiteral("report.html")));
+    QVERIFY(html.contains("\"more\":5,"));
 }
 
 #include "tst_batch.moc"

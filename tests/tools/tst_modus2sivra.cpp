@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +25,12 @@ const char smallScheme[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <Type typ="9999"><SDE sTag="3"/></Type>
 </SDEObjects></Page></Pages></SDEDocument>
 )";
+
+// More node numbers than an object may have: a document error.
+QByteArray schemeWithTooManyNodes()
+{
+    return ModusTest::readFile(QStringLiteral(FIXTURES_DIR "/too-many-nodes.xml"));
+}
 
 using Result = ModusTest::ProgramResult;
 
@@ -72,6 +81,11 @@ private slots:
     void linksIndexesEachFileOnce_data();
     void linksIndexesEachFileOnce();
     void bindTerminals();
+    void failOnLoss_data();
+    void failOnLoss();
+    void auditWritten_data();
+    void auditWritten();
+    void failedRunWritesNoAudit();
 };
 
 void tst_modus2sivra::badInput_data()
@@ -612,6 +626,22 @@ void tst_modus2sivra::convertWithXsde()
     QVERIFY2(
         result.out.contains(QStringLiteral("Technological blocks bound to recorded equipment: 18")),
         qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("Technological blocks not bound: 0\n")),
+        qPrintable(result.out));
+
+    // The XSDE file of another scheme binds nothing: the blocks left unbound
+    // are named, the first ten of them.
+    result = run({QStringLiteral("convert"), scheme, QStringLiteral("-o"), output,
+        QStringLiteral("--xsde"), QStringLiteral(EXAMPLES_DIR "/substation-composite.xsde")});
+    QCOMPARE(result.exitCode, 0);
+    const QString unbound = QStringLiteral("Technological blocks not bound: 18\n");
+    const int at = result.out.indexOf(unbound);
+    QVERIFY2(at >= 0, qPrintable(result.out));
+    const QStringList listed
+        = result.out.mid(at + unbound.size()).section(QStringLiteral("\n  typ"), 0, 0).split('\n');
+    QCOMPARE(listed.size(), 11);
+    QCOMPARE(listed.first(), QStringLiteral("  tag 1  rtid 1001"));
+    QCOMPARE(listed.last(), QStringLiteral("  ... and 8 more"));
 
     // A broken XSDE file stops the run before anything is written.
     const QString broken = ModusTest::writeFixture(
@@ -733,11 +763,17 @@ void tst_modus2sivra::bindTerminals()
     const QString input = QStringLiteral(FIXTURES_DIR "/bind-terminals.xml");
     const QString bound = dir.filePath(QStringLiteral("bound-terminals.xml"));
     const QString plain = dir.filePath(QStringLiteral("plain-terminals.xml"));
-    QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), bound,
-                     QStringLiteral("--bind-terminals")})
-                 .exitCode,
-        0);
-    QCOMPARE(run({QStringLiteral("convert"), input, QStringLiteral("-o"), plain}).exitCode, 0);
+    const Result boundRun = run({QStringLiteral("convert"), input, QStringLiteral("-o"), bound,
+        QStringLiteral("--bind-terminals")});
+    QCOMPARE(boundRun.exitCode, 0);
+    // The summary says what binding did: the line's start bound to the
+    // reactor, a point at its free end, one hidden conductor.
+    QVERIFY2(boundRun.out.contains(QStringLiteral(
+                 "Terminal binding: 1 line ends bound, 1 points created, 1 hidden conductors\n")),
+        qPrintable(boundRun.out));
+    const Result plainRun = run({QStringLiteral("convert"), input, QStringLiteral("-o"), plain});
+    QCOMPARE(plainRun.exitCode, 0);
+    QVERIFY(!plainRun.out.contains(QStringLiteral("Terminal binding")));
 
     QDomDocument document;
     QVERIFY(document.setContent(ModusTest::readFile(bound)));
@@ -772,6 +808,122 @@ void tst_modus2sivra::bindTerminals()
     QVERIFY(!plainBytes.contains("TerminalFrom"));
     QVERIFY(!plainBytes.contains("id=\"1_2\""));
     QVERIFY(!plainBytes.contains("3_to"));
+}
+
+void tst_modus2sivra::failOnLoss_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("plainExit");
+    QTest::addColumn<int>("failOnLossExit");
+
+    const QByteArray clean = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SDEDocument><Pages><Page title="T" sSize="100 100"><SDEObjects>
+  <Type typ="7"><SDE sTag="1"/></Type>
+</SDEObjects></Page></Pages></SDEDocument>
+)";
+    QTest::newRow("clean") << "clean.xml" << clean << 0 << 0;
+    QTest::newRow("lost objects") << "lossy.xml" << QByteArray(smallScheme) << 0 << 3;
+    QTest::newRow("document error") << "nodes.xml" << schemeWithTooManyNodes() << 0 << 3;
+    // A scheme without pages: most likely a style file under another name.
+    QTest::newRow("kind warning") << "no-pages.xml" << QByteArray("<SDEDocument/>") << 0 << 3;
+    QTest::newRow("failed file") << "broken.xml" << QByteArray("<SDEDocument><Pages>") << 1 << 1;
+}
+
+void tst_modus2sivra::failOnLoss()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, plainExit);
+    QFETCH(int, failOnLossExit);
+
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("fail-") + name, content);
+    const QString output = dir.filePath(QStringLiteral("fail-") + name + QStringLiteral(".out"));
+    const Result plain = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output});
+    QCOMPARE(plain.exitCode, plainExit);
+    const Result strict = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
+        QStringLiteral("--fail-on-loss")});
+    QCOMPARE(strict.exitCode, failOnLossExit);
+    // Exit 3 still writes the output and the whole summary.
+    if (failOnLossExit == 3) {
+        QVERIFY(ModusTest::readFile(output).contains("Sivra_"));
+        QVERIFY2(strict.out.contains(QStringLiteral("Errors: ")), qPrintable(strict.out));
+    }
+}
+
+void tst_modus2sivra::auditWritten_data()
+{
+    QTest::addColumn<bool>("toStandardOutput");
+    QTest::newRow("file") << false;
+    QTest::newRow("standard output") << true;
+}
+
+void tst_modus2sivra::auditWritten()
+{
+    QFETCH(bool, toStandardOutput);
+
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("audited.xml"), smallScheme);
+    const QString auditPath = dir.filePath(QStringLiteral("audited.audit.json"));
+    QFile::remove(auditPath);
+    const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"),
+        dir.filePath(QStringLiteral("audited.out")), QStringLiteral("--audit"),
+        toStandardOutput ? QStringLiteral("-") : auditPath});
+    QCOMPARE(result.exitCode, 0);
+
+    // With "-" standard output holds the audit alone and the summary moves
+    // to standard error.
+    const QString summary = toStandardOutput ? result.err : result.out;
+    const QByteArray json = toStandardOutput ? result.out.toUtf8() : ModusTest::readFile(auditPath);
+    QCOMPARE(QFile::exists(auditPath), !toStandardOutput);
+    QJsonParseError error;
+    const QJsonObject audit = QJsonDocument::fromJson(json, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(audit.value(QStringLiteral("formatVersion")).toInt(), 1);
+    const QJsonObject totals = audit.value(QStringLiteral("totals")).toObject();
+    QCOMPARE(totals.value(QStringLiteral("input")).toInt(), 3);
+    QCOMPARE(totals.value(QStringLiteral("lost")).toInt(), 1);
+    QStringList lostTags;
+    for (const QJsonValue &value : audit.value(QStringLiteral("objects")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("outcome")).toString() == QLatin1String("lost"))
+            lostTags << entry.value(QStringLiteral("tag")).toString();
+    }
+    QCOMPARE(lostTags, QStringList {QStringLiteral("3")});
+
+    QVERIFY2(summary.contains(QStringLiteral("Objects: 2 in 1 known types")), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("Lost: 1 object \u2014 unknown type 9999: 1")),
+        qPrintable(summary));
+}
+
+void tst_modus2sivra::failedRunWritesNoAudit()
+{
+    const QString input = ModusTest::writeFixture(
+        dir, QStringLiteral("audit-broken.xml"), "<SDEDocument><Pages></SDEDocument>");
+    const QString output = dir.filePath(QStringLiteral("audit-broken.out"));
+    const QString earlier
+        = ModusTest::writeFixture(dir, QStringLiteral("earlier.audit.json"), "earlier audit");
+    const QString fresh = dir.filePath(QStringLiteral("fresh.audit.json"));
+    for (const QString &auditPath : {earlier, fresh, QStringLiteral("-")}) {
+        const Result result = run({QStringLiteral("convert"), input, QStringLiteral("-o"), output,
+            QStringLiteral("--audit"), auditPath});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.out.isEmpty(), qPrintable(result.out));
+    }
+    QCOMPARE(ModusTest::readFile(earlier), QByteArray("earlier audit"));
+    QVERIFY(!QFile::exists(fresh));
+
+    // An audit may not take the place of the input or the output.
+    const QString good
+        = ModusTest::writeFixture(dir, QStringLiteral("audit-good.xml"), smallScheme);
+    const QString goodOutput = dir.filePath(QStringLiteral("audit-good.out"));
+    for (const QString &auditPath : {good, goodOutput}) {
+        const Result result = run({QStringLiteral("convert"), good, QStringLiteral("-o"),
+            goodOutput, QStringLiteral("--audit"), auditPath});
+        QCOMPARE(result.exitCode, 64);
+        QVERIFY2(result.err.contains(QStringLiteral("the audit would overwrite")),
+            qPrintable(result.err));
+    }
+    QCOMPARE(ModusTest::readFile(good), QByteArray(smallScheme));
 }
 
 QTEST_GUILESS_MAIN(tst_modus2sivra)
