@@ -2,6 +2,7 @@
 
 #include "CBatchLock.h"
 #include "CBatchProgress.h"
+#include "CCommandHelp.h"
 #include "CCommandOptions.h"
 #include "CConsole.h"
 #include "CConvertCommand.h"
@@ -113,7 +114,7 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     parser.setApplicationDescription(
         tr("Converts every Modus file (*.xml) of the folders and files given into OUTDIR, "
            "keeping the folder structure; outputs up to date with their input are kept."));
-    parser.addHelpOption();
+    CCommandHelp::addHelpOption(parser);
     parser.addPositionalArgument(QStringLiteral("batch"), tr("The command."));
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         tr("Modus files, or folders searched for *.xml files."), QStringLiteral("INPUT..."));
