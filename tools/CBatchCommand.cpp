@@ -8,6 +8,7 @@
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CInputListing.h"
+#include "CInputShard.h"
 #include "CLinksCommand.h"
 #include "CLossSummary.h"
 #include "CModusSurvey.h"
@@ -144,13 +145,16 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
         QStringLiteral("DIR"));
     const QCommandLineOption failOnLossOption(QStringLiteral("fail-on-loss"),
         tr("Exit with 3 when a file lost objects, had document errors or a kind warning."));
+    const QCommandLineOption shardOption(QStringLiteral("shard"),
+        tr("Convert only the K-th of N stable shares of the inputs (chosen by path)."),
+        QStringLiteral("K/N"));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
         tr("List which files would be converted and which skipped, and why; convert and write "
            "nothing."));
     parser.addOptions(
         {outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption, forceOption,
             maxInputSizeOption, bindOption, auditDirOption, failOnLossOption, dryRunOption,
-            CCommandOptions::libraryAddOption(), CCommandOptions::kindOption()});
+            CCommandOptions::libraryAddOption(), CCommandOptions::kindOption(), shardOption});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
@@ -187,6 +191,9 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     options.libraryAddPath = parser.value(QStringLiteral("library-add"));
     if (!CCommandOptions::readKind(parser, &options.kind))
         return UsageError;
+    QString shardReason;
+    if (parser.isSet(shardOption) && !shard.parse(parser.value(shardOption), &shardReason))
+        return fail(QStringLiteral("--shard"), shardReason, UsageError);
     options.auditDir = parser.value(auditDirOption);
     options.failOnLoss = parser.isSet(failOnLossOption);
     options.dryRun = parser.isSet(dryRunOption);
@@ -281,8 +288,8 @@ void CBatchCommand::addRefused(const QString &path, const QString &relative, con
 void CBatchCommand::collectFiles()
 {
     canonicalOutputDir = QFileInfo(options.outputDir).canonicalFilePath();
-    const auto entries = CInputListing::list(
-        options.inputs, [this](const QString &path) { return isEarlierOutput(path); });
+    const auto entries = shard.select(CInputListing::list(
+        options.inputs, [this](const QString &path) { return isEarlierOutput(path); }));
     for (const Input_Entry_struct &entry : entries) {
         if (entry.kind == Input_Entry_struct::File) {
             addInput(entry.path, entry.relative);
