@@ -2,11 +2,13 @@
 
 #include "CBatchLock.h"
 #include "CBatchProgress.h"
+#include "CCommandHelp.h"
 #include "CCommandOptions.h"
 #include "CConsole.h"
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CInputListing.h"
+#include "CInputShard.h"
 #include "CLinksCommand.h"
 #include "CLossSummary.h"
 #include "CModusSurvey.h"
@@ -114,7 +116,7 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     parser.setApplicationDescription(
         tr("Converts every Modus file (*.xml) of the folders and files given into OUTDIR, "
            "keeping the folder structure; outputs up to date with their input are kept."));
-    parser.addHelpOption();
+    CCommandHelp::addHelpOption(parser);
     parser.addPositionalArgument(QStringLiteral("batch"), tr("The command."));
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         tr("Modus files, or folders searched for *.xml files."), QStringLiteral("INPUT..."));
@@ -148,12 +150,16 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
         tr("Write each scheme's pictures below DIR, as the outputs are below OUTDIR: "
            "INPUT.preview.html (input and output side by side) and INPUT.thumb.svg."),
         QStringLiteral("DIR"));
+    const QCommandLineOption shardOption(QStringLiteral("shard"),
+        tr("Convert only the K-th of N stable shares of the inputs (chosen by path)."),
+        QStringLiteral("K/N"));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
         tr("List which files would be converted and which skipped, and why; convert and write "
            "nothing."));
     parser.addOptions({outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption,
         forceOption, maxInputSizeOption, bindOption, auditDirOption, failOnLossOption, dryRunOption,
-        previewOption, CCommandOptions::libraryAddOption(), CCommandOptions::kindOption()});
+        previewOption, CCommandOptions::libraryAddOption(), CCommandOptions::kindOption(),
+        shardOption});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
@@ -191,6 +197,9 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     options.libraryAddPath = parser.value(QStringLiteral("library-add"));
     if (!CCommandOptions::readKind(parser, &options.kind))
         return UsageError;
+    QString shardReason;
+    if (parser.isSet(shardOption) && !shard.parse(parser.value(shardOption), &shardReason))
+        return fail(QStringLiteral("--shard"), shardReason, UsageError);
     options.auditDir = parser.value(auditDirOption);
     options.failOnLoss = parser.isSet(failOnLossOption);
     options.dryRun = parser.isSet(dryRunOption);
@@ -288,8 +297,8 @@ void CBatchCommand::addRefused(const QString &path, const QString &relative, con
 void CBatchCommand::collectFiles()
 {
     canonicalOutputDir = QFileInfo(options.outputDir).canonicalFilePath();
-    const auto entries = CInputListing::list(
-        options.inputs, [this](const QString &path) { return isEarlierOutput(path); });
+    const auto entries = shard.select(CInputListing::list(
+        options.inputs, [this](const QString &path) { return isEarlierOutput(path); }));
     for (const Input_Entry_struct &entry : entries) {
         if (entry.kind == Input_Entry_struct::File) {
             addInput(entry.path, entry.relative);

@@ -3,6 +3,7 @@
 
 #include "CBatchReport.h"
 #include "CBatchState.h"
+#include "CInputShard.h"
 #include "CRunInputs.h"
 #include "CXsdeFinder.h"
 
@@ -110,6 +111,7 @@ private:
     int fail(const QString &subject, const QString &reason, int code) const;
 
     Options options;
+    CInputShard shard; // --shard K/N
     CBatchReport report;
     QHash<QString, QString> seenInputs; // canonical path -> absolute path first met
     QHash<QString, QString> outputOwners; // absolute output path -> input
