@@ -5,6 +5,7 @@
 #include "CCatalogueCommand.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
+#include "CReportCommand.h"
 #include "CSurveyCommand.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,8 @@ int runCommand(const QStringList &arguments)
         return CCatalogueCommand().run(arguments);
     if (command == QLatin1String("survey"))
         return CSurveyCommand().run(arguments);
+    if (command == QLatin1String("report"))
+        return CReportCommand().run(arguments);
 
     CConsole::printLine(stderr,
         QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(command)));
