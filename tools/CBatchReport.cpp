@@ -546,6 +546,106 @@ QByteArray CBatchReport::toJson()
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+Batch_File_struct::Result resultFromName(const QString &name)
+{
+    for (const auto result : {Batch_File_struct::Converted, Batch_File_struct::Skipped,
+             Batch_File_struct::Failed}) {
+        if (name == QLatin1String(CBatchReport::resultName(result)))
+            return result;
+    }
+    return Batch_File_struct::Pending;
+}
+
+// The caption and the objects per scheme of each unknown type of a report.
+struct Report_UnknownType_struct
+{
+    QString caption;
+    QHash<QString, int> objectsByScheme;
+};
+
+QHash<int, Report_UnknownType_struct> unknownTypesFromJson(const QJsonArray &list)
+{
+    QHash<int, Report_UnknownType_struct> types;
+    for (const QJsonValue &value : list) {
+        const QJsonObject type = value.toObject();
+        Report_UnknownType_struct &entry = types[type.value(QStringLiteral("index")).toInt()];
+        entry.caption = type.value(QStringLiteral("caption")).toString();
+        for (const QJsonValue &scheme : type.value(QStringLiteral("schemes")).toArray())
+            entry.objectsByScheme.insert(scheme.toObject().value(QStringLiteral("scheme")).toString(),
+                scheme.toObject().value(QStringLiteral("objects")).toInt());
+    }
+    return types;
+}
+
+} // namespace
+
+bool CBatchReport::appendJson(const QByteArray &json, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = tr("not JSON: %1 at offset %2")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset);
+        return false;
+    }
+    const QJsonObject root = document.object();
+    if (root.value(QStringLiteral("tool")).toString() != QLatin1String("modus2sivra batch")) {
+        *error = tr("not a batch report of modus2sivra");
+        return false;
+    }
+    const QString folder = root.value(QStringLiteral("outputDir")).toString();
+    if (outputDir.isEmpty())
+        outputDir = folder;
+    else if (!outputDir.split(QStringLiteral(", ")).contains(folder))
+        outputDir += QStringLiteral(", ") + folder;
+    jobs = qMax(jobs, root.value(QStringLiteral("jobs")).toInt());
+    interrupted = interrupted || root.value(QStringLiteral("interrupted")).toBool();
+    seconds = qMax(seconds, root.value(QStringLiteral("seconds")).toDouble());
+
+    const QHash<int, Report_UnknownType_struct> unknownTypes
+        = unknownTypesFromJson(root.value(QStringLiteral("unknownTypes")).toArray());
+    for (const QJsonValue &value : root.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject object = value.toObject();
+        Batch_File_struct *file = addFile(object.value(QStringLiteral("input")).toString(),
+            QString(), object.value(QStringLiteral("output")).toString());
+        resultsFromJson(object, file);
+        file->result = resultFromName(object.value(QStringLiteral("result")).toString());
+        file->fromRecord = object.value(QStringLiteral("fromRecord")).toBool();
+        file->seconds = object.value(QStringLiteral("seconds")).toDouble();
+        file->xsde = object.value(QStringLiteral("xsde")).toString();
+        file->reason = object.value(QStringLiteral("reason")).toString();
+        file->preview = object.value(QStringLiteral("preview")).toString();
+        file->thumbnail = object.value(QStringLiteral("thumbnail")).toString();
+        // The report names a converted file's unknown types; their captions
+        // and objects are in its list of unknown types.
+        for (const QJsonValue &index : object.value(QStringLiteral("unknownTypes")).toArray()) {
+            const auto type = unknownTypes.constFind(index.toInt());
+            Diagnostika_Type_struct entry;
+            entry.modusIndex = index.toInt();
+            entry.known = false;
+            if (type != unknownTypes.constEnd()) {
+                entry.caption = type->caption;
+                const auto objects = type->objectsByScheme.constFind(file->input);
+                if (objects != type->objectsByScheme.constEnd() && objects.value() > 0)
+                    file->unknownObjects.insert(entry.modusIndex, objects.value());
+            }
+            file->types.append(entry);
+        }
+    }
+    merged = false;
+    return true;
+}
+
+void CBatchReport::sortFilesByInput()
+{
+    std::stable_sort(files.begin(), files.end(),
+        [](const Batch_File_struct *a, const Batch_File_struct *b) { return a->input < b->input; });
+    merged = false;
+}
+
 // ---------------------------------------------------------------- HTML
 
 QString CBatchReport::escapeHtml(const QString &text)

@@ -90,11 +90,19 @@ public:
     QVector<Diagnostika_UnknownType_struct *> unknownTypesByFrequency();
 
     QByteArray toJson();
+    // Adds the files of a report that toJson() wrote (a shard's report) to
+    // this one, with their results, figures, losses, document errors and
+    // unknown types; the run's figures become those of the longest shard,
+    // the output folders are listed. False with *error for a document that
+    // is not such a report. The lost objects themselves are not in the
+    // JSON report (they are in each file's audit), only their figures.
+    bool appendJson(const QByteArray &json, QString *error);
+    // The files in the order of their input paths.
+    void sortFilesByInput();
     // Links to the files' pictures are relative to `pageFolder` (the folder
     // the page is written to; the current one when empty).
     QString toHtml(const QString &pageFolder = QString());
-    // Writes the HTML page (htmlPath), then the JSON (jsonPath) of the
-    // report named `path`.
+    // Writes the HTML page beside `path` (htmlPath), then the JSON to `path`.
     bool write(const QString &path, QString *error);
     // Where the page and the JSON of the report named `reportPath` go.
     static QString htmlPath(const QString &reportPath);

@@ -1,11 +1,12 @@
 #include "CBatchCommand.h"
 #include "CBatchReport.h"
+#include "CCatalogueCommand.h"
 #include "CCommandHelp.h"
 #include "CConsole.h"
-#include "CCatalogueCommand.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
 #include "CRenderCommand.h"
+#include "CReportCommand.h"
 #include "CSurveyCommand.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,8 @@ int runCommand(const QStringList &arguments)
     // its help ("help render", the man page).
     if (command == QLatin1String("render"))
         return CRenderCommand().run(arguments);
+    if (command == QLatin1String("report"))
+        return CReportCommand().run(arguments);
 
     CConsole::printLine(stderr,
         QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(command)));
