@@ -251,6 +251,7 @@ private slots:
     void auditDirMirrorsOutputs();
     void lostObjectListsAreCapped();
     void previewsMirrorTheOutputsOfSchemes();
+    void reportLinksToPreviewsFromItsFolder_data();
     void reportLinksToPreviewsFromItsFolder();
     void failedPreviewFailsItsFile();
     void rerunKeepsOrMakesPreviews_data();
@@ -1480,17 +1481,41 @@ void tst_batch::previewsMirrorTheOutputsOfSchemes()
     QVERIFY(thumbnail.contains("data-page=\"1\""));
 }
 
+void tst_batch::reportLinksToPreviewsFromItsFolder_data()
+{
+    QTest::addColumn<bool>("shards"); // two shards' reports joined by report merge
+    QTest::newRow("batch report") << false;
+    QTest::newRow("merged shard reports") << true;
+}
+
 void tst_batch::reportLinksToPreviewsFromItsFolder()
 {
+    QFETCH(bool, shards);
     WorkingFolder here;
     makePreviewArchive(QStringLiteral("links"));
+    const QStringList arguments = {QStringLiteral("links/archive"), QStringLiteral("-d"),
+        QStringLiteral("links/out"), QStringLiteral("--preview"), QStringLiteral("links/pv")};
     // The page in its own folder, away from the previews: its links climb.
     const QString reportPage = QStringLiteral("links/reports/batch.html");
-    QCOMPARE(run({QStringLiteral("links/archive"), QStringLiteral("-d"),
-                     QStringLiteral("links/out"), QStringLiteral("--preview"),
-                     QStringLiteral("links/pv"), QStringLiteral("--report"), reportPage})
-                 .exitCode,
-        1);
+    if (shards) {
+        QStringList reports;
+        for (const QString &shard : {QStringLiteral("1/2"), QStringLiteral("2/2")}) {
+            reports << QStringLiteral("links/shard-%1.json").arg(shard.left(1));
+            const int code = run(arguments
+                + QStringList(
+                    {QStringLiteral("--shard"), shard, QStringLiteral("--report"), reports.last()}))
+                                 .exitCode;
+            QVERIFY(code == 0 || code == 1); // the broken file is in one of them
+        }
+        const Result merged = ModusTest::runProgram(cli(),
+            QStringList({QStringLiteral("report"), QStringLiteral("merge")}) + reports
+                + QStringList({QStringLiteral("--report"), reportPage}),
+            QByteArray(), 120000);
+        QVERIFY2(merged.exitCode == 0, qPrintable(merged.err));
+    } else {
+        QCOMPARE(
+            run(arguments + QStringList({QStringLiteral("--report"), reportPage})).exitCode, 1);
+    }
     const QString html = QString::fromUtf8(ModusTest::readFile(reportPage));
     const QRegularExpression cellPattern(QStringLiteral(
         "<td class=\"thumb\"><a href=\"([^\"]+)\"><img class=\"thumb\" src=\"([^\"]+)\" "
