@@ -151,10 +151,9 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
         tr("List which files would be converted and which skipped, and why; convert and write "
            "nothing."));
-    parser.addOptions(
-        {outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption, forceOption,
-            maxInputSizeOption, bindOption, auditDirOption, failOnLossOption, dryRunOption,
-            CCommandOptions::libraryAddOption(), CCommandOptions::kindOption(), shardOption});
+    parser.addOptions({outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption,
+        forceOption, maxInputSizeOption, bindOption, auditDirOption, failOnLossOption, dryRunOption,
+        CCommandOptions::libraryAddOption(), CCommandOptions::kindOption(), shardOption});
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);

@@ -1,8 +1,8 @@
 #include "CBatchCommand.h"
 #include "CBatchReport.h"
+#include "CCatalogueCommand.h"
 #include "CCommandHelp.h"
 #include "CConsole.h"
-#include "CCatalogueCommand.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
 #include "CReportCommand.h"
@@ -55,8 +55,8 @@ int runCommand(const QStringList &arguments)
         // "help CMD" is "CMD --help".
         const QString name = arguments.at(2);
         if (!CCommandHelp::isCommand(name)) {
-            CConsole::printLine(stderr,
-                QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(name)));
+            CConsole::printLine(
+                stderr, QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(name)));
             return CConvertCommand::UsageError;
         }
         return runCommand(arguments.mid(0, 1) + arguments.mid(2) + QStringList {"--help"});
@@ -82,8 +82,8 @@ int runCommand(const QStringList &arguments)
     if (command == QLatin1String("report"))
         return CReportCommand().run(arguments);
 
-    CConsole::printLine(stderr,
-        QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(command)));
+    CConsole::printLine(
+        stderr, QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(command)));
     std::fprintf(stderr, "Run \"modus2sivra --help\" for the commands.\n");
     return CConvertCommand::UsageError;
 }
