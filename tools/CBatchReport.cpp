@@ -550,8 +550,8 @@ namespace {
 
 Batch_File_struct::Result resultFromName(const QString &name)
 {
-    for (const auto result : {Batch_File_struct::Converted, Batch_File_struct::Skipped,
-             Batch_File_struct::Failed}) {
+    for (const auto result :
+        {Batch_File_struct::Converted, Batch_File_struct::Skipped, Batch_File_struct::Failed}) {
         if (name == QLatin1String(CBatchReport::resultName(result)))
             return result;
     }
@@ -573,7 +573,8 @@ QHash<int, Report_UnknownType_struct> unknownTypesFromJson(const QJsonArray &lis
         Report_UnknownType_struct &entry = types[type.value(QStringLiteral("index")).toInt()];
         entry.caption = type.value(QStringLiteral("caption")).toString();
         for (const QJsonValue &scheme : type.value(QStringLiteral("schemes")).toArray())
-            entry.objectsByScheme.insert(scheme.toObject().value(QStringLiteral("scheme")).toString(),
+            entry.objectsByScheme.insert(
+                scheme.toObject().value(QStringLiteral("scheme")).toString(),
                 scheme.toObject().value(QStringLiteral("objects")).toInt());
     }
     return types;
@@ -586,9 +587,8 @@ bool CBatchReport::appendJson(const QByteArray &json, QString *error)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        *error = tr("not JSON: %1 at offset %2")
-                     .arg(parseError.errorString())
-                     .arg(parseError.offset);
+        *error
+            = tr("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
         return false;
     }
     const QJsonObject root = document.object();

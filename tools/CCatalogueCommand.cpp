@@ -281,15 +281,16 @@ int CCatalogueCommand::run(const QStringList &arguments)
     if (action == QLatin1String("init"))
         return init(arguments);
     if (help || action.isEmpty()) {
-        CConsole::printText(action.isEmpty() ? stderr : stdout, CCommandHelp::helpText(
-            tr("Usage: modus2sivra catalogue show\n"
-               "       modus2sivra catalogue check FILE\n"
-               "       modus2sivra catalogue init INPUT... -o FILE [--force] [--kind ...] "
-               "[-j N]\n\n"
-               "show prints the built-in element catalogue; check reports what is wrong "
-               "with a catalogue file, with line numbers (exit 0 when clean, 1 with "
-               "findings); init writes a starter catalogue for an archive.\n"),
-            QStringLiteral("catalogue")));
+        CConsole::printText(action.isEmpty() ? stderr : stdout,
+            CCommandHelp::helpText(
+                tr("Usage: modus2sivra catalogue show\n"
+                   "       modus2sivra catalogue check FILE\n"
+                   "       modus2sivra catalogue init INPUT... -o FILE [--force] [--kind ...] "
+                   "[-j N]\n\n"
+                   "show prints the built-in element catalogue; check reports what is wrong "
+                   "with a catalogue file, with line numbers (exit 0 when clean, 1 with "
+                   "findings); init writes a starter catalogue for an archive.\n"),
+                QStringLiteral("catalogue")));
         return action.isEmpty() ? UsageError : Success;
     }
     if (action == QLatin1String("show"))
@@ -348,7 +349,8 @@ int CCatalogueCommand::init(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("catalogue init"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        CConsole::printText(stdout, CCommandHelp::helpText(parser, QStringLiteral("catalogue init")));
+        CConsole::printText(
+            stdout, CCommandHelp::helpText(parser, QStringLiteral("catalogue init")));
         return Success;
     }
     const QStringList inputs = parser.positionalArguments().mid(2);

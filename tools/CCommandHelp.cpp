@@ -23,8 +23,7 @@ QHash<QString, QString> *collected = nullptr;
 
 QVector<Command_Help_struct> makeCommands()
 {
-    const QString usageError
-        = tr("wrong usage: an unknown option, a missing or wrong value");
+    const QString usageError = tr("wrong usage: an unknown option, a missing or wrong value");
     QVector<Command_Help_struct> commands;
     commands.append({QStringLiteral("convert"),
         QStringLiteral("INPUT [-o OUTPUT] [--library FILE] [--library-add FILE] [--xsde FILE] "
@@ -35,12 +34,15 @@ QVector<Command_Help_struct> makeCommands()
             tr("writes scheme.sivra.xml beside the input"),
             QStringLiteral("modus2sivra convert scheme.xml -o out/scheme.xml --xsde scheme.xsde"),
             tr("keeps the equipment recorded in the XSDE file"),
-            QStringLiteral("cat scheme.xml | modus2sivra convert - -o - > scheme.sivra.xml"),
-            tr("reads standard input, writes standard output")},
-        {{0, tr("converted")}, {1, tr("the input could not be read or converted, or the output "
-                                      "not written")},
+            QStringLiteral("modus2sivra convert Boxstyle-ps7.xml --kind scheme"),
+            tr("converts a scheme whose name looks like a style file's as a scheme")},
+        {{0, tr("converted")},
+            {1,
+                tr("the input could not be read or converted, or the output "
+                   "not written")},
             {2, tr("the element catalogue cannot be used")},
-            {3, tr("with --fail-on-loss: objects were lost, the document had errors or its "
+            {3,
+                tr("with --fail-on-loss: objects were lost, the document had errors or its "
                    "kind looked wrong")},
             {64, usageError}}});
     commands.append({QStringLiteral("batch"),
@@ -60,10 +62,12 @@ QVector<Command_Help_struct> makeCommands()
                            "--report report.html"),
             tr("also draws every scheme; the report shows a thumbnail per file")},
         {{0, tr("every file converted or up to date")},
-            {1, tr("a file failed, the report was not written, or another batch runs in "
+            {1,
+                tr("a file failed, the report was not written, or another batch runs in "
                    "OUTDIR")},
             {2, tr("the element catalogue cannot be used")},
-            {3, tr("with --fail-on-loss: a file lost objects, had document errors or a kind "
+            {3,
+                tr("with --fail-on-loss: a file lost objects, had document errors or a kind "
                    "warning")},
             {64, usageError}, {130, tr("interrupted (Ctrl-C or SIGTERM)")}}});
     commands.append({QStringLiteral("links"),
@@ -74,8 +78,7 @@ QVector<Command_Help_struct> makeCommands()
             QStringLiteral("modus2sivra links --find C0E003EE1B4D4C8E9F10A00000000006 xsde/"),
             tr("prints the files that refer to one equipment identifier")},
         {{0, tr("every file read, the document written")},
-            {1, tr("a file could not be read, or the document not written")},
-            {64, usageError}}});
+            {1, tr("a file could not be read, or the document not written")}, {64, usageError}}});
     commands.append({QStringLiteral("survey"),
         QStringLiteral("INPUT... [--xsde-dir DIR] [--library FILE] [--library-add FILE] "
                        "[--kind ...] [-j N] [--json] [--report FILE]"),
@@ -102,7 +105,8 @@ QVector<Command_Help_struct> makeCommands()
         QStringLiteral("show | check FILE | init INPUT... -o FILE [--force]"),
         tr("Print, check or start an element catalogue."),
         {QStringLiteral("modus2sivra catalogue show > catalogue.xml"),
-            tr("prints the built-in catalogue"), QStringLiteral("modus2sivra catalogue check mine.xml"),
+            tr("prints the built-in catalogue"),
+            QStringLiteral("modus2sivra catalogue check mine.xml"),
             tr("reports what is wrong with a catalogue, with line numbers"),
             QStringLiteral("modus2sivra catalogue init archive/ -o mine.xml"),
             tr("writes a starter catalogue with an entry for each unknown type")},
@@ -122,8 +126,7 @@ QVector<Command_Help_struct> makeCommands()
         {QStringLiteral("modus2sivra report merge shard-*.json --report all.json"),
             tr("writes all.json and all.html")},
         {{0, tr("the report written")},
-            {1, tr("a report could not be read, or the report not written")},
-            {64, usageError}}});
+            {1, tr("a report could not be read, or the report not written")}, {64, usageError}}});
     commands.append({QStringLiteral("help"), QStringLiteral("[COMMAND]"),
         tr("Show the help of a command (the same as COMMAND --help)."),
         {QStringLiteral("modus2sivra help batch"), tr("the options of batch")},
@@ -204,9 +207,10 @@ const Command_Help_struct *CCommandHelp::command(const QString &name)
 
 bool CCommandHelp::isCommand(const QString &word)
 {
-    return std::any_of(commands().cbegin(), commands().cend(), [&word](const Command_Help_struct &help) {
-        return help.name.section(QLatin1Char(' '), 0, 0) == word;
-    });
+    return std::any_of(
+        commands().cbegin(), commands().cend(), [&word](const Command_Help_struct &help) {
+            return help.name.section(QLatin1Char(' '), 0, 0) == word;
+        });
 }
 
 void CCommandHelp::addHelpOption(QCommandLineParser &parser)
@@ -221,7 +225,8 @@ QString CCommandHelp::examplesAndExitCodes(const Command_Help_struct &help)
     if (!help.examples.isEmpty()) {
         text += QLatin1Char('\n') + tr("Examples:") + QLatin1Char('\n');
         for (int i = 0; i + 1 < help.examples.size(); i += 2)
-            text += QStringLiteral("  %1\n      %2\n").arg(help.examples.at(i), help.examples.at(i + 1));
+            text += QStringLiteral("  %1\n      %2\n")
+                        .arg(help.examples.at(i), help.examples.at(i + 1));
     }
     text += QLatin1Char('\n') + tr("Exit codes:") + QLatin1Char('\n');
     for (const auto &code : help.exitCodes)
@@ -277,8 +282,8 @@ QString CCommandHelp::usage()
     for (const Command_Help_struct &help : commands()) {
         if (isListedUnder(help.name, commands()))
             continue;
-        text += wrapped(QStringLiteral("%1 %2 %3").arg(QLatin1String(programName), help.name,
-                            help.synopsis),
+        text += wrapped(QStringLiteral("%1 %2 %3")
+                            .arg(QLatin1String(programName), help.name, help.synopsis),
                     2, 8)
             + QStringLiteral("      %1\n").arg(help.summary);
     }
@@ -421,7 +426,8 @@ QString CCommandHelp::manPage(const QHash<QString, QString> &helpTexts)
             page += QStringLiteral(".PP\n%1\n").arg(manEscaped(tr("Examples:")));
             for (int i = 0; i + 1 < help.examples.size(); i += 2)
                 page += QStringLiteral(".TP\n.B %1\n%2\n")
-                            .arg(manEscaped(help.examples.at(i)), manEscaped(help.examples.at(i + 1)));
+                            .arg(manEscaped(help.examples.at(i)),
+                                manEscaped(help.examples.at(i + 1)));
         }
         page += QStringLiteral(".PP\n%1\n").arg(manEscaped(tr("Exit codes:")));
         for (const auto &code : help.exitCodes)
@@ -476,7 +482,8 @@ QString CCommandHelp::completionScript(const QHash<QString, QString> &helpTexts)
         "    local command=\"${COMP_WORDS[1]}\"\n"
         "    case \"$command\" in\n"
         "        help)\n"
-        "            [[ $COMP_CWORD -eq 2 ]] && COMPREPLY=($(compgen -W \"$commands\" -- \"$cur\"))\n"
+        "            [[ $COMP_CWORD -eq 2 ]] && COMPREPLY=($(compgen -W \"$commands\" -- "
+        "\"$cur\"))\n"
         "            return 0 ;;\n"
         "        catalogue)\n"
         "            if [[ $COMP_CWORD -eq 2 ]]; then\n"

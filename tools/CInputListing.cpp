@@ -19,7 +19,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("CBatchCommand", text);
 }
 
-
 // Entries of the folder whose names' bytes are not valid in the system's
 // encoding: Qt cannot list or open them (archives copied from Windows hold
 // Windows-1251 names), so they are looked for byte-wise and shown with the

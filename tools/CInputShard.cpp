@@ -32,8 +32,7 @@ int CInputShard::shardOf(const QString &relative, int count)
 {
     // The first eight bytes of the SHA-1 of the path: the same on every
     // machine and in every run, and spread evenly over the shares.
-    const QByteArray digest
-        = QCryptographicHash::hash(relative.toUtf8(), QCryptographicHash::Sha1);
+    const QByteArray digest = QCryptographicHash::hash(relative.toUtf8(), QCryptographicHash::Sha1);
     quint64 value = 0;
     for (int i = 0; i < 8; ++i)
         value = (value << 8) | quint8(digest.at(i));

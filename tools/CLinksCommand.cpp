@@ -1,7 +1,7 @@
 #include "CLinksCommand.h"
+#include "CCommandHelp.h"
 #include "CConsole.h"
 #include "CConvertCommand.h"
-#include "CCommandHelp.h"
 #include "CInputCheck.h"
 #include "CInputListing.h"
 #include "CRunInputs.h"
@@ -114,8 +114,8 @@ int CLinksCommand::parseArguments(const QStringList &arguments)
         tr("Name every file by its path below DIR (default: below the folder given, or the file "
            "name of a file given)."),
         QStringLiteral("DIR"));
-    const QCommandLineOption jsonOption(QStringLiteral("json"),
-        tr("Print what was done as one JSON object on standard output."));
+    const QCommandLineOption jsonOption(
+        QStringLiteral("json"), tr("Print what was done as one JSON object on standard output."));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
         tr("Print no summary and no warnings; errors are still printed."));
     const QCommandLineOption maxInputSizeOption(QStringLiteral("max-input-size"),
@@ -156,7 +156,8 @@ int CLinksCommand::parseArguments(const QStringList &arguments)
     quiet = parser.isSet(quietOption);
     if (!root.isEmpty() && !QFileInfo(root).isDir())
         return fail(root,
-            QFileInfo::exists(root) ? tr("the root is not a folder") : tr("the root does not exist"),
+            QFileInfo::exists(root) ? tr("the root is not a folder")
+                                    : tr("the root does not exist"),
             UsageError);
     return -1;
 }

@@ -47,14 +47,13 @@ int CReportCommand::parseArguments(const QStringList &arguments)
            "goes beside it with .json; any other FILE gets the JSON and the page beside it "
            "(required)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
-        tr("Print nothing but errors."));
+    const QCommandLineOption quietOption(
+        {QStringLiteral("q"), QStringLiteral("quiet")}, tr("Print nothing but errors."));
     parser.addOptions({reportOption, quietOption});
 
     const QString action = arguments.value(2);
     const bool helpAsked = parser.parse(arguments) && parser.isSet(QStringLiteral("help"));
-    if (helpAsked && action != QLatin1String("merge")
-        && !action.startsWith(QLatin1Char('-')))
+    if (helpAsked && action != QLatin1String("merge") && !action.startsWith(QLatin1Char('-')))
         return fail(QStringLiteral("report"), tr("\"%1\" is not merge").arg(action), UsageError);
     if (helpAsked) {
         CConsole::printText(stdout, CCommandHelp::helpText(parser, QStringLiteral("report merge")));

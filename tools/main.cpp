@@ -56,8 +56,8 @@ int runCommand(const QStringList &arguments)
         // "help CMD" is "CMD --help".
         const QString name = arguments.at(2);
         if (!CCommandHelp::isCommand(name)) {
-            CConsole::printLine(stderr,
-                QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(name)));
+            CConsole::printLine(
+                stderr, QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(name)));
             return CConvertCommand::UsageError;
         }
         return runCommand(arguments.mid(0, 1) + arguments.mid(2) + QStringList {"--help"});
@@ -87,8 +87,8 @@ int runCommand(const QStringList &arguments)
     if (command == QLatin1String("report"))
         return CReportCommand().run(arguments);
 
-    CConsole::printLine(stderr,
-        QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(command)));
+    CConsole::printLine(
+        stderr, QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(command)));
     std::fprintf(stderr, "Run \"modus2sivra --help\" for the commands.\n");
     return CConvertCommand::UsageError;
 }

@@ -22,9 +22,8 @@ Result run(const QStringList &arguments)
 // The arguments that print each command's help.
 QList<QStringList> helpCommands()
 {
-    return {{"convert", "--help"}, {"batch", "--help"}, {"links", "--help"},
-        {"survey", "--help"}, {"catalogue", "--help"}, {"catalogue", "init", "--help"},
-        {"report", "merge", "--help"}};
+    return {{"convert", "--help"}, {"batch", "--help"}, {"links", "--help"}, {"survey", "--help"},
+        {"catalogue", "--help"}, {"catalogue", "init", "--help"}, {"report", "merge", "--help"}};
 }
 
 // The option names ("-o", "--output") of the "Options:" section of a help.
@@ -157,23 +156,20 @@ void tst_help::mistypedCommand_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("letters swapped")
-        << QStringList {"convret", "a.xml"}
-        << "modus2sivra: unknown command \"convret\"; did you mean \"convert\"?";
-    QTest::newRow("letter missing") << QStringList {"bach"}
-                                    << "modus2sivra: unknown command \"bach\"; did you mean \"batch\"?";
-    QTest::newRow("letter replaced")
-        << QStringList {"linls"} << "modus2sivra: unknown command \"linls\"; did you mean \"links\"?";
-    QTest::newRow("two letters missing")
-        << QStringList {"catalog"}
-        << "modus2sivra: unknown command \"catalog\"; did you mean \"catalogue\"?";
-    QTest::newRow("upper case")
-        << QStringList {"SURVEY"} << "modus2sivra: unknown command \"SURVEY\"; did you mean \"survey\"?";
+    QTest::newRow("letters swapped") << QStringList {"convret",
+        "a.xml"} << "modus2sivra: unknown command \"convret\"; did you mean \"convert\"?";
+    QTest::newRow("letter missing")
+        << QStringList {"bach"} << "modus2sivra: unknown command \"bach\"; did you mean \"batch\"?";
+    QTest::newRow("letter replaced") << QStringList {
+        "linls"} << "modus2sivra: unknown command \"linls\"; did you mean \"links\"?";
+    QTest::newRow("two letters missing") << QStringList {
+        "catalog"} << "modus2sivra: unknown command \"catalog\"; did you mean \"catalogue\"?";
+    QTest::newRow("upper case") << QStringList {
+        "SURVEY"} << "modus2sivra: unknown command \"SURVEY\"; did you mean \"survey\"?";
     QTest::newRow("nothing near") << QStringList {"frobnicate"}
                                   << "modus2sivra: unknown command \"frobnicate\"";
-    QTest::newRow("help of a mistyped command")
-        << QStringList {"help", "reprot"}
-        << "modus2sivra: unknown command \"reprot\"; did you mean \"report\"?";
+    QTest::newRow("help of a mistyped command") << QStringList {
+        "help", "reprot"} << "modus2sivra: unknown command \"reprot\"; did you mean \"report\"?";
 }
 
 void tst_help::mistypedCommand()
@@ -215,7 +211,8 @@ void tst_help::manPageListsEveryOption()
     const QString groff = QStandardPaths::findExecutable(QStringLiteral("groff"));
     if (!groff.isEmpty()) {
         QProcess process;
-        process.start(groff, {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), manPage});
+        process.start(
+            groff, {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), manPage});
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
         QCOMPARE(process.readAllStandardError(), QByteArray());
@@ -263,17 +260,28 @@ void tst_help::completion_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("completions");
 
-    QTest::newRow("command") << "modus2sivra con" << "convert";
-    QTest::newRow("commands with c") << "modus2sivra c" << "convert catalogue";
-    QTest::newRow("links option") << "modus2sivra links --ro" << "--root";
-    QTest::newRow("batch option") << "modus2sivra batch a -d out --sh" << "--shard";
-    QTest::newRow("kind values") << "modus2sivra convert a.xml --kind s" << "scheme style";
-    QTest::newRow("a value is a file") << "modus2sivra convert a.xml -o " << "";
-    QTest::newRow("catalogue actions") << "modus2sivra catalogue " << "show check init";
-    QTest::newRow("catalogue init option") << "modus2sivra catalogue init a --fo" << "--force";
-    QTest::newRow("report action") << "modus2sivra report m" << "merge";
-    QTest::newRow("report merge option") << "modus2sivra report merge a.json --rep" << "--report";
-    QTest::newRow("help of a command") << "modus2sivra help ba" << "batch";
+    QTest::newRow("command") << "modus2sivra con"
+                             << "convert";
+    QTest::newRow("commands with c") << "modus2sivra c"
+                                     << "convert catalogue";
+    QTest::newRow("links option") << "modus2sivra links --ro"
+                                  << "--root";
+    QTest::newRow("batch option") << "modus2sivra batch a -d out --sh"
+                                  << "--shard";
+    QTest::newRow("kind values") << "modus2sivra convert a.xml --kind s"
+                                 << "scheme style";
+    QTest::newRow("a value is a file") << "modus2sivra convert a.xml -o "
+                                       << "";
+    QTest::newRow("catalogue actions") << "modus2sivra catalogue "
+                                       << "show check init";
+    QTest::newRow("catalogue init option") << "modus2sivra catalogue init a --fo"
+                                           << "--force";
+    QTest::newRow("report action") << "modus2sivra report m"
+                                   << "merge";
+    QTest::newRow("report merge option") << "modus2sivra report merge a.json --rep"
+                                         << "--report";
+    QTest::newRow("help of a command") << "modus2sivra help ba"
+                                       << "batch";
 }
 
 void tst_help::completion()

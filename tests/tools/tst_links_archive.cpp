@@ -52,7 +52,8 @@ private:
         // Relative paths are the archive's, as a user in its folder types them.
         QProcess process;
         process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(MODUS2SIVRA_CLI), QStringList {QStringLiteral("links")} + arguments);
+        process.start(
+            QStringLiteral(MODUS2SIVRA_CLI), QStringList {QStringLiteral("links")} + arguments);
         process.waitForFinished(60000);
         Result result;
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -122,10 +123,9 @@ void tst_links_archive::namesInTheDocument_data()
     QTest::newRow("two folders holding one name")
         << QStringList {"archive/north", "archive/south"}
         << QStringList {"ps8.xsde", "old/ps3.XSDE"} << true;
-    QTest::newRow("one file under several spellings is no clash")
-        << QStringList {"archive/north/ps8.xsde", "archive/south/old/../../north/ps8.xsde",
-               "archive/north"}
-        << QStringList {"ps8.xsde"} << false;
+    QTest::newRow("one file under several spellings is no clash") << QStringList {
+        "archive/north/ps8.xsde", "archive/south/old/../../north/ps8.xsde",
+        "archive/north"} << QStringList {"ps8.xsde"} << false;
     QTest::newRow("--root: paths below the root, for folders and files")
         << QStringList {"--root", ".", "archive/north", "archive/south/old/ps3.XSDE"}
         << QStringList {"archive/north/ps8.xsde", "archive/south/old/ps3.XSDE"} << false;
@@ -189,7 +189,8 @@ void tst_links_archive::jsonSummary()
         arguments << QStringLiteral("--find") << QString::fromLatin1(shared);
     const Result result = run(arguments);
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: ") + broken), qPrintable(result.err));
+    QVERIFY2(
+        result.err.startsWith(QStringLiteral("modus2sivra: ") + broken), qPrintable(result.err));
 
     QJsonParseError error;
     const QJsonObject summary = QJsonDocument::fromJson(result.out.toUtf8(), &error).object();
@@ -238,13 +239,12 @@ void tst_links_archive::wrongRoot_data()
     QTest::newRow("a file outside the root")
         << QStringList {"--root", "archive/north", "archive/south/old/ps3.XSDE"}
         << "modus2sivra: archive/south/old/ps3.XSDE: is not inside the root archive/north";
-    QTest::newRow("a root that does not exist")
-        << QStringList {"--root", "nowhere", "archive"}
-        << "modus2sivra: nowhere: the root does not exist";
-    QTest::newRow("a root that is a file")
-        << QStringList {"--root", "archive/south/notes.txt", "archive"}
-        << "modus2sivra: archive/south/notes.txt: the root is not a folder";
-    QTest::newRow("an empty root") << QStringList {"--root", "", "archive"} << "modus2sivra: --root";
+    QTest::newRow("a root that does not exist") << QStringList {"--root", "nowhere", "archive"}
+                                                << "modus2sivra: nowhere: the root does not exist";
+    QTest::newRow("a root that is a file") << QStringList {"--root", "archive/south/notes.txt",
+        "archive"} << "modus2sivra: archive/south/notes.txt: the root is not a folder";
+    QTest::newRow("an empty root")
+        << QStringList {"--root", "", "archive"} << "modus2sivra: --root";
 }
 
 // Wrong usage writes nothing: the earlier index stays.

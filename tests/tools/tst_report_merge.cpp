@@ -56,8 +56,9 @@ QMap<QString, QString> filesOf(const QJsonObject &report)
                     QString::fromUtf8(QJsonDocument(loss).toJson(QJsonDocument::Compact)),
                     QString::fromUtf8(QJsonDocument(file.value(QStringLiteral("counts")).toObject())
                                           .toJson(QJsonDocument::Compact)),
-                    QString::fromUtf8(QJsonDocument(file.value(QStringLiteral("unknownTypes")).toArray())
-                                          .toJson(QJsonDocument::Compact)),
+                    QString::fromUtf8(
+                        QJsonDocument(file.value(QStringLiteral("unknownTypes")).toArray())
+                            .toJson(QJsonDocument::Compact)),
                     file.value(QStringLiteral("reason")).toString()));
     }
     return files;
@@ -158,9 +159,9 @@ void tst_report_merge::mergedShardsAreTheWholeBatch()
 void tst_report_merge::htmlNameGetsThePage()
 {
     const QString page = path(QStringLiteral("named.html"));
-    const Result result = run({QStringLiteral("report"), QStringLiteral("merge"), QStringLiteral("-q"),
-        path(QStringLiteral("shard-1.json")), path(QStringLiteral("shard-2.json")),
-        QStringLiteral("--report"), page});
+    const Result result = run({QStringLiteral("report"), QStringLiteral("merge"),
+        QStringLiteral("-q"), path(QStringLiteral("shard-1.json")),
+        path(QStringLiteral("shard-2.json")), QStringLiteral("--report"), page});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out, QString());
     QVERIFY(ModusTest::readFile(page).startsWith("<!DOCTYPE html>"));
@@ -177,19 +178,17 @@ void tst_report_merge::wrongInputs_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("one report twice")
-        << QStringList {"merge", "shard-1.json", "shard-1.json", "--report", "out.json"} << 1
-        << "shard-1.json: ";
-    QTest::newRow("not a batch report")
-        << QStringList {"merge", "other.json", "--report", "out.json"} << 1
-        << "other.json: not a batch report";
-    QTest::newRow("not JSON") << QStringList {"merge", "archive/c.xml", "--report", "out.json"}
-                              << 1 << "archive/c.xml: not JSON";
-    QTest::newRow("missing report")
-        << QStringList {"merge", "none.json", "--report", "out.json"} << 1 << "none.json: cannot be read";
+    QTest::newRow("one report twice") << QStringList {"merge", "shard-1.json", "shard-1.json",
+        "--report", "out.json"} << 1 << "shard-1.json: ";
+    QTest::newRow("not a batch report") << QStringList {"merge", "other.json", "--report",
+        "out.json"} << 1 << "other.json: not a batch report";
+    QTest::newRow("not JSON") << QStringList {"merge", "archive/c.xml", "--report", "out.json"} << 1
+                              << "archive/c.xml: not JSON";
+    QTest::newRow("missing report") << QStringList {"merge", "none.json", "--report", "out.json"}
+                                    << 1 << "none.json: cannot be read";
     QTest::newRow("no --report") << QStringList {"merge", "shard-1.json"} << 64 << "report merge: ";
-    QTest::newRow("no report to merge") << QStringList {"merge", "--report", "out.json"} << 64
-                                        << "report merge: ";
+    QTest::newRow("no report to merge")
+        << QStringList {"merge", "--report", "out.json"} << 64 << "report merge: ";
     QTest::newRow("not merge") << QStringList {"join", "shard-1.json"} << 64 << "report: ";
     QTest::newRow("nothing") << QStringList {} << 64 << "report: ";
     QTest::newRow("replaces a shard's report")
@@ -214,7 +213,8 @@ void tst_report_merge::wrongInputs()
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
     const QString expected = message.contains(QLatin1Char('.')) ? path(message) : message;
-    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: ") + expected), qPrintable(result.err));
+    QVERIFY2(
+        result.err.startsWith(QStringLiteral("modus2sivra: ") + expected), qPrintable(result.err));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("out.json"))));
     QCOMPARE(ModusTest::readFile(path(QStringLiteral("shard-2.json"))), shard);
 }

@@ -68,11 +68,11 @@ QStringList tst_shard::inputsOfShard(
     const QString &shard, const QStringList &inputs, const QString &name)
 {
     const QString report = dir.filePath(name + QStringLiteral(".json"));
-    const Result result = batch(QStringList {QStringLiteral("-d"), dir.filePath(name),
-                                    QStringLiteral("-j"), QStringLiteral("2"),
-                                    QStringLiteral("--report"), report, QStringLiteral("--shard"),
-                                    shard}
-        + inputs);
+    const Result result
+        = batch(QStringList {QStringLiteral("-d"), dir.filePath(name), QStringLiteral("-j"),
+                    QStringLiteral("2"), QStringLiteral("--report"), report,
+                    QStringLiteral("--shard"), shard}
+            + inputs);
     if (result.exitCode != 0) {
         qWarning("%s", qPrintable(result.err));
         return {QStringLiteral("<failed>")};
@@ -98,8 +98,8 @@ void tst_shard::sharesAreDisjointAndComplete()
 {
     QFETCH(int, count);
 
-    const QStringList inputs {dir.filePath(QStringLiteral("archive/p")),
-        dir.filePath(QStringLiteral("archive/q"))};
+    const QStringList inputs {
+        dir.filePath(QStringLiteral("archive/p")), dir.filePath(QStringLiteral("archive/q"))};
     QSet<QString> all;
     int taken = 0;
     int nonEmpty = 0;
@@ -162,7 +162,8 @@ void tst_shard::wrongValues()
         output, QStringLiteral("--shard"), value});
     QCOMPARE(result.exitCode, 64);
     QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
-    QVERIFY2(result.err.startsWith(QStringLiteral("modus2sivra: --shard: ")), qPrintable(result.err));
+    QVERIFY2(
+        result.err.startsWith(QStringLiteral("modus2sivra: --shard: ")), qPrintable(result.err));
     QVERIFY(!QFileInfo::exists(output));
 }
 
