@@ -893,24 +893,32 @@ void CSchModusConverter::auditUnclaimedAsNotRead()
     }
 }
 
+// The object's "Tech" and "Tech2" and, for a composite, the "TechData" of
+// each of its devices.
 void CSchModusConverter::collectTechBlocks(const CConvertSDE *object)
 {
     if (!audit->enabled)
         return;
     const Audit_Entry_struct entry = audit->entries().value(object->auditEntry);
-    for (const CConvertTech *tech : {object->tech, object->tech2}) {
-        if (!tech)
-            continue;
+    auto add = [&](int line, bool bound, const QString &equipment, const QString &rtid) {
         Audit_Tech_struct block;
         block.page = object->page;
         block.typeIndex = object->typeIndex;
         block.tag = object->auditEntry >= 0 ? entry.tag : object->id;
-        block.line = tech->sourceLine > 0 ? tech->sourceLine : entry.line;
-        block.bound = tech->xsdeFound;
-        if (block.bound)
-            block.equipment = tech->xsdeEquip;
-        block.rtid = tech->rtid;
+        block.line = line > 0 ? line : entry.line;
+        block.bound = bound;
+        if (bound)
+            block.equipment = equipment;
+        block.rtid = rtid;
         audit->addTechBlock(block);
+    };
+    for (const CConvertTech *tech : {object->tech, object->tech2}) {
+        if (tech)
+            add(tech->sourceLine, tech->xsdeFound, tech->xsdeEquip, tech->rtid);
+    }
+    if (object->composite) {
+        for (const Modus_Composite_struct *device : qAsConst(object->composite->components))
+            add(device->sourceLine, device->techFound, device->techText, device->RTID);
     }
 }
 

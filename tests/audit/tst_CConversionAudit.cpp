@@ -33,6 +33,7 @@ private slots:
     void bindingListsCreatedObjects();
     void techBlocksListBindingAndRtid_data();
     void techBlocksListBindingAndRtid();
+    void compositeDevicesAreTechBlocks();
     void jsonRoundTrip();
     void jsonKeepsTheDocumentedForm();
     void fromJsonRefusesAnotherVersion_data();
@@ -457,6 +458,34 @@ void tst_CConversionAudit::techBlocksListBindingAndRtid()
     for (const Audit_Tech_struct &block : audit.techBlocks())
         found = found || (block.tag == QLatin1String("8") && !block.rtid.isEmpty());
     QVERIFY(found);
+}
+
+void tst_CConversionAudit::compositeDevicesAreTechBlocks()
+{
+    // The cell with tag 30 has its own "Tech" and three devices in "Techs",
+    // RTID 3000 to 3003; the companion XSDE file records some of them.
+    const QString input = QStringLiteral(EXAMPLES_DIR "/substation-composite.xml");
+    CSchModusConverter converter;
+    QString error;
+    int line = 0;
+    int column = 0;
+    QVERIFY(converter.sivraXSDE->read(
+        QStringLiteral(EXAMPLES_DIR "/substation-composite.xsde"), &error, &line, &column));
+    QVERIFY(converter.convertFile(input, dir.filePath(QStringLiteral("composite.xml"))));
+    QStringList rtids;
+    int firstLine = 0;
+    for (const Audit_Tech_struct &block : converter.audit->techBlocks()) {
+        if (block.tag != QLatin1String("30"))
+            continue;
+        rtids << block.rtid;
+        QCOMPARE(block.typeIndex, 71);
+        QVERIFY(block.line > firstLine);
+        firstLine = block.line;
+    }
+    QCOMPARE(rtids,
+        QStringList({QStringLiteral("3000"), QStringLiteral("3001"), QStringLiteral("3002"),
+            QStringLiteral("3003")}));
+    QCOMPARE(firstLine, lineOfTag(input, QStringLiteral("30")) + 5);
 }
 
 void tst_CConversionAudit::jsonRoundTrip()
