@@ -491,10 +491,7 @@ void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
 {
     if (!type->known) {
         type->objectCount = 0;
-        auditLostSubtree(typeElement, QString::fromLatin1(CConversionAudit::reasonUnknownType),
-            QCoreApplication::translate(
-                "CConversionAudit", "Type %1 is not in the element catalogue")
-                .arg(type->typeIndex));
+        auditUnknownTypeObjects(typeElement, type->typeIndex);
         return;
     }
     int tablesRead = 0;
@@ -868,15 +865,31 @@ int CSchModusConverter::auditEntryOf(const QDomElement &sde)
     return entry;
 }
 
-void CSchModusConverter::auditLostSubtree(
+void CSchModusConverter::auditLostBelow(
     const QDomElement &element, const QString &reason, const QString &message)
 {
-    if (element.isNull())
-        return;
-    audit->markLost(auditEntryOf(element), reason, message);
     visitElementsBelow(element, [&](const QDomElement &below, int) {
         audit->markLost(auditEntryOf(below), reason, message);
     });
+}
+
+// The objects of a type the catalogue does not know, and whatever they hold
+// (counted apart, so that the losses per unknown type count only objects
+// of that type).
+void CSchModusConverter::auditUnknownTypeObjects(const QDomElement &typeElement, int typeIndex)
+{
+    const QString message
+        = QCoreApplication::translate("CConversionAudit", "Type %1 is not in the element catalogue")
+              .arg(typeIndex);
+    const QString nestedMessage = QCoreApplication::translate("CConversionAudit",
+        "The object is inside an object of type %1, which is not in the element catalogue")
+                                      .arg(typeIndex);
+    for (QDomElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
+         sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
+        audit->markLost(
+            auditEntryOf(sde), QString::fromLatin1(CConversionAudit::reasonUnknownType), message);
+        auditLostBelow(sde, QStringLiteral("in-unknown-type"), nestedMessage);
+    }
 }
 
 // "SDE" elements where no reader looks (inside an object that holds no

@@ -105,10 +105,8 @@ public:
     // element); a reader claims the element with it, an element never
     // claimed is recorded as not read.
     int auditEntryOf(const QDomElement &sde);
-    // Records element, when it is an "SDE" element, and every "SDE" element
-    // inside it as lost.
-    void auditLostSubtree(
-        const QDomElement &element, const QString &reason, const QString &message);
+    // Records every "SDE" element inside element as lost.
+    void auditLostBelow(const QDomElement &element, const QString &reason, const QString &message);
 
     // Why the last readFile or write failed, for hosts that report it; empty
     // after a success. For a parse error the line and column are kept too.
@@ -179,6 +177,7 @@ private:
     void registerAuditInputs(const QDomElement &root);
     void registerAuditPage(const QDomElement &page, int index);
     void auditUnclaimedAsNotRead();
+    void auditUnknownTypeObjects(const QDomElement &typeElement, int typeIndex);
     void collectTechBlocks(const CConvertSDE *object);
     void finishAudit();
     void readOneObject(const QDomElement &sde, CConvertType *type);

@@ -194,6 +194,7 @@ void tst_CConversionAudit::everyObjectHasTheOutcomeTheOutputShows_data()
                 inputs << fixtures.filePath(name);
         }
     }
+    inputs << QStringLiteral(FIXTURES_DIR "/fuzz/fuzz_convert_scheme-external-entity.xml");
     inputs << writeSyntheticScheme(dir, 1200);
     for (const QString &path : qAsConst(inputs)) {
         const QString name = QFileInfo(path).fileName();
@@ -255,6 +256,26 @@ void tst_CConversionAudit::lossReasons_data()
                                          << ""
                                          << "2" << 14 << "not-read"
                                          << "no object is read" << 1;
+    QTest::newRow("outside a type") << "odd-places.xml"
+                                    << ""
+                                    << "1" << 13 << "not-read"
+                                    << "no object is read" << 5;
+    QTest::newRow("object of an unknown type") << "odd-places.xml"
+                                               << ""
+                                               << "2" << 8888 << "unknown-type"
+                                               << "8888" << 5;
+    QTest::newRow("inside an object of an unknown type") << "odd-places.xml"
+                                                         << ""
+                                                         << "3" << 13 << "in-unknown-type"
+                                                         << "8888" << 5;
+    QTest::newRow("beside the unfolded view") << "odd-places.xml"
+                                              << ""
+                                              << "5" << 13 << "not-read"
+                                              << "no object is read" << 5;
+    QTest::newRow("type outside the objects") << "odd-places.xml"
+                                              << ""
+                                              << "7" << 13 << "not-read"
+                                              << "no object is read" << 5;
     QTest::newRow("no object class") << "catalogue-edge-types-scheme.xml"
                                      << "catalogue-edge-types.xml"
                                      << "3" << 14 << "no-object-class"
@@ -300,6 +321,10 @@ void tst_CConversionAudit::lossReasons()
     for (const auto &byReason : audit.lostByReason())
         listed = listed || (byReason.first == reason && byReason.second >= 1);
     QVERIFY(listed);
+    // Per unknown type only the objects of that type count, not what they
+    // hold.
+    if (reason == QLatin1String("unknown-type"))
+        QCOMPARE(audit.lostByUnknownType(), (QVector<QPair<int, int>>{{type, 1}}));
 }
 
 void tst_CConversionAudit::containerNestedTooDeepIsLost()
