@@ -590,6 +590,16 @@ void tst_CConversionAudit::jsonKeepsTheDocumentedForm()
     QJsonParseError parseError;
     QJsonDocument::fromJson(json, &parseError);
     QCOMPARE(parseError.error, QJsonParseError::NoError);
+
+    // Text outside ASCII and control characters survive the round trip.
+    const QString tag = QStringLiteral("Т-1 \"ВН\"\t\x01\\");
+    audit.markLost(audit.addInput(0, 13, tag, 9), QStringLiteral("not-read"), tag);
+    CConversionAudit read;
+    QString error;
+    QVERIFY2(CConversionAudit::fromJson(audit.toJson(), &read, &error), qPrintable(error));
+    QCOMPARE(read.entries().last().tag, tag);
+    QCOMPARE(read.entries().last().message, tag);
+    QVERIFY(audit.toJson().contains("\\u0001"));
 }
 
 void tst_CConversionAudit::fromJsonRefusesAnotherVersion_data()
