@@ -37,6 +37,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 #ifndef SCHMODUSCONVERTER_VERSION
 #define SCHMODUSCONVERTER_VERSION "0.0.0"
 #endif
@@ -824,6 +826,7 @@ void CSchModusConverter::registerAuditInputs(const QDomElement &root)
     for (QDomElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
          page = page.nextSiblingElement(QStringLiteral("Page")))
         registerAuditPage(page, index++);
+    std::sort(auditEntryByNode.begin(), auditEntryByNode.end());
     auditClaimed.fill(false, audit->entries().size());
 }
 
@@ -847,7 +850,7 @@ void CSchModusConverter::registerAuditPage(const QDomElement &page, int index)
                 typeIndex = element.attribute(typ).toInt();
             const int entry = audit->addInput(
                 index, typeIndex, element.attribute(sTag), qMax(0, modusLineNumber(element)));
-            auditEntryByNode.insert(CModusDomReader::nodeKey(element), entry);
+            auditEntryByNode.append({CModusDomReader::nodeKey(element), entry});
         }
         typeAtLevel.resize(depth + 1);
         typeAtLevel[depth] = typeIndex;
@@ -856,10 +859,11 @@ void CSchModusConverter::registerAuditPage(const QDomElement &page, int index)
 
 int CSchModusConverter::auditEntryOf(const QDomElement &sde)
 {
-    const auto found = auditEntryByNode.constFind(CModusDomReader::nodeKey(sde));
-    if (found == auditEntryByNode.constEnd())
+    const std::pair<const void *, int> key(CModusDomReader::nodeKey(sde), -1);
+    const auto found = std::lower_bound(auditEntryByNode.cbegin(), auditEntryByNode.cend(), key);
+    if (found == auditEntryByNode.cend() || found->first != key.first)
         return -1;
-    const int entry = found.value();
+    const int entry = found->second;
     if (entry >= 0 && entry < auditClaimed.size())
         auditClaimed[entry] = true;
     return entry;

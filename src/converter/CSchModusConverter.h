@@ -5,10 +5,11 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+#include <utility>
 
 #include "CModusDomReader.h"
 
@@ -186,8 +187,10 @@ private:
     bool commitText(const QString &path, const QByteArray &bytes);
 
     // While the input document lives: the audit entry of each "SDE" element
-    // of the pages, and whether a reader claimed it.
-    QHash<const void *, int> auditEntryByNode;
+    // of the pages by the element's identity (sorted by it once the pages
+    // are listed: no allocation per element), and whether a reader claimed
+    // the entry.
+    QVector<std::pair<const void *, int>> auditEntryByNode;
     QVector<bool> auditClaimed;
 };
 
