@@ -953,6 +953,11 @@ void CSchModusConverter::collectTechBlocks(const CConvertSDE *object)
 
 void CSchModusConverter::finishAudit()
 {
+    // The audit lists the devices of composite cells among the blocks too:
+    // the figure the summary gives must agree with the list of blocks left
+    // unbound beside it.
+    if (audit->enabled)
+        lastRun.boundTechCount = audit->totals().techBound;
     QString problem;
     if (!audit->checkInvariant(&problem))
         diagnostika->addError(problem, -1, 1);

@@ -511,6 +511,11 @@ void tst_CConversionAudit::compositeDevicesAreTechBlocks()
         QStringList({QStringLiteral("3000"), QStringLiteral("3001"), QStringLiteral("3002"),
             QStringLiteral("3003")}));
     QCOMPARE(firstLine, lineOfTag(input, QStringLiteral("30")) + 5);
+    // The run's figure of bound blocks counts the devices too, so that a
+    // summary's "bound" and "not bound" add up to the blocks listed.
+    const Audit_Totals_struct totals = converter.audit->totals();
+    QCOMPARE(converter.lastRun.boundTechCount, totals.techBound);
+    QCOMPARE(totals.techBound + totals.techUnbound, converter.audit->techBlocks().size());
 }
 
 void tst_CConversionAudit::jsonRoundTrip()
