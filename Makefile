@@ -41,7 +41,9 @@ build: deps $(BUILD_DIR)/CMakeCache.txt
 demo: build
 	@mkdir -p $(BUILD_DIR)/demo
 	$(CLI) convert examples/substation-scheme.xml -o $(BUILD_DIR)/demo/substation-scheme.sivra.xml \
-	    --xsde examples/substation-scheme.xsde
+	    --xsde examples/substation-scheme.xsde --audit $(BUILD_DIR)/demo/substation-scheme.audit.json \
+	    --preview $(BUILD_DIR)/demo/preview
+	$(CLI) render $(BUILD_DIR)/demo/substation-scheme.sivra.xml -o $(BUILD_DIR)/demo/substation-scheme.png
 	$(CLI) convert examples/substation-scheme.xml -o $(BUILD_DIR)/demo/substation-scheme.bound.sivra.xml \
 	    --bind-terminals
 	$(CLI) convert examples/transformers-tables.xml -o $(BUILD_DIR)/demo/transformers-tables.sivra.xml
