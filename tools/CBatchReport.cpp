@@ -523,6 +523,7 @@ QByteArray CBatchReport::toJson()
     root.insert(QStringLiteral("tool"), QStringLiteral("modus2sivra batch"));
     root.insert(QStringLiteral("version"), QCoreApplication::applicationVersion());
     root.insert(QStringLiteral("outputDir"), outputDir);
+    root.insert(QStringLiteral("catalogue"), catalogue);
     root.insert(QStringLiteral("jobs"), jobs);
     root.insert(QStringLiteral("interrupted"), interrupted);
     root.insert(QStringLiteral("seconds"), roundedSeconds(seconds));
@@ -629,6 +630,7 @@ QString CBatchReport::htmlSummary() const
         row(tr("Not started (interrupted)"),
             QString::number(countResult(Batch_File_struct::Pending)));
     row(tr("Output folder"), outputDir);
+    row(tr("Catalogue"), catalogue);
     row(tr("Worker threads"), QString::number(jobs));
     row(tr("Time"), tr("%1 s").arg(secondsText(seconds)));
     return html + QStringLiteral("</tbody></table>\n");
