@@ -196,6 +196,9 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     options.failOnLoss = parser.isSet(failOnLossOption);
     options.dryRun = parser.isSet(dryRunOption);
     options.json = parser.isSet(jsonOption);
+    if (options.json && options.dryRun)
+        return fail(
+            QStringLiteral("--json"), tr("--dry-run lists its plan as text only"), UsageError);
     if (!CConvertCommand::readDetail(parser, &options.quiet, &options.verbose))
         return UsageError;
     if (QFileInfo(options.auditDir).exists() && !QFileInfo(options.auditDir).isDir())

@@ -129,8 +129,8 @@ private slots:
     void batchJsonMatchesTextSummary();
     void quietPrintsNothingOnStandardOutput_data();
     void quietPrintsNothingOnStandardOutput();
-    void quietAndVerboseExcludeEachOther_data();
-    void quietAndVerboseExcludeEachOther();
+    void conflictingOptionsAreWrongUsage_data();
+    void conflictingOptionsAreWrongUsage();
     void verboseConvertListsLostObjects();
     void batchOnATerminal_data();
     void batchOnATerminal();
@@ -450,26 +450,38 @@ void tst_scripting::quietPrintsNothingOnStandardOutput()
     }
 }
 
-void tst_scripting::quietAndVerboseExcludeEachOther_data()
+void tst_scripting::conflictingOptionsAreWrongUsage_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("output");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("convert") << "convert"
-                             << "-o";
-    QTest::newRow("batch") << "batch"
-                           << "-d";
+    const QStringList both = {QStringLiteral("-q"), QStringLiteral("-v")};
+    QTest::newRow("convert -q -v") << "convert"
+                                   << "-o" << both << "--quiet and --verbose";
+    QTest::newRow("batch -q -v") << "batch"
+                                 << "-d" << both << "--quiet and --verbose";
+    QTest::newRow("batch --json --dry-run")
+        << "batch"
+        << "-d" << QStringList {QStringLiteral("--json"), QStringLiteral("--dry-run")}
+        << "modus2sivra: --json: --dry-run lists its plan as text only";
 }
 
-void tst_scripting::quietAndVerboseExcludeEachOther()
+void tst_scripting::conflictingOptionsAreWrongUsage()
 {
     QFETCH(QString, command);
     QFETCH(QString, output);
+    QFETCH(QStringList, options);
+    QFETCH(QString, reason);
 
-    const Result result = run({command, archive + QStringLiteral("/clean.xml"), output,
-        dir.filePath(QStringLiteral("both")), QStringLiteral("-q"), QStringLiteral("-v")});
+    const Result result = run(QStringList {command, archive + QStringLiteral("/clean.xml"), output,
+                                  dir.filePath(QStringLiteral("both"))}
+        + options);
     QCOMPARE(result.exitCode, 64);
-    QVERIFY2(result.err.contains(QStringLiteral("--quiet and --verbose")), qPrintable(result.err));
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains(reason), qPrintable(result.err));
+    QCOMPARE(result.err.trimmed().count(QLatin1Char('\n')), 0);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("both"))));
 }
 
