@@ -2,14 +2,17 @@
 
 #include "CBatchLock.h"
 #include "CBatchProgress.h"
+#include "CCommandHelp.h"
 #include "CCommandOptions.h"
 #include "CConsole.h"
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CInputListing.h"
+#include "CInputShard.h"
 #include "CLinksCommand.h"
 #include "CLossSummary.h"
 #include "CModusSurvey.h"
+#include "CPreviewPage.h"
 #include "CRunInputs.h"
 
 #include "CConversionAudit.h"
@@ -116,7 +119,7 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     parser.setApplicationDescription(
         tr("Converts every Modus file (*.xml) of the folders and files given into OUTDIR, "
            "keeping the folder structure; outputs up to date with their input are kept."));
-    parser.addHelpOption();
+    CCommandHelp::addHelpOption(parser);
     parser.addPositionalArgument(QStringLiteral("batch"), tr("The command."));
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         tr("Modus files, or folders searched for *.xml files."), QStringLiteral("INPUT..."));
@@ -146,6 +149,13 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
         QStringLiteral("DIR"));
     const QCommandLineOption failOnLossOption(QStringLiteral("fail-on-loss"),
         tr("Exit with 3 when a file lost objects, had document errors or a kind warning."));
+    const QCommandLineOption previewOption(QStringLiteral("preview"),
+        tr("Write each scheme's pictures below DIR, as the outputs are below OUTDIR: "
+           "INPUT.preview.html (input and output side by side) and INPUT.thumb.svg."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption shardOption(QStringLiteral("shard"),
+        tr("Convert only the K-th of N stable shares of the inputs (chosen by path)."),
+        QStringLiteral("K/N"));
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
         tr("List which files would be converted and which skipped, and why; convert and write "
            "nothing."));
@@ -154,7 +164,8 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
            "(progress and messages go to standard error)."));
     parser.addOptions({outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption,
         forceOption, maxInputSizeOption, bindOption, auditDirOption, failOnLossOption, dryRunOption,
-        CCommandOptions::libraryAddOption(), CCommandOptions::kindOption(), jsonOption});
+        previewOption, CCommandOptions::libraryAddOption(), CCommandOptions::kindOption(),
+        shardOption, jsonOption});
     parser.addOptions(CConvertCommand::detailOptions());
 
     if (!parser.parse(arguments))
@@ -163,8 +174,9 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
         CConsole::printText(stdout, CConvertCommand::helpText(parser, QStringLiteral("batch")));
         return Success;
     }
-    const QString emptyOption = CConvertCommand::optionWithEmptyValue(
-        parser, {outputDirOption, reportOption, xsdeDirOption, libraryOption, auditDirOption});
+    const QString emptyOption = CConvertCommand::optionWithEmptyValue(parser,
+        {outputDirOption, reportOption, xsdeDirOption, libraryOption, auditDirOption,
+            previewOption});
     if (!emptyOption.isEmpty())
         return fail(emptyOption, CConvertCommand::emptyValueReason(), UsageError);
     options.inputs = parser.positionalArguments().mid(1);
@@ -192,6 +204,9 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     options.libraryAddPath = parser.value(QStringLiteral("library-add"));
     if (!CCommandOptions::readKind(parser, &options.kind))
         return UsageError;
+    QString shardReason;
+    if (parser.isSet(shardOption) && !shard.parse(parser.value(shardOption), &shardReason))
+        return fail(QStringLiteral("--shard"), shardReason, UsageError);
     options.auditDir = parser.value(auditDirOption);
     options.failOnLoss = parser.isSet(failOnLossOption);
     options.dryRun = parser.isSet(dryRunOption);
@@ -201,8 +216,11 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
             QStringLiteral("--json"), tr("--dry-run lists its plan as text only"), UsageError);
     if (!CConvertCommand::readDetail(parser, &options.quiet, &options.verbose))
         return UsageError;
+    options.previewDir = parser.value(previewOption);
     if (QFileInfo(options.auditDir).exists() && !QFileInfo(options.auditDir).isDir())
         return fail(options.auditDir, tr("the audit folder is a file"), UsageError);
+    if (QFileInfo(options.previewDir).exists() && !QFileInfo(options.previewDir).isDir())
+        return fail(options.previewDir, tr("the preview folder is a file"), UsageError);
     if (QFileInfo(options.outputDir).exists() && !QFileInfo(options.outputDir).isDir())
         return fail(options.outputDir, tr("the output folder is a file"), UsageError);
     if (!options.xsdeDir.isEmpty() && !QFileInfo(options.xsdeDir).isDir())
@@ -292,8 +310,8 @@ void CBatchCommand::addRefused(const QString &path, const QString &relative, con
 void CBatchCommand::collectFiles()
 {
     canonicalOutputDir = QFileInfo(options.outputDir).canonicalFilePath();
-    const auto entries = CInputListing::list(
-        options.inputs, [this](const QString &path) { return isEarlierOutput(path); });
+    const auto entries = shard.select(CInputListing::list(
+        options.inputs, [this](const QString &path) { return isEarlierOutput(path); }));
     for (const Input_Entry_struct &entry : entries) {
         if (entry.kind == Input_Entry_struct::File) {
             addInput(entry.path, entry.relative);
@@ -346,6 +364,11 @@ int CBatchCommand::checkOutputPaths() const
         const QString audit = auditPathFor(file->output);
         if (!audit.isEmpty() && inputs.wouldReplace(audit, &replaced))
             return fail(audit, tr("the audit would overwrite %1").arg(replaced), UsageError);
+        for (const QString &picture : {previewPathFor(file), thumbnailPathFor(file)}) {
+            if (!picture.isEmpty() && inputs.wouldReplace(picture, &replaced))
+                return fail(
+                    picture, tr("the preview would overwrite %1").arg(replaced), UsageError);
+        }
     }
     if (options.reportPath.isEmpty())
         return Success;
@@ -590,11 +613,18 @@ void CBatchCommand::skipUpToDateFiles()
         // format; one more conversion costs less than a wrong result.
         const CBatchState::Staleness staleness = state.staleness(file->output, now);
         plan[i] = CBatchState::stalenessText(staleness);
-        if (staleness == CBatchState::Staleness::UpToDate) {
-            file->result = Batch_File_struct::Skipped;
-            file->reason = tr("output is up to date");
-            takeRecordedResults(file);
+        if (staleness != CBatchState::Staleness::UpToDate)
+            continue;
+        // Its pictures are drawn with the audit of a conversion, which only
+        // a conversion gives: converted again.
+        if (previewMissing(file)) {
+            plan[i] = tr("its preview is missing");
+            continue;
         }
+        file->result = Batch_File_struct::Skipped;
+        file->reason = tr("output is up to date");
+        takeRecordedResults(file);
+        takeEarlierPreview(file);
     }
 }
 
@@ -728,17 +758,80 @@ void CBatchCommand::convertOne(CSchModusConverter &converter, int index, Batch_F
     if (options.kind == CSchModusConverter::InputKind::Auto)
         file->warning = CModusSurvey::kindMismatch(file->input, file->style);
     file->loss = CLossSummary::fromAudit(*converter.audit);
-    if (!writeAudit(converter, file))
+    if (!writeAudit(converter, file) || !writePreview(converter, file))
         file->result = Batch_File_struct::Failed;
+}
+
+QString CBatchCommand::mirroredPath(const QString &dir, const QString &outputPath) const
+{
+    // Both absolute: QDir takes a relative path for one below itself.
+    const QString relative = QDir(QFileInfo(options.outputDir).absoluteFilePath())
+                                 .relativeFilePath(QFileInfo(outputPath).absoluteFilePath());
+    return QDir::cleanPath(dir + QLatin1Char('/') + relative);
 }
 
 QString CBatchCommand::auditPathFor(const QString &outputPath) const
 {
     if (options.auditDir.isEmpty())
         return QString();
-    const QString relative = QDir(options.outputDir).relativeFilePath(outputPath);
-    return QDir::cleanPath(options.auditDir + QLatin1Char('/') + relative)
-        + QStringLiteral(".audit.json");
+    return mirroredPath(options.auditDir, outputPath) + QStringLiteral(".audit.json");
+}
+
+QString CBatchCommand::previewPathFor(const Batch_File_struct *file) const
+{
+    if (options.previewDir.isEmpty())
+        return QString();
+    return QFileInfo(mirroredPath(options.previewDir, file->output)).path() + QLatin1Char('/')
+        + CPreviewPage::pageFileName(file->input);
+}
+
+QString CBatchCommand::thumbnailPathFor(const Batch_File_struct *file) const
+{
+    QString path = previewPathFor(file);
+    if (!path.isEmpty())
+        path.replace(
+            path.size() - int(qstrlen(".preview.html")), path.size(), QStringLiteral(".thumb.svg"));
+    return path;
+}
+
+bool CBatchCommand::previewMissing(const Batch_File_struct *file) const
+{
+    if (options.previewDir.isEmpty()
+        || state.resultsOf(file->output).value(QStringLiteral("kind")).toString()
+            == QLatin1String("style"))
+        return false;
+    return !QFileInfo::exists(previewPathFor(file)) || !QFileInfo::exists(thumbnailPathFor(file));
+}
+
+void CBatchCommand::takeEarlierPreview(Batch_File_struct *file) const
+{
+    if (options.previewDir.isEmpty() || file->style)
+        return;
+    file->preview = previewPathFor(file);
+    file->thumbnail = thumbnailPathFor(file);
+}
+
+// On the worker's thread: the pictures read the input and the output again
+// (the output as it was written), with this run's audit for the losses.
+bool CBatchCommand::writePreview(const CSchModusConverter &converter, Batch_File_struct *file) const
+{
+    if (options.previewDir.isEmpty() || file->style)
+        return true;
+    // Wide enough to recognise a page, small enough for a row of the report.
+    const int thumbnailWidth = 200;
+    const QString folder = QFileInfo(previewPathFor(file)).path();
+    const QString thumbnail = thumbnailPathFor(file);
+    QString page;
+    QString error;
+    if (CPreviewPage::write(folder, file->input, file->output, converter.audit, &page, &error)
+        && CPreviewPage::writeThumbnail(
+            file->output, thumbnail, thumbnailWidth, converter.audit, &error)) {
+        file->preview = page;
+        file->thumbnail = thumbnail;
+        return true;
+    }
+    file->reason = tr("the preview cannot be made: %1").arg(error);
+    return false;
 }
 
 bool CBatchCommand::writeAudit(const CSchModusConverter &converter, Batch_File_struct *file) const

@@ -3,6 +3,7 @@
 
 #include "CBatchReport.h"
 #include "CBatchState.h"
+#include "CInputShard.h"
 #include "CRunInputs.h"
 #include "CXsdeFinder.h"
 
@@ -21,12 +22,11 @@
 class CBatchProgress;
 
 // "modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]
-// [--library FILE] [--force]": converts every Modus file of the folders and
-// files given into OUTDIR, keeping the folder structure, on N worker threads
-// with one converter each. A file that fails is reported and the batch goes
-// on; outputs the batch's record shows still up to date are kept, so an
-// interrupted batch is
-// finished by running it again.
+// [--library FILE] [--force] [--preview DIR]": converts every Modus file of
+// the folders and files given into OUTDIR, keeping the folder structure, on N
+// worker threads with one converter each. A file that fails is reported and
+// the batch goes on; outputs the batch's record shows still up to date are
+// kept, so an interrupted batch is finished by running it again.
 class CBatchCommand
 {
 public:
@@ -57,6 +57,7 @@ private:
         QString libraryAddPath; // layered over the catalogue
         CSchModusConverter::InputKind kind = CSchModusConverter::InputKind::Auto;
         QString auditDir;
+        QString previewDir;
         int jobs = 1;
         bool force = false;
         bool bindTerminals = false;
@@ -86,7 +87,17 @@ private:
     void recordConvertedFiles();
     // DIR/<output relative to OUTDIR>.audit.json; empty without --audit-dir.
     QString auditPathFor(const QString &outputPath) const;
+    // DIR/<output relative to OUTDIR>
+    QString mirroredPath(const QString &dir, const QString &outputPath) const;
     bool writeAudit(const CSchModusConverter &converter, Batch_File_struct *file) const;
+    // DIR/<output's folder below OUTDIR>/<input name>.preview.html and
+    // .thumb.svg beside it; empty without --preview.
+    QString previewPathFor(const Batch_File_struct *file) const;
+    QString thumbnailPathFor(const Batch_File_struct *file) const;
+    // An up-to-date scheme whose page or thumbnail is missing.
+    bool previewMissing(const Batch_File_struct *file) const;
+    void takeEarlierPreview(Batch_File_struct *file) const;
+    bool writePreview(const CSchModusConverter &converter, Batch_File_struct *file) const;
     int exitCode(bool reportWritten) const;
     QString runSettings() const;
 
@@ -104,6 +115,7 @@ private:
     int fail(const QString &subject, const QString &reason, int code) const;
 
     Options options;
+    CInputShard shard; // --shard K/N
     CBatchReport report;
     QHash<QString, QString> seenInputs; // canonical path -> absolute path first met
     QHash<QString, QString> outputOwners; // absolute output path -> input

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -156,6 +157,9 @@ const char pageStyle[]
       "tr.failed td{background:#fde8e8}tr.skipped td{color:#555}"
       "td.losses{background:#fff1e0}td.nowrap{white-space:nowrap;overflow-wrap:normal}"
       "td.why{min-width:14em}td.status{min-width:11em}"
+      "td.thumb{width:212px;padding:4px}td.thumb a{font-size:.85em}"
+      "img.thumb{display:block;width:200px;height:125px;object-fit:contain;background:#fff;"
+      "border:1px solid #bbb;margin-bottom:2px}"
       "tr.extra{display:none}table.expanded tr.extra{display:table-row}"
       "button.more{margin:.2em 0 .8em}summary{cursor:pointer;color:#1a4f9c}"
       "#audit{position:fixed;top:2em;left:50%;transform:translateX(-50%);width:min(1100px,94vw);"
@@ -221,6 +225,12 @@ const char pageScript[]
       "(--audit-dir).':'';"
       "panel.hidden=false;}"
       "window.addEventListener('hashchange',showAudit);showAudit();"
+      "var thumbs=document.querySelectorAll('img.thumb');"
+      "function countThumbs(){var n=0;thumbs.forEach(function(i){"
+      "if(i.complete&&i.naturalWidth>0)n++;});"
+      "document.body.dataset.thumbnails=n+'/'+thumbs.length;}"
+      "thumbs.forEach(function(i){i.addEventListener('load',countThumbs);});"
+      "if(thumbs.length)countThumbs();"
       "document.body.dataset.width=String(document.documentElement.scrollWidth);"
       "document.body.dataset.ready='1';";
 
@@ -462,6 +472,10 @@ QJsonObject CBatchReport::fileToJson(const Batch_File_struct *file) const
         object.insert(QStringLiteral("reason"), file->reason);
     if (!file->warning.isEmpty())
         object.insert(QStringLiteral("warning"), file->warning);
+    if (!file->preview.isEmpty())
+        object.insert(QStringLiteral("preview"), file->preview);
+    if (!file->thumbnail.isEmpty())
+        object.insert(QStringLiteral("thumbnail"), file->thumbnail);
     if (file->effectiveResult() == Batch_File_struct::Converted) {
         object.insert(QStringLiteral("counts"), countsToJson(file->counts));
         QJsonArray unknown;
@@ -531,6 +545,113 @@ QByteArray CBatchReport::toJson()
     root.insert(QStringLiteral("files"), fileList);
     root.insert(QStringLiteral("unknownTypes"), unknownList);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+Batch_File_struct::Result resultFromName(const QString &name)
+{
+    for (const auto result :
+        {Batch_File_struct::Converted, Batch_File_struct::Skipped, Batch_File_struct::Failed}) {
+        if (name == QLatin1String(CBatchReport::resultName(result)))
+            return result;
+    }
+    return Batch_File_struct::Pending;
+}
+
+// The caption and the objects per scheme of each unknown type of a report.
+struct Report_UnknownType_struct
+{
+    QString caption;
+    QHash<QString, int> objectsByScheme;
+};
+
+QHash<int, Report_UnknownType_struct> unknownTypesFromJson(const QJsonArray &list)
+{
+    QHash<int, Report_UnknownType_struct> types;
+    for (const QJsonValue &value : list) {
+        const QJsonObject type = value.toObject();
+        Report_UnknownType_struct &entry = types[type.value(QStringLiteral("index")).toInt()];
+        entry.caption = type.value(QStringLiteral("caption")).toString();
+        for (const QJsonValue &scheme : type.value(QStringLiteral("schemes")).toArray())
+            entry.objectsByScheme.insert(
+                scheme.toObject().value(QStringLiteral("scheme")).toString(),
+                scheme.toObject().value(QStringLiteral("objects")).toInt());
+    }
+    return types;
+}
+
+} // namespace
+
+bool CBatchReport::appendJson(const QByteArray &json, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error
+            = tr("not JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+        return false;
+    }
+    const QJsonObject root = document.object();
+    if (root.value(QStringLiteral("tool")).toString() != QLatin1String("modus2sivra batch")) {
+        *error = tr("not a batch report of modus2sivra");
+        return false;
+    }
+    const QString folder = root.value(QStringLiteral("outputDir")).toString();
+    if (outputDir.isEmpty())
+        outputDir = folder;
+    else if (!outputDir.split(QStringLiteral(", ")).contains(folder))
+        outputDir += QStringLiteral(", ") + folder;
+    // Shards converted with other catalogues are named together.
+    const QString shardCatalogue = root.value(QStringLiteral("catalogue")).toString();
+    if (catalogue.isEmpty())
+        catalogue = shardCatalogue;
+    else if (!shardCatalogue.isEmpty()
+        && !catalogue.split(QStringLiteral("; ")).contains(shardCatalogue))
+        catalogue += QStringLiteral("; ") + shardCatalogue;
+    jobs = qMax(jobs, root.value(QStringLiteral("jobs")).toInt());
+    interrupted = interrupted || root.value(QStringLiteral("interrupted")).toBool();
+    seconds = qMax(seconds, root.value(QStringLiteral("seconds")).toDouble());
+
+    const QHash<int, Report_UnknownType_struct> unknownTypes
+        = unknownTypesFromJson(root.value(QStringLiteral("unknownTypes")).toArray());
+    for (const QJsonValue &value : root.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject object = value.toObject();
+        Batch_File_struct *file = addFile(object.value(QStringLiteral("input")).toString(),
+            QString(), object.value(QStringLiteral("output")).toString());
+        resultsFromJson(object, file);
+        file->result = resultFromName(object.value(QStringLiteral("result")).toString());
+        file->fromRecord = object.value(QStringLiteral("fromRecord")).toBool();
+        file->seconds = object.value(QStringLiteral("seconds")).toDouble();
+        file->xsde = object.value(QStringLiteral("xsde")).toString();
+        file->reason = object.value(QStringLiteral("reason")).toString();
+        file->preview = object.value(QStringLiteral("preview")).toString();
+        file->thumbnail = object.value(QStringLiteral("thumbnail")).toString();
+        // The report names a converted file's unknown types; their captions
+        // and objects are in its list of unknown types.
+        for (const QJsonValue &index : object.value(QStringLiteral("unknownTypes")).toArray()) {
+            const auto type = unknownTypes.constFind(index.toInt());
+            Diagnostika_Type_struct entry;
+            entry.modusIndex = index.toInt();
+            entry.known = false;
+            if (type != unknownTypes.constEnd()) {
+                entry.caption = type->caption;
+                const auto objects = type->objectsByScheme.constFind(file->input);
+                if (objects != type->objectsByScheme.constEnd() && objects.value() > 0)
+                    file->unknownObjects.insert(entry.modusIndex, objects.value());
+            }
+            file->types.append(entry);
+        }
+    }
+    merged = false;
+    return true;
+}
+
+void CBatchReport::sortFilesByInput()
+{
+    std::stable_sort(files.begin(), files.end(),
+        [](const Batch_File_struct *a, const Batch_File_struct *b) { return a->input < b->input; });
+    merged = false;
 }
 
 // ---------------------------------------------------------------- HTML
@@ -645,6 +766,34 @@ QString auditLink(int index, const QString &text)
         .arg(CBatchReport::escapeHtml(text));
 }
 
+// A link to `path` from a page in `pageFolder`: relative, so that the
+// report and the pictures can be moved together, and percent-encoded.
+QString relativeLink(const QString &pageFolder, const QString &path)
+{
+    const QDir folder(pageFolder.isEmpty() ? QDir::currentPath() : pageFolder);
+    const QString relative = folder.relativeFilePath(QFileInfo(path).absoluteFilePath());
+    return CBatchReport::escapeHtml(QString::fromLatin1(QUrl::toPercentEncoding(relative, "/")));
+}
+
+// The thumbnail of a file's output, a link to its side-by-side page.
+QString pictureCell(const Batch_File_struct *file, const QString &pageFolder)
+{
+    if (file->preview.isEmpty() || file->thumbnail.isEmpty())
+        return QStringLiteral("<td class=\"thumb note\">%1</td>")
+            .arg(file->style ? CBatchReport::escapeHtml(
+                     QCoreApplication::translate("CBatchReport", "a style file: no picture"))
+                             : QString());
+    const QString page = relativeLink(pageFolder, file->preview);
+    return QStringLiteral("<td class=\"thumb\"><a href=\"%1\"><img class=\"thumb\" src=\"%2\" "
+                          "loading=\"lazy\" width=\"200\" height=\"125\" alt=\"%3\"></a>"
+                          "<a href=\"%1\">%4</a></td>")
+        .arg(page, relativeLink(pageFolder, file->thumbnail),
+            CBatchReport::escapeHtml(
+                QCoreApplication::translate("CBatchReport", "page 1 of %1").arg(file->output)),
+            CBatchReport::escapeHtml(
+                QCoreApplication::translate("CBatchReport", "input and output side by side")));
+}
+
 QString skippedMark(const Batch_File_struct *file)
 {
     return file->fromRecord ? QCoreApplication::translate("CBatchReport", "skipped (up to date)")
@@ -710,12 +859,17 @@ QString CBatchReport::htmlProblems() const
     return html;
 }
 
-QString CBatchReport::htmlFiles() const
+QString CBatchReport::htmlFiles(const QString &pageFolder) const
 {
+    const bool pictures = std::any_of(files.cbegin(), files.cend(),
+        [](const Batch_File_struct *file) { return !file->preview.isEmpty(); });
     QString html = QStringLiteral("<h2>%1</h2>\n<table id=\"files\" class=\"sortable\">\n")
                        .arg(escapeHtml(tr("All files")));
-    html += headerRow({tr("Input and output"), tr("Status"), tr("Lost"), tr("Objects"),
-        tr("Bound tech blocks"), tr("Errors"), tr("Seconds"), tr("Reason or warning")});
+    QStringList columns = {tr("Input and output"), tr("Status"), tr("Lost"), tr("Objects"),
+        tr("Bound tech blocks"), tr("Errors"), tr("Seconds"), tr("Reason or warning")};
+    if (pictures)
+        columns.prepend(tr("Output, page 1"));
+    html += headerRow(columns);
     html += QStringLiteral("<tbody>\n");
     for (int i = 0; i < files.size(); ++i) {
         const Batch_File_struct *file = files.at(i);
@@ -729,6 +883,8 @@ QString CBatchReport::htmlFiles() const
             status += QStringLiteral("<br><span class=\"note\">%1</span>")
                           .arg(escapeHtml(tr("skipped (up to date)")));
         html += QStringLiteral("<tr class=\"%1\">").arg(result);
+        if (pictures)
+            html += pictureCell(file, pageFolder);
         html += QStringLiteral("<td class=\"path\">%1<br><span class=\"note\">%2</span></td>")
                     .arg(escapeHtml(file->input), escapeHtml(file->output));
         html += QStringLiteral("<td class=\"status%1\">%2</td>")
@@ -838,7 +994,7 @@ QString CBatchReport::htmlErrors() const
             QStringLiteral("errors"), {tr("File"), tr("Key"), tr("Level"), tr("Message")}, rows);
 }
 
-QString CBatchReport::toHtml()
+QString CBatchReport::toHtml(const QString &pageFolder)
 {
     if (!merged)
         mergeDiagnostics();
@@ -853,7 +1009,7 @@ QString CBatchReport::toHtml()
     html += htmlHeadline();
     html += htmlProblems();
     html += htmlUnknownTypes();
-    html += htmlFiles();
+    html += htmlFiles(pageFolder);
     html += htmlSummary();
     html += htmlAuditData();
     return htmlPage(tr("modus2sivra batch report"), html);
@@ -931,6 +1087,7 @@ bool CBatchReport::write(const QString &path, QString *error)
     // The page first: when it cannot be written the JSON is left as it was
     // too, so the two never describe different runs because of a failure
     // of the second.
-    return saveText(htmlPath(path), toHtml().toUtf8(), error)
+    const QString page = htmlPath(path);
+    return saveText(page, toHtml(QFileInfo(page).absolutePath()).toUtf8(), error)
         && saveText(jsonPath(path), toJson(), error);
 }

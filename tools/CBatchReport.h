@@ -47,6 +47,10 @@ struct Batch_File_struct
     QHash<int, int> unknownObjects;
     // What the run lost, from the converter's audit.
     Loss_Summary_struct loss;
+    // With --preview, a scheme's side-by-side page and the thumbnail of its
+    // output's first page (paths as written); empty for none.
+    QString preview;
+    QString thumbnail;
     // A skipped file whose results (status, figures, diagnostics, losses)
     // come from the batch's record of the run that made its output.
     bool fromRecord = false;
@@ -86,9 +90,19 @@ public:
     QVector<Diagnostika_UnknownType_struct *> unknownTypesByFrequency();
 
     QByteArray toJson();
-    QString toHtml();
-    // Writes the HTML page (htmlPath), then the JSON (jsonPath) of the
-    // report named `path`.
+    // Adds the files of a report that toJson() wrote (a shard's report) to
+    // this one, with their results, figures, losses, document errors and
+    // unknown types; the run's figures become those of the longest shard,
+    // the output folders are listed. False with *error for a document that
+    // is not such a report. The lost objects themselves are not in the
+    // JSON report (they are in each file's audit), only their figures.
+    bool appendJson(const QByteArray &json, QString *error);
+    // The files in the order of their input paths.
+    void sortFilesByInput();
+    // Links to the files' pictures are relative to `pageFolder` (the folder
+    // the page is written to; the current one when empty).
+    QString toHtml(const QString &pageFolder = QString());
+    // Writes the HTML page beside `path` (htmlPath), then the JSON to `path`.
     bool write(const QString &path, QString *error);
     // Where the page and the JSON of the report named `reportPath` go.
     static QString htmlPath(const QString &reportPath);
@@ -144,7 +158,7 @@ private:
     QString htmlHeadline() const;
     QString htmlSummary() const;
     QString htmlProblems() const;
-    QString htmlFiles() const;
+    QString htmlFiles(const QString &pageFolder) const;
     QString htmlAuditData() const;
     QString htmlUnknownTypes();
     QString htmlChart();

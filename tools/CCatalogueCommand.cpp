@@ -4,7 +4,9 @@
 
 #include "CArchiveSurvey.h"
 #include "CBatchReport.h"
+#include "CCommandHelp.h"
 #include "CCommandOptions.h"
+#include "CConsole.h"
 #include "CConvertCommand.h"
 
 #include "CSchLibrary.h"
@@ -279,14 +281,16 @@ int CCatalogueCommand::run(const QStringList &arguments)
     if (action == QLatin1String("init"))
         return init(arguments);
     if (help || action.isEmpty()) {
-        print(action.isEmpty() ? stderr : stdout,
-            tr("Usage: modus2sivra catalogue show\n"
-               "       modus2sivra catalogue check FILE\n"
-               "       modus2sivra catalogue init INPUT... -o FILE [--force] [--kind ...] "
-               "[-j N]\n\n"
-               "show prints the built-in element catalogue; check reports what is wrong "
-               "with a catalogue file, with line numbers (exit 0 when clean, 1 with "
-               "findings); init writes a starter catalogue for an archive."));
+        CConsole::printText(action.isEmpty() ? stderr : stdout,
+            CCommandHelp::helpText(
+                tr("Usage: modus2sivra catalogue show\n"
+                   "       modus2sivra catalogue check FILE\n"
+                   "       modus2sivra catalogue init INPUT... -o FILE [--force] [--kind ...] "
+                   "[-j N]\n\n"
+                   "show prints the built-in element catalogue; check reports what is wrong "
+                   "with a catalogue file, with line numbers (exit 0 when clean, 1 with "
+                   "findings); init writes a starter catalogue for an archive.\n"),
+                QStringLiteral("catalogue")));
         return action.isEmpty() ? UsageError : Success;
     }
     if (action == QLatin1String("show"))
@@ -331,9 +335,7 @@ int CCatalogueCommand::checkFile(const QStringList &arguments)
 int CCatalogueCommand::init(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addPositionalArgument(
-        QStringLiteral("catalogue init"), tr("The command."), QStringLiteral("catalogue init"));
+    CCommandHelp::addHelpOption(parser);
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         tr("Modus files, or folders searched for *.xml files."), QStringLiteral("INPUT..."));
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
@@ -347,7 +349,8 @@ int CCatalogueCommand::init(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("catalogue init"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, CConvertCommand::helpText(parser, QStringLiteral("catalogue init")));
+        CConsole::printText(
+            stdout, CCommandHelp::helpText(parser, QStringLiteral("catalogue init")));
         return Success;
     }
     const QStringList inputs = parser.positionalArguments().mid(2);

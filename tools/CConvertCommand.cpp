@@ -1,5 +1,6 @@
 #include "CConvertCommand.h"
 
+#include "CCommandHelp.h"
 #include "CCommandOptions.h"
 #include "CConsole.h"
 #include "CConsoleProgress.h"
@@ -65,12 +66,7 @@ QString CConvertCommand::fileIdentity(const QString &path)
 
 QString CConvertCommand::helpText(const QCommandLineParser &parser, const QString &command)
 {
-    QString text = parser.helpText();
-    const QString parserOrder = QStringLiteral(" [options] %1").arg(command);
-    const int at = text.indexOf(parserOrder);
-    if (at >= 0 && at < text.indexOf(QLatin1Char('\n')))
-        text.replace(at, parserOrder.size(), QStringLiteral(" %1 [options]").arg(command));
-    return text;
+    return CCommandHelp::helpText(parser, command);
 }
 
 QString CConvertCommand::optionWithEmptyValue(
@@ -158,7 +154,7 @@ int CConvertCommand::run(const QStringList &arguments)
     parser.setApplicationDescription(
         tr("Converts a Modus scheme file into a Sivra scheme document, or a Modus style file "
            "(a name containing \"XStyle\") into a Sivra style-of-scheme document."));
-    parser.addHelpOption();
+    CCommandHelp::addHelpOption(parser);
     parser.addPositionalArgument(QStringLiteral("convert"), tr("The command."));
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         tr("The Modus file to convert (\"-\": standard input, read as a scheme unless --kind "

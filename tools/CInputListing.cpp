@@ -19,16 +19,13 @@ QString tr(const char *text)
     return QCoreApplication::translate("CBatchCommand", text);
 }
 
-bool isXmlFileName(const QString &name)
-{
-    return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive);
-}
-
 // Entries of the folder whose names' bytes are not valid in the system's
 // encoding: Qt cannot list or open them (archives copied from Windows hold
 // Windows-1251 names), so they are looked for byte-wise and shown with the
-// undecodable bytes replaced. Folders among them, and *.xml files.
-void findUndecodableNames(const QString &folder, QStringList *folders, QStringList *files)
+// undecodable bytes replaced. Folders among them, and the files whose names
+// end in `suffix`.
+void findUndecodableNames(
+    const QString &folder, const QByteArray &suffix, QStringList *folders, QStringList *files)
 {
     const QByteArray encodedFolder = QFile::encodeName(folder);
     DIR *directory = opendir(encodedFolder.constData());
@@ -45,7 +42,7 @@ void findUndecodableNames(const QString &folder, QStringList *folders, QStringLi
         const QByteArray full = encodedFolder + '/' + bytes;
         if (lstat(full.constData(), &status) == 0 && S_ISDIR(status.st_mode))
             *folders << decoded;
-        else if (bytes.toLower().endsWith(".xml"))
+        else if (bytes.toLower().endsWith(suffix))
             *files << decoded;
     }
     closedir(directory);
@@ -67,12 +64,18 @@ Input_Entry_struct entry(const QString &path, const QString &relative,
 QVector<Input_Entry_struct> CInputListing::list(
     const QStringList &inputs, const std::function<bool(const QString &path)> &excluded)
 {
+    return list(inputs, QStringLiteral(".xml"), excluded);
+}
+
+QVector<Input_Entry_struct> CInputListing::list(const QStringList &inputs, const QString &suffix,
+    const std::function<bool(const QString &path)> &excluded)
+{
     QVector<Input_Entry_struct> entries;
     Links links; // taken after every input's files
     for (const QString &input : inputs) {
         const QFileInfo info(input);
         if (info.isDir())
-            addFolder(input, excluded, &entries, &links);
+            addFolder(input, suffix, excluded, &entries, &links);
         else if (info.isSymLink() && info.exists())
             links.append(entry(input, info.fileName()));
         else
@@ -82,10 +85,11 @@ QVector<Input_Entry_struct> CInputListing::list(
     return entries;
 }
 
-void CInputListing::addFolder(const QString &folder,
+void CInputListing::addFolder(const QString &folder, const QString &suffix,
     const std::function<bool(const QString &path)> &excluded, QVector<Input_Entry_struct> *entries,
     Links *links)
 {
+    const QByteArray lowerSuffix = suffix.toLower().toUtf8();
     const QDir root(QFileInfo(folder).absoluteFilePath());
     const auto relativeOf
         = [&root](const QFileInfo &info) { return root.relativeFilePath(info.absoluteFilePath()); };
@@ -105,7 +109,7 @@ void CInputListing::addFolder(const QString &folder,
     const auto lookForUndecodable = [&](const QString &path, const QString &relative) {
         QStringList folders;
         QStringList names;
-        findUndecodableNames(path, &folders, &names);
+        findUndecodableNames(path, lowerSuffix, &folders, &names);
         for (const QString &name : qAsConst(folders))
             undecodableFolders << QDir::cleanPath(relative + QLatin1Char('/') + name);
         for (const QString &name : qAsConst(names))
@@ -139,7 +143,7 @@ void CInputListing::addFolder(const QString &folder,
             }
             continue;
         }
-        if (isXmlFileName(it.fileName()) && !(excluded && excluded(path)))
+        if (it.fileName().endsWith(suffix, Qt::CaseInsensitive) && !(excluded && excluded(path)))
             (info.isSymLink() ? fileLinks : files) << relativeOf(info);
     }
     files.sort();

@@ -22,8 +22,9 @@ struct Input_Entry_struct
     QString reason;
 };
 
-// The files of the inputs of a batch or a survey: files as given, folders
-// searched for *.xml files at any depth, in a stable order. Unreadable
+// The files of the inputs of a batch, a survey or links: files as given,
+// folders searched for *.xml files (or another suffix) at any depth, in a
+// stable order. Unreadable
 // folders, names the system cannot decode and symbolic links to folders are
 // listed with a reason, never passed over. Symbolic links to files come
 // after every file of every input, so a file met both under its own name and
@@ -35,10 +36,14 @@ public:
     // outputs written into them); inputs named one by one are always taken.
     static QVector<Input_Entry_struct> list(const QStringList &inputs,
         const std::function<bool(const QString &path)> &excluded = nullptr);
+    // The same with the folders searched for files whose names end in
+    // `suffix` (".xsde"), in any letter case.
+    static QVector<Input_Entry_struct> list(const QStringList &inputs, const QString &suffix,
+        const std::function<bool(const QString &path)> &excluded = nullptr);
 
 private:
     using Links = QVector<Input_Entry_struct>;
-    static void addFolder(const QString &folder,
+    static void addFolder(const QString &folder, const QString &suffix,
         const std::function<bool(const QString &path)> &excluded,
         QVector<Input_Entry_struct> *entries, Links *links);
 };

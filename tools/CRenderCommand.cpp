@@ -1,5 +1,6 @@
 #include "CRenderCommand.h"
 
+#include "CCommandHelp.h"
 #include "CConversionAudit.h"
 #include "CConvertCommand.h"
 #include "CRenderPainter.h"
@@ -53,8 +54,9 @@ int CRenderCommand::run(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate("CRenderCommand",
         "Draws one page of a Sivra scheme document or a Modus scheme as SVG or PNG."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("render"), QString());
+    CCommandHelp::addHelpOption(parser);
+    parser.addPositionalArgument(
+        QStringLiteral("render"), QCoreApplication::translate("CRenderCommand", "The command."));
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         QCoreApplication::translate("CRenderCommand", "Sivra scheme document or Modus scheme."));
     const QCommandLineOption outputOption(

@@ -1,7 +1,9 @@
 #include "CSurveyCommand.h"
 
 #include "CBatchReport.h"
+#include "CCommandHelp.h"
 #include "CCommandOptions.h"
+#include "CConsole.h"
 #include "CConvertCommand.h"
 #include "CInputCheck.h"
 #include "CRunInputs.h"
@@ -70,7 +72,7 @@ int CSurveyCommand::parseArguments(const QStringList &arguments)
         tr("Surveys Modus files and folders before a conversion: the type indexes used, "
            "kind mismatches, schemes without their XSDE file, duplicate names, broken files. "
            "Converts nothing."));
-    parser.addHelpOption();
+    CCommandHelp::addHelpOption(parser);
     parser.addPositionalArgument(QStringLiteral("survey"), tr("The command."));
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         tr("Modus files, or folders searched for *.xml files."), QStringLiteral("INPUT..."));
@@ -98,7 +100,7 @@ int CSurveyCommand::parseArguments(const QStringList &arguments)
     if (!parser.parse(arguments))
         return fail(QStringLiteral("survey"), parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        print(stdout, CConvertCommand::helpText(parser, QStringLiteral("survey")));
+        CConsole::printText(stdout, CCommandHelp::helpText(parser, QStringLiteral("survey")));
         return Success;
     }
     options.inputs = parser.positionalArguments().mid(1);

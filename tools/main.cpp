@@ -1,9 +1,12 @@
 #include "CBatchCommand.h"
+#include "CBatchReport.h"
 #include "CCatalogueCommand.h"
+#include "CCommandHelp.h"
 #include "CConsole.h"
 #include "CConvertCommand.h"
 #include "CLinksCommand.h"
 #include "CRenderCommand.h"
+#include "CReportCommand.h"
 #include "CSurveyCommand.h"
 
 #include <QCoreApplication>
@@ -17,25 +20,29 @@
 
 namespace {
 
-const char usage[]
-    = "Usage: modus2sivra convert INPUT [-o OUTPUT] [--library FILE] [--library-add FILE]\n"
-      "                           [--xsde FILE] [--kind scheme|style|auto]\n"
-      "                           [--audit FILE] [--fail-on-loss]\n"
-      "       modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]\n"
-      "                         [--library FILE] [--library-add FILE] [--kind ...] [--force]\n"
-      "                         [--audit-dir DIR] [--fail-on-loss] [--dry-run]\n"
-      "       modus2sivra links -o OUTPUT XSDE...\n"
-      "       modus2sivra links --find EQUIP XSDE...\n"
-      "       modus2sivra survey INPUT... [--xsde-dir DIR] [--library FILE] [--library-add FILE]\n"
-      "                          [--kind scheme|style|auto] [-j N] [--json] [--report FILE]\n"
-      "       modus2sivra catalogue show | check FILE | init INPUT... -o FILE [--force]\n"
-      "       modus2sivra render INPUT -o OUT.svg|OUT.png [--page N] [--width PX] [--audit FILE]\n"
-      "       modus2sivra --help | --version\n"
-      "\n"
-      "Converts Modus scheme files into Sivra scheme documents and Modus style\n"
-      "files (a name containing \"XStyle\") into Sivra style-of-scheme documents;\n"
-      "indexes XSDE files into an equipment-links document.\n"
-      "Run \"modus2sivra convert --help\" for the options of a command.\n";
+int runCommand(const QStringList &arguments);
+
+// "--generate-man FILE" and "--generate-completion FILE" (hidden: the build
+// runs them to make the installed man page and completion script).
+int generate(const QStringList &arguments)
+{
+    const QString path = arguments.value(2);
+    if (path.isEmpty() || arguments.size() > 3) {
+        std::fprintf(stderr, "modus2sivra: %s needs exactly one FILE\n",
+            arguments.at(1).toLocal8Bit().constData());
+        return CConvertCommand::UsageError;
+    }
+    const QHash<QString, QString> texts = CCommandHelp::collectHelpTexts(runCommand);
+    const QString text = arguments.at(1) == QLatin1String("--generate-man")
+        ? CCommandHelp::manPage(texts)
+        : CCommandHelp::completionScript(texts);
+    QString error;
+    if (!CBatchReport::saveText(path, text.toUtf8(), &error)) {
+        std::fprintf(stderr, "modus2sivra: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
 
 int runCommand(const QStringList &arguments)
 {
@@ -44,11 +51,25 @@ int runCommand(const QStringList &arguments)
         std::printf("modus2sivra %s\n", MODUS2SIVRA_VERSION);
         return 0;
     }
+    if (command == QLatin1String("help") && arguments.size() > 2
+        && arguments.at(2) != QLatin1String("help")) {
+        // "help CMD" is "CMD --help".
+        const QString name = arguments.at(2);
+        if (!CCommandHelp::isCommand(name)) {
+            CConsole::printLine(
+                stderr, QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(name)));
+            return CConvertCommand::UsageError;
+        }
+        return runCommand(arguments.mid(0, 1) + arguments.mid(2) + QStringList {"--help"});
+    }
     if (command.isEmpty() || command == QLatin1String("--help") || command == QLatin1String("-h")
         || command == QLatin1String("help")) {
-        std::fputs(usage, command.isEmpty() ? stderr : stdout);
+        CConsole::printText(command.isEmpty() ? stderr : stdout, CCommandHelp::usage());
         return command.isEmpty() ? CConvertCommand::UsageError : 0;
     }
+    if (command == QLatin1String("--generate-man")
+        || command == QLatin1String("--generate-completion"))
+        return generate(arguments);
     if (command == QLatin1String("convert"))
         return CConvertCommand().run(arguments);
     if (command == QLatin1String("batch"))
@@ -59,9 +80,16 @@ int runCommand(const QStringList &arguments)
         return CCatalogueCommand().run(arguments);
     if (command == QLatin1String("survey"))
         return CSurveyCommand().run(arguments);
+    // Drawing runs in main() in an application of its own; here only for
+    // its help ("help render", the man page).
+    if (command == QLatin1String("render"))
+        return CRenderCommand().run(arguments);
+    if (command == QLatin1String("report"))
+        return CReportCommand().run(arguments);
 
-    std::fprintf(stderr, "modus2sivra: unknown command \"%s\"\n%s",
-        CConsole::shown(stderr, command).toLocal8Bit().constData(), usage);
+    CConsole::printLine(
+        stderr, QStringLiteral("modus2sivra: %1").arg(CCommandHelp::unknownCommand(command)));
+    std::fprintf(stderr, "Run \"modus2sivra --help\" for the commands.\n");
     return CConvertCommand::UsageError;
 }
 

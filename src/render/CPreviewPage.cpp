@@ -35,7 +35,7 @@ g.selected > * { filter: drop-shadow(0 0 3px #f0f); }
 <body data-ready="0">
 <header><h1 style="font-size:18px;margin:4px 0">%TITLE%</h1>
 <p>Input: %INPUT%</p><p>Output: %OUTPUT%</p>
-<p>Wheel: zoom. Drag: pan. Double click: whole page. Click an object: its id, type and outcome. Red: lost.</p>
+<p>Wheel: zoom. Drag: pan. Double click: whole page. Click an object: its id, type and outcome. Red outline: lost, not in the output.</p>
 </header>
 <div id="errors"></div>
 )";
@@ -109,6 +109,14 @@ const char pageTail[] = R"(<div id="info">Click an object.</div>
   for (var i = 0; i < views.length; ++i) attach(views[i]);
   document.body.setAttribute('data-pictures', String(document.querySelectorAll('.view svg').length));
   document.body.setAttribute('data-objects', String(document.querySelectorAll('.view g[data-id]').length));
+  // Objects that take up room on the screen: a picture that failed to draw
+  // shows none.
+  var drawn = 0;
+  document.querySelectorAll('.view g[data-id]').forEach(function (g) {
+    var b = g.getBBox();
+    if (b.width > 0 || b.height > 0) ++drawn;
+  });
+  document.body.setAttribute('data-drawn', String(drawn));
   document.body.setAttribute('data-ready', '1');
 })();
 </script>

@@ -11,7 +11,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <cerrno>
@@ -71,6 +73,18 @@ QByteArray schemeWithTooManyNodes()
 }
 
 using Result = ModusTest::ProgramResult;
+
+// A fresh folder as the current one while a test runs, so that the paths
+// on the command line are relative, as people type them.
+struct WorkingFolder
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    WorkingFolder() { QDir::setCurrent(dir.path()); }
+    ~WorkingFolder() { QDir::setCurrent(previous); }
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+};
 
 } // namespace
 
@@ -151,12 +165,39 @@ private:
     // Paths of all files below `root`, relative to it, sorted.
     static QStringList filesBelow(const QString &root)
     {
+        // Both absolute: QDir takes a relative path for one below itself.
+        const QDir folder(QFileInfo(root).absoluteFilePath());
         QStringList found;
         QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
-            found << QDir(root).relativeFilePath(it.next());
+            found << folder.relativeFilePath(QFileInfo(it.next()).absoluteFilePath());
         found.sort();
         return found;
+    }
+
+    // Every file below `root` with its bytes.
+    static QMap<QString, QByteArray> contentsBelow(const QString &root)
+    {
+        QMap<QString, QByteArray> contents;
+        for (const QString &name : filesBelow(root))
+            contents.insert(name, ModusTest::readFile(root + QLatin1Char('/') + name));
+        return contents;
+    }
+
+    // root/archive: a.xml (a loss), sub/b.xml, sub/container.xml (a link
+    // lost inside a container, known from the audit only), a style file
+    // and a broken file.
+    static QString makePreviewArchive(const QString &root)
+    {
+        const QString archive = root + QStringLiteral("/archive");
+        write(archive + QStringLiteral("/a.xml"), schemeA);
+        write(archive + QStringLiteral("/sub/b.xml"), schemeC);
+        write(archive + QStringLiteral("/sub/container.xml"),
+            ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/two-pages-container.xml")));
+        write(archive + QStringLiteral("/sub/Net-XStyle.xml"),
+            ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/Network-XStyle.xml")));
+        write(archive + QStringLiteral("/sub/broken.xml"), "<SDEDocument><Pages>");
+        return archive;
     }
 
     // archive/a.xml, archive/sub/b.XML, archive/sub/deeper/c.xml and a text
@@ -209,6 +250,13 @@ private slots:
     void reportLastsAcrossIncrementalRun();
     void auditDirMirrorsOutputs();
     void lostObjectListsAreCapped();
+    void previewsMirrorTheOutputsOfSchemes();
+    void reportLinksToPreviewsFromItsFolder_data();
+    void reportLinksToPreviewsFromItsFolder();
+    void failedPreviewFailsItsFile();
+    void rerunKeepsOrMakesPreviews_data();
+    void rerunKeepsOrMakesPreviews();
+    void threadsGiveTheSamePreviews();
 };
 
 void tst_batch::corruptFileFailsAlone_data()
@@ -769,6 +817,12 @@ void tst_batch::refusedBeforeStarting_data()
     QTest::newRow("empty catalogue name")
         << QStringList({in, d, outDir, QStringLiteral("--library"), QString()}) << QByteArray()
         << 64;
+    QTest::newRow("empty preview folder name")
+        << QStringList({in, d, outDir, QStringLiteral("--preview"), QString()}) << QByteArray()
+        << 64;
+    QTest::newRow("preview folder is a file") << QStringList({in, d, outDir,
+        QStringLiteral("--preview"), QStringLiteral(FIXTURES_DIR "/too-many-nodes.xml")})
+                                              << QByteArray() << 64;
     QTest::newRow("missing catalogue") << QStringList(
         {in, d, outDir, QStringLiteral("--library"), QStringLiteral("/nonexistent/library.xml")})
                                        << QByteArray() << 2;
@@ -1382,6 +1436,228 @@ void tst_batch::lostObjectListsAreCapped()
         objects.last().toObject().value(QStringLiteral("tag")).toString(), QStringLiteral("200"));
     const QByteArray html = ModusTest::readFile(dir.filePath(QStringLiteral("report.html")));
     QVERIFY(html.contains("\"more\":5,"));
+}
+
+// ---------------------------------------------------------------- --preview
+
+void tst_batch::previewsMirrorTheOutputsOfSchemes()
+{
+    WorkingFolder here;
+    makePreviewArchive(QStringLiteral("mirror"));
+    const Result result
+        = run({QStringLiteral("mirror/archive"), QStringLiteral("-d"), QStringLiteral("mirror/out"),
+            QStringLiteral("--preview"), QStringLiteral("mirror/pv"), QStringLiteral("--report"),
+            QStringLiteral("mirror/report.json"), QStringLiteral("-j"), QStringLiteral("2")});
+    QCOMPARE(result.exitCode, 1); // the broken file
+    // Schemes only: the style file and the broken file have none.
+    QCOMPARE(filesBelow(QStringLiteral("mirror/pv")),
+        QStringList({QStringLiteral("a.xml.preview.html"), QStringLiteral("a.xml.thumb.svg"),
+            QStringLiteral("sub/b.xml.preview.html"), QStringLiteral("sub/b.xml.thumb.svg"),
+            QStringLiteral("sub/container.xml.preview.html"),
+            QStringLiteral("sub/container.xml.thumb.svg")}));
+    const QString report = QStringLiteral("mirror/report.json");
+    const QJsonObject b = fileEntry(readReport(report), QStringLiteral("/sub/b.xml"));
+    QCOMPARE(b.value(QStringLiteral("preview")).toString(),
+        QStringLiteral("mirror/pv/sub/b.xml.preview.html"));
+    QCOMPARE(b.value(QStringLiteral("thumbnail")).toString(),
+        QStringLiteral("mirror/pv/sub/b.xml.thumb.svg"));
+    for (const QString &name : {QStringLiteral("/Net-XStyle.xml"), QStringLiteral("/broken.xml")}) {
+        const QJsonObject entry = fileEntry(readReport(report), name);
+        QVERIFY2(!entry.isEmpty(), qPrintable(name));
+        QVERIFY2(!entry.contains(QStringLiteral("preview")), qPrintable(name));
+        QVERIFY2(!entry.contains(QStringLiteral("thumbnail")), qPrintable(name));
+    }
+    // The link lost inside the container is known from the run's audit only:
+    // it is outlined in red on the input picture.
+    const QByteArray page
+        = ModusTest::readFile(QStringLiteral("mirror/pv/sub/container.xml.preview.html"));
+    QVERIFY(page.contains("data-outcome=\"lost\" class=\"lost\""));
+    QVERIFY(page.contains("<title>"));
+    // The thumbnail is the output's first page, small.
+    const QByteArray thumbnail = ModusTest::readFile(QStringLiteral("mirror/pv/a.xml.thumb.svg"));
+    QVERIFY2(thumbnail.startsWith("<svg ") || thumbnail.contains("<svg xmlns"),
+        thumbnail.left(200).constData());
+    QVERIFY(thumbnail.contains("width=\"200\""));
+    QVERIFY(thumbnail.contains("data-page=\"1\""));
+}
+
+void tst_batch::reportLinksToPreviewsFromItsFolder_data()
+{
+    QTest::addColumn<bool>("shards"); // two shards' reports joined by report merge
+    QTest::newRow("batch report") << false;
+    QTest::newRow("merged shard reports") << true;
+}
+
+void tst_batch::reportLinksToPreviewsFromItsFolder()
+{
+    QFETCH(bool, shards);
+    WorkingFolder here;
+    makePreviewArchive(QStringLiteral("links"));
+    const QStringList arguments = {QStringLiteral("links/archive"), QStringLiteral("-d"),
+        QStringLiteral("links/out"), QStringLiteral("--preview"), QStringLiteral("links/pv")};
+    // The page in its own folder, away from the previews: its links climb.
+    const QString reportPage = QStringLiteral("links/reports/batch.html");
+    if (shards) {
+        QStringList reports;
+        for (const QString &shard : {QStringLiteral("1/2"), QStringLiteral("2/2")}) {
+            reports << QStringLiteral("links/shard-%1.json").arg(shard.left(1));
+            const int code = run(arguments
+                + QStringList(
+                    {QStringLiteral("--shard"), shard, QStringLiteral("--report"), reports.last()}))
+                                 .exitCode;
+            QVERIFY(code == 0 || code == 1); // the broken file is in one of them
+        }
+        const Result merged = ModusTest::runProgram(cli(),
+            QStringList({QStringLiteral("report"), QStringLiteral("merge")}) + reports
+                + QStringList({QStringLiteral("--report"), reportPage}),
+            QByteArray(), 120000);
+        QVERIFY2(merged.exitCode == 0, qPrintable(merged.err));
+    } else {
+        QCOMPARE(
+            run(arguments + QStringList({QStringLiteral("--report"), reportPage})).exitCode, 1);
+    }
+    const QString html = QString::fromUtf8(ModusTest::readFile(reportPage));
+    const QRegularExpression cellPattern(QStringLiteral(
+        "<td class=\"thumb\"><a href=\"([^\"]+)\"><img class=\"thumb\" src=\"([^\"]+)\" "
+        "loading=\"lazy\" width=\"(\\d+)\" height=\"(\\d+)\""));
+    QStringList pages;
+    QRegularExpressionMatchIterator cells = cellPattern.globalMatch(html);
+    while (cells.hasNext()) {
+        const QRegularExpressionMatch cell = cells.next();
+        const QDir folder(QStringLiteral("links/reports"));
+        for (const QString &link : {cell.captured(1), cell.captured(2)}) {
+            QVERIFY2(QUrl(link).isRelative(), qPrintable(link));
+            const QString target = folder.filePath(QUrl::fromPercentEncoding(link.toUtf8()));
+            QVERIFY2(QFileInfo(target).isFile(), qPrintable(target));
+        }
+        QVERIFY(cell.captured(3).toInt() <= 240);
+        QVERIFY(cell.captured(4).toInt() <= 160);
+        pages << QDir::cleanPath(QStringLiteral("links/reports/") + cell.captured(1));
+    }
+    pages.sort();
+    QCOMPARE(pages,
+        QStringList({QStringLiteral("links/pv/a.xml.preview.html"),
+            QStringLiteral("links/pv/sub/b.xml.preview.html"),
+            QStringLiteral("links/pv/sub/container.xml.preview.html")}));
+    QVERIFY(html.contains(QStringLiteral("a style file: no picture")));
+}
+
+void tst_batch::failedPreviewFailsItsFile()
+{
+    WorkingFolder here;
+    makePreviewArchive(QStringLiteral("blocked"));
+    // A file where the folder of sub/'s previews would go.
+    write(QStringLiteral("blocked/pv/sub"), "in the way");
+    const QStringList arguments = {QStringLiteral("blocked/archive"), QStringLiteral("-d"),
+        QStringLiteral("blocked/out"), QStringLiteral("--preview"), QStringLiteral("blocked/pv"),
+        QStringLiteral("--report"), QStringLiteral("blocked/report.json")};
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, 1);
+    const QJsonObject b = fileEntry(
+        readReport(QStringLiteral("blocked/report.json")), QStringLiteral("/sub/b.xml"));
+    QCOMPARE(b.value(QStringLiteral("result")).toString(), QStringLiteral("failed"));
+    QVERIFY2(b.value(QStringLiteral("reason"))
+                 .toString()
+                 .startsWith(QStringLiteral("the preview cannot be made: blocked/pv/sub")),
+        qPrintable(b.value(QStringLiteral("reason")).toString()));
+    QVERIFY(!b.contains(QStringLiteral("preview")));
+    QVERIFY2(result.out.contains(
+                 QStringLiteral("blocked/archive/sub/b.xml: the preview cannot be made")),
+        qPrintable(result.out));
+    // The other folder's scheme is not touched by it.
+    QCOMPARE(fileEntry(readReport(QStringLiteral("blocked/report.json")), QStringLiteral("/a.xml"))
+                 .value(QStringLiteral("result"))
+                 .toString(),
+        QStringLiteral("converted"));
+    // Once the way is clear, the next run makes the missing previews.
+    QVERIFY(QFile::remove(QStringLiteral("blocked/pv/sub")));
+    QCOMPARE(run(arguments).exitCode, 1);
+    QCOMPARE(
+        fileEntry(readReport(QStringLiteral("blocked/report.json")), QStringLiteral("/sub/b.xml"))
+            .value(QStringLiteral("result"))
+            .toString(),
+        QStringLiteral("converted"));
+    QVERIFY(QFileInfo::exists(QStringLiteral("blocked/pv/sub/b.xml.thumb.svg")));
+}
+
+void tst_batch::rerunKeepsOrMakesPreviews_data()
+{
+    QTest::addColumn<QString>("removed"); // below the preview folder; empty: none
+    QTest::addColumn<bool>("previewOnRerun");
+    QTest::addColumn<QString>("converted"); // the file the re-run converts; empty: none
+    QTest::newRow("all there") << QString() << true << QString();
+    QTest::newRow("page missing") << "sub/b.xml.preview.html" << true << "/sub/b.xml";
+    QTest::newRow("thumbnail missing") << "a.xml.thumb.svg" << true << "/a.xml";
+    // Without --preview nothing is asked of the pictures.
+    QTest::newRow("no --preview") << "a.xml.thumb.svg" << false << QString();
+}
+
+void tst_batch::rerunKeepsOrMakesPreviews()
+{
+    WorkingFolder here;
+    QFETCH(QString, removed);
+    QFETCH(bool, previewOnRerun);
+    QFETCH(QString, converted);
+
+    const QString root = QStringLiteral("rerun-")
+        + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    makePreviewArchive(root);
+    QVERIFY(QFile::remove(root + QStringLiteral("/archive/sub/broken.xml")));
+    const QString previews = root + QStringLiteral("/pv");
+    const QString report = root + QStringLiteral("/report.json");
+    const QStringList arguments = {root + QStringLiteral("/archive"), QStringLiteral("-d"),
+        root + QStringLiteral("/out"), QStringLiteral("--report"), report};
+    const QStringList withPreview
+        = arguments + QStringList({QStringLiteral("--preview"), previews});
+    QCOMPARE(run(withPreview).exitCode, 0);
+    const QMap<QString, QByteArray> before = contentsBelow(previews);
+    if (!removed.isEmpty())
+        QVERIFY(QFile::remove(previews + QLatin1Char('/') + removed));
+
+    if (previewOnRerun) {
+        const Result plan = run(withPreview + QStringList {QStringLiteral("--dry-run")});
+        QCOMPARE(plan.exitCode, 0);
+        QCOMPARE(plan.out.count(QStringLiteral("(its preview is missing)")),
+            converted.isEmpty() ? 0 : 1);
+    }
+    QCOMPARE(run(previewOnRerun ? withPreview : arguments).exitCode, 0);
+    const QJsonObject rerun = QJsonDocument::fromJson(ModusTest::readFile(report)).object();
+    for (const QJsonValue &value : rerun.value(QStringLiteral("files")).toArray()) {
+        const QJsonObject file = value.toObject();
+        const QString input = file.value(QStringLiteral("input")).toString();
+        const bool again = !converted.isEmpty() && input.endsWith(converted);
+        // The style file has no preview and is never converted for one.
+        QCOMPARE(file.value(QStringLiteral("result")).toString(),
+            again ? QStringLiteral("converted") : QStringLiteral("skipped"));
+        const bool scheme = !input.endsWith(QLatin1String("XStyle.xml"));
+        QCOMPARE(file.contains(QStringLiteral("thumbnail")), previewOnRerun && scheme);
+        if (file.contains(QStringLiteral("thumbnail")))
+            QVERIFY2(QFileInfo::exists(file.value(QStringLiteral("thumbnail")).toString()),
+                qPrintable(input));
+    }
+    if (previewOnRerun)
+        QCOMPARE(contentsBelow(previews), before);
+}
+
+void tst_batch::threadsGiveTheSamePreviews()
+{
+    WorkingFolder here;
+    const QString archive = here.dir.filePath(QStringLiteral("threads/archive"));
+    for (const QString &name :
+        QDir(QStringLiteral(EXAMPLES_DIR)).entryList({QStringLiteral("*.xml")}))
+        write(archive + QLatin1Char('/') + name,
+            ModusTest::readFile(QStringLiteral(EXAMPLES_DIR "/") + name));
+    const QStringList arguments = {archive, QStringLiteral("-d"), QStringLiteral("threads/out"),
+        QStringLiteral("--preview"), QStringLiteral("threads/pv"), QStringLiteral("--force")};
+    QCOMPARE(run(arguments + QStringList({QStringLiteral("-j"), QStringLiteral("1")})).exitCode, 0);
+    const QMap<QString, QByteArray> single = contentsBelow(QStringLiteral("threads/pv"));
+    QVERIFY(single.size() >= 8);
+    QVERIFY(QDir(QStringLiteral("threads/pv")).removeRecursively());
+    QCOMPARE(run(arguments + QStringList({QStringLiteral("-j"), QStringLiteral("4")})).exitCode, 0);
+    const QMap<QString, QByteArray> threaded = contentsBelow(QStringLiteral("threads/pv"));
+    QCOMPARE(threaded.keys(), single.keys());
+    for (auto it = single.constBegin(); it != single.constEnd(); ++it)
+        QVERIFY2(threaded.value(it.key()) == it.value(), qPrintable(it.key()));
 }
 
 #include "tst_batch.moc"

@@ -6,6 +6,7 @@
 #include "../support/ModusTestSupport.h"
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -43,10 +44,18 @@ private:
     QTemporaryDir dir;
     QString reportPage;
     QString loadedPage; // the DOM after the page's script ran
+    QString previewFolder; // batch --preview over the examples
+    QString previewReport; // its report's page
 
-    // Runs the browser on the page (with `fragment`, e.g. "#audit-1") and
+    // Runs the browser on the report (with `fragment`, e.g. "#audit-1") and
     // returns its standard output; `extra` chooses what it produces.
     QByteArray runBrowser(const QStringList &extra, const QString &fragment = QString())
+    {
+        return runBrowserOn(reportPage, extra, fragment);
+    }
+
+    QByteArray runBrowserOn(
+        const QString &page, const QStringList &extra, const QString &fragment = QString())
     {
         QStringList arguments = {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
             QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
@@ -56,7 +65,7 @@ private:
         // Chromium refuses to run as root inside its sandbox.
         if (::geteuid() == 0)
             arguments << QStringLiteral("--no-sandbox");
-        arguments << extra << QUrl::fromLocalFile(reportPage).toString() + fragment;
+        arguments << extra << QUrl::fromLocalFile(page).toString() + fragment;
         QProcess process;
         process.start(QString::fromLatin1(browser), arguments);
         if (!process.waitForFinished(120000)) {
@@ -77,6 +86,45 @@ private:
         return match.hasMatch() ? match.captured(1) : QStringLiteral("(absent)");
     }
 
+    // A screenshot of `page`, kept in the build tree for people to look at
+    // (CI keeps it), `size` as "WIDTH,HEIGHT".
+    QImage screenshotOf(const QString &page, const QString &name, const QString &size)
+    {
+        const QString picture = QDir::current().filePath(name);
+        QFile::remove(picture);
+        runBrowserOn(page,
+            {QStringLiteral("--window-size=") + size, QStringLiteral("--virtual-time-budget=10000"),
+                QStringLiteral("--screenshot=") + picture});
+        return QImage(picture);
+    }
+
+    // Pixels of `area` in the blue of the 110 kV bus (not the links' blue)
+    // and in the red of the losses.
+    static int busBluePixels(const QImage &image, const QRect &area)
+    {
+        return countPixels(image, area, [](const QColor &c) {
+            return c.blue() > 150 && c.red() < 90 && c.green() > 60 && c.green() < 150;
+        });
+    }
+
+    static int redPixels(const QImage &image, const QRect &area)
+    {
+        return countPixels(image, area,
+            [](const QColor &c) { return c.red() > 200 && c.green() < 90 && c.blue() < 90; });
+    }
+
+    template<typename Test>
+    static int countPixels(const QImage &image, const QRect &area, Test test)
+    {
+        int count = 0;
+        const QRect inside = area.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                count += test(image.pixelColor(x, y)) ? 1 : 0;
+        }
+        return count;
+    }
+
     static QString headlineFigure(const QString &dom, const QString &id)
     {
         const QRegularExpression figure(
@@ -91,6 +139,8 @@ private slots:
     void lossyFileOpensItsAudit();
     void longTableIsFolded();
     void screenshot();
+    void previewReportShowsThumbnails();
+    void previewPageOfTheBatchIsDrawn();
 };
 
 void tst_report_browser::initTestCase()
@@ -117,6 +167,18 @@ void tst_report_browser::initTestCase()
     reportPage = dir.filePath(QStringLiteral("report.html"));
     QVERIFY(QFile::exists(reportPage));
     loadedPage = QString::fromUtf8(runBrowser({QStringLiteral("--dump-dom")}));
+
+    // The examples with their pictures; the report in a folder of its own,
+    // so that its links to the pictures climb out of it.
+    previewFolder = dir.filePath(QStringLiteral("previews"));
+    previewReport = dir.filePath(QStringLiteral("reports/examples.html"));
+    const ModusTest::ProgramResult previews = ModusTest::runProgram(QStringLiteral(MODUS2SIVRA_CLI),
+        {QStringLiteral("batch"), QStringLiteral(EXAMPLES_DIR), QStringLiteral("-d"),
+            dir.filePath(QStringLiteral("examples-out")), QStringLiteral("--preview"),
+            previewFolder, QStringLiteral("--report"), previewReport, QStringLiteral("-j"),
+            QStringLiteral("4")},
+        QByteArray(), 120000);
+    QVERIFY2(previews.exitCode == 0, qPrintable(previews.err));
 }
 
 void tst_report_browser::pageLoadsAndShowsTheHeadline_data()
@@ -188,6 +250,62 @@ void tst_report_browser::screenshot()
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(picture));
     QCOMPARE(file.read(8), QByteArray("\x89PNG\r\n\x1a\n"));
     QVERIFY(file.size() > 10000);
+}
+
+// The report of batch --preview over the examples: one thumbnail per scheme
+// (the style file has none), each loaded from its relative path and drawn.
+void tst_report_browser::previewReportShowsThumbnails()
+{
+    // Tall enough that no lazy thumbnail is left out of view.
+    const QString dom = QString::fromUtf8(runBrowserOn(previewReport,
+        {QStringLiteral("--dump-dom"), QStringLiteral("--window-size=1280,3000"),
+            QStringLiteral("--virtual-time-budget=10000")}));
+    QCOMPARE(bodyAttribute(dom, QStringLiteral("data-ready")), QStringLiteral("1"));
+    QCOMPARE(bodyAttribute(dom, QStringLiteral("data-errors")), QStringLiteral("(absent)"));
+    QCOMPARE(bodyAttribute(dom, QStringLiteral("data-thumbnails")), QStringLiteral("4/4"));
+    QVERIFY(bodyAttribute(dom, QStringLiteral("data-width")).toInt() <= 1280);
+
+    const QImage image = screenshotOf(
+        previewReport, QStringLiteral("batch-preview-report.png"), QStringLiteral("1280,3000"));
+    QVERIFY(!image.isNull());
+    // The thumbnails' column, left of the paths: the bus of the substation
+    // and the red of the 10 kV yard are drawn in it.
+    const QRect thumbnails(0, 0, 240, image.height());
+    QVERIFY2(busBluePixels(image, thumbnails) > 200,
+        qPrintable(QString::number(busBluePixels(image, thumbnails))));
+    QVERIFY2(redPixels(image, thumbnails) > 50,
+        qPrintable(QString::number(redPixels(image, thumbnails))));
+}
+
+// A side-by-side page the batch wrote: its script ran, every object of both
+// pictures takes up room, and the screenshot shows the bus on both sides and
+// the red outlines of the two objects lost on the input.
+void tst_report_browser::previewPageOfTheBatchIsDrawn()
+{
+    const QString page = previewFolder + QStringLiteral("/substation-scheme.xml.preview.html");
+    const QString dom = QString::fromUtf8(runBrowserOn(page, {QStringLiteral("--dump-dom")}));
+    QCOMPARE(bodyAttribute(dom, QStringLiteral("data-ready")), QStringLiteral("1"));
+    QCOMPARE(bodyAttribute(dom, QStringLiteral("data-errors")), QStringLiteral("(absent)"));
+    QCOMPARE(bodyAttribute(dom, QStringLiteral("data-pictures")), QStringLiteral("8"));
+    // 61 objects on the output side, those and the two lost on the input.
+    QCOMPARE(bodyAttribute(dom, QStringLiteral("data-objects")), QStringLiteral("124"));
+    QCOMPARE(bodyAttribute(dom, QStringLiteral("data-drawn")), QStringLiteral("124"));
+
+    const QImage image
+        = screenshotOf(page, QStringLiteral("batch-preview-page.png"), QStringLiteral("1400,1000"));
+    QVERIFY(!image.isNull());
+    const int half = image.width() / 2;
+    const QRect left(0, 100, half, image.height() - 100);
+    const QRect right(half, 100, image.width() - half, image.height() - 100);
+    QVERIFY2(
+        busBluePixels(image, left) > 500, qPrintable(QString::number(busBluePixels(image, left))));
+    QVERIFY2(busBluePixels(image, right) > 1000,
+        qPrintable(QString::number(busBluePixels(image, right))));
+    // The lost objects are outlined on the input only; the output side's
+    // red is the text of one breaker.
+    QVERIFY2(redPixels(image, left) > redPixels(image, right) + 100,
+        qPrintable(
+            QStringLiteral("%1 %2").arg(redPixels(image, left)).arg(redPixels(image, right))));
 }
 
 QTEST_GUILESS_MAIN(tst_report_browser)
