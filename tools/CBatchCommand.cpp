@@ -27,6 +27,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 #include <algorithm>
@@ -35,6 +37,7 @@
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -156,10 +159,14 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     const QCommandLineOption dryRunOption(QStringLiteral("dry-run"),
         tr("List which files would be converted and which skipped, and why; convert and write "
            "nothing."));
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+        tr("Print the summary as one JSON object on standard output, the report's own "
+           "(progress and messages go to standard error)."));
     parser.addOptions({outputDirOption, jobsOption, reportOption, xsdeDirOption, libraryOption,
         forceOption, maxInputSizeOption, bindOption, auditDirOption, failOnLossOption, dryRunOption,
         previewOption, CCommandOptions::libraryAddOption(), CCommandOptions::kindOption(),
-        shardOption});
+        shardOption, jsonOption});
+    parser.addOptions(CConvertCommand::detailOptions());
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("batch"), parser.errorText(), UsageError);
@@ -203,6 +210,12 @@ int CBatchCommand::parseArguments(const QStringList &arguments)
     options.auditDir = parser.value(auditDirOption);
     options.failOnLoss = parser.isSet(failOnLossOption);
     options.dryRun = parser.isSet(dryRunOption);
+    options.json = parser.isSet(jsonOption);
+    if (options.json && options.dryRun)
+        return fail(
+            QStringLiteral("--json"), tr("--dry-run lists its plan as text only"), UsageError);
+    if (!CConvertCommand::readDetail(parser, &options.quiet, &options.verbose))
+        return UsageError;
     options.previewDir = parser.value(previewOption);
     if (QFileInfo(options.auditDir).exists() && !QFileInfo(options.auditDir).isDir())
         return fail(options.auditDir, tr("the audit folder is a file"), UsageError);
@@ -407,10 +420,15 @@ int CBatchCommand::run(const QStringList &arguments)
     planWorkOrder();
     const int total = report.fileCount();
     report.outputDir = options.outputDir;
+    report.catalogue = CCommandOptions::catalogueName(options.libraryPath, options.libraryAddPath);
     report.jobs = qMin(options.jobs, qMax(1, total));
     {
         StopSignals signalGuard;
-        CBatchProgress progress(stderr, total);
+        const CBatchProgress::Detail detail = options.quiet ? CBatchProgress::Detail::Quiet
+            : options.verbose                               ? CBatchProgress::Detail::Verbose
+                                                            : CBatchProgress::Detail::Normal;
+        CBatchProgress progress(stderr, total,
+            std::accumulate(inputSizes.constBegin(), inputSizes.constEnd(), qint64(0)), detail);
         runWorkers(progress, total > 0 ? report.jobs : 0);
         progress.finish();
         report.interrupted = stopRequested();
@@ -426,8 +444,27 @@ int CBatchCommand::run(const QStringList &arguments)
         if (!reportWritten)
             print(stderr, QStringLiteral("modus2sivra: %1").arg(error));
     }
-    printSummary(reportWritten);
-    return exitCode(reportWritten);
+    const int code = exitCode(reportWritten);
+    if (options.json)
+        writeJson(code);
+    else if (!options.quiet)
+        printSummary(reportWritten);
+    return code;
+}
+
+// The report's JSON object, versioned, with the exit status of the run.
+void CBatchCommand::writeJson(int code)
+{
+    QJsonObject object = QJsonDocument::fromJson(report.toJson()).object();
+    object.insert(QStringLiteral("formatVersion"), CConvertCommand::jsonFormatVersion);
+    object.insert(QStringLiteral("exitStatus"), code);
+    if (!options.reportPath.isEmpty())
+        object.insert(QStringLiteral("report"),
+            QJsonObject {{QStringLiteral("html"), CBatchReport::htmlPath(options.reportPath)},
+                {QStringLiteral("json"), CBatchReport::jsonPath(options.reportPath)}});
+    if (!CConsole::writeStandardOutput(
+            QJsonDocument(object).toJson(QJsonDocument::Indented), nullptr))
+        print(stderr, tr("modus2sivra: -: the summary cannot be written to standard output"));
 }
 
 int CBatchCommand::exitCode(bool reportWritten) const
@@ -450,9 +487,14 @@ void CBatchCommand::planWorkOrder()
 {
     QVector<qint64> sizes(report.fileCount());
     workOrder.resize(report.fileCount());
+    inputSizes.fill(0, report.fileCount());
     for (int i = 0; i < report.fileCount(); ++i) {
         workOrder[i] = i;
-        sizes[i] = QFileInfo(report.fileAt(i)->input).size();
+        const Batch_File_struct *file = report.fileAt(i);
+        sizes[i] = QFileInfo(file->input).size();
+        // The time left is told by the bytes still to convert.
+        if (file->result == Batch_File_struct::Pending)
+            inputSizes[i] = sizes.at(i);
     }
     std::stable_sort(workOrder.begin(), workOrder.end(),
         [&sizes](int a, int b) { return sizes.at(a) > sizes.at(b); });
@@ -523,7 +565,7 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
     if (file->result == Batch_File_struct::Pending)
         convertOne(converter, index, file);
     file->seconds = clock.nsecsElapsed() / 1e9;
-    progress.finished(*file);
+    progress.finished(*file, inputSizes.value(index));
 }
 
 // What else than the input changes a result: the tool (and with it the
@@ -952,6 +994,7 @@ void CBatchCommand::printSummary(bool reportWritten)
             tr("Interrupted: %1 files not started; run the same command again to "
                "convert them (the files done are skipped).")
                 .arg(pending));
+    print(stdout, tr("Catalogue: %1").arg(report.catalogue));
     print(stdout, tr("Time: %1 s").arg(QString::asprintf("%.3f", report.seconds)));
     if (!options.reportPath.isEmpty() && reportWritten)
         print(stdout,

@@ -63,6 +63,9 @@ private:
         bool bindTerminals = false;
         bool failOnLoss = false;
         bool dryRun = false;
+        bool json = false;
+        bool quiet = false;
+        bool verbose = false;
         qint64 maxInputSize = 0;
     };
 
@@ -107,6 +110,7 @@ private:
     static QString conversionFailure(const CSchModusConverter &converter);
 
     void printSummary(bool reportWritten);
+    void writeJson(int code);
     void printLosses() const;
     int fail(const QString &subject, const QString &reason, int code) const;
 
@@ -123,6 +127,7 @@ private:
     QVector<Batch_Source_struct> sources; // per report index, before the run
     QVector<QString> plan; // per report index: why the file is converted or skipped
     QVector<int> workOrder; // report indices, the largest input first
+    QVector<qint64> inputSizes; // per report index; 0 for a file not to convert
     std::atomic<int> nextFile {0};
 };
 

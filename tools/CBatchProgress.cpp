@@ -13,15 +13,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("CBatchProgress", text);
 }
 
-QString elapsedText(qint64 milliseconds)
-{
-    const qint64 seconds = milliseconds / 1000;
-    if (seconds >= 3600)
-        return QString::asprintf(
-            "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return QString::asprintf("%02lld:%02lld", seconds / 60, seconds % 60);
-}
-
 // The end of a long path, which is the part that tells files apart.
 QString fitted(const QString &text, int width)
 {
@@ -34,12 +25,17 @@ QString fitted(const QString &text, int width)
 
 } // namespace
 
-CBatchProgress::CBatchProgress(FILE *stream, int total)
-    : CBatchProgress(stream, total, isatty(fileno(stream)) != 0)
+CBatchProgress::CBatchProgress(FILE *stream, int total, qint64 totalBytes, Detail detail)
+    : CBatchProgress(stream, total, totalBytes, detail, isatty(fileno(stream)) != 0)
 { }
 
-CBatchProgress::CBatchProgress(FILE *stream, int total, bool terminal)
-    : stream(stream), total(total), terminal(terminal)
+CBatchProgress::CBatchProgress(
+    FILE *stream, int total, qint64 totalBytes, Detail detail, bool terminal)
+    : stream(stream)
+    , total(total)
+    , totalBytes(totalBytes)
+    , detail(detail)
+    , terminal(terminal && detail != Detail::Quiet)
 {
     clock.start();
 }
@@ -63,10 +59,11 @@ void CBatchProgress::started(const QString &file)
         draw();
 }
 
-void CBatchProgress::finished(const Batch_File_struct &file)
+void CBatchProgress::finished(const Batch_File_struct &file, qint64 bytes)
 {
     const std::lock_guard<std::mutex> locker(mutex);
     ++done;
+    bytesDone += bytes;
     QString word;
     switch (file.result) {
     case Batch_File_struct::Converted:
@@ -85,8 +82,16 @@ void CBatchProgress::finished(const Batch_File_struct &file)
     if (!reason.isEmpty())
         line += QStringLiteral(" (%1)").arg(reason.simplified());
     // A terminal shows the bar; only failures and losses need a line of
-    // their own there.
-    if (!terminal || file.result == Batch_File_struct::Failed || file.hasLosses())
+    // their own there, unless every file is asked for. Quiet, only the
+    // failures are told.
+    const bool failed = file.result == Batch_File_struct::Failed;
+    // Quiet, a failure is the tool's one error line.
+    if (detail == Detail::Quiet)
+        line = QStringLiteral("modus2sivra: %1: %2").arg(file.input, reason.simplified());
+    const bool shown = detail == Detail::Quiet
+        ? failed
+        : !terminal || detail == Detail::Verbose || failed || file.hasLosses();
+    if (shown)
         printLine(line);
     if (terminal)
         draw();
@@ -132,16 +137,18 @@ QString CBatchProgress::barText() const
               .arg(QString(filled, QLatin1Char('#')), QString(barWidth - filled, QLatin1Char('.')))
               .arg(done)
               .arg(total);
-    const QString tail = QStringLiteral("  %1  %2")
-                             .arg(elapsedText(milliseconds),
-                                 tr("%1 files/s").arg(QString::asprintf("%.1f", rate)));
+    const QString tail = QStringLiteral("  %1  %2  %3")
+                             .arg(CProgressPace::durationText(milliseconds),
+                                 tr("%1 files/s").arg(QString::asprintf("%.1f", rate)),
+                                 CProgressPace::etaText(CProgressPace::remaining(
+                                     bytesDone, totalBytes, milliseconds)));
     const int room = terminalWidth(stream) - 1 - head.size() - tail.size();
     return head + fitted(CConsole::escaped(current), room) + tail;
 }
 
-void CBatchProgress::draw()
+void CBatchProgress::draw(bool force)
 {
-    if (closed)
+    if (closed || !pace.shouldRedraw(clock.elapsed(), force || !drawn))
         return;
     std::fprintf(stream, "\r%s\033[K", barText().toLocal8Bit().constData());
     std::fflush(stream);

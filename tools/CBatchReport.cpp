@@ -537,6 +537,7 @@ QByteArray CBatchReport::toJson()
     root.insert(QStringLiteral("tool"), QStringLiteral("modus2sivra batch"));
     root.insert(QStringLiteral("version"), QCoreApplication::applicationVersion());
     root.insert(QStringLiteral("outputDir"), outputDir);
+    root.insert(QStringLiteral("catalogue"), catalogue);
     root.insert(QStringLiteral("jobs"), jobs);
     root.insert(QStringLiteral("interrupted"), interrupted);
     root.insert(QStringLiteral("seconds"), roundedSeconds(seconds));
@@ -601,6 +602,13 @@ bool CBatchReport::appendJson(const QByteArray &json, QString *error)
         outputDir = folder;
     else if (!outputDir.split(QStringLiteral(", ")).contains(folder))
         outputDir += QStringLiteral(", ") + folder;
+    // Shards converted with other catalogues are named together.
+    const QString shardCatalogue = root.value(QStringLiteral("catalogue")).toString();
+    if (catalogue.isEmpty())
+        catalogue = shardCatalogue;
+    else if (!shardCatalogue.isEmpty()
+        && !catalogue.split(QStringLiteral("; ")).contains(shardCatalogue))
+        catalogue += QStringLiteral("; ") + shardCatalogue;
     jobs = qMax(jobs, root.value(QStringLiteral("jobs")).toInt());
     interrupted = interrupted || root.value(QStringLiteral("interrupted")).toBool();
     seconds = qMax(seconds, root.value(QStringLiteral("seconds")).toDouble());
@@ -743,6 +751,7 @@ QString CBatchReport::htmlSummary() const
         row(tr("Not started (interrupted)"),
             QString::number(countResult(Batch_File_struct::Pending)));
     row(tr("Output folder"), outputDir);
+    row(tr("Catalogue"), catalogue);
     row(tr("Worker threads"), QString::number(jobs));
     row(tr("Time"), tr("%1 s").arg(secondsText(seconds)));
     return html + QStringLiteral("</tbody></table>\n");

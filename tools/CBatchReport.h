@@ -142,6 +142,9 @@ public:
     Totals totals() const;
 
     QString outputDir;
+    // The catalogue the files were converted with: "built-in", a path, or
+    // "built-in + path".
+    QString catalogue;
     int jobs = 1;
     bool interrupted = false;
     double seconds = 0.0;

@@ -28,14 +28,19 @@ QVector<Command_Help_struct> makeCommands()
     commands.append({QStringLiteral("convert"),
         QStringLiteral("INPUT [-o OUTPUT] [--library FILE] [--library-add FILE] [--xsde FILE] "
                        "[--kind scheme|style|auto] [--audit FILE] [--fail-on-loss] "
-                       "[--preview DIR]"),
+                       "[--preview DIR] [--json] [-q | -v]"),
         tr("Convert one Modus scheme or style file."),
         {QStringLiteral("modus2sivra convert scheme.xml"),
             tr("writes scheme.sivra.xml beside the input"),
             QStringLiteral("modus2sivra convert scheme.xml -o out/scheme.xml --xsde scheme.xsde"),
             tr("keeps the equipment recorded in the XSDE file"),
             QStringLiteral("modus2sivra convert Boxstyle-ps7.xml --kind scheme"),
-            tr("converts a scheme whose name looks like a style file's as a scheme")},
+            tr("converts a scheme whose name looks like a style file's as a scheme"),
+            QStringLiteral("cat scheme.xml | modus2sivra convert - -o - > scheme.sivra.xml"),
+            tr("reads standard input, writes the document to standard output, the summary to "
+               "standard error"),
+            QStringLiteral("modus2sivra convert scheme.xml --json -q"),
+            tr("the summary as one JSON object, nothing else")},
         {{0, tr("converted")},
             {1,
                 tr("the input could not be read or converted, or the output "
@@ -49,7 +54,7 @@ QVector<Command_Help_struct> makeCommands()
         QStringLiteral("INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR] "
                        "[--library FILE] [--library-add FILE] [--kind ...] [--force] "
                        "[--audit-dir DIR] [--fail-on-loss] [--dry-run] [--shard K/N] "
-                       "[--preview DIR]"),
+                       "[--preview DIR] [--json] [-q | -v]"),
         tr("Convert every Modus file of folders and files into one output folder."),
         {QStringLiteral("modus2sivra batch archive/ -d converted/ --report report.json"),
             tr("converts the archive on every core, writes report.json and report.html"),
@@ -60,7 +65,9 @@ QVector<Command_Help_struct> makeCommands()
             tr("lists what would be converted or skipped, and why"),
             QStringLiteral("modus2sivra batch archive/ -d converted/ --preview pictures/ "
                            "--report report.html"),
-            tr("also draws every scheme; the report shows a thumbnail per file")},
+            tr("also draws every scheme; the report shows a thumbnail per file"),
+            QStringLiteral("modus2sivra batch archive/ -d converted/ --json | jq .totals"),
+            tr("the summary as the report's JSON object, with formatVersion and exitStatus")},
         {{0, tr("every file converted or up to date")},
             {1,
                 tr("a file failed, the report was not written, or another batch runs in "

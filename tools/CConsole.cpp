@@ -1,5 +1,7 @@
 #include "CConsole.h"
 
+#include "CInputCheck.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +84,76 @@ bool CConsole::flushStandardOutput(QString *reason)
     if (reason)
         *reason = QString::fromLocal8Bit(std::strerror(error));
     return false;
+}
+
+bool CConsole::readStandardInput(qint64 limit, QByteArray *bytes, QString *reason)
+{
+    // Read in pieces so that input far over the limit is never held: one
+    // byte past the limit is enough to refuse it.
+    // A byte array holds less than 2 GiB, whatever the limit.
+    const qint64 largest = std::numeric_limits<int>::max() - 1;
+    const qint64 ceiling = limit > 0 ? qMin(limit, largest) : largest;
+    const qint64 wanted = ceiling + 1;
+    const qint64 pieceSize = 1 << 16;
+    bytes->clear();
+    for (;;) {
+        const size_t piece = size_t(qMin(pieceSize, wanted - bytes->size()));
+        if (piece == 0)
+            break;
+        const int start = bytes->size();
+        bytes->resize(start + int(piece));
+        errno = 0;
+        const ssize_t got = ::read(STDIN_FILENO, bytes->data() + start, piece);
+        if (got < 0 && errno == EINTR) {
+            bytes->resize(start);
+            continue;
+        }
+        if (got < 0) {
+            bytes->resize(start);
+            *reason = QCoreApplication::translate("modus2sivra", "cannot be read: %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        bytes->resize(start + int(got));
+        if (got == 0)
+            return true;
+    }
+    bytes->clear();
+    *reason = QCoreApplication::translate(
+        "modus2sivra", "is more than the input-size limit of %1 (see --max-input-size)")
+                  .arg(CInputCheck::limitText(ceiling));
+    return false;
+}
+
+bool CConsole::writeStandardOutput(const QByteArray &bytes, QString *reason)
+{
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size())
+        && std::fflush(stdout) == 0)
+        return true;
+    noteOutputError(stdout);
+    if (reason)
+        *reason = QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : EIO));
+    return false;
+}
+
+bool CConsole::copyToStandardOutput(const QString &path, QString *reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(1 << 20);
+        if (piece.isEmpty() && file.error() != QFileDevice::NoError) {
+            *reason = file.errorString();
+            return false;
+        }
+        if (!writeStandardOutput(piece, reason))
+            return false;
+    }
+    return true;
 }
 
 bool CConsole::makeFolder(const QString &folder, QString *reason)

@@ -1,6 +1,7 @@
 #ifndef CCONSOLE_H
 #define CCONSOLE_H
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdio>
@@ -29,6 +30,16 @@ public:
     // Flushes standard output. False when it, or any earlier write to
     // standard output, failed; *reason is then the system's reason.
     static bool flushStandardOutput(QString *reason);
+
+    // Reads all of standard input into *bytes, at most `limit` bytes (no
+    // limit when it is 0 or less): input beyond it is not read and *reason
+    // says so. False with the system's reason when reading fails.
+    static bool readStandardInput(qint64 limit, QByteArray *bytes, QString *reason);
+    // Writes the bytes to standard output as they are and flushes it.
+    static bool writeStandardOutput(const QByteArray &bytes, QString *reason);
+
+    // Copies the file to standard output, piece by piece.
+    static bool copyToStandardOutput(const QString &path, QString *reason);
 
     // Creates the folder and its parents; on failure *reason is the
     // system's reason ("Not a directory", "No space left on device").

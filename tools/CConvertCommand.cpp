@@ -20,9 +20,14 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -39,6 +44,8 @@ void print(FILE *stream, const QString &text)
 // --preview DIR of this run: the side-by-side page is written there after a
 // successful conversion of a scheme.
 QString previewDirectory;
+
+const QString standardStream = QStringLiteral("-");
 
 } // namespace
 
@@ -111,7 +118,34 @@ QString CConvertCommand::loadCatalogue(CSchLibrary &library, const QString &path
 int CConvertCommand::fail(const QString &file, const QString &reason, int code)
 {
     print(stderr, QStringLiteral("modus2sivra: %1: %2").arg(file, reason));
+    failedFile = file;
+    failure = reason;
     return code;
+}
+
+void CConvertCommand::summaryLine(const QString &text)
+{
+    if (summary)
+        print(summary, text);
+}
+
+QList<QCommandLineOption> CConvertCommand::detailOptions()
+{
+    return {QCommandLineOption({QStringLiteral("q"), QStringLiteral("quiet")},
+                tr("Print no progress and no summary; errors still go to standard error.")),
+        QCommandLineOption({QStringLiteral("v"), QStringLiteral("verbose")},
+            tr("Print more detail: every lost object (convert), a line for every file also on "
+               "a terminal (batch)."))};
+}
+
+bool CConvertCommand::readDetail(const QCommandLineParser &parser, bool *quiet, bool *verbose)
+{
+    *quiet = parser.isSet(QStringLiteral("quiet"));
+    *verbose = parser.isSet(QStringLiteral("verbose"));
+    if (!*quiet || !*verbose)
+        return true;
+    print(stderr, tr("modus2sivra: -q: --quiet and --verbose exclude each other"));
+    return false;
 }
 
 int CConvertCommand::run(const QStringList &arguments)
@@ -122,9 +156,12 @@ int CConvertCommand::run(const QStringList &arguments)
            "(a name containing \"XStyle\") into a Sivra style-of-scheme document."));
     CCommandHelp::addHelpOption(parser);
     parser.addPositionalArgument(QStringLiteral("convert"), tr("The command."));
-    parser.addPositionalArgument(QStringLiteral("INPUT"), tr("The Modus file to convert."));
+    parser.addPositionalArgument(QStringLiteral("INPUT"),
+        tr("The Modus file to convert (\"-\": standard input, read as a scheme unless --kind "
+           "style is given)."));
     const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
-        tr("Write the result to OUTPUT (default: INPUT with \".sivra.xml\")."),
+        tr("Write the result to OUTPUT (default: INPUT with \".sivra.xml\"; \"-\": standard "
+           "output, the summary then goes to standard error)."),
         QStringLiteral("OUTPUT"));
     const QCommandLineOption libraryOption(QStringLiteral("library"),
         tr("Use the element catalogue in FILE instead of the built-in one."),
@@ -157,6 +194,11 @@ int CConvertCommand::run(const QStringList &arguments)
         tr("Also write DIR/INPUT.preview.html: the input and output pictures side by side."),
         QStringLiteral("DIR"));
     parser.addOption(previewOption);
+    const QCommandLineOption jsonOption(QStringLiteral("json"),
+        tr("Print the summary as one JSON object on standard output (messages go to standard "
+           "error)."));
+    parser.addOption(jsonOption);
+    parser.addOptions(detailOptions());
 
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
@@ -176,7 +218,10 @@ int CConvertCommand::run(const QStringList &arguments)
         return fail(emptyOption, emptyValueReason(), UsageError);
     Options options;
     options.input = positional.at(1);
+    // Read from standard input, the document goes to standard output
+    // unless -o names a file.
     options.output = parser.isSet(outputOption) ? parser.value(outputOption)
+        : options.input == standardStream       ? standardStream
                                                 : defaultOutputPath(options.input);
     options.libraryPath = parser.value(libraryOption);
     options.xsdePath = parser.value(xsdeOption);
@@ -187,17 +232,62 @@ int CConvertCommand::run(const QStringList &arguments)
     options.auditPath = parser.value(auditOption);
     options.failOnLoss = parser.isSet(failOnLossOption);
     previewDirectory = parser.value(previewOption);
+    options.json = parser.isSet(jsonOption);
+    if (!readDetail(parser, &options.quiet, &options.verbose))
+        return UsageError;
     if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
         return fail(QStringLiteral("--max-input-size"),
             tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
-    return convert(options);
+    const int checked = checkStandardStreams(options);
+    if (checked != Success)
+        return checked;
+    const int code = convert(options);
+    if (options.json && code != UsageError)
+        writeJson(options, code);
+    return code;
+}
+
+// Standard output takes one thing only; which of the document, the audit
+// and the JSON summary should a script read there otherwise?
+int CConvertCommand::checkStandardStreams(const Options &options)
+{
+    const int takers = (options.output == standardStream ? 1 : 0)
+        + (options.auditPath == standardStream ? 1 : 0) + (options.json ? 1 : 0);
+    if (takers <= 1)
+        return Success;
+    return fail(standardStream,
+        tr("standard output takes only one of the document (-o -), the audit (--audit -) and "
+           "the summary (--json)"),
+        UsageError);
+}
+
+// Standard input becomes a file of the temporary folder: the converter
+// reads files (their size decides how they are read, the name the kind),
+// and a pipe can be read once only. It is read into memory first, never
+// more than the input-size limit.
+int CConvertCommand::takeStandardInput(const Options &options, const QString &folder, Paths *paths)
+{
+    QByteArray bytes;
+    QString reason;
+    paths->shownInput = tr("standard input");
+    if (!CConsole::readStandardInput(options.maxInputSize, &bytes, &reason))
+        return fail(paths->shownInput, reason, ConversionFailed);
+    // A name without "XStyle": by name the input is a scheme, so --kind
+    // decides for a style file.
+    paths->source = folder + QStringLiteral("/standard-input.xml");
+    QFile file(paths->source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return fail(
+            paths->shownInput, tr("cannot be kept: %1").arg(file.errorString()), ConversionFailed);
+    return Success;
 }
 
 // What the run reads: no file the run writes may replace any of them.
-CRunInputs CConvertCommand::runInputs(const Options &options, const CSchLibrary &library)
+CRunInputs CConvertCommand::runInputs(
+    const Options &options, const Paths &paths, const CSchLibrary &library)
 {
     CRunInputs inputs;
-    inputs.add(options.input, tr("the input"));
+    inputs.add(paths.source, tr("the input"));
     inputs.add(options.xsdePath, tr("the XSDE file %1"));
     if (!library.sourcePath().startsWith(QLatin1Char(':')))
         inputs.add(library.sourcePath(), tr("the catalogue %1"));
@@ -207,14 +297,38 @@ CRunInputs CConvertCommand::runInputs(const Options &options, const CSchLibrary 
 
 int CConvertCommand::convert(const Options &options)
 {
-    const QString &input = options.input;
-    const QString &output = options.output;
+    Paths paths {options.input, options.output, options.input, options.output};
+    const bool fromInput = options.input == standardStream;
+    const bool toOutput = options.output == standardStream;
+    if (!fromInput && !toOutput)
+        return convertPaths(options, paths);
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return fail(standardStream, tr("no temporary folder: %1").arg(folder.errorString()),
+            ConversionFailed);
+    if (fromInput) {
+        const int taken = takeStandardInput(options, folder.path(), &paths);
+        if (taken != Success)
+            return taken;
+    }
+    if (toOutput) {
+        paths.target = folder.filePath(QStringLiteral("standard-output.xml"));
+        paths.shownOutput = tr("standard output");
+    }
+    return convertPaths(options, paths);
+}
+
+int CConvertCommand::convertPaths(const Options &options, const Paths &paths)
+{
+    const QString &input = paths.source;
+    const QString &output = paths.target;
     const QString &libraryPath = options.libraryPath;
+    const QString &shownInput = paths.shownInput;
     QString reason;
     if (CConsole::isUndecodableArgument(input))
         return fail(input, CConsole::undecodableNameReason(), ConversionFailed);
     if (!CInputCheck::check(input, &reason, options.maxInputSize))
-        return fail(input, reason, ConversionFailed);
+        return fail(shownInput, reason, ConversionFailed);
 
     CSchModusConverter converter;
     converter.maxInputSize = options.maxInputSize;
@@ -224,15 +338,16 @@ int CConvertCommand::convert(const Options &options)
     if (!catalogueReason.isEmpty())
         return fail(catalogueFile, catalogueReason, LibraryFailed);
 
-    const CRunInputs inputs = runInputs(options, *converter.library);
+    const CRunInputs inputs = runInputs(options, paths, *converter.library);
     QString replaced;
     if (inputs.wouldReplace(output, &replaced))
         return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);
     const QString catalogue = CCommandOptions::catalogueName(libraryPath, options.libraryAddPath);
+    json.insert(QStringLiteral("catalogue"), catalogue);
     for (const QString &warning : CCommandOptions::unknownClasses(*converter.library))
         print(stderr, tr("modus2sivra: %1: warning: %2").arg(catalogue, warning));
     converter.kind = options.kind;
-    if (!options.auditPath.isEmpty() && options.auditPath != QLatin1String("-")) {
+    if (!options.auditPath.isEmpty() && options.auditPath != standardStream) {
         // The output may not exist yet: then its path alone tells.
         if (fileIdentity(options.auditPath) == fileIdentity(output))
             return fail(options.auditPath, tr("the audit would overwrite the output"), UsageError);
@@ -253,12 +368,22 @@ int CConvertCommand::convert(const Options &options)
         }
     }
 
+    // Like batch, the folders of the output are made for it.
+    const QString outputFolder = QFileInfo(output).absolutePath();
+    if (!CConsole::makeFolder(outputFolder, &reason))
+        return fail(paths.shownOutput,
+            tr("cannot create the folder %1: %2").arg(outputFolder, reason), ConversionFailed);
+
     bindingRequested = !options.xsdePath.isEmpty();
     bindTerminals = options.bindTerminals;
-    summary = options.auditPath == QLatin1String("-") ? stderr : stdout;
+    verbose = options.verbose;
+    summary
+        = options.auditPath == standardStream || options.output == standardStream ? stderr : stdout;
+    if (options.quiet || options.json)
+        summary = nullptr;
     converter.bindTerminals = options.bindTerminals;
     converter.diagnostika->addScheme(input, 0);
-    CConsoleProgress progress(stderr, QFileInfo(input).fileName());
+    CConsoleProgress progress(stderr, QFileInfo(shownInput).fileName(), !options.quiet);
     QObject::connect(&converter, &CSchModusConverter::signalConvertSchemeProgress, &progress,
         &CConsoleProgress::setProgress);
     const bool converted = converter.convertFile(input, output);
@@ -266,33 +391,41 @@ int CConvertCommand::convert(const Options &options)
 
     if (!converted) {
         if (converter.lastErrorLine > 0)
-            return fail(input,
+            return fail(shownInput,
                 tr("not well-formed XML at line %1, column %2: %3")
                     .arg(converter.lastErrorLine)
                     .arg(converter.lastErrorColumn)
                     .arg(converter.lastErrorText),
                 ConversionFailed);
         const QString text = converter.lastErrorText.simplified();
-        return fail(input, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
+        return fail(shownInput, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
     }
     // The output is whole at this point; an audit that cannot be written
-    // is a failure of the run all the same, since it was asked for.
+    // is a failure of the run all the same, since it was asked for. The
+    // document goes to standard output after it, so that a failed run
+    // writes nothing there.
     if (!options.auditPath.isEmpty() && !writeAudit(converter, options.auditPath))
         return ConversionFailed;
-    printSummary(converter, input, output);
-    print(summary, tr("Catalogue: %1").arg(catalogue));
+    if (options.output == standardStream && !CConsole::copyToStandardOutput(output, &reason))
+        return fail(paths.shownOutput, tr("cannot be written: %1").arg(reason), ConversionFailed);
+    printSummary(converter, shownInput, paths.shownOutput);
+    summaryLine(tr("Catalogue: %1").arg(catalogue));
+    summarizeJson(converter, options, catalogue);
     if (!previewDirectory.isEmpty() && converter.mode == 1) {
         QString page;
         QString error;
         if (!CPreviewPage::write(previewDirectory, input, output, converter.audit, &page, &error))
             return fail(QStringLiteral("--preview"), error, ConversionFailed);
-        print(stdout, tr("Preview: %1").arg(page));
+        summaryLine(tr("Preview: %1").arg(page));
+        json.insert(QStringLiteral("preview"), page);
     }
     const QString warning = options.kind != CSchModusConverter::InputKind::Auto
         ? QString()
         : CModusSurvey::kindMismatch(input, converter.mode == 2);
-    if (!warning.isEmpty())
-        print(stderr, tr("modus2sivra: %1: warning: %2").arg(input, warning));
+    if (!warning.isEmpty()) {
+        print(stderr, tr("modus2sivra: %1: warning: %2").arg(shownInput, warning));
+        json.insert(QStringLiteral("warnings"), QJsonArray {warning});
+    }
     if (options.failOnLoss
         && (converter.audit->totals().lost > 0 || converter.diagnostika->getNumberOfErrors() > 0
             || !warning.isEmpty()))
@@ -302,16 +435,15 @@ int CConvertCommand::convert(const Options &options)
 
 bool CConvertCommand::writeAudit(const CSchModusConverter &converter, const QString &path)
 {
-    const QByteArray json = converter.audit->toJson();
-    if (path == QLatin1String("-")) {
-        if (std::fwrite(json.constData(), 1, size_t(json.size()), stdout) == size_t(json.size())
-            && std::fflush(stdout) == 0)
+    const QByteArray audit = converter.audit->toJson();
+    if (path == standardStream) {
+        if (CConsole::writeStandardOutput(audit, nullptr))
             return true;
-        fail(QStringLiteral("-"), tr("the audit cannot be written to standard output"), 0);
+        fail(standardStream, tr("the audit cannot be written to standard output"), 0);
         return false;
     }
     QString reason;
-    if (CConvertUtils::saveFileAtomically(path, json, &reason) == CConvertUtils::SaveResult::Saved)
+    if (CConvertUtils::saveFileAtomically(path, audit, &reason) == CConvertUtils::SaveResult::Saved)
         return true;
     fail(path, tr("the audit cannot be written: %1").arg(reason), 0);
     return false;
@@ -320,13 +452,108 @@ bool CConvertCommand::writeAudit(const CSchModusConverter &converter, const QStr
 void CConvertCommand::printLosses(const CSchModusConverter &converter)
 {
     const Loss_Summary_struct loss = CLossSummary::fromAudit(*converter.audit);
-    print(summary,
+    summaryLine(
         loss.lost == 0 ? tr("Lost: none") : tr("Lost: %1").arg(CLossSummary::lostText(loss)));
+    if (verbose)
+        printLostObjects(converter);
+}
+
+// --verbose: every lost object, in the order of the input.
+void CConvertCommand::printLostObjects(const CSchModusConverter &converter)
+{
+    for (const Audit_Entry_struct &entry : converter.audit->entries()) {
+        if (entry.outcome != AuditOutcome::Lost)
+            continue;
+        summaryLine(tr("  lost: page %1  typ %2  tag %3  line %4  %5: %6")
+                        .arg(entry.page)
+                        .arg(entry.typeIndex)
+                        .arg(entry.tag.isEmpty() ? QStringLiteral("-") : entry.tag)
+                        .arg(entry.line)
+                        .arg(entry.reason, entry.message.simplified()));
+    }
+}
+
+// The figures of the text summary as one object; writeJson adds how the
+// run ended.
+void CConvertCommand::summarizeJson(
+    const CSchModusConverter &converter, const Options &options, const QString &catalogue)
+{
+    CConvertDiagnostika *diagnostika = converter.diagnostika;
+    const bool style = converter.mode == 2;
+    json.insert(QStringLiteral("kind"), style ? QStringLiteral("style") : QStringLiteral("scheme"));
+    json.insert(QStringLiteral("catalogue"), catalogue);
+    const Diagnostika_Scheme_struct *scheme
+        = diagnostika->getSchemeByIndex(diagnostika->currentScheme);
+    if (!style && scheme) {
+        json.insert(QStringLiteral("objects"), scheme->objectCount);
+        json.insert(QStringLiteral("knownTypes"), scheme->knownTypeCount);
+        QJsonArray types;
+        QJsonArray unknown;
+        for (const Diagnostika_Type_struct *type : scheme->types) {
+            if (type->known)
+                types.append(QJsonObject {{QStringLiteral("index"), type->modusIndex},
+                    {QStringLiteral("caption"), type->caption},
+                    {QStringLiteral("objects"), type->count}});
+            else
+                unknown.append(type->modusIndex);
+        }
+        json.insert(QStringLiteral("types"), types);
+        json.insert(QStringLiteral("unknownTypes"), unknown);
+        const Run_Statistics_struct &run = converter.lastRun;
+        json.insert(QStringLiteral("largestNode"), run.maxNode);
+        json.insert(QStringLiteral("containers"), run.containerCount);
+        if (bindingRequested) {
+            json.insert(QStringLiteral("techBound"), run.boundTechCount);
+            QJsonArray unbound;
+            for (const Audit_Tech_struct &block : converter.audit->techBlocks()) {
+                if (!block.bound)
+                    unbound.append(QJsonObject {
+                        {QStringLiteral("tag"), block.tag}, {QStringLiteral("rtid"), block.rtid}});
+            }
+            json.insert(QStringLiteral("unboundTechBlocks"), unbound);
+        }
+        if (bindTerminals)
+            json.insert(QStringLiteral("terminalBinding"),
+                QJsonObject {{QStringLiteral("lineEndsBound"), run.boundLineEnds},
+                    {QStringLiteral("pointsCreated"), run.createdPoints},
+                    {QStringLiteral("hiddenConductors"), run.hiddenConductors}});
+    }
+    // The lost objects themselves are in the audit; --verbose lists them here too.
+    json.insert(QStringLiteral("loss"),
+        CLossSummary::toJson(CLossSummary::fromAudit(*converter.audit), options.verbose));
+    QJsonArray errors;
+    const int errorCount = diagnostika->getNumberOfErrors();
+    for (int i = 0; i < errorCount; ++i) {
+        const Diagnostika_Errors_struct *error = diagnostika->getErrorByIndex(i);
+        errors.append(QJsonObject {{QStringLiteral("key"), error->key},
+            {QStringLiteral("message"), error->message.simplified()}});
+    }
+    json.insert(QStringLiteral("errors"), errors);
+}
+
+void CConvertCommand::writeJson(const Options &options, int code)
+{
+    QJsonObject object = json;
+    object.insert(QStringLiteral("formatVersion"), jsonFormatVersion);
+    object.insert(QStringLiteral("tool"), QStringLiteral("modus2sivra convert"));
+    object.insert(QStringLiteral("version"), QCoreApplication::applicationVersion());
+    object.insert(QStringLiteral("input"), options.input);
+    object.insert(QStringLiteral("output"), options.output);
+    if (!object.contains(QStringLiteral("warnings")))
+        object.insert(QStringLiteral("warnings"), QJsonArray());
+    if (!failure.isEmpty() && code != Success && code != LossFound)
+        object.insert(QStringLiteral("error"),
+            QJsonObject {
+                {QStringLiteral("file"), failedFile}, {QStringLiteral("reason"), failure}});
+    object.insert(QStringLiteral("exitStatus"), code);
+    if (!CConsole::writeStandardOutput(
+            QJsonDocument(object).toJson(QJsonDocument::Indented), nullptr))
+        print(stderr, tr("modus2sivra: -: the summary cannot be written to standard output"));
 }
 
 void CConvertCommand::printUnboundTechBlocks(const CSchModusConverter &converter)
 {
-    const int listed = 10;
+    const int listed = verbose ? std::numeric_limits<int>::max() : 10;
     QStringList lines;
     int unbound = 0;
     for (const Audit_Tech_struct &block : converter.audit->techBlocks()) {
@@ -337,11 +564,11 @@ void CConvertCommand::printUnboundTechBlocks(const CSchModusConverter &converter
                          .arg(block.tag.isEmpty() ? QStringLiteral("-") : block.tag,
                              block.rtid.isEmpty() ? QStringLiteral("-") : block.rtid);
     }
-    print(summary, tr("Technological blocks not bound: %1").arg(unbound));
+    summaryLine(tr("Technological blocks not bound: %1").arg(unbound));
     for (const QString &line : qAsConst(lines))
-        print(summary, line);
+        summaryLine(line);
     if (unbound > listed)
-        print(summary, tr("  ... and %1 more").arg(unbound - listed));
+        summaryLine(tr("  ... and %1 more").arg(unbound - listed));
 }
 
 void CConvertCommand::printSummary(
@@ -349,56 +576,51 @@ void CConvertCommand::printSummary(
 {
     CConvertDiagnostika *diagnostika = converter.diagnostika;
     const bool style = converter.mode == 2;
-    print(summary,
+    summaryLine(
         tr("%1 -> %2 (%3)")
             .arg(input, output, style ? tr("style-of-scheme document") : tr("scheme document")));
 
     const Diagnostika_Scheme_struct *scheme
         = diagnostika->getSchemeByIndex(diagnostika->currentScheme);
     if (!style && scheme) {
-        print(summary,
-            tr("Objects: %1 in %2 known types")
-                .arg(scheme->objectCount)
-                .arg(scheme->knownTypeCount));
+        summaryLine(tr("Objects: %1 in %2 known types")
+                        .arg(scheme->objectCount)
+                        .arg(scheme->knownTypeCount));
         const Run_Statistics_struct &run = converter.lastRun;
-        print(summary,
-            tr("Largest node number: %1; containers expanded: %2")
-                .arg(run.maxNode)
-                .arg(run.containerCount));
+        summaryLine(tr("Largest node number: %1; containers expanded: %2")
+                        .arg(run.maxNode)
+                        .arg(run.containerCount));
         if (bindingRequested) {
-            print(summary,
+            summaryLine(
                 tr("Technological blocks bound to recorded equipment: %1").arg(run.boundTechCount));
             printUnboundTechBlocks(converter);
         }
         if (bindTerminals)
-            print(summary,
-                tr("Terminal binding: %1 line ends bound, %2 points created, %3 hidden "
-                   "conductors")
-                    .arg(run.boundLineEnds)
-                    .arg(run.createdPoints)
-                    .arg(run.hiddenConductors));
+            summaryLine(tr("Terminal binding: %1 line ends bound, %2 points created, %3 hidden "
+                           "conductors")
+                            .arg(run.boundLineEnds)
+                            .arg(run.createdPoints)
+                            .arg(run.hiddenConductors));
         QStringList unknown;
         for (const Diagnostika_Type_struct *type : scheme->types) {
             if (type->known)
-                print(summary,
-                    QStringLiteral("  typ %1  %2  %3")
-                        .arg(type->modusIndex, 5)
-                        .arg(type->caption, -32)
-                        .arg(type->count, 6));
+                summaryLine(QStringLiteral("  typ %1  %2  %3")
+                                .arg(type->modusIndex, 5)
+                                .arg(type->caption, -32)
+                                .arg(type->count, 6));
             else
                 unknown << QString::number(type->modusIndex);
         }
         if (unknown.isEmpty())
-            print(summary, tr("Unknown types: none"));
+            summaryLine(tr("Unknown types: none"));
         else
-            print(summary,
-                tr("Unknown types (their objects were not converted): %1")
-                    .arg(unknown.join(QStringLiteral(", "))));
+            summaryLine(tr("Unknown types (their objects were not converted): %1")
+                            .arg(unknown.join(QStringLiteral(", "))));
     }
     printLosses(converter);
 
     const int errorCount = diagnostika->getNumberOfErrors();
-    print(summary, tr("Errors: %1").arg(errorCount));
+    summaryLine(tr("Errors: %1").arg(errorCount));
     for (int i = 0; i < errorCount; ++i) {
         const Diagnostika_Errors_struct *error = diagnostika->getErrorByIndex(i);
         print(

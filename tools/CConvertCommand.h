@@ -4,6 +4,7 @@
 #include "CRunInputs.h"
 #include "CSchModusConverter.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,9 @@ class CSchLibrary;
 class CSchModusConverter;
 
 // "modus2sivra convert INPUT [-o OUTPUT] [--library FILE]": converts one file
-// and prints a summary of what was converted and what was not.
+// and prints a summary of what was converted and what was not. "-" as INPUT
+// reads the scheme from standard input, as OUTPUT writes the document to
+// standard output; --json gives the summary as one JSON object instead.
 class CConvertCommand
 {
 public:
@@ -52,6 +55,13 @@ public:
     static QString loadCatalogue(CSchLibrary &library, const QString &path, const QString &addPath,
         qint64 maxInputSize, QString *file);
 
+    // The version of the JSON summaries of convert and batch ("formatVersion").
+    static constexpr int jsonFormatVersion = 1;
+    // The parser's -q/--quiet and -v/--verbose, shared with batch; false,
+    // after one line on standard error, when both are given.
+    static QList<QCommandLineOption> detailOptions();
+    static bool readDetail(const QCommandLineParser &parser, bool *quiet, bool *verbose);
+
     int run(const QStringList &arguments);
 
 private:
@@ -67,20 +77,47 @@ private:
         qint64 maxInputSize = 0;
         bool bindTerminals = false;
         bool failOnLoss = false;
+        bool json = false;
+        bool quiet = false;
+        bool verbose = false;
+    };
+    // Where the run reads and writes: the files named, or for "-" the
+    // files in a temporary folder that stand for standard input and output.
+    struct Paths
+    {
+        QString source;
+        QString target;
+        QString shownInput;
+        QString shownOutput;
     };
 
-    static CRunInputs runInputs(const Options &options, const CSchLibrary &library);
+    static CRunInputs runInputs(
+        const Options &options, const Paths &paths, const CSchLibrary &library);
+    int checkStandardStreams(const Options &options);
+    int takeStandardInput(const Options &options, const QString &folder, Paths *paths);
     int convert(const Options &options);
+    int convertPaths(const Options &options, const Paths &paths);
+    void summarizeJson(
+        const CSchModusConverter &converter, const Options &options, const QString &catalogue);
+    void writeJson(const Options &options, int code);
+    void printLostObjects(const CSchModusConverter &converter);
     bool writeAudit(const CSchModusConverter &converter, const QString &path);
     void printSummary(CSchModusConverter &converter, const QString &input, const QString &output);
     void printLosses(const CSchModusConverter &converter);
     void printUnboundTechBlocks(const CSchModusConverter &converter);
     int fail(const QString &file, const QString &reason, int code);
+    void summaryLine(const QString &text);
 
     bool bindingRequested = false;
     bool bindTerminals = false;
-    // The summary goes to standard output unless the audit does.
+    bool verbose = false;
+    // The summary goes to standard output unless the audit or the document
+    // does; none with --quiet or --json.
     FILE *summary = stdout;
+    // The run's figures for --json, and the reason it failed.
+    QJsonObject json;
+    QString failedFile;
+    QString failure;
 };
 
 #endif // CCONVERTCOMMAND_H

@@ -188,7 +188,8 @@ void tst_modus2sivra::failedRunKeepsExistingOutput()
     QCOMPARE(ModusTest::readFile(output), QByteArray("previous result"));
 
     const QString good = ModusTest::writeFixture(dir, QStringLiteral("good.xml"), smallScheme);
-    const QString unwritable = dir.filePath(QStringLiteral("no-such-folder/out.xml"));
+    // Missing folders are made; a file where the folder should be is not replaced.
+    const QString unwritable = output + QStringLiteral("/out.xml");
     const Result result = run({QStringLiteral("convert"), good, QStringLiteral("-o"), unwritable});
     QCOMPARE(result.exitCode, 1);
     QVERIFY2(result.err.contains(unwritable), qPrintable(result.err));

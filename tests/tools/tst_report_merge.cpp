@@ -149,6 +149,8 @@ void tst_report_merge::mergedShardsAreTheWholeBatch()
         const QJsonObject totals = all.value(QStringLiteral("totals")).toObject();
         QCOMPARE(totals.value(QStringLiteral("withLosses")).toInt(), 4);
         QCOMPARE(totals.value(QStringLiteral("failed")).toInt(), 1);
+        // The shards' catalogue, named once.
+        QCOMPARE(all.value(QStringLiteral("catalogue")).toString(), QStringLiteral("built-in"));
     }
     const QByteArray page = ModusTest::readFile(path(QStringLiteral("all.html")));
     QVERIFY(page.contains("modus2sivra batch report"));
