@@ -4,21 +4,26 @@
 #include "CRenderScene.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
+#include "CXmlLimits.h"
+#include "CXmlTreeBuilder.h"
 
 #include <QCoreApplication>
 #include <QPolygonF>
 #include <QSet>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <QXmlStreamReader>
 #include <QtMath>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 const double maxPageSize = 100000;
 const double defaultSymbolSize = 16;
 
-double number(const QDomElement &element, const QString &name, double fallback = 0)
+double number(const CXmlElement &element, const QString &name, double fallback = 0)
 {
     bool ok = false;
     const double value = element.attribute(name).toDouble(&ok);
@@ -43,7 +48,7 @@ QVector<QPointF> pointList(const QString &text, double factor)
 }
 
 // "x y" in Modus units, as output units.
-QPointF originPoint(const QDomElement &view)
+QPointF originPoint(const CXmlElement &view)
 {
     const QStringList parts = view.attribute(QStringLiteral("origin")).split(QLatin1Char(' '));
     if (parts.size() != 2)
@@ -85,7 +90,7 @@ Render_Primitive_struct textIn(const QRectF &box, const QString &text, double si
     return p;
 }
 
-int layerOf(const QDomElement &element)
+int layerOf(const CXmlElement &element)
 {
     bool ok = false;
     const int layer = element.firstChildElement(QStringLiteral("Property_View"))
@@ -94,7 +99,7 @@ int layerOf(const QDomElement &element)
     return ok ? layer : 1;
 }
 
-bool isObjectElement(const QDomElement &e)
+bool isObjectElement(const CXmlElement &e)
 {
     return e.tagName() == QLatin1String("Object") || e.tagName() == QLatin1String("Conductor");
 }
@@ -109,84 +114,434 @@ bool swapsFrame(int rotation)
     return rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270;
 }
 
+// Reads a scheme document in one QXmlStreamReader pass: the document
+// without the scheme's objects into one tree (on the pass over the whole
+// document), the top-level objects of one page into another. An object's
+// page is the "page" of its first "Property_View"; until that child has
+// come, the object's tokens wait in a small buffer, which in a written
+// document holds only the object's start tag.
+class SivraPageReader
+{
+public:
+    SivraPageReader(CXmlDocument *styles, CXmlDocument *page, int wantedPage)
+        : pageBuilder(page), wanted(wantedPage), keepStyles(styles != nullptr)
+    {
+        if (styles)
+            stylesBuilder.reset(new CXmlTreeBuilder(styles));
+        const QString holder = QStringLiteral("Page");
+        pageBuilder.startElement(holder, nullptr, 0, -1, -1);
+    }
+
+    bool read(const QByteArray &text, QString *error);
+
+    int objectPages = 0;
+    // Byte places of the top-level objects by page (whole-document pass only).
+    QHash<int, QVector<QPair<int, int>>> placesByPage;
+    bool placesUsable = true;
+    QString rootName;
+    bool schemeSeen = false;
+
+private:
+    enum Mode { Undecided, Keep, Skip };
+    enum TokenKind { Start, End, Text };
+    struct Token
+    {
+        TokenKind kind;
+        int name; // start: offset of the name in pool
+        int nameLength;
+        int firstAttribute;
+        int attributeCount;
+        int line;
+        int column;
+        bool cdata;
+    };
+    struct BufferedAttribute
+    {
+        int name;
+        int nameLength;
+        int value;
+        int valueLength;
+    };
+
+    // False when the element was passed over whole (its end is read).
+    bool startElement(QXmlStreamReader &reader, int depth);
+    void startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader);
+    void endElement(int depth, qint64 endOffset);
+    void characters(QXmlStreamReader &reader);
+    void buffer(TokenKind kind, QXmlStreamReader *reader);
+    void decide(int page);
+    int bytePlace(qint64 characterOffset);
+    QStringView pooled(int offset, int length) const
+    {
+        return QStringView(pool.constData() + offset, length);
+    }
+
+    std::unique_ptr<CXmlTreeBuilder> stylesBuilder; // on the pass over the whole document
+    CXmlTreeBuilder pageBuilder;
+    const int wanted;
+    const bool keepStyles;
+    const QByteArray *bytes = nullptr;
+
+    int schemeDepth = -1; // depth of the open "Sivra_Scheme"
+    int objectDepth = -1; // depth of the open top-level object
+    Mode mode = Skip;
+    int objectPage = 0;
+    int objectStart = 0;
+    QString pool;
+    QVector<Token> tokens;
+    QVector<BufferedAttribute> attributes;
+    QVarLengthArray<CXmlAttributeView, 32> views;
+
+    // Characters read so far against bytes, for the byte places.
+    qint64 unitsCounted = 0;
+    int bytesCounted = 0;
+};
+
+bool SivraPageReader::read(const QByteArray &text, QString *error)
+{
+    bytes = &text;
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    qint64 before = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument: {
+            const QStringRef encoding = reader.documentEncoding();
+            if (!encoding.isEmpty()
+                && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
+                placesUsable = false;
+            break;
+        }
+        case QXmlStreamReader::DTD:
+            placesUsable = false; // its entities would not reach a page read apart
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++depth > CXmlLimits::maxDepth) {
+                *error = QCoreApplication::translate(
+                    "CRenderSceneBuilderSivra", "the document is nested deeper than %1 levels")
+                             .arg(CXmlLimits::maxDepth);
+                return false;
+            }
+            if (depth == schemeDepth + 1 && objectDepth < 0)
+                objectStart = bytePlace(before);
+            if (!startElement(reader, depth))
+                --depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            endElement(depth, reader.characterOffset());
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            characters(reader);
+            break;
+        default:
+            break;
+        }
+        before = reader.characterOffset();
+    }
+    if (reader.hasError()) {
+        *error = QCoreApplication::translate("CRenderSceneBuilderSivra", "%1 at line %2, column %3")
+                     .arg(reader.errorString())
+                     .arg(reader.lineNumber())
+                     .arg(reader.columnNumber());
+        return false;
+    }
+    pageBuilder.endElement();
+    return true;
+}
+
+void SivraPageReader::startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader)
+{
+    const QXmlStreamAttributes list = reader.attributes();
+    views.resize(list.size());
+    for (int i = 0; i < list.size(); ++i)
+        views[i] = {list.at(i).qualifiedName(), list.at(i).value()};
+    builder->startElement(reader.qualifiedName(), views.constData(), views.size(),
+        int(reader.lineNumber()), int(reader.columnNumber()));
+}
+
+bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
+{
+    if (objectDepth > 0) {
+        if (mode == Keep) {
+            startIn(&pageBuilder, reader);
+        } else if (mode == Undecided) {
+            buffer(Start, &reader);
+            if (depth == objectDepth + 1
+                && reader.qualifiedName() == QLatin1String("Property_View"))
+                decide(qMax(0, reader.attributes().value(QLatin1String("page")).toInt()));
+        }
+        return true;
+    }
+    const QStringRef name = reader.qualifiedName();
+    if (depth == 1)
+        rootName = name.toString();
+    if (depth == schemeDepth + 1) {
+        if (name != QLatin1String("Object") && name != QLatin1String("Conductor")
+            && name != QLatin1String("Table")) {
+            reader.skipCurrentElement(); // nothing else of the scheme is drawn
+            return false;
+        }
+        objectDepth = depth;
+        mode = Undecided;
+        tokens.clear();
+        attributes.clear();
+        pool.clear();
+        buffer(Start, &reader);
+        return true;
+    }
+    if (depth == 2 && schemeDepth < 0 && !schemeSeen && name == QLatin1String("Sivra_Scheme")) {
+        schemeDepth = depth;
+        schemeSeen = true;
+    } else if (depth == 2 && !keepStyles) {
+        reader.skipCurrentElement(); // read on the first pass
+        return false;
+    }
+    if (keepStyles)
+        startIn(stylesBuilder.get(), reader);
+    return true;
+}
+
+void SivraPageReader::endElement(int depth, qint64 endOffset)
+{
+    if (objectDepth > 0) {
+        if (mode == Keep) {
+            pageBuilder.endElement();
+        } else if (mode == Undecided) {
+            buffer(End, nullptr);
+            if (depth == objectDepth)
+                decide(0); // no view: the first page
+        }
+        if (depth == objectDepth) {
+            if (keepStyles) {
+                const int end = bytePlace(endOffset);
+                if (end <= objectStart || bytes->at(objectStart) != '<'
+                    || bytes->at(end - 1) != '>')
+                    placesUsable = false;
+                else
+                    placesByPage[objectPage].append(qMakePair(objectStart, end));
+            }
+            objectDepth = -1;
+            mode = Skip;
+        }
+        return;
+    }
+    if (depth == schemeDepth)
+        schemeDepth = -1;
+    if (keepStyles)
+        stylesBuilder->endElement();
+}
+
+void SivraPageReader::characters(QXmlStreamReader &reader)
+{
+    if (objectDepth > 0) {
+        if (mode == Keep)
+            pageBuilder.characters(reader.text(), reader.isCDATA());
+        else if (mode == Undecided && !reader.isWhitespace())
+            buffer(Text, &reader);
+    } else if (keepStyles) {
+        stylesBuilder->characters(reader.text(), reader.isCDATA());
+    }
+}
+
+void SivraPageReader::buffer(TokenKind kind, QXmlStreamReader *reader)
+{
+    Token token = {kind, pool.size(), 0, attributes.size(), 0, -1, -1, false};
+    if (kind == Start) {
+        const QStringRef name = reader->qualifiedName();
+        token.nameLength = name.size();
+        pool.append(name);
+        const QXmlStreamAttributes list = reader->attributes();
+        for (const QXmlStreamAttribute &a : list) {
+            BufferedAttribute b;
+            b.name = pool.size();
+            b.nameLength = a.qualifiedName().size();
+            pool.append(a.qualifiedName());
+            b.value = pool.size();
+            b.valueLength = a.value().size();
+            pool.append(a.value());
+            attributes.append(b);
+        }
+        token.attributeCount = list.size();
+        token.line = int(reader->lineNumber());
+        token.column = int(reader->columnNumber());
+    } else if (kind == Text) {
+        token.nameLength = reader->text().size();
+        pool.append(reader->text());
+        token.cdata = reader->isCDATA();
+    }
+    tokens.append(token);
+}
+
+void SivraPageReader::decide(int page)
+{
+    objectPage = page;
+    objectPages = qMax(objectPages, page + 1);
+    mode = page == wanted ? Keep : Skip;
+    if (mode == Keep) {
+        for (const Token &t : qAsConst(tokens)) {
+            if (t.kind == Start) {
+                views.resize(t.attributeCount);
+                for (int i = 0; i < t.attributeCount; ++i) {
+                    const BufferedAttribute &b = attributes.at(t.firstAttribute + i);
+                    views[i] = {pooled(b.name, b.nameLength), pooled(b.value, b.valueLength)};
+                }
+                pageBuilder.startElement(pooled(t.name, t.nameLength), views.constData(),
+                    views.size(), t.line, t.column);
+            } else if (t.kind == End) {
+                pageBuilder.endElement();
+            } else {
+                pageBuilder.characters(pooled(t.name, t.nameLength), t.cdata);
+            }
+        }
+    }
+    tokens.clear();
+}
+
+// The byte where a character offset of the reader stands, for UTF-8 text
+// (the reader counts UTF-16 units); offsets come in increasing order.
+int SivraPageReader::bytePlace(qint64 characterOffset)
+{
+    if (!placesUsable || !keepStyles)
+        return 0;
+    const int size = bytes->size();
+    while (unitsCounted < characterOffset && bytesCounted < size) {
+        const uchar lead = uchar(bytes->at(bytesCounted));
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unitsCounted += length == 4 ? 2 : 1;
+        bytesCounted += length;
+    }
+    if (unitsCounted != characterOffset || bytesCounted > size)
+        placesUsable = false;
+    return qMin(bytesCounted, size);
+}
+
 } // namespace
 
 CRenderSceneBuilderSivra::CRenderSceneBuilderSivra(CSchLibrary *library) : library(library) { }
 
 bool CRenderSceneBuilderSivra::setDocument(const QDomDocument &document, QString *error)
 {
-    this->document = document;
-    root = document.documentElement();
-    scheme = root.firstChildElement(QStringLiteral("Sivra_Scheme"));
+    return setDocumentText(document.toByteArray(-1), error);
+}
+
+bool CRenderSceneBuilderSivra::setDocumentText(const QByteArray &text, QString *error)
+{
+    source = text;
+    pageRead = -1;
+    objectPages = 0;
+    placesByPage.clear();
+    pageObjects.clear();
     pages.clear();
-    objectsByPage.clear();
     customElements.clear();
     palette.clear();
-    if (root.tagName() != QLatin1String("Sivra_Document") || scheme.isNull()) {
-        if (error) {
-            *error = root.tagName() == QLatin1String("Sivra_Document")
-                ? QCoreApplication::translate(
-                    "CRenderSceneBuilderSivra", "the document has no \"Sivra_Scheme\" element")
-                : QCoreApplication::translate("CRenderSceneBuilderSivra",
-                    "the document element is \"%1\", not a scheme document")
-                      .arg(root.tagName());
-        }
-        return false;
+    root = scheme = CXmlElement();
+    SivraPageReader reader(&styles, &pageDocument, 0);
+    QString readError;
+    const bool read = reader.read(source, &readError);
+    if (read && reader.rootName == QLatin1String("Sivra_Document") && reader.schemeSeen) {
+        objectPages = reader.objectPages;
+        placesByPage = std::move(reader.placesByPage);
+        // A byte order mark shifts the reader's count of characters.
+        placesUsable = reader.placesUsable && !source.startsWith("\xEF\xBB\xBF");
+        pageRead = 0;
+        readStyles();
+        sortPageObjects();
+        return true;
     }
+    if (error) {
+        *error = !read ? readError
+            : reader.rootName == QLatin1String("Sivra_Document")
+            ? QCoreApplication::translate(
+                "CRenderSceneBuilderSivra", "the document has no \"Sivra_Scheme\" element")
+            : QCoreApplication::translate(
+                "CRenderSceneBuilderSivra", "the document element is \"%1\", not a scheme document")
+                  .arg(reader.rootName);
+    }
+    source.clear();
+    styles.clear();
+    pageDocument.clear();
+    return false;
+}
+
+void CRenderSceneBuilderSivra::readStyles()
+{
+    root = styles.documentElement();
+    scheme = root.firstChildElement(QStringLiteral("Sivra_Scheme"));
     palette.read(root);
-    const QDomElement custom = root.firstChildElement(QStringLiteral("CustomElements"));
-    for (QDomElement e = custom.firstChildElement(QStringLiteral("LibElement")); !e.isNull();
+    const CXmlElement custom = root.firstChildElement(QStringLiteral("CustomElements"));
+    for (CXmlElement e = custom.firstChildElement(QStringLiteral("LibElement")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("LibElement"))) {
         const QString name = e.attribute(QStringLiteral("element-class"));
         if (!customElements.contains(name))
             customElements.insert(name, e);
     }
-    const QDomElement pageList = root.firstChildElement(QStringLiteral("Pages"));
-    for (QDomElement e = pageList.firstChildElement(QStringLiteral("Page")); !e.isNull();
+    const CXmlElement pageList = root.firstChildElement(QStringLiteral("Pages"));
+    for (CXmlElement e = pageList.firstChildElement(QStringLiteral("Page")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("Page")))
         pages.append(e);
-    indexObjects();
+}
+
+// Reads the top-level objects of a page other than the one held: from their
+// places in the text when known, else in a pass over the whole text.
+bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
+{
+    pageObjects.clear();
+    pageRead = -1;
+    if (!placesUsable) {
+        if (!readText(source, page, error))
+            return false;
+    } else {
+        QByteArray text
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Sivra_Document><Sivra_Scheme>";
+        for (const QPair<int, int> &place : placesByPage.value(page))
+            text.append(source.constData() + place.first, place.second - place.first);
+        text.append("</Sivra_Scheme></Sivra_Document>");
+        if (!readText(text, page, error))
+            return false;
+    }
+    pageRead = page;
+    sortPageObjects();
     return true;
 }
 
-void CRenderSceneBuilderSivra::indexObjects()
+bool CRenderSceneBuilderSivra::readText(const QByteArray &text, int page, QString *error)
 {
-    for (QDomElement e = scheme.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (!isObjectElement(e) && e.tagName() != QLatin1String("Table"))
-            continue;
-        const int page = qMax(0,
-            e.firstChildElement(QStringLiteral("Property_View"))
-                .attribute(QStringLiteral("page"))
-                .toInt());
-        objectsByPage[page].append(e);
-    }
-    // Lower layers are backgrounds; within a layer the document order stays.
-    for (auto it = objectsByPage.begin(); it != objectsByPage.end(); ++it) {
-        QVector<QPair<int, QDomElement>> layered;
-        layered.reserve(it->size());
-        for (const QDomElement &e : qAsConst(*it))
-            layered.append(qMakePair(layerOf(e), e));
-        std::stable_sort(layered.begin(), layered.end(),
-            [](const QPair<int, QDomElement> &a, const QPair<int, QDomElement> &b) {
-                return a.first < b.first;
-            });
-        for (int i = 0; i < layered.size(); ++i)
-            (*it)[i] = layered.at(i).second;
-    }
+    SivraPageReader reader(nullptr, &pageDocument, page);
+    QString readError;
+    if (reader.read(text, &readError))
+        return true;
+    if (error)
+        *error = readError;
+    return false;
+}
+
+// Lower layers are backgrounds; within a layer the document order stays.
+void CRenderSceneBuilderSivra::sortPageObjects()
+{
+    const CXmlElement holder = pageDocument.documentElement();
+    QVector<QPair<int, CXmlElement>> layered;
+    for (CXmlElement e = holder.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        layered.append(qMakePair(layerOf(e), e));
+    std::stable_sort(layered.begin(), layered.end(),
+        [](const QPair<int, CXmlElement> &a, const QPair<int, CXmlElement> &b) {
+            return a.first < b.first;
+        });
+    pageObjects.reserve(layered.size());
+    for (const auto &entry : qAsConst(layered))
+        pageObjects.append(entry.second);
 }
 
 int CRenderSceneBuilderSivra::pageCount() const
 {
-    int count = qMax(1, pages.size());
-    for (auto it = objectsByPage.constBegin(); it != objectsByPage.constEnd(); ++it)
-        count = qMax(count, it.key() + 1);
-    return count;
+    return qMax(qMax(1, pages.size()), objectPages);
 }
 
 bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *error)
 {
     scene->clear();
-    if (page < 0 || page >= pageCount()) {
+    if (root.isNull() || page < 0 || page >= pageCount()) {
         if (error) {
             *error = QCoreApplication::translate("CRenderSceneBuilderSivra",
                 "there is no page %1; the scheme has %n page(s)", nullptr, pageCount())
@@ -194,7 +549,9 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
         }
         return false;
     }
-    const QDomElement pageElement = pages.value(page);
+    if (page != pageRead && !readPage(page, error))
+        return false;
+    const CXmlElement pageElement = pages.value(page);
     scene->pageIndex = page;
     scene->pageCount = pageCount();
     scene->title = pageElement.attribute(QStringLiteral("name"));
@@ -212,13 +569,13 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     scene->background = palette.color(background, Qt::white);
 
     current = scene;
-    for (const QDomElement &element : objectsByPage.value(page))
+    for (const CXmlElement &element : qAsConst(pageObjects))
         addObject(element, scene);
     current = nullptr;
     return true;
 }
 
-void CRenderSceneBuilderSivra::addObject(const QDomElement &element, CRenderScene *scene)
+void CRenderSceneBuilderSivra::addObject(const CXmlElement &element, CRenderScene *scene)
 {
     Render_Object_struct *object = scene->addObject(
         element.attribute(QStringLiteral("id")), element.attribute(QStringLiteral("lib-element")));
@@ -229,9 +586,9 @@ void CRenderSceneBuilderSivra::addObject(const QDomElement &element, CRenderScen
 
 // Parts written inside an object (container content, the bays and buses of
 // a substation, the points of a bus) are objects of their own.
-void CRenderSceneBuilderSivra::drawChildren(const QDomElement &element, CRenderScene *scene)
+void CRenderSceneBuilderSivra::drawChildren(const CXmlElement &element, CRenderScene *scene)
 {
-    for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (isObjectElement(e))
             addObject(e, scene);
         else if (!e.tagName().startsWith(QLatin1String("Property_")))
@@ -239,7 +596,7 @@ void CRenderSceneBuilderSivra::drawChildren(const QDomElement &element, CRenderS
     }
 }
 
-QColor CRenderSceneBuilderSivra::objectColor(const QDomElement &view) const
+QColor CRenderSceneBuilderSivra::objectColor(const CXmlElement &view) const
 {
     for (const char *name : {"color", "colorBorder", "colorLineStyle"}) {
         const QColor c = palette.color(view.attribute(QLatin1String(name)));
@@ -249,9 +606,9 @@ QColor CRenderSceneBuilderSivra::objectColor(const QDomElement &view) const
     return Qt::black;
 }
 
-void CRenderSceneBuilderSivra::drawObject(const QDomElement &element, Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Object_struct *object)
 {
-    const QDomElement view = element.firstChildElement(QStringLiteral("Property_View"));
+    const CXmlElement view = element.firstChildElement(QStringLiteral("Property_View"));
     const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
     if (element.tagName() == QLatin1String("Conductor") || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
@@ -269,7 +626,7 @@ void CRenderSceneBuilderSivra::drawObject(const QDomElement &element, Render_Obj
 }
 
 void CRenderSceneBuilderSivra::drawConductor(
-    const QDomElement &element, const QDomElement &view, Render_Object_struct *object)
+    const CXmlElement &element, const CXmlElement &view, Render_Object_struct *object)
 {
     const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
     const bool bus = objectClass == QLatin1String("busExt");
@@ -281,8 +638,8 @@ void CRenderSceneBuilderSivra::drawConductor(
 
     // The style of the "on" state, else the first; then the view's line
     // style; then the named style of the table; then the object's own.
-    QDomElement style;
-    for (QDomElement s = element.firstChildElement(QStringLiteral("LineStyle")); !s.isNull();
+    CXmlElement style;
+    for (CXmlElement s = element.firstChildElement(QStringLiteral("LineStyle")); !s.isNull();
          s = s.nextSiblingElement(QStringLiteral("LineStyle"))) {
         if (style.isNull() || s.attribute(QStringLiteral("state")) == QLatin1String("on")) {
             style = s;
@@ -324,7 +681,7 @@ void CRenderSceneBuilderSivra::drawConductor(
     object->frame = box.adjusted(-width / 2, -width / 2, width / 2, width / 2);
 }
 
-bool CRenderSceneBuilderSivra::placeInFrame(const QDomElement &element, const QDomElement &view,
+bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CXmlElement &view,
     const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size)
 {
     const int rotation = view.attribute(QStringLiteral("rotation")).toInt();
@@ -363,7 +720,7 @@ bool CRenderSceneBuilderSivra::placeInFrame(const QDomElement &element, const QD
     return framed;
 }
 
-void CRenderSceneBuilderSivra::drawBody(const QDomElement &element, const QDomElement &view,
+void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const CXmlElement &view,
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
     const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
@@ -504,15 +861,15 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
 }
 
 bool CRenderSceneBuilderSivra::drawCustomElement(
-    const QDomElement &view, const QSizeF &size, Render_Object_struct *object)
+    const CXmlElement &view, const QSizeF &size, Render_Object_struct *object)
 {
     const auto found = customElements.constFind(view.attribute(QStringLiteral("customElement")));
     if (found == customElements.constEnd())
         return false;
-    const QDomElement element = *found;
-    QDomElement state = element.firstChildElement(QStringLiteral("State"));
+    const CXmlElement element = *found;
+    CXmlElement state = element.firstChildElement(QStringLiteral("State"));
     const QString wanted = view.attribute(QStringLiteral("state"));
-    for (QDomElement s = state; !s.isNull(); s = s.nextSiblingElement(QStringLiteral("State"))) {
+    for (CXmlElement s = state; !s.isNull(); s = s.nextSiblingElement(QStringLiteral("State"))) {
         if (s.attribute(QStringLiteral("state")) == wanted) {
             state = s;
             break;
@@ -520,10 +877,10 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
     }
     const double sx = size.width() / qMax(1.0, number(element, QStringLiteral("width"), 1));
     const double sy = size.height() / qMax(1.0, number(element, QStringLiteral("height"), 1));
-    auto at = [&](const QDomElement &e, const char *x, const char *y) {
+    auto at = [&](const CXmlElement &e, const char *x, const char *y) {
         return QPointF(number(e, QLatin1String(x)) * sx, number(e, QLatin1String(y)) * sy);
     };
-    for (QDomElement e = state.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = state.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
         QColor stroke = palette.color(e.attribute(QStringLiteral("stroke")));
         if (!stroke.isValid())
@@ -574,11 +931,11 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
     return true;
 }
 
-void CRenderSceneBuilderSivra::drawTransformer(const QDomElement &element, const QSizeF &size,
+void CRenderSceneBuilderSivra::drawTransformer(const CXmlElement &element, const QSizeF &size,
     const QColor &color, Render_Object_struct *object)
 {
     QVector<QColor> colors;
-    for (QDomElement w = element.firstChildElement(QStringLiteral("TransformerWinding"));
+    for (CXmlElement w = element.firstChildElement(QStringLiteral("TransformerWinding"));
          !w.isNull(); w = w.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
         QColor c = palette.color(w.attribute(QStringLiteral("voltage")));
         if (!c.isValid())
@@ -616,11 +973,11 @@ void CRenderSceneBuilderSivra::drawTransformer(const QDomElement &element, const
     }
 }
 
-void CRenderSceneBuilderSivra::drawComposite(const QDomElement &element, const QSizeF &size,
+void CRenderSceneBuilderSivra::drawComposite(const CXmlElement &element, const QSizeF &size,
     const QColor &color, Render_Object_struct *object)
 {
-    QVector<QDomElement> parts;
-    for (QDomElement c = element.firstChildElement(QStringLiteral("Composite")); !c.isNull();
+    QVector<CXmlElement> parts;
+    for (CXmlElement c = element.firstChildElement(QStringLiteral("Composite")); !c.isNull();
          c = c.nextSiblingElement(QStringLiteral("Composite")))
         parts.append(c);
     const QRectF local(QPointF(0, 0), size);
@@ -650,7 +1007,7 @@ void CRenderSceneBuilderSivra::drawComposite(const QDomElement &element, const Q
     }
 }
 
-void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomElement &view,
+void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlElement &view,
     const QSizeF &size, Render_Object_struct *object)
 {
     const int rows = qBound(1, view.attribute(QStringLiteral("num-rows")).toInt(), 1000);
@@ -664,7 +1021,7 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
         palette.color(view.attribute(QStringLiteral("background-color"))), lineWidth));
     struct Cell
     {
-        QDomElement element;
+        CXmlElement element;
         int row;
         int column;
         int span;
@@ -672,9 +1029,9 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
     // A merged cell covers the cells to its right; those are not drawn.
     QVector<Cell> cells;
     QSet<qint64> covered;
-    for (QDomElement column = element.firstChildElement(QStringLiteral("Column")); !column.isNull();
+    for (CXmlElement column = element.firstChildElement(QStringLiteral("Column")); !column.isNull();
          column = column.nextSiblingElement(QStringLiteral("Column"))) {
-        for (QDomElement e = column.firstChildElement(QStringLiteral("cell")); !e.isNull();
+        for (CXmlElement e = column.firstChildElement(QStringLiteral("cell")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("cell"))) {
             Cell cell;
             cell.element = e;
@@ -690,7 +1047,7 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
     for (const Cell &c : qAsConst(cells)) {
         if (covered.contains(qint64(c.row) * columns + c.column))
             continue;
-        const QDomElement cell = c.element;
+        const CXmlElement cell = c.element;
         const QRectF box(c.column * cw, c.row * rh, cw * c.span, rh);
         object->primitives.append(rectangle(
             box, line, palette.color(cell.attribute(QStringLiteral("bgColor"))), lineWidth));
@@ -709,7 +1066,7 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
 }
 
 void CRenderSceneBuilderSivra::drawText(
-    const QDomElement &view, const QSizeF &size, Render_Object_struct *object)
+    const CXmlElement &view, const QSizeF &size, Render_Object_struct *object)
 {
     double fontSize = view.attribute(QStringLiteral("fontSize")).toDouble();
     if (fontSize <= 0)
@@ -723,9 +1080,9 @@ void CRenderSceneBuilderSivra::drawText(
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
 // stands for the equipment's display name.
-void CRenderSceneBuilderSivra::drawCaption(const QDomElement &element, Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawCaption(const CXmlElement &element, Render_Object_struct *object)
 {
-    const QDomElement caption = element.firstChildElement(QStringLiteral("Property_Podpis"));
+    const CXmlElement caption = element.firstChildElement(QStringLiteral("Property_Podpis"));
     if (caption.isNull() || object->frame.isNull())
         return;
     QString text = caption.attribute(QStringLiteral("subscriptName"));

@@ -1,13 +1,12 @@
 #include "CRenderSource.h"
 
-#include "CModusDomReader.h"
 #include "CRenderScene.h"
 #include "CRenderSceneBuilderModus.h"
 #include "CRenderSceneBuilderSivra.h"
 #include "CSchLibrary.h"
+#include "CXmlLimits.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -70,25 +69,17 @@ bool CRenderSource::open(
             *error = file.errorString();
         return false;
     }
-    // One pass that builds the tree and refuses what would crash or mislead
-    // it (deep nesting, entity bombs), as for the converter's input.
-    CModusDomReader reader;
-    reader.setMaximumDepth(5000);
-    QDomDocument document;
-    QString parseError;
-    int line = 0;
-    int column = 0;
-    if (!reader.read(&file, &document, &parseError, &line, &column)) {
-        if (error) {
-            *error = QCoreApplication::translate("CRenderSource", "%1 at line %2, column %3")
-                         .arg(parseError)
-                         .arg(line)
-                         .arg(column);
-        }
+    if (file.size() > CXmlLimits::defaultMaxInputSize) {
+        if (error)
+            *error = QCoreApplication::translate("CRenderSource", "the file is larger than %1 MiB")
+                         .arg(CXmlLimits::defaultMaxInputSize >> 20);
         return false;
     }
+    // The whole text in one buffer: the reader then tokenizes it in one pass
+    // without copying it piece by piece.
+    const QByteArray text = file.readAll();
     output = new CRenderSceneBuilderSivra(library);
-    if (!output->setDocument(document, error))
+    if (!output->setDocumentText(text, error))
         return false;
     documentKind = Output;
     return true;
