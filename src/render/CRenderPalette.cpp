@@ -80,7 +80,7 @@ QColor CRenderPalette::color(const QString &text) const
     if (known != resolved.constEnd())
         return *known;
     const QColor c = resolve(text);
-    resolved.insert(text, c);
+    resolved.insert(QString(text.constData(), text.size()), c); // the text may be borrowed
     return c;
 }
 

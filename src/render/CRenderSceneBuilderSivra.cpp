@@ -23,10 +23,18 @@ namespace {
 const double maxPageSize = 100000;
 const double defaultSymbolSize = 16;
 
+// The value of an attribute without a copy, to parse, compare or look up
+// while the tree stands; never to keep (use attribute() for that).
+QString raw(const CXmlElement &element, const QString &name)
+{
+    const QStringView value = element.attributeView(name);
+    return QString::fromRawData(value.data(), int(value.size()));
+}
+
 double number(const CXmlElement &element, const QString &name, double fallback = 0)
 {
     bool ok = false;
-    const double value = element.attribute(name).toDouble(&ok);
+    const double value = raw(element, name).toDouble(&ok);
     return ok ? CRenderScene::clampCoordinate(value) : fallback;
 }
 
@@ -34,15 +42,19 @@ double number(const CXmlElement &element, const QString &name, double fallback =
 QVector<QPointF> pointList(const QString &text, double factor)
 {
     QVector<QPointF> points;
-    const QStringList pairs = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    points.reserve(pairs.size());
-    for (const QString &pair : pairs) {
+    points.reserve(text.count(QLatin1Char(',')));
+    const int size = text.size();
+    for (int start = 0; start < size;) {
+        int end = text.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = size;
+        const QStringRef pair = text.midRef(start, end - start);
+        start = end + 1;
         const int comma = pair.indexOf(QLatin1Char(','));
         if (comma < 0)
             continue;
-        points.append(
-            QPointF(CRenderScene::clampCoordinate(pair.leftRef(comma).toDouble() * factor),
-                CRenderScene::clampCoordinate(pair.midRef(comma + 1).toDouble() * factor)));
+        points.append(QPointF(CRenderScene::clampCoordinate(pair.left(comma).toDouble() * factor),
+            CRenderScene::clampCoordinate(pair.mid(comma + 1).toDouble() * factor)));
     }
     return points;
 }
@@ -50,7 +62,7 @@ QVector<QPointF> pointList(const QString &text, double factor)
 // "x y" in Modus units, as output units.
 QPointF originPoint(const CXmlElement &view)
 {
-    const QStringList parts = view.attribute(QStringLiteral("origin")).split(QLatin1Char(' '));
+    const QStringList parts = raw(view, QStringLiteral("origin")).split(QLatin1Char(' '));
     if (parts.size() != 2)
         return QPointF();
     return QPointF(CRenderScene::clampCoordinate(parts.at(0).toDouble() * 8),
@@ -93,9 +105,9 @@ Render_Primitive_struct textIn(const QRectF &box, const QString &text, double si
 int layerOf(const CXmlElement &element)
 {
     bool ok = false;
-    const int layer = element.firstChildElement(QStringLiteral("Property_View"))
-                          .attribute(QStringLiteral("Layer"))
-                          .toInt(&ok);
+    const int layer
+        = raw(element.firstChildElement(QStringLiteral("Property_View")), QStringLiteral("Layer"))
+              .toInt(&ok);
     return ok ? layer : 1;
 }
 
@@ -124,7 +136,7 @@ class SivraPageReader
 {
 public:
     SivraPageReader(CXmlDocument *styles, CXmlDocument *page, int wantedPage)
-        : pageBuilder(page), wanted(wantedPage), keepStyles(styles != nullptr)
+        : pageBuilder(page), pageTree(page), wanted(wantedPage), keepStyles(styles != nullptr)
     {
         if (styles)
             stylesBuilder.reset(new CXmlTreeBuilder(styles));
@@ -178,6 +190,7 @@ private:
 
     std::unique_ptr<CXmlTreeBuilder> stylesBuilder; // on the pass over the whole document
     CXmlTreeBuilder pageBuilder;
+    CXmlDocument *pageTree;
     const int wanted;
     const bool keepStyles;
     const QByteArray *bytes = nullptr;
@@ -200,6 +213,12 @@ private:
 bool SivraPageReader::read(const QByteArray &text, QString *error)
 {
     bytes = &text;
+    // Room for the objects of a page as large as the text (an element per
+    // 100 bytes, an attribute per 20, half the bytes as characters in a
+    // written document), so that the tree's arrays are not copied as they
+    // grow; beyond 32 MiB of text the arrays grow as needed.
+    const qint64 basis = qMin(qint64(text.size()), qint64(32) << 20);
+    pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
     QXmlStreamReader reader(text);
     reader.setNamespaceProcessing(false);
     int depth = 0;
@@ -599,7 +618,7 @@ void CRenderSceneBuilderSivra::drawChildren(const CXmlElement &element, CRenderS
 QColor CRenderSceneBuilderSivra::objectColor(const CXmlElement &view) const
 {
     for (const char *name : {"color", "colorBorder", "colorLineStyle"}) {
-        const QColor c = palette.color(view.attribute(QLatin1String(name)));
+        const QColor c = palette.color(raw(view, QLatin1String(name)));
         if (c.isValid())
             return c;
     }
@@ -609,7 +628,7 @@ QColor CRenderSceneBuilderSivra::objectColor(const CXmlElement &view) const
 void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Object_struct *object)
 {
     const CXmlElement view = element.firstChildElement(QStringLiteral("Property_View"));
-    const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
+    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
     if (element.tagName() == QLatin1String("Conductor") || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
         drawConductor(element, view, object);
@@ -628,22 +647,22 @@ void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Obj
 void CRenderSceneBuilderSivra::drawConductor(
     const CXmlElement &element, const CXmlElement &view, Render_Object_struct *object)
 {
-    const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
+    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
     const bool bus = objectClass == QLatin1String("busExt");
     // A line keeps its points in output units; a bus and a link part in
     // their view, in Modus units.
-    QVector<QPointF> points = pointList(element.attribute(QStringLiteral("points")), 1);
+    QVector<QPointF> points = pointList(raw(element, QStringLiteral("points")), 1);
     if (points.isEmpty())
-        points = pointList(view.attribute(QStringLiteral("points")), 8);
+        points = pointList(raw(view, QStringLiteral("points")), 8);
 
     // The style of the "on" state, else the first; then the view's line
     // style; then the named style of the table; then the object's own.
     CXmlElement style;
     for (CXmlElement s = element.firstChildElement(QStringLiteral("LineStyle")); !s.isNull();
          s = s.nextSiblingElement(QStringLiteral("LineStyle"))) {
-        if (style.isNull() || s.attribute(QStringLiteral("state")) == QLatin1String("on")) {
+        if (style.isNull() || raw(s, QStringLiteral("state")) == QLatin1String("on")) {
             style = s;
-            if (s.attribute(QStringLiteral("state")) == QLatin1String("on"))
+            if (raw(s, QStringLiteral("state")) == QLatin1String("on"))
                 break;
         }
     }
@@ -651,9 +670,9 @@ void CRenderSceneBuilderSivra::drawConductor(
                                              : style.attribute(QStringLiteral("name"));
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
     auto pick = [&](const char *own, const char *inView, QString Render_Line_Style_struct::*field) {
-        QString value = style.attribute(QLatin1String(own));
+        QString value = raw(style, QLatin1String(own));
         if (value.isEmpty())
-            value = view.attribute(QLatin1String(inView));
+            value = raw(view, QLatin1String(inView));
         if (value.isEmpty() && named)
             value = named->*field;
         return value;
@@ -663,7 +682,7 @@ void CRenderSceneBuilderSivra::drawConductor(
         color = objectColor(view);
     double width = pick("width", "widthLineStyle", &Render_Line_Style_struct::width).toDouble();
     if (width <= 0)
-        width = element.attribute(QStringLiteral("lineWidth")).toDouble();
+        width = raw(element, QStringLiteral("lineWidth")).toDouble();
     width = qBound(1.0, CRenderScene::clampSize(width), 100.0);
     if (bus)
         width = qMax(width, 4.0) * 1.5;
@@ -684,8 +703,8 @@ void CRenderSceneBuilderSivra::drawConductor(
 bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CXmlElement &view,
     const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size)
 {
-    const int rotation = view.attribute(QStringLiteral("rotation")).toInt();
-    const bool mirror = view.attribute(QStringLiteral("mirror")) == QLatin1String("1");
+    const int rotation = raw(view, QStringLiteral("rotation")).toInt();
+    const bool mirror = raw(view, QStringLiteral("mirror")) == QLatin1String("1");
     double w = CRenderScene::clampSize(number(element, QStringLiteral("width")));
     double h = CRenderScene::clampSize(number(element, QStringLiteral("height")));
     QPointF topLeft(number(element, QStringLiteral("x")), number(element, QStringLiteral("y")));
@@ -693,7 +712,7 @@ bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CX
     if (!framed) {
         // Placed by its origin: the library size, scaled, centred on it.
         CConvertUtils utils(nullptr);
-        const int scale = view.attribute(QStringLiteral("scale")).toInt();
+        const int scale = raw(view, QStringLiteral("scale")).toInt();
         w = libraryElement ? utils.getSizeFromScale(libraryElement->width, scale)
                            : defaultSymbolSize;
         h = libraryElement ? utils.getSizeFromScale(libraryElement->height, scale)
@@ -723,7 +742,7 @@ bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CX
 void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const CXmlElement &view,
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
-    const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
+    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
     const QString name = element.attribute(QStringLiteral("lib-element"));
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
@@ -745,18 +764,18 @@ void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const CXmlEl
         drawComposite(element, size, color, object);
         return;
     }
-    const QColor border = palette.color(view.attribute(QStringLiteral("colorBorder")), color);
-    QColor fill = palette.color(view.attribute(QStringLiteral("bgColor")));
-    const double opacity = view.attribute(QStringLiteral("opacity")).toDouble();
+    const QColor border = palette.color(raw(view, QStringLiteral("colorBorder")), color);
+    QColor fill = palette.color(raw(view, QStringLiteral("bgColor")));
+    const double opacity = raw(view, QStringLiteral("opacity")).toDouble();
     if (fill.isValid() && opacity > 0 && opacity < 1)
         fill.setAlphaF(opacity);
     if (objectClass == QLatin1String("container")) {
-        double width = view.attribute(QStringLiteral("widthLineStyle")).toDouble();
+        double width = raw(view, QStringLiteral("widthLineStyle")).toDouble();
         if (width <= 0)
-            width = view.attribute(QStringLiteral("widthBorder")).toDouble();
-        Render_Primitive_struct frame = rectangle(local,
-            palette.color(view.attribute(QStringLiteral("colorLineStyle")), border), fill,
-            qBound(1.0, width, 20.0));
+            width = raw(view, QStringLiteral("widthBorder")).toDouble();
+        Render_Primitive_struct frame
+            = rectangle(local, palette.color(raw(view, QStringLiteral("colorLineStyle")), border),
+                fill, qBound(1.0, width, 20.0));
         frame.dash = CRenderPalette::dashPattern(view.attribute(QStringLiteral("styleLineStyle")));
         object->primitives.append(std::move(frame));
         return;
@@ -776,7 +795,7 @@ void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const CXmlEl
     }
     if (view.hasAttribute(QStringLiteral("points"))) {
         Render_Primitive_struct polygon = stroked(Render_Primitive_struct::Polygon, border, 1);
-        polygon.points = pointList(view.attribute(QStringLiteral("points")), 1);
+        polygon.points = pointList(raw(view, QStringLiteral("points")), 1);
         polygon.fill = fill;
         object->primitives.append(std::move(polygon));
         return;
@@ -882,12 +901,12 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
     };
     for (CXmlElement e = state.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
-        QColor stroke = palette.color(e.attribute(QStringLiteral("stroke")));
+        QColor stroke = palette.color(raw(e, QStringLiteral("stroke")));
         if (!stroke.isValid())
-            stroke = palette.color(e.attribute(QStringLiteral("custom-color")), Qt::black);
+            stroke = palette.color(raw(e, QStringLiteral("custom-color")), Qt::black);
         Render_Primitive_struct p = stroked(Render_Primitive_struct::Polyline, stroke,
             qBound(0.25, number(e, QStringLiteral("stroke-width"), 1), 50.0));
-        QColor fill = palette.color(e.attribute(QStringLiteral("fill")));
+        QColor fill = palette.color(raw(e, QStringLiteral("fill")));
         if (fill.isValid() && e.hasAttribute(QStringLiteral("opacity")))
             fill.setAlphaF(qBound(0.0, number(e, QStringLiteral("opacity")), 1.0));
         p.fill = fill.isValid() && fill.alpha() > 0 ? fill : QColor();
@@ -900,7 +919,7 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
         } else if (tag == QLatin1String("polyline") || tag == QLatin1String("polygon")) {
             p.kind = tag == QLatin1String("polygon") ? Render_Primitive_struct::Polygon
                                                      : Render_Primitive_struct::Polyline;
-            for (const QPointF &point : pointList(e.attribute(QStringLiteral("points")), 1))
+            for (const QPointF &point : pointList(raw(e, QStringLiteral("points")), 1))
                 p.points.append(QPointF(point.x() * sx, point.y() * sy));
         } else if (tag == QLatin1String("rect") || tag == QLatin1String("arc")
             || tag == QLatin1String("picture")) {
@@ -937,9 +956,9 @@ void CRenderSceneBuilderSivra::drawTransformer(const CXmlElement &element, const
     QVector<QColor> colors;
     for (CXmlElement w = element.firstChildElement(QStringLiteral("TransformerWinding"));
          !w.isNull(); w = w.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
-        QColor c = palette.color(w.attribute(QStringLiteral("voltage")));
+        QColor c = palette.color(raw(w, QStringLiteral("voltage")));
         if (!c.isValid())
-            c = palette.color(w.attribute(QStringLiteral("colorStyle")), color);
+            c = palette.color(raw(w, QStringLiteral("colorStyle")), color);
         colors.append(c);
     }
     const double w = size.width();
@@ -1010,15 +1029,14 @@ void CRenderSceneBuilderSivra::drawComposite(const CXmlElement &element, const Q
 void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlElement &view,
     const QSizeF &size, Render_Object_struct *object)
 {
-    const int rows = qBound(1, view.attribute(QStringLiteral("num-rows")).toInt(), 1000);
-    const int columns = qBound(1, view.attribute(QStringLiteral("num-columns")).toInt(), 1000);
-    const QColor line = palette.color(view.attribute(QStringLiteral("line-color")), Qt::black);
-    const double lineWidth
-        = qBound(0.5, view.attribute(QStringLiteral("line-width")).toDouble(), 10.0);
+    const int rows = qBound(1, raw(view, QStringLiteral("num-rows")).toInt(), 1000);
+    const int columns = qBound(1, raw(view, QStringLiteral("num-columns")).toInt(), 1000);
+    const QColor line = palette.color(raw(view, QStringLiteral("line-color")), Qt::black);
+    const double lineWidth = qBound(0.5, raw(view, QStringLiteral("line-width")).toDouble(), 10.0);
     const double cw = size.width() / columns;
     const double rh = size.height() / rows;
     object->primitives.append(rectangle(QRectF(QPointF(0, 0), size), line,
-        palette.color(view.attribute(QStringLiteral("background-color"))), lineWidth));
+        palette.color(raw(view, QStringLiteral("background-color"))), lineWidth));
     struct Cell
     {
         CXmlElement element;
@@ -1035,10 +1053,9 @@ void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlE
              e = e.nextSiblingElement(QStringLiteral("cell"))) {
             Cell cell;
             cell.element = e;
-            cell.row = qBound(0, e.attribute(QStringLiteral("numRow")).toInt(), rows - 1);
-            cell.column = qBound(0, e.attribute(QStringLiteral("numColumn")).toInt(), columns - 1);
-            cell.span
-                = qBound(1, e.attribute(QStringLiteral("merge")).toInt(), columns - cell.column);
+            cell.row = qBound(0, raw(e, QStringLiteral("numRow")).toInt(), rows - 1);
+            cell.column = qBound(0, raw(e, QStringLiteral("numColumn")).toInt(), columns - 1);
+            cell.span = qBound(1, raw(e, QStringLiteral("merge")).toInt(), columns - cell.column);
             for (int c = cell.column + 1; c < cell.column + cell.span; ++c)
                 covered.insert(qint64(cell.row) * columns + c);
             cells.append(cell);
@@ -1049,18 +1066,18 @@ void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlE
             continue;
         const CXmlElement cell = c.element;
         const QRectF box(c.column * cw, c.row * rh, cw * c.span, rh);
-        object->primitives.append(rectangle(
-            box, line, palette.color(cell.attribute(QStringLiteral("bgColor"))), lineWidth));
+        object->primitives.append(
+            rectangle(box, line, palette.color(raw(cell, QStringLiteral("bgColor"))), lineWidth));
         const QString text = cell.attribute(QStringLiteral("inText"));
         if (text.isEmpty())
             continue;
         Render_Primitive_struct p = textIn(box.adjusted(4, 0, -4, 0), text,
             number(cell, QStringLiteral("font-size"), 10) * 2,
-            palette.color(cell.attribute(QStringLiteral("text-color")), Qt::black),
-            cell.attribute(QStringLiteral("alignHor")).toInt(),
+            palette.color(raw(cell, QStringLiteral("text-color")), Qt::black),
+            raw(cell, QStringLiteral("alignHor")).toInt(),
             cell.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt());
-        p.bold = cell.attribute(QStringLiteral("font-weight")) == QLatin1String("bold");
-        p.italic = cell.attribute(QStringLiteral("font-style")) == QLatin1String("italic");
+        p.bold = raw(cell, QStringLiteral("font-weight")) == QLatin1String("bold");
+        p.italic = raw(cell, QStringLiteral("font-style")) == QLatin1String("italic");
         object->primitives.append(std::move(p));
     }
 }
@@ -1068,13 +1085,13 @@ void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlE
 void CRenderSceneBuilderSivra::drawText(
     const CXmlElement &view, const QSizeF &size, Render_Object_struct *object)
 {
-    double fontSize = view.attribute(QStringLiteral("fontSize")).toDouble();
+    double fontSize = raw(view, QStringLiteral("fontSize")).toDouble();
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
     object->primitives.append(
         textIn(QRectF(QPointF(0, 0), size), view.attribute(QStringLiteral("inText")), fontSize,
-            palette.color(view.attribute(QStringLiteral("fontColor")), Qt::black),
-            view.attribute(QStringLiteral("alignHor")).toInt(),
+            palette.color(raw(view, QStringLiteral("fontColor")), Qt::black),
+            raw(view, QStringLiteral("alignHor")).toInt(),
             view.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt()));
 }
 
@@ -1116,8 +1133,8 @@ void CRenderSceneBuilderSivra::drawCaption(const CXmlElement &element, Render_Ob
         box = QRectF(f.right() + 4, f.top(), wide, f.height());
     }
     Render_Primitive_struct p = textIn(box, text, size,
-        palette.color(caption.attribute(QStringLiteral("color-text")), Qt::black), alignH, alignV);
-    p.bold = caption.attribute(QStringLiteral("font-weight")) == QLatin1String("bold");
-    p.italic = caption.attribute(QStringLiteral("font-style")) == QLatin1String("italic");
+        palette.color(raw(caption, QStringLiteral("color-text")), Qt::black), alignH, alignV);
+    p.bold = raw(caption, QStringLiteral("font-weight")) == QLatin1String("bold");
+    p.italic = raw(caption, QStringLiteral("font-style")) == QLatin1String("italic");
     object->pagePrimitives.append(std::move(p));
 }
