@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <QSet>
 #include <QStringList>
+#include <QTextStream>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QtMath>
@@ -442,7 +443,14 @@ CRenderSceneBuilderSivra::CRenderSceneBuilderSivra(CSchLibrary *library) : libra
 
 bool CRenderSceneBuilderSivra::setDocument(const QDomDocument &document, QString *error)
 {
-    return setDocumentText(document.toByteArray(-1), error);
+    // In the encoding its declaration names (toByteArray() would write
+    // UTF-8 under any declaration).
+    QByteArray text;
+    QTextStream stream(&text);
+    stream.setCodec("UTF-8");
+    document.save(stream, -1, QDomNode::EncodingFromDocument);
+    stream.flush();
+    return setDocumentText(text, error);
 }
 
 bool CRenderSceneBuilderSivra::setDocumentText(const QByteArray &text, QString *error)
