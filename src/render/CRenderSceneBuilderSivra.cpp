@@ -184,6 +184,7 @@ private:
     void buffer(TokenKind kind, QXmlStreamReader *reader);
     void decide(int page);
     int bytePlace(qint64 characterOffset);
+    int tagStart(int place) const;
     QStringView pooled(int offset, int length) const
     {
         return QStringView(pool.constData() + offset, length);
@@ -244,7 +245,7 @@ bool SivraPageReader::read(const QByteArray &text, QString *error)
                 return false;
             }
             if (depth == schemeDepth + 1 && objectDepth < 0)
-                objectStart = bytePlace(before);
+                objectStart = tagStart(bytePlace(before));
             if (!startElement(reader, depth))
                 --depth;
             break;
@@ -336,8 +337,8 @@ void SivraPageReader::endElement(int depth, qint64 endOffset)
         if (depth == objectDepth) {
             if (keepStyles) {
                 const int end = bytePlace(endOffset);
-                if (end <= objectStart || bytes->at(objectStart) != '<'
-                    || bytes->at(end - 1) != '>')
+                if (end <= objectStart || objectStart >= bytes->size()
+                    || bytes->at(objectStart) != '<' || bytes->at(end - 1) != '>')
                     placesUsable = false;
                 else
                     placesByPage[objectPage].append(qMakePair(objectStart, end));
@@ -417,6 +418,18 @@ void SivraPageReader::decide(int page)
         }
     }
     tokens.clear();
+}
+
+// The "<" of a start tag from where the reader stood before it: the
+// characters before a tag end with its "<", other tokens before the
+// blanks that precede it.
+int SivraPageReader::tagStart(int place) const
+{
+    if (place > 0 && bytes->at(place - 1) == '<')
+        return place - 1;
+    while (place < bytes->size() && bytes->at(place) != '<')
+        ++place;
+    return place;
 }
 
 // The byte where a character offset of the reader stands, for UTF-8 text
