@@ -23,6 +23,7 @@ namespace {
 
 const double maxPageSize = 100000;
 const double defaultSymbolSize = 16;
+const int feedSize = 1 << 20;
 
 // The value of an attribute without a copy, to parse, compare or look up
 // while the tree stands; never to keep (use attribute() for that).
@@ -176,7 +177,7 @@ private:
         int valueLength;
     };
 
-    // False when the element was passed over whole (its end is read).
+    // False when the element and its content are to be passed over.
     bool startElement(QXmlStreamReader &reader, int depth);
     void startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader);
     void endElement(int depth, qint64 endOffset);
@@ -221,12 +222,40 @@ bool SivraPageReader::read(const QByteArray &text, QString *error)
     // grow; beyond 32 MiB of text the arrays grow as needed.
     const qint64 basis = qMin(qint64(text.size()), qint64(32) << 20);
     pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
-    QXmlStreamReader reader(text);
+    // Fed a megabyte at a time: the reader decodes what it is given at
+    // once, so a whole document would be held a second time, as UTF-16.
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
+    int fed = 0;
     int depth = 0;
+    int skipTo = 0; // while above 0: the depth of the element passed over
     qint64 before = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    for (;;) {
+        if (reader.atEnd()) {
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                || fed >= text.size())
+                break;
+            const int piece = qMin(feedSize, text.size() - fed);
+            reader.addData(QByteArray::fromRawData(text.constData() + fed, piece));
+            fed += piece;
+            continue;
+        }
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            continue;
+        if (token == QXmlStreamReader::StartElement && ++depth > CXmlLimits::maxDepth) {
+            *error = QCoreApplication::translate(
+                "CRenderSceneBuilderSivra", "the document is nested deeper than %1 levels")
+                         .arg(CXmlLimits::maxDepth);
+            return false;
+        }
+        if (skipTo > 0) {
+            if (token == QXmlStreamReader::EndElement && depth-- == skipTo)
+                skipTo = 0;
+            before = reader.characterOffset();
+            continue;
+        }
+        switch (token) {
         case QXmlStreamReader::StartDocument: {
             const QStringRef encoding = reader.documentEncoding();
             if (!encoding.isEmpty()
@@ -238,16 +267,10 @@ bool SivraPageReader::read(const QByteArray &text, QString *error)
             placesUsable = false; // its entities would not reach a page read apart
             break;
         case QXmlStreamReader::StartElement:
-            if (++depth > CXmlLimits::maxDepth) {
-                *error = QCoreApplication::translate(
-                    "CRenderSceneBuilderSivra", "the document is nested deeper than %1 levels")
-                             .arg(CXmlLimits::maxDepth);
-                return false;
-            }
             if (depth == schemeDepth + 1 && objectDepth < 0)
                 objectStart = tagStart(bytePlace(before));
             if (!startElement(reader, depth))
-                --depth;
+                skipTo = depth;
             break;
         case QXmlStreamReader::EndElement:
             endElement(depth, reader.characterOffset());
@@ -301,8 +324,7 @@ bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
     if (depth == schemeDepth + 1) {
         if (name != QLatin1String("Object") && name != QLatin1String("Conductor")
             && name != QLatin1String("Table")) {
-            reader.skipCurrentElement(); // nothing else of the scheme is drawn
-            return false;
+            return false; // nothing else of the scheme is drawn
         }
         objectDepth = depth;
         mode = Undecided;
@@ -316,8 +338,7 @@ bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
         schemeDepth = depth;
         schemeSeen = true;
     } else if (depth == 2 && !keepStyles) {
-        reader.skipCurrentElement(); // read on the first pass
-        return false;
+        return false; // read on the first pass
     }
     if (keepStyles)
         startIn(stylesBuilder.get(), reader);
