@@ -17,6 +17,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -460,8 +461,19 @@ int SivraPageReader::bytePlace(qint64 characterOffset)
     if (!placesUsable || !keepStyles)
         return 0;
     const int size = bytes->size();
+    const char *data = bytes->constData();
     while (unitsCounted < characterOffset && bytesCounted < size) {
-        const uchar lead = uchar(bytes->at(bytesCounted));
+        // Eight bytes of ASCII at a time: eight characters.
+        if (characterOffset - unitsCounted >= 8 && bytesCounted + 8 <= size) {
+            quint64 word;
+            memcpy(&word, data + bytesCounted, 8);
+            if (!(word & Q_UINT64_C(0x8080808080808080))) {
+                unitsCounted += 8;
+                bytesCounted += 8;
+                continue;
+            }
+        }
+        const uchar lead = uchar(data[bytesCounted]);
         const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         unitsCounted += length == 4 ? 2 : 1;
         bytesCounted += length;
