@@ -7,7 +7,9 @@
 #include "CXmlLimits.h"
 #include "CXmlTreeBuilder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPolygonF>
 #include <QSet>
 #include <QStringList>
@@ -147,7 +149,8 @@ public:
         pageBuilder.startElement(holder, nullptr, 0, -1, -1);
     }
 
-    bool read(const QByteArray &text, QString *error);
+    // Reads the device from where it stands to its end.
+    bool read(QIODevice *device, QString *error);
 
     int objectPages = 0;
     // Byte places of the top-level objects by page (whole-document pass only).
@@ -187,6 +190,12 @@ private:
     void decide(int page);
     int bytePlace(qint64 characterOffset);
     int tagStart(int place) const;
+    bool isByte(int place, char c) const
+    {
+        return place >= windowStart && place - windowStart < window.size()
+            && window.at(place - windowStart) == c;
+    }
+    void keepInWindow(const QByteArray &piece);
     QStringView pooled(int offset, int length) const
     {
         return QStringView(pool.constData() + offset, length);
@@ -197,7 +206,11 @@ private:
     CXmlDocument *pageTree;
     const int wanted;
     const bool keepStyles;
-    const QByteArray *bytes = nullptr;
+    // The bytes read from the last place counted on (the one before it
+    // included): enough to find the places of objects, whatever the size
+    // of the document.
+    QByteArray window;
+    int windowStart = 0;
 
     int schemeDepth = -1; // depth of the open "Sivra_Scheme"
     int objectDepth = -1; // depth of the open top-level object
@@ -214,31 +227,30 @@ private:
     int bytesCounted = 0;
 };
 
-bool SivraPageReader::read(const QByteArray &text, QString *error)
+bool SivraPageReader::read(QIODevice *device, QString *error)
 {
-    bytes = &text;
     // Room for the objects of a page as large as the text (an element per
     // 100 bytes, an attribute per 20, half the bytes as characters in a
     // written document), so that the tree's arrays are not copied as they
     // grow; beyond 32 MiB of text the arrays grow as needed.
-    const qint64 basis = qMin(qint64(text.size()), qint64(32) << 20);
+    const qint64 basis = qMin(device->size() - device->pos(), qint64(32) << 20);
     pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
     // Fed a megabyte at a time: the reader decodes what it is given at
     // once, so a whole document would be held a second time, as UTF-16.
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    int fed = 0;
     int depth = 0;
     int skipTo = 0; // while above 0: the depth of the element passed over
     qint64 before = 0;
     for (;;) {
         if (reader.atEnd()) {
-            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError
-                || fed >= text.size())
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
                 break;
-            const int piece = qMin(feedSize, text.size() - fed);
-            reader.addData(QByteArray::fromRawData(text.constData() + fed, piece));
-            fed += piece;
+            const QByteArray piece = device->read(feedSize);
+            if (piece.isEmpty())
+                break;
+            keepInWindow(piece);
+            reader.addData(piece);
             continue;
         }
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -268,8 +280,11 @@ bool SivraPageReader::read(const QByteArray &text, QString *error)
             placesUsable = false; // its entities would not reach a page read apart
             break;
         case QXmlStreamReader::StartElement:
-            if (depth == schemeDepth + 1 && objectDepth < 0)
+            if (depth == schemeDepth + 1 && objectDepth < 0 && placesUsable && keepStyles) {
                 objectStart = tagStart(bytePlace(before));
+                if (!isByte(objectStart, '<'))
+                    placesUsable = false;
+            }
             if (!startElement(reader, depth))
                 skipTo = depth;
             break;
@@ -357,10 +372,9 @@ void SivraPageReader::endElement(int depth, qint64 endOffset)
                 decide(0); // no view: the first page
         }
         if (depth == objectDepth) {
-            if (keepStyles) {
+            if (keepStyles && placesUsable) {
                 const int end = bytePlace(endOffset);
-                if (end <= objectStart || objectStart >= bytes->size()
-                    || bytes->at(objectStart) != '<' || bytes->at(end - 1) != '>')
+                if (end <= objectStart || !isByte(end - 1, '>'))
                     placesUsable = false;
                 else
                     placesByPage[objectPage].append(qMakePair(objectStart, end));
@@ -442,14 +456,28 @@ void SivraPageReader::decide(int page)
     tokens.clear();
 }
 
+// Adds the piece about to be read to the window, dropping what lies before
+// the place counted last (the byte before it stays, for tagStart).
+void SivraPageReader::keepInWindow(const QByteArray &piece)
+{
+    if (!keepStyles || !placesUsable) {
+        window.clear();
+        return;
+    }
+    const int keepFrom = qMax(windowStart, bytesCounted - 1);
+    window.remove(0, keepFrom - windowStart);
+    windowStart = keepFrom;
+    window.append(piece);
+}
+
 // The "<" of a start tag from where the reader stood before it: the
 // characters before a tag end with its "<", other tokens before the
 // blanks that precede it.
 int SivraPageReader::tagStart(int place) const
 {
-    if (place > 0 && bytes->at(place - 1) == '<')
+    if (isByte(place - 1, '<'))
         return place - 1;
-    while (place < bytes->size() && bytes->at(place) != '<')
+    while (place - windowStart < window.size() && !isByte(place, '<'))
         ++place;
     return place;
 }
@@ -460,20 +488,20 @@ int SivraPageReader::bytePlace(qint64 characterOffset)
 {
     if (!placesUsable || !keepStyles)
         return 0;
-    const int size = bytes->size();
-    const char *data = bytes->constData();
+    const int size = windowStart + window.size();
+    const char *data = window.constData();
     while (unitsCounted < characterOffset && bytesCounted < size) {
         // Eight bytes of ASCII at a time: eight characters.
         if (characterOffset - unitsCounted >= 8 && bytesCounted + 8 <= size) {
             quint64 word;
-            memcpy(&word, data + bytesCounted, 8);
+            memcpy(&word, data + (bytesCounted - windowStart), 8);
             if (!(word & Q_UINT64_C(0x8080808080808080))) {
                 unitsCounted += 8;
                 bytesCounted += 8;
                 continue;
             }
         }
-        const uchar lead = uchar(data[bytesCounted]);
+        const uchar lead = uchar(data[bytesCounted - windowStart]);
         const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         unitsCounted += length == 4 ? 2 : 1;
         bytesCounted += length;
@@ -501,7 +529,26 @@ bool CRenderSceneBuilderSivra::setDocument(const QDomDocument &document, QString
 
 bool CRenderSceneBuilderSivra::setDocumentText(const QByteArray &text, QString *error)
 {
-    source = text;
+    source.reset(new QBuffer);
+    static_cast<QBuffer *>(source.get())->setData(text);
+    source->open(QIODevice::ReadOnly);
+    return readDocument(error);
+}
+
+bool CRenderSceneBuilderSivra::setDocumentFile(const QString &path, QString *error)
+{
+    source.reset(new QFile(path));
+    if (!source->open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = source->errorString();
+        source.reset();
+        return false;
+    }
+    return readDocument(error);
+}
+
+bool CRenderSceneBuilderSivra::readDocument(QString *error)
+{
     pageRead = -1;
     objectPages = 0;
     placesByPage.clear();
@@ -510,14 +557,15 @@ bool CRenderSceneBuilderSivra::setDocumentText(const QByteArray &text, QString *
     customElements.clear();
     palette.clear();
     root = scheme = CXmlElement();
+    // A byte order mark shifts the reader's count of characters.
+    const bool byteOrderMark = source->peek(3) == "\xEF\xBB\xBF";
     SivraPageReader reader(&styles, &pageDocument, 0);
     QString readError;
-    const bool read = reader.read(source, &readError);
+    const bool read = reader.read(source.get(), &readError);
     if (read && reader.rootName == QLatin1String("Sivra_Document") && reader.schemeSeen) {
         objectPages = reader.objectPages;
         placesByPage = std::move(reader.placesByPage);
-        // A byte order mark shifts the reader's count of characters.
-        placesUsable = reader.placesUsable && !source.startsWith("\xEF\xBB\xBF");
+        placesUsable = reader.placesUsable && !byteOrderMark;
         pageRead = 0;
         readStyles();
         sortPageObjects();
@@ -532,7 +580,7 @@ bool CRenderSceneBuilderSivra::setDocumentText(const QByteArray &text, QString *
                 "CRenderSceneBuilderSivra", "the document element is \"%1\", not a scheme document")
                   .arg(reader.rootName);
     }
-    source.clear();
+    source.reset();
     styles.clear();
     pageDocument.clear();
     return false;
@@ -562,32 +610,47 @@ bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
 {
     pageObjects.clear();
     pageRead = -1;
+    QString readError;
+    bool read = false;
     if (!placesUsable) {
-        if (!readText(source, page, error))
-            return false;
+        read = source->seek(0) && readDevice(source.get(), page, &readError);
     } else {
         QByteArray text
             = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Sivra_Document><Sivra_Scheme>";
-        for (const QPair<int, int> &place : placesByPage.value(page))
-            text.append(source.constData() + place.first, place.second - place.first);
+        // Objects of a page that follow each other are read in one piece.
+        const QVector<QPair<int, int>> places = placesByPage.value(page);
+        read = true;
+        for (int i = 0; read && i < places.size();) {
+            int end = i + 1;
+            while (end < places.size() && places.at(end).first == places.at(end - 1).second)
+                ++end;
+            const int length = places.at(end - 1).second - places.at(i).first;
+            const QByteArray piece
+                = source->seek(places.at(i).first) ? source->read(length) : QByteArray();
+            read = piece.size() == length;
+            text.append(piece);
+            i = end;
+        }
         text.append("</Sivra_Scheme></Sivra_Document>");
-        if (!readText(text, page, error))
-            return false;
+        if (!read)
+            readError = source->errorString();
+        QBuffer buffer(&text);
+        read = read && buffer.open(QIODevice::ReadOnly) && readDevice(&buffer, page, &readError);
+    }
+    if (!read) {
+        if (error)
+            *error = readError;
+        return false;
     }
     pageRead = page;
     sortPageObjects();
     return true;
 }
 
-bool CRenderSceneBuilderSivra::readText(const QByteArray &text, int page, QString *error)
+bool CRenderSceneBuilderSivra::readDevice(QIODevice *device, int page, QString *error)
 {
     SivraPageReader reader(nullptr, &pageDocument, page);
-    QString readError;
-    if (reader.read(text, &readError))
-        return true;
-    if (error)
-        *error = readError;
-    return false;
+    return reader.read(device, error);
 }
 
 // Lower layers are backgrounds; within a layer the document order stays.

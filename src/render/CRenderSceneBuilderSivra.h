@@ -8,11 +8,14 @@
 #include <QByteArray>
 #include <QDomDocument>
 #include <QHash>
+#include <QIODevice>
 #include <QPair>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 class CRenderScene;
 class CSchLibrary;
@@ -46,13 +49,18 @@ public:
     // The same for the text of a document (its file's bytes); false with
     // *error when it is not well-formed XML or not a scheme document.
     bool setDocumentText(const QByteArray &text, QString *error);
+    // The same for a file, which is read a megabyte at a time and again,
+    // from the places of a page's objects, for each page drawn later: it
+    // must not change while the builder draws it.
+    bool setDocumentFile(const QString &path, QString *error);
     int pageCount() const;
     // Page from 0; false with *error when the page does not exist.
     bool build(int page, CRenderScene *scene, QString *error);
 
 private:
     bool readPage(int page, QString *error);
-    bool readText(const QByteArray &text, int page, QString *error);
+    bool readDocument(QString *error);
+    bool readDevice(QIODevice *device, int page, QString *error);
     void readStyles();
     void sortPageObjects();
     void addObject(const CXmlElement &element, CRenderScene *scene);
@@ -82,7 +90,7 @@ private:
     QColor objectColor(const CXmlElement &view) const;
 
     CSchLibrary *library = nullptr;
-    QByteArray source; // the document's text
+    std::unique_ptr<QIODevice> source; // the document's text
     CXmlDocument styles; // the document without the scheme's objects
     CXmlDocument pageDocument; // the top-level objects of the page read last
     int pageRead = -1;

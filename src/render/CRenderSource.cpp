@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 CRenderSource::CRenderSource() = default;
@@ -63,23 +64,14 @@ bool CRenderSource::open(
     library = new CSchLibrary;
     if (!libraryPath.isEmpty() && !library->load(libraryPath, error))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if (file.size() > CXmlLimits::defaultMaxInputSize) {
+    if (QFileInfo(path).size() > CXmlLimits::defaultMaxInputSize) {
         if (error)
             *error = QCoreApplication::translate("CRenderSource", "the file is larger than %1 MiB")
                          .arg(CXmlLimits::defaultMaxInputSize >> 20);
         return false;
     }
-    // The whole text in one buffer: the reader then tokenizes it in one pass
-    // without copying it piece by piece.
-    const QByteArray text = file.readAll();
     output = new CRenderSceneBuilderSivra(library);
-    if (!output->setDocumentText(text, error))
+    if (!output->setDocumentFile(path, error))
         return false;
     documentKind = Output;
     return true;

@@ -85,8 +85,8 @@ private slots:
 
     // Pages asked for out of order (and one again) hold exactly the objects
     // whose view names them, in document order, with the line style of the
-    // table and the page's name; the tree the same text parses into gives
-    // the same scenes.
+    // table and the page's name; the same text read from a file, and the
+    // tree it parses into, give the same scenes.
     void everyPageGetsItsObjects()
     {
         QFETCH(QByteArray, text);
@@ -97,16 +97,25 @@ private slots:
         };
         QDomDocument document;
         QVERIFY(document.setContent(text));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pages.sivra.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+        file.close();
         CRenderSceneBuilderSivra fromText(&library);
+        CRenderSceneBuilderSivra fromFile(&library);
         CRenderSceneBuilderSivra fromTree(&library);
         QString error;
         QVERIFY2(fromText.setDocumentText(text, &error), qPrintable(error));
+        QVERIFY2(fromFile.setDocumentFile(path, &error), qPrintable(error));
         QVERIFY2(fromTree.setDocument(document, &error), qPrintable(error));
         QCOMPARE(fromText.pageCount(), 3);
         for (int page : {2, 0, 1, 2, 0}) {
             CRenderScene scene;
+            CRenderScene fileScene;
             CRenderScene treeScene;
             QVERIFY2(fromText.build(page, &scene, &error), qPrintable(error));
+            QVERIFY2(fromFile.build(page, &fileScene, &error), qPrintable(error));
             QVERIFY2(fromTree.build(page, &treeScene, &error), qPrintable(error));
             QStringList ids;
             for (const Render_Object_struct *o : scene.objects) {
@@ -122,7 +131,9 @@ private slots:
             }
             QCOMPARE(ids, expected.value(page));
             QVERIFY(scene.title.startsWith(QStringLiteral("Ячейка")));
-            QCOMPARE(CRenderSvgWriter::toSvg(scene), CRenderSvgWriter::toSvg(treeScene));
+            const QByteArray svg = CRenderSvgWriter::toSvg(scene);
+            QCOMPARE(CRenderSvgWriter::toSvg(fileScene), svg);
+            QCOMPARE(CRenderSvgWriter::toSvg(treeScene), svg);
         }
     }
 
