@@ -19,6 +19,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -434,7 +435,7 @@ void SivraPageReader::buffer(TokenKind kind, QXmlStreamReader *reader)
 void SivraPageReader::decide(int page)
 {
     objectPage = page;
-    objectPages = qMax(objectPages, page + 1);
+    objectPages = qMax(objectPages, page == INT_MAX ? page : page + 1);
     mode = page == wanted ? Keep : Skip;
     if (mode == Keep) {
         for (const Token &t : qAsConst(tokens)) {

@@ -4,11 +4,12 @@
 // it read the whole text again (other encodings, a byte order mark, a
 // document type); an object's page is found wherever its view stands, and
 // the style sections may follow the scheme. Text that is not well-formed or
-// nested too deeply is refused with the reason.
+// nested too deeply is refused with the reason; absurd page numbers are not.
 #include "RenderTestSupport.h"
 
 #include <QTextCodec>
 #include <QtTest>
+#include <climits>
 
 using namespace RenderTest;
 
@@ -135,6 +136,27 @@ private slots:
             QCOMPARE(CRenderSvgWriter::toSvg(fileScene), svg);
             QCOMPARE(CRenderSvgWriter::toSvg(treeScene), svg);
         }
+    }
+
+    // A page number beyond reason counts the pages up to it without
+    // overflowing; a negative one is the first page.
+    void absurdPageNumbers()
+    {
+        const QString object = QStringLiteral(
+            "<Object id=\"%1\" lib-element=\"rectangle\" lib-item-class=\"object\" x=\"0\" "
+            "y=\"0\" width=\"10\" height=\"10\"><Property_View page=\"%2\" "
+            "colorBorder=\"rgb(0,0,0)\"/></Object>");
+        const QByteArray text
+            = utf8Text(sivraDocument(object.arg(QStringLiteral("far"), QStringLiteral("2147483647"))
+                + object.arg(QStringLiteral("below"), QStringLiteral("-5"))));
+        CRenderSceneBuilderSivra builder(&library);
+        QString error;
+        QVERIFY2(builder.setDocumentText(text, &error), qPrintable(error));
+        QCOMPARE(builder.pageCount(), INT_MAX);
+        CRenderScene scene;
+        QVERIFY2(builder.build(0, &scene, &error), qPrintable(error));
+        QCOMPARE(scene.objectCount(), 1);
+        QCOMPARE(scene.objectAt(0)->id, QStringLiteral("below"));
     }
 
     void refusedTexts_data()
