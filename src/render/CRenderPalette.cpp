@@ -1,12 +1,13 @@
 #include "CRenderPalette.h"
 
 #include "CSvgColorPaintingProperties.h"
+#include "CXmlElement.h"
 
 namespace {
 
-void readNamedValues(const QDomElement &section, const QString &tag, QHash<QString, QString> *into)
+void readNamedValues(const CXmlElement &section, const QString &tag, QHash<QString, QString> *into)
 {
-    for (QDomElement e = section.firstChildElement(tag); !e.isNull();
+    for (CXmlElement e = section.firstChildElement(tag); !e.isNull();
          e = e.nextSiblingElement(tag)) {
         const QString name = e.attribute(QStringLiteral("name"));
         if (!name.isEmpty() && !into->contains(name))
@@ -28,7 +29,7 @@ void CRenderPalette::clear()
     lineStyles.clear();
 }
 
-void CRenderPalette::read(const QDomElement &root)
+void CRenderPalette::read(const CXmlElement &root)
 {
     clear();
     readNamedValues(root.firstChildElement(QStringLiteral("ColorStyle")), QStringLiteral("Color"),
@@ -36,9 +37,9 @@ void CRenderPalette::read(const QDomElement &root)
     readNamedValues(root.firstChildElement(QStringLiteral("VoltageClass")),
         QStringLiteral("Voltage"), &namedColors);
 
-    const QDomElement table = root.firstChildElement(QStringLiteral("TableLineStyles"));
+    const CXmlElement table = root.firstChildElement(QStringLiteral("TableLineStyles"));
     QHash<QString, QString> parents;
-    for (QDomElement e = table.firstChildElement(QStringLiteral("LineStyle")); !e.isNull();
+    for (CXmlElement e = table.firstChildElement(QStringLiteral("LineStyle")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("LineStyle"))) {
         const QString name = e.attribute(QStringLiteral("name"));
         if (name.isEmpty() || lineStyles.contains(name))
@@ -79,7 +80,7 @@ QColor CRenderPalette::color(const QString &text) const
     if (known != resolved.constEnd())
         return *known;
     const QColor c = resolve(text);
-    resolved.insert(text, c);
+    resolved.insert(QString(text.constData(), text.size()), c); // the text may be borrowed
     return c;
 }
 

@@ -2,10 +2,11 @@
 #define CRENDERPALETTE_H
 
 #include <QColor>
-#include <QDomElement>
 #include <QHash>
 #include <QString>
 #include <QVector>
+
+class CXmlElement;
 
 // A named line style of a scheme document with its inherited values resolved.
 struct Render_Line_Style_struct
@@ -23,7 +24,7 @@ class CRenderPalette
 public:
     // Reads "ColorStyle", "VoltageClass" and "TableLineStyles" of a scheme
     // document's root element.
-    void read(const QDomElement &root);
+    void read(const CXmlElement &root);
     void clear();
 
     // A colour text of the document as a colour: "rgb(r,g,b)", "#rrggbb", an

@@ -4,24 +4,43 @@
 #include "CRenderScene.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
+#include "CXmlLimits.h"
+#include "CXmlTreeBuilder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPolygonF>
 #include <QSet>
 #include <QStringList>
+#include <QTextStream>
+#include <QVarLengthArray>
+#include <QXmlStreamReader>
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 const double maxPageSize = 100000;
 const double defaultSymbolSize = 16;
+const int feedSize = 1 << 20;
 
-double number(const QDomElement &element, const QString &name, double fallback = 0)
+// The value of an attribute without a copy, to parse, compare or look up
+// while the tree stands; never to keep (use attribute() for that).
+QString raw(const CXmlElement &element, const QString &name)
+{
+    const QStringView value = element.attributeView(name);
+    return QString::fromRawData(value.data(), int(value.size()));
+}
+
+double number(const CXmlElement &element, const QString &name, double fallback = 0)
 {
     bool ok = false;
-    const double value = element.attribute(name).toDouble(&ok);
+    const double value = raw(element, name).toDouble(&ok);
     return ok ? CRenderScene::clampCoordinate(value) : fallback;
 }
 
@@ -29,23 +48,27 @@ double number(const QDomElement &element, const QString &name, double fallback =
 QVector<QPointF> pointList(const QString &text, double factor)
 {
     QVector<QPointF> points;
-    const QStringList pairs = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    points.reserve(pairs.size());
-    for (const QString &pair : pairs) {
+    points.reserve(text.count(QLatin1Char(',')));
+    const int size = text.size();
+    for (int start = 0; start < size;) {
+        int end = text.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = size;
+        const QStringRef pair = text.midRef(start, end - start);
+        start = end + 1;
         const int comma = pair.indexOf(QLatin1Char(','));
         if (comma < 0)
             continue;
-        points.append(
-            QPointF(CRenderScene::clampCoordinate(pair.leftRef(comma).toDouble() * factor),
-                CRenderScene::clampCoordinate(pair.midRef(comma + 1).toDouble() * factor)));
+        points.append(QPointF(CRenderScene::clampCoordinate(pair.left(comma).toDouble() * factor),
+            CRenderScene::clampCoordinate(pair.mid(comma + 1).toDouble() * factor)));
     }
     return points;
 }
 
 // "x y" in Modus units, as output units.
-QPointF originPoint(const QDomElement &view)
+QPointF originPoint(const CXmlElement &view)
 {
-    const QStringList parts = view.attribute(QStringLiteral("origin")).split(QLatin1Char(' '));
+    const QStringList parts = raw(view, QStringLiteral("origin")).split(QLatin1Char(' '));
     if (parts.size() != 2)
         return QPointF();
     return QPointF(CRenderScene::clampCoordinate(parts.at(0).toDouble() * 8),
@@ -85,16 +108,16 @@ Render_Primitive_struct textIn(const QRectF &box, const QString &text, double si
     return p;
 }
 
-int layerOf(const QDomElement &element)
+int layerOf(const CXmlElement &element)
 {
     bool ok = false;
-    const int layer = element.firstChildElement(QStringLiteral("Property_View"))
-                          .attribute(QStringLiteral("Layer"))
-                          .toInt(&ok);
+    const int layer
+        = raw(element.firstChildElement(QStringLiteral("Property_View")), QStringLiteral("Layer"))
+              .toInt(&ok);
     return ok ? layer : 1;
 }
 
-bool isObjectElement(const QDomElement &e)
+bool isObjectElement(const CXmlElement &e)
 {
     return e.tagName() == QLatin1String("Object") || e.tagName() == QLatin1String("Conductor");
 }
@@ -109,84 +132,553 @@ bool swapsFrame(int rotation)
     return rotation == 90 || rotation == -90 || rotation == 270 || rotation == -270;
 }
 
+// Reads a scheme document in one QXmlStreamReader pass: the document
+// without the scheme's objects into one tree (on the pass over the whole
+// document), the top-level objects of one page into another. An object's
+// page is the "page" of its first "Property_View"; until that child has
+// come, the object's tokens wait in a small buffer, which in a written
+// document holds only the object's start tag.
+class SivraPageReader
+{
+public:
+    SivraPageReader(CXmlDocument *styles, CXmlDocument *page, int wantedPage)
+        : pageBuilder(page), pageTree(page), wanted(wantedPage), keepStyles(styles != nullptr)
+    {
+        if (styles)
+            stylesBuilder.reset(new CXmlTreeBuilder(styles));
+        const QString holder = QStringLiteral("Page");
+        pageBuilder.startElement(holder, nullptr, 0, -1, -1);
+    }
+
+    // Reads the device from where it stands to its end.
+    bool read(QIODevice *device, QString *error);
+
+    int objectPages = 0;
+    // Byte places of the top-level objects by page (whole-document pass only).
+    QHash<int, QVector<QPair<int, int>>> placesByPage;
+    bool placesUsable = true;
+    QString rootName;
+    bool schemeSeen = false;
+
+private:
+    enum Mode { Undecided, Keep, Skip };
+    enum TokenKind { Start, End, Text };
+    struct Token
+    {
+        TokenKind kind;
+        int name; // start: offset of the name in pool
+        int nameLength;
+        int firstAttribute;
+        int attributeCount;
+        int line;
+        int column;
+        bool cdata;
+    };
+    struct BufferedAttribute
+    {
+        int name;
+        int nameLength;
+        int value;
+        int valueLength;
+    };
+
+    // False when the element and its content are to be passed over.
+    bool startElement(QXmlStreamReader &reader, int depth);
+    void startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader);
+    void endElement(int depth, qint64 endOffset);
+    void characters(QXmlStreamReader &reader);
+    void buffer(TokenKind kind, QXmlStreamReader *reader);
+    void decide(int page);
+    int bytePlace(qint64 characterOffset);
+    int tagStart(int place) const;
+    bool isByte(int place, char c) const
+    {
+        return place >= windowStart && place - windowStart < window.size()
+            && window.at(place - windowStart) == c;
+    }
+    void keepInWindow(const QByteArray &piece);
+    QStringView pooled(int offset, int length) const
+    {
+        return QStringView(pool.constData() + offset, length);
+    }
+
+    std::unique_ptr<CXmlTreeBuilder> stylesBuilder; // on the pass over the whole document
+    CXmlTreeBuilder pageBuilder;
+    CXmlDocument *pageTree;
+    const int wanted;
+    const bool keepStyles;
+    // The bytes read from the last place counted on (the one before it
+    // included): enough to find the places of objects, whatever the size
+    // of the document.
+    QByteArray window;
+    int windowStart = 0;
+
+    int schemeDepth = -1; // depth of the open "Sivra_Scheme"
+    int objectDepth = -1; // depth of the open top-level object
+    Mode mode = Skip;
+    int objectPage = 0;
+    int objectStart = 0;
+    QString pool;
+    QVector<Token> tokens;
+    QVector<BufferedAttribute> attributes;
+    QVarLengthArray<CXmlAttributeView, 32> views;
+
+    // Characters read so far against bytes, for the byte places.
+    qint64 unitsCounted = 0;
+    int bytesCounted = 0;
+};
+
+bool SivraPageReader::read(QIODevice *device, QString *error)
+{
+    // Room for the objects of a page as large as the text (an element per
+    // 100 bytes, an attribute per 20, half the bytes as characters in a
+    // written document), so that the tree's arrays are not copied as they
+    // grow; beyond 32 MiB of text the arrays grow as needed.
+    const qint64 basis = qMin(device->size() - device->pos(), qint64(32) << 20);
+    pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
+    // Fed a megabyte at a time: the reader decodes what it is given at
+    // once, so a whole document would be held a second time, as UTF-16.
+    QXmlStreamReader reader;
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    int skipTo = 0; // while above 0: the depth of the element passed over
+    qint64 before = 0;
+    for (;;) {
+        if (reader.atEnd()) {
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+                break;
+            const QByteArray piece = device->read(feedSize);
+            if (piece.isEmpty())
+                break;
+            keepInWindow(piece);
+            reader.addData(piece);
+            continue;
+        }
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            continue;
+        if (token == QXmlStreamReader::StartElement && ++depth > CXmlLimits::maxDepth) {
+            *error = QCoreApplication::translate(
+                "CRenderSceneBuilderSivra", "the document is nested deeper than %1 levels")
+                         .arg(CXmlLimits::maxDepth);
+            return false;
+        }
+        if (skipTo > 0) {
+            if (token == QXmlStreamReader::EndElement && depth-- == skipTo)
+                skipTo = 0;
+            before = reader.characterOffset();
+            continue;
+        }
+        switch (token) {
+        case QXmlStreamReader::StartDocument: {
+            const QStringRef encoding = reader.documentEncoding();
+            if (!encoding.isEmpty()
+                && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
+                placesUsable = false;
+            break;
+        }
+        case QXmlStreamReader::DTD:
+            placesUsable = false; // its entities would not reach a page read apart
+            break;
+        case QXmlStreamReader::StartElement:
+            if (depth == schemeDepth + 1 && objectDepth < 0 && placesUsable && keepStyles) {
+                objectStart = tagStart(bytePlace(before));
+                if (!isByte(objectStart, '<'))
+                    placesUsable = false;
+            }
+            if (!startElement(reader, depth))
+                skipTo = depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            endElement(depth, reader.characterOffset());
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            characters(reader);
+            break;
+        default:
+            break;
+        }
+        before = reader.characterOffset();
+    }
+    if (reader.hasError()) {
+        *error = QCoreApplication::translate("CRenderSceneBuilderSivra", "%1 at line %2, column %3")
+                     .arg(reader.errorString())
+                     .arg(reader.lineNumber())
+                     .arg(reader.columnNumber());
+        return false;
+    }
+    pageBuilder.endElement();
+    return true;
+}
+
+void SivraPageReader::startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader)
+{
+    const QXmlStreamAttributes list = reader.attributes();
+    views.resize(list.size());
+    for (int i = 0; i < list.size(); ++i)
+        views[i] = {list.at(i).qualifiedName(), list.at(i).value()};
+    builder->startElement(reader.qualifiedName(), views.constData(), views.size(),
+        int(reader.lineNumber()), int(reader.columnNumber()));
+}
+
+bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
+{
+    if (objectDepth > 0) {
+        if (mode == Keep) {
+            startIn(&pageBuilder, reader);
+        } else if (mode == Undecided) {
+            buffer(Start, &reader);
+            if (depth == objectDepth + 1
+                && reader.qualifiedName() == QLatin1String("Property_View"))
+                decide(qMax(0, reader.attributes().value(QLatin1String("page")).toInt()));
+        }
+        return true;
+    }
+    const QStringRef name = reader.qualifiedName();
+    if (depth == 1)
+        rootName = name.toString();
+    if (depth == schemeDepth + 1) {
+        if (name != QLatin1String("Object") && name != QLatin1String("Conductor")
+            && name != QLatin1String("Table")) {
+            return false; // nothing else of the scheme is drawn
+        }
+        objectDepth = depth;
+        mode = Undecided;
+        tokens.clear();
+        attributes.clear();
+        pool.clear();
+        buffer(Start, &reader);
+        return true;
+    }
+    if (depth == 2 && schemeDepth < 0 && !schemeSeen && name == QLatin1String("Sivra_Scheme")) {
+        schemeDepth = depth;
+        schemeSeen = true;
+    } else if (depth == 2 && !keepStyles) {
+        return false; // read on the first pass
+    }
+    if (keepStyles)
+        startIn(stylesBuilder.get(), reader);
+    return true;
+}
+
+void SivraPageReader::endElement(int depth, qint64 endOffset)
+{
+    if (objectDepth > 0) {
+        if (mode == Keep) {
+            pageBuilder.endElement();
+        } else if (mode == Undecided) {
+            buffer(End, nullptr);
+            if (depth == objectDepth)
+                decide(0); // no view: the first page
+        }
+        if (depth == objectDepth) {
+            if (keepStyles && placesUsable) {
+                const int end = bytePlace(endOffset);
+                if (end <= objectStart || !isByte(end - 1, '>'))
+                    placesUsable = false;
+                else
+                    placesByPage[objectPage].append(qMakePair(objectStart, end));
+            }
+            objectDepth = -1;
+            mode = Skip;
+        }
+        return;
+    }
+    if (depth == schemeDepth)
+        schemeDepth = -1;
+    if (keepStyles)
+        stylesBuilder->endElement();
+}
+
+void SivraPageReader::characters(QXmlStreamReader &reader)
+{
+    if (objectDepth > 0) {
+        if (mode == Keep)
+            pageBuilder.characters(reader.text(), reader.isCDATA());
+        else if (mode == Undecided && !reader.isWhitespace())
+            buffer(Text, &reader);
+    } else if (keepStyles) {
+        stylesBuilder->characters(reader.text(), reader.isCDATA());
+    }
+}
+
+void SivraPageReader::buffer(TokenKind kind, QXmlStreamReader *reader)
+{
+    Token token = {kind, pool.size(), 0, attributes.size(), 0, -1, -1, false};
+    if (kind == Start) {
+        const QStringRef name = reader->qualifiedName();
+        token.nameLength = name.size();
+        pool.append(name);
+        const QXmlStreamAttributes list = reader->attributes();
+        for (const QXmlStreamAttribute &a : list) {
+            BufferedAttribute b;
+            b.name = pool.size();
+            b.nameLength = a.qualifiedName().size();
+            pool.append(a.qualifiedName());
+            b.value = pool.size();
+            b.valueLength = a.value().size();
+            pool.append(a.value());
+            attributes.append(b);
+        }
+        token.attributeCount = list.size();
+        token.line = int(reader->lineNumber());
+        token.column = int(reader->columnNumber());
+    } else if (kind == Text) {
+        token.nameLength = reader->text().size();
+        pool.append(reader->text());
+        token.cdata = reader->isCDATA();
+    }
+    tokens.append(token);
+}
+
+void SivraPageReader::decide(int page)
+{
+    objectPage = page;
+    objectPages = qMax(objectPages, page == INT_MAX ? page : page + 1);
+    mode = page == wanted ? Keep : Skip;
+    if (mode == Keep) {
+        for (const Token &t : qAsConst(tokens)) {
+            if (t.kind == Start) {
+                views.resize(t.attributeCount);
+                for (int i = 0; i < t.attributeCount; ++i) {
+                    const BufferedAttribute &b = attributes.at(t.firstAttribute + i);
+                    views[i] = {pooled(b.name, b.nameLength), pooled(b.value, b.valueLength)};
+                }
+                pageBuilder.startElement(pooled(t.name, t.nameLength), views.constData(),
+                    views.size(), t.line, t.column);
+            } else if (t.kind == End) {
+                pageBuilder.endElement();
+            } else {
+                pageBuilder.characters(pooled(t.name, t.nameLength), t.cdata);
+            }
+        }
+    }
+    tokens.clear();
+}
+
+// Adds the piece about to be read to the window, dropping what lies before
+// the place counted last (the byte before it stays, for tagStart).
+void SivraPageReader::keepInWindow(const QByteArray &piece)
+{
+    if (!keepStyles || !placesUsable) {
+        window.clear();
+        return;
+    }
+    const int keepFrom = qMax(windowStart, bytesCounted - 1);
+    window.remove(0, keepFrom - windowStart);
+    windowStart = keepFrom;
+    window.append(piece);
+}
+
+// The "<" of a start tag from where the reader stood before it: the
+// characters before a tag end with its "<", other tokens before the
+// blanks that precede it.
+int SivraPageReader::tagStart(int place) const
+{
+    if (isByte(place - 1, '<'))
+        return place - 1;
+    while (place - windowStart < window.size() && !isByte(place, '<'))
+        ++place;
+    return place;
+}
+
+// The byte where a character offset of the reader stands, for UTF-8 text
+// (the reader counts UTF-16 units); offsets come in increasing order.
+int SivraPageReader::bytePlace(qint64 characterOffset)
+{
+    if (!placesUsable || !keepStyles)
+        return 0;
+    const int size = windowStart + window.size();
+    const char *data = window.constData();
+    while (unitsCounted < characterOffset && bytesCounted < size) {
+        // Eight bytes of ASCII at a time: eight characters.
+        if (characterOffset - unitsCounted >= 8 && bytesCounted + 8 <= size) {
+            quint64 word;
+            memcpy(&word, data + (bytesCounted - windowStart), 8);
+            if (!(word & Q_UINT64_C(0x8080808080808080))) {
+                unitsCounted += 8;
+                bytesCounted += 8;
+                continue;
+            }
+        }
+        const uchar lead = uchar(data[bytesCounted - windowStart]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unitsCounted += length == 4 ? 2 : 1;
+        bytesCounted += length;
+    }
+    if (unitsCounted != characterOffset || bytesCounted > size)
+        placesUsable = false;
+    return qMin(bytesCounted, size);
+}
+
 } // namespace
 
 CRenderSceneBuilderSivra::CRenderSceneBuilderSivra(CSchLibrary *library) : library(library) { }
 
 bool CRenderSceneBuilderSivra::setDocument(const QDomDocument &document, QString *error)
 {
-    this->document = document;
-    root = document.documentElement();
-    scheme = root.firstChildElement(QStringLiteral("Sivra_Scheme"));
-    pages.clear();
-    objectsByPage.clear();
-    customElements.clear();
-    palette.clear();
-    if (root.tagName() != QLatin1String("Sivra_Document") || scheme.isNull()) {
-        if (error) {
-            *error = root.tagName() == QLatin1String("Sivra_Document")
-                ? QCoreApplication::translate(
-                    "CRenderSceneBuilderSivra", "the document has no \"Sivra_Scheme\" element")
-                : QCoreApplication::translate("CRenderSceneBuilderSivra",
-                    "the document element is \"%1\", not a scheme document")
-                      .arg(root.tagName());
-        }
+    // In the encoding its declaration names (toByteArray() would write
+    // UTF-8 under any declaration).
+    QByteArray text;
+    QTextStream stream(&text);
+    stream.setCodec("UTF-8");
+    document.save(stream, -1, QDomNode::EncodingFromDocument);
+    stream.flush();
+    return setDocumentText(text, error);
+}
+
+bool CRenderSceneBuilderSivra::setDocumentText(const QByteArray &text, QString *error)
+{
+    source.reset(new QBuffer);
+    static_cast<QBuffer *>(source.get())->setData(text);
+    source->open(QIODevice::ReadOnly);
+    return readDocument(error);
+}
+
+bool CRenderSceneBuilderSivra::setDocumentFile(const QString &path, QString *error)
+{
+    source.reset(new QFile(path));
+    if (!source->open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = source->errorString();
+        source.reset();
         return false;
     }
+    return readDocument(error);
+}
+
+bool CRenderSceneBuilderSivra::readDocument(QString *error)
+{
+    pageRead = -1;
+    objectPages = 0;
+    placesByPage.clear();
+    pageObjects.clear();
+    pages.clear();
+    customElements.clear();
+    palette.clear();
+    root = scheme = CXmlElement();
+    // A byte order mark shifts the reader's count of characters.
+    const bool byteOrderMark = source->peek(3) == "\xEF\xBB\xBF";
+    SivraPageReader reader(&styles, &pageDocument, 0);
+    QString readError;
+    const bool read = reader.read(source.get(), &readError);
+    if (read && reader.rootName == QLatin1String("Sivra_Document") && reader.schemeSeen) {
+        objectPages = reader.objectPages;
+        placesByPage = std::move(reader.placesByPage);
+        placesUsable = reader.placesUsable && !byteOrderMark;
+        pageRead = 0;
+        readStyles();
+        sortPageObjects();
+        return true;
+    }
+    if (error) {
+        *error = !read ? readError
+            : reader.rootName == QLatin1String("Sivra_Document")
+            ? QCoreApplication::translate(
+                "CRenderSceneBuilderSivra", "the document has no \"Sivra_Scheme\" element")
+            : QCoreApplication::translate(
+                "CRenderSceneBuilderSivra", "the document element is \"%1\", not a scheme document")
+                  .arg(reader.rootName);
+    }
+    source.reset();
+    styles.clear();
+    pageDocument.clear();
+    return false;
+}
+
+void CRenderSceneBuilderSivra::readStyles()
+{
+    root = styles.documentElement();
+    scheme = root.firstChildElement(QStringLiteral("Sivra_Scheme"));
     palette.read(root);
-    const QDomElement custom = root.firstChildElement(QStringLiteral("CustomElements"));
-    for (QDomElement e = custom.firstChildElement(QStringLiteral("LibElement")); !e.isNull();
+    const CXmlElement custom = root.firstChildElement(QStringLiteral("CustomElements"));
+    for (CXmlElement e = custom.firstChildElement(QStringLiteral("LibElement")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("LibElement"))) {
         const QString name = e.attribute(QStringLiteral("element-class"));
         if (!customElements.contains(name))
             customElements.insert(name, e);
     }
-    const QDomElement pageList = root.firstChildElement(QStringLiteral("Pages"));
-    for (QDomElement e = pageList.firstChildElement(QStringLiteral("Page")); !e.isNull();
+    const CXmlElement pageList = root.firstChildElement(QStringLiteral("Pages"));
+    for (CXmlElement e = pageList.firstChildElement(QStringLiteral("Page")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("Page")))
         pages.append(e);
-    indexObjects();
+}
+
+// Reads the top-level objects of a page other than the one held: from their
+// places in the text when known, else in a pass over the whole text.
+bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
+{
+    pageObjects.clear();
+    pageRead = -1;
+    QString readError;
+    bool read = false;
+    if (!placesUsable) {
+        read = source->seek(0) && readDevice(source.get(), page, &readError);
+    } else {
+        QByteArray text
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Sivra_Document><Sivra_Scheme>";
+        // Objects of a page that follow each other are read in one piece.
+        const QVector<QPair<int, int>> places = placesByPage.value(page);
+        read = true;
+        for (int i = 0; read && i < places.size();) {
+            int end = i + 1;
+            while (end < places.size() && places.at(end).first == places.at(end - 1).second)
+                ++end;
+            const int length = places.at(end - 1).second - places.at(i).first;
+            const QByteArray piece
+                = source->seek(places.at(i).first) ? source->read(length) : QByteArray();
+            read = piece.size() == length;
+            text.append(piece);
+            i = end;
+        }
+        text.append("</Sivra_Scheme></Sivra_Document>");
+        if (!read)
+            readError = source->errorString();
+        QBuffer buffer(&text);
+        read = read && buffer.open(QIODevice::ReadOnly) && readDevice(&buffer, page, &readError);
+    }
+    if (!read) {
+        if (error)
+            *error = readError;
+        return false;
+    }
+    pageRead = page;
+    sortPageObjects();
     return true;
 }
 
-void CRenderSceneBuilderSivra::indexObjects()
+bool CRenderSceneBuilderSivra::readDevice(QIODevice *device, int page, QString *error)
 {
-    for (QDomElement e = scheme.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (!isObjectElement(e) && e.tagName() != QLatin1String("Table"))
-            continue;
-        const int page = qMax(0,
-            e.firstChildElement(QStringLiteral("Property_View"))
-                .attribute(QStringLiteral("page"))
-                .toInt());
-        objectsByPage[page].append(e);
-    }
-    // Lower layers are backgrounds; within a layer the document order stays.
-    for (auto it = objectsByPage.begin(); it != objectsByPage.end(); ++it) {
-        QVector<QPair<int, QDomElement>> layered;
-        layered.reserve(it->size());
-        for (const QDomElement &e : qAsConst(*it))
-            layered.append(qMakePair(layerOf(e), e));
-        std::stable_sort(layered.begin(), layered.end(),
-            [](const QPair<int, QDomElement> &a, const QPair<int, QDomElement> &b) {
-                return a.first < b.first;
-            });
-        for (int i = 0; i < layered.size(); ++i)
-            (*it)[i] = layered.at(i).second;
-    }
+    SivraPageReader reader(nullptr, &pageDocument, page);
+    return reader.read(device, error);
+}
+
+// Lower layers are backgrounds; within a layer the document order stays.
+void CRenderSceneBuilderSivra::sortPageObjects()
+{
+    const CXmlElement holder = pageDocument.documentElement();
+    QVector<QPair<int, CXmlElement>> layered;
+    for (CXmlElement e = holder.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        layered.append(qMakePair(layerOf(e), e));
+    std::stable_sort(layered.begin(), layered.end(),
+        [](const QPair<int, CXmlElement> &a, const QPair<int, CXmlElement> &b) {
+            return a.first < b.first;
+        });
+    pageObjects.reserve(layered.size());
+    for (const auto &entry : qAsConst(layered))
+        pageObjects.append(entry.second);
 }
 
 int CRenderSceneBuilderSivra::pageCount() const
 {
-    int count = qMax(1, pages.size());
-    for (auto it = objectsByPage.constBegin(); it != objectsByPage.constEnd(); ++it)
-        count = qMax(count, it.key() + 1);
-    return count;
+    return qMax(qMax(1, pages.size()), objectPages);
 }
 
 bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *error)
 {
     scene->clear();
-    if (page < 0 || page >= pageCount()) {
+    if (root.isNull() || page < 0 || page >= pageCount()) {
         if (error) {
             *error = QCoreApplication::translate("CRenderSceneBuilderSivra",
                 "there is no page %1; the scheme has %n page(s)", nullptr, pageCount())
@@ -194,7 +686,9 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
         }
         return false;
     }
-    const QDomElement pageElement = pages.value(page);
+    if (page != pageRead && !readPage(page, error))
+        return false;
+    const CXmlElement pageElement = pages.value(page);
     scene->pageIndex = page;
     scene->pageCount = pageCount();
     scene->title = pageElement.attribute(QStringLiteral("name"));
@@ -212,13 +706,13 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     scene->background = palette.color(background, Qt::white);
 
     current = scene;
-    for (const QDomElement &element : objectsByPage.value(page))
+    for (const CXmlElement &element : qAsConst(pageObjects))
         addObject(element, scene);
     current = nullptr;
     return true;
 }
 
-void CRenderSceneBuilderSivra::addObject(const QDomElement &element, CRenderScene *scene)
+void CRenderSceneBuilderSivra::addObject(const CXmlElement &element, CRenderScene *scene)
 {
     Render_Object_struct *object = scene->addObject(
         element.attribute(QStringLiteral("id")), element.attribute(QStringLiteral("lib-element")));
@@ -229,9 +723,9 @@ void CRenderSceneBuilderSivra::addObject(const QDomElement &element, CRenderScen
 
 // Parts written inside an object (container content, the bays and buses of
 // a substation, the points of a bus) are objects of their own.
-void CRenderSceneBuilderSivra::drawChildren(const QDomElement &element, CRenderScene *scene)
+void CRenderSceneBuilderSivra::drawChildren(const CXmlElement &element, CRenderScene *scene)
 {
-    for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (isObjectElement(e))
             addObject(e, scene);
         else if (!e.tagName().startsWith(QLatin1String("Property_")))
@@ -239,20 +733,20 @@ void CRenderSceneBuilderSivra::drawChildren(const QDomElement &element, CRenderS
     }
 }
 
-QColor CRenderSceneBuilderSivra::objectColor(const QDomElement &view) const
+QColor CRenderSceneBuilderSivra::objectColor(const CXmlElement &view) const
 {
     for (const char *name : {"color", "colorBorder", "colorLineStyle"}) {
-        const QColor c = palette.color(view.attribute(QLatin1String(name)));
+        const QColor c = palette.color(raw(view, QLatin1String(name)));
         if (c.isValid())
             return c;
     }
     return Qt::black;
 }
 
-void CRenderSceneBuilderSivra::drawObject(const QDomElement &element, Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Object_struct *object)
 {
-    const QDomElement view = element.firstChildElement(QStringLiteral("Property_View"));
-    const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
+    const CXmlElement view = element.firstChildElement(QStringLiteral("Property_View"));
+    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
     if (element.tagName() == QLatin1String("Conductor") || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
         drawConductor(element, view, object);
@@ -269,24 +763,24 @@ void CRenderSceneBuilderSivra::drawObject(const QDomElement &element, Render_Obj
 }
 
 void CRenderSceneBuilderSivra::drawConductor(
-    const QDomElement &element, const QDomElement &view, Render_Object_struct *object)
+    const CXmlElement &element, const CXmlElement &view, Render_Object_struct *object)
 {
-    const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
+    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
     const bool bus = objectClass == QLatin1String("busExt");
     // A line keeps its points in output units; a bus and a link part in
     // their view, in Modus units.
-    QVector<QPointF> points = pointList(element.attribute(QStringLiteral("points")), 1);
+    QVector<QPointF> points = pointList(raw(element, QStringLiteral("points")), 1);
     if (points.isEmpty())
-        points = pointList(view.attribute(QStringLiteral("points")), 8);
+        points = pointList(raw(view, QStringLiteral("points")), 8);
 
     // The style of the "on" state, else the first; then the view's line
     // style; then the named style of the table; then the object's own.
-    QDomElement style;
-    for (QDomElement s = element.firstChildElement(QStringLiteral("LineStyle")); !s.isNull();
+    CXmlElement style;
+    for (CXmlElement s = element.firstChildElement(QStringLiteral("LineStyle")); !s.isNull();
          s = s.nextSiblingElement(QStringLiteral("LineStyle"))) {
-        if (style.isNull() || s.attribute(QStringLiteral("state")) == QLatin1String("on")) {
+        if (style.isNull() || raw(s, QStringLiteral("state")) == QLatin1String("on")) {
             style = s;
-            if (s.attribute(QStringLiteral("state")) == QLatin1String("on"))
+            if (raw(s, QStringLiteral("state")) == QLatin1String("on"))
                 break;
         }
     }
@@ -294,9 +788,9 @@ void CRenderSceneBuilderSivra::drawConductor(
                                              : style.attribute(QStringLiteral("name"));
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
     auto pick = [&](const char *own, const char *inView, QString Render_Line_Style_struct::*field) {
-        QString value = style.attribute(QLatin1String(own));
+        QString value = raw(style, QLatin1String(own));
         if (value.isEmpty())
-            value = view.attribute(QLatin1String(inView));
+            value = raw(view, QLatin1String(inView));
         if (value.isEmpty() && named)
             value = named->*field;
         return value;
@@ -306,7 +800,7 @@ void CRenderSceneBuilderSivra::drawConductor(
         color = objectColor(view);
     double width = pick("width", "widthLineStyle", &Render_Line_Style_struct::width).toDouble();
     if (width <= 0)
-        width = element.attribute(QStringLiteral("lineWidth")).toDouble();
+        width = raw(element, QStringLiteral("lineWidth")).toDouble();
     width = qBound(1.0, CRenderScene::clampSize(width), 100.0);
     if (bus)
         width = qMax(width, 4.0) * 1.5;
@@ -324,11 +818,11 @@ void CRenderSceneBuilderSivra::drawConductor(
     object->frame = box.adjusted(-width / 2, -width / 2, width / 2, width / 2);
 }
 
-bool CRenderSceneBuilderSivra::placeInFrame(const QDomElement &element, const QDomElement &view,
+bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CXmlElement &view,
     const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size)
 {
-    const int rotation = view.attribute(QStringLiteral("rotation")).toInt();
-    const bool mirror = view.attribute(QStringLiteral("mirror")) == QLatin1String("1");
+    const int rotation = raw(view, QStringLiteral("rotation")).toInt();
+    const bool mirror = raw(view, QStringLiteral("mirror")) == QLatin1String("1");
     double w = CRenderScene::clampSize(number(element, QStringLiteral("width")));
     double h = CRenderScene::clampSize(number(element, QStringLiteral("height")));
     QPointF topLeft(number(element, QStringLiteral("x")), number(element, QStringLiteral("y")));
@@ -336,7 +830,7 @@ bool CRenderSceneBuilderSivra::placeInFrame(const QDomElement &element, const QD
     if (!framed) {
         // Placed by its origin: the library size, scaled, centred on it.
         CConvertUtils utils(nullptr);
-        const int scale = view.attribute(QStringLiteral("scale")).toInt();
+        const int scale = raw(view, QStringLiteral("scale")).toInt();
         w = libraryElement ? utils.getSizeFromScale(libraryElement->width, scale)
                            : defaultSymbolSize;
         h = libraryElement ? utils.getSizeFromScale(libraryElement->height, scale)
@@ -363,10 +857,10 @@ bool CRenderSceneBuilderSivra::placeInFrame(const QDomElement &element, const QD
     return framed;
 }
 
-void CRenderSceneBuilderSivra::drawBody(const QDomElement &element, const QDomElement &view,
+void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const CXmlElement &view,
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
-    const QString objectClass = element.attribute(QStringLiteral("lib-item-class"));
+    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
     const QString name = element.attribute(QStringLiteral("lib-element"));
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
@@ -388,18 +882,18 @@ void CRenderSceneBuilderSivra::drawBody(const QDomElement &element, const QDomEl
         drawComposite(element, size, color, object);
         return;
     }
-    const QColor border = palette.color(view.attribute(QStringLiteral("colorBorder")), color);
-    QColor fill = palette.color(view.attribute(QStringLiteral("bgColor")));
-    const double opacity = view.attribute(QStringLiteral("opacity")).toDouble();
+    const QColor border = palette.color(raw(view, QStringLiteral("colorBorder")), color);
+    QColor fill = palette.color(raw(view, QStringLiteral("bgColor")));
+    const double opacity = raw(view, QStringLiteral("opacity")).toDouble();
     if (fill.isValid() && opacity > 0 && opacity < 1)
         fill.setAlphaF(opacity);
     if (objectClass == QLatin1String("container")) {
-        double width = view.attribute(QStringLiteral("widthLineStyle")).toDouble();
+        double width = raw(view, QStringLiteral("widthLineStyle")).toDouble();
         if (width <= 0)
-            width = view.attribute(QStringLiteral("widthBorder")).toDouble();
-        Render_Primitive_struct frame = rectangle(local,
-            palette.color(view.attribute(QStringLiteral("colorLineStyle")), border), fill,
-            qBound(1.0, width, 20.0));
+            width = raw(view, QStringLiteral("widthBorder")).toDouble();
+        Render_Primitive_struct frame
+            = rectangle(local, palette.color(raw(view, QStringLiteral("colorLineStyle")), border),
+                fill, qBound(1.0, width, 20.0));
         frame.dash = CRenderPalette::dashPattern(view.attribute(QStringLiteral("styleLineStyle")));
         object->primitives.append(std::move(frame));
         return;
@@ -419,7 +913,7 @@ void CRenderSceneBuilderSivra::drawBody(const QDomElement &element, const QDomEl
     }
     if (view.hasAttribute(QStringLiteral("points"))) {
         Render_Primitive_struct polygon = stroked(Render_Primitive_struct::Polygon, border, 1);
-        polygon.points = pointList(view.attribute(QStringLiteral("points")), 1);
+        polygon.points = pointList(raw(view, QStringLiteral("points")), 1);
         polygon.fill = fill;
         object->primitives.append(std::move(polygon));
         return;
@@ -504,15 +998,15 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
 }
 
 bool CRenderSceneBuilderSivra::drawCustomElement(
-    const QDomElement &view, const QSizeF &size, Render_Object_struct *object)
+    const CXmlElement &view, const QSizeF &size, Render_Object_struct *object)
 {
     const auto found = customElements.constFind(view.attribute(QStringLiteral("customElement")));
     if (found == customElements.constEnd())
         return false;
-    const QDomElement element = *found;
-    QDomElement state = element.firstChildElement(QStringLiteral("State"));
+    const CXmlElement element = *found;
+    CXmlElement state = element.firstChildElement(QStringLiteral("State"));
     const QString wanted = view.attribute(QStringLiteral("state"));
-    for (QDomElement s = state; !s.isNull(); s = s.nextSiblingElement(QStringLiteral("State"))) {
+    for (CXmlElement s = state; !s.isNull(); s = s.nextSiblingElement(QStringLiteral("State"))) {
         if (s.attribute(QStringLiteral("state")) == wanted) {
             state = s;
             break;
@@ -520,17 +1014,17 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
     }
     const double sx = size.width() / qMax(1.0, number(element, QStringLiteral("width"), 1));
     const double sy = size.height() / qMax(1.0, number(element, QStringLiteral("height"), 1));
-    auto at = [&](const QDomElement &e, const char *x, const char *y) {
+    auto at = [&](const CXmlElement &e, const char *x, const char *y) {
         return QPointF(number(e, QLatin1String(x)) * sx, number(e, QLatin1String(y)) * sy);
     };
-    for (QDomElement e = state.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = state.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         const QString tag = e.tagName();
-        QColor stroke = palette.color(e.attribute(QStringLiteral("stroke")));
+        QColor stroke = palette.color(raw(e, QStringLiteral("stroke")));
         if (!stroke.isValid())
-            stroke = palette.color(e.attribute(QStringLiteral("custom-color")), Qt::black);
+            stroke = palette.color(raw(e, QStringLiteral("custom-color")), Qt::black);
         Render_Primitive_struct p = stroked(Render_Primitive_struct::Polyline, stroke,
             qBound(0.25, number(e, QStringLiteral("stroke-width"), 1), 50.0));
-        QColor fill = palette.color(e.attribute(QStringLiteral("fill")));
+        QColor fill = palette.color(raw(e, QStringLiteral("fill")));
         if (fill.isValid() && e.hasAttribute(QStringLiteral("opacity")))
             fill.setAlphaF(qBound(0.0, number(e, QStringLiteral("opacity")), 1.0));
         p.fill = fill.isValid() && fill.alpha() > 0 ? fill : QColor();
@@ -543,7 +1037,7 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
         } else if (tag == QLatin1String("polyline") || tag == QLatin1String("polygon")) {
             p.kind = tag == QLatin1String("polygon") ? Render_Primitive_struct::Polygon
                                                      : Render_Primitive_struct::Polyline;
-            for (const QPointF &point : pointList(e.attribute(QStringLiteral("points")), 1))
+            for (const QPointF &point : pointList(raw(e, QStringLiteral("points")), 1))
                 p.points.append(QPointF(point.x() * sx, point.y() * sy));
         } else if (tag == QLatin1String("rect") || tag == QLatin1String("arc")
             || tag == QLatin1String("picture")) {
@@ -574,15 +1068,15 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
     return true;
 }
 
-void CRenderSceneBuilderSivra::drawTransformer(const QDomElement &element, const QSizeF &size,
+void CRenderSceneBuilderSivra::drawTransformer(const CXmlElement &element, const QSizeF &size,
     const QColor &color, Render_Object_struct *object)
 {
     QVector<QColor> colors;
-    for (QDomElement w = element.firstChildElement(QStringLiteral("TransformerWinding"));
+    for (CXmlElement w = element.firstChildElement(QStringLiteral("TransformerWinding"));
          !w.isNull(); w = w.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
-        QColor c = palette.color(w.attribute(QStringLiteral("voltage")));
+        QColor c = palette.color(raw(w, QStringLiteral("voltage")));
         if (!c.isValid())
-            c = palette.color(w.attribute(QStringLiteral("colorStyle")), color);
+            c = palette.color(raw(w, QStringLiteral("colorStyle")), color);
         colors.append(c);
     }
     const double w = size.width();
@@ -616,11 +1110,11 @@ void CRenderSceneBuilderSivra::drawTransformer(const QDomElement &element, const
     }
 }
 
-void CRenderSceneBuilderSivra::drawComposite(const QDomElement &element, const QSizeF &size,
+void CRenderSceneBuilderSivra::drawComposite(const CXmlElement &element, const QSizeF &size,
     const QColor &color, Render_Object_struct *object)
 {
-    QVector<QDomElement> parts;
-    for (QDomElement c = element.firstChildElement(QStringLiteral("Composite")); !c.isNull();
+    QVector<CXmlElement> parts;
+    for (CXmlElement c = element.firstChildElement(QStringLiteral("Composite")); !c.isNull();
          c = c.nextSiblingElement(QStringLiteral("Composite")))
         parts.append(c);
     const QRectF local(QPointF(0, 0), size);
@@ -650,21 +1144,20 @@ void CRenderSceneBuilderSivra::drawComposite(const QDomElement &element, const Q
     }
 }
 
-void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomElement &view,
+void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlElement &view,
     const QSizeF &size, Render_Object_struct *object)
 {
-    const int rows = qBound(1, view.attribute(QStringLiteral("num-rows")).toInt(), 1000);
-    const int columns = qBound(1, view.attribute(QStringLiteral("num-columns")).toInt(), 1000);
-    const QColor line = palette.color(view.attribute(QStringLiteral("line-color")), Qt::black);
-    const double lineWidth
-        = qBound(0.5, view.attribute(QStringLiteral("line-width")).toDouble(), 10.0);
+    const int rows = qBound(1, raw(view, QStringLiteral("num-rows")).toInt(), 1000);
+    const int columns = qBound(1, raw(view, QStringLiteral("num-columns")).toInt(), 1000);
+    const QColor line = palette.color(raw(view, QStringLiteral("line-color")), Qt::black);
+    const double lineWidth = qBound(0.5, raw(view, QStringLiteral("line-width")).toDouble(), 10.0);
     const double cw = size.width() / columns;
     const double rh = size.height() / rows;
     object->primitives.append(rectangle(QRectF(QPointF(0, 0), size), line,
-        palette.color(view.attribute(QStringLiteral("background-color"))), lineWidth));
+        palette.color(raw(view, QStringLiteral("background-color"))), lineWidth));
     struct Cell
     {
-        QDomElement element;
+        CXmlElement element;
         int row;
         int column;
         int span;
@@ -672,16 +1165,15 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
     // A merged cell covers the cells to its right; those are not drawn.
     QVector<Cell> cells;
     QSet<qint64> covered;
-    for (QDomElement column = element.firstChildElement(QStringLiteral("Column")); !column.isNull();
+    for (CXmlElement column = element.firstChildElement(QStringLiteral("Column")); !column.isNull();
          column = column.nextSiblingElement(QStringLiteral("Column"))) {
-        for (QDomElement e = column.firstChildElement(QStringLiteral("cell")); !e.isNull();
+        for (CXmlElement e = column.firstChildElement(QStringLiteral("cell")); !e.isNull();
              e = e.nextSiblingElement(QStringLiteral("cell"))) {
             Cell cell;
             cell.element = e;
-            cell.row = qBound(0, e.attribute(QStringLiteral("numRow")).toInt(), rows - 1);
-            cell.column = qBound(0, e.attribute(QStringLiteral("numColumn")).toInt(), columns - 1);
-            cell.span
-                = qBound(1, e.attribute(QStringLiteral("merge")).toInt(), columns - cell.column);
+            cell.row = qBound(0, raw(e, QStringLiteral("numRow")).toInt(), rows - 1);
+            cell.column = qBound(0, raw(e, QStringLiteral("numColumn")).toInt(), columns - 1);
+            cell.span = qBound(1, raw(e, QStringLiteral("merge")).toInt(), columns - cell.column);
             for (int c = cell.column + 1; c < cell.column + cell.span; ++c)
                 covered.insert(qint64(cell.row) * columns + c);
             cells.append(cell);
@@ -690,42 +1182,42 @@ void CRenderSceneBuilderSivra::drawTable(const QDomElement &element, const QDomE
     for (const Cell &c : qAsConst(cells)) {
         if (covered.contains(qint64(c.row) * columns + c.column))
             continue;
-        const QDomElement cell = c.element;
+        const CXmlElement cell = c.element;
         const QRectF box(c.column * cw, c.row * rh, cw * c.span, rh);
-        object->primitives.append(rectangle(
-            box, line, palette.color(cell.attribute(QStringLiteral("bgColor"))), lineWidth));
+        object->primitives.append(
+            rectangle(box, line, palette.color(raw(cell, QStringLiteral("bgColor"))), lineWidth));
         const QString text = cell.attribute(QStringLiteral("inText"));
         if (text.isEmpty())
             continue;
         Render_Primitive_struct p = textIn(box.adjusted(4, 0, -4, 0), text,
             number(cell, QStringLiteral("font-size"), 10) * 2,
-            palette.color(cell.attribute(QStringLiteral("text-color")), Qt::black),
-            cell.attribute(QStringLiteral("alignHor")).toInt(),
+            palette.color(raw(cell, QStringLiteral("text-color")), Qt::black),
+            raw(cell, QStringLiteral("alignHor")).toInt(),
             cell.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt());
-        p.bold = cell.attribute(QStringLiteral("font-weight")) == QLatin1String("bold");
-        p.italic = cell.attribute(QStringLiteral("font-style")) == QLatin1String("italic");
+        p.bold = raw(cell, QStringLiteral("font-weight")) == QLatin1String("bold");
+        p.italic = raw(cell, QStringLiteral("font-style")) == QLatin1String("italic");
         object->primitives.append(std::move(p));
     }
 }
 
 void CRenderSceneBuilderSivra::drawText(
-    const QDomElement &view, const QSizeF &size, Render_Object_struct *object)
+    const CXmlElement &view, const QSizeF &size, Render_Object_struct *object)
 {
-    double fontSize = view.attribute(QStringLiteral("fontSize")).toDouble();
+    double fontSize = raw(view, QStringLiteral("fontSize")).toDouble();
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
     object->primitives.append(
         textIn(QRectF(QPointF(0, 0), size), view.attribute(QStringLiteral("inText")), fontSize,
-            palette.color(view.attribute(QStringLiteral("fontColor")), Qt::black),
-            view.attribute(QStringLiteral("alignHor")).toInt(),
+            palette.color(raw(view, QStringLiteral("fontColor")), Qt::black),
+            raw(view, QStringLiteral("alignHor")).toInt(),
             view.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt()));
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
 // stands for the equipment's display name.
-void CRenderSceneBuilderSivra::drawCaption(const QDomElement &element, Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawCaption(const CXmlElement &element, Render_Object_struct *object)
 {
-    const QDomElement caption = element.firstChildElement(QStringLiteral("Property_Podpis"));
+    const CXmlElement caption = element.firstChildElement(QStringLiteral("Property_Podpis"));
     if (caption.isNull() || object->frame.isNull())
         return;
     QString text = caption.attribute(QStringLiteral("subscriptName"));
@@ -759,8 +1251,8 @@ void CRenderSceneBuilderSivra::drawCaption(const QDomElement &element, Render_Ob
         box = QRectF(f.right() + 4, f.top(), wide, f.height());
     }
     Render_Primitive_struct p = textIn(box, text, size,
-        palette.color(caption.attribute(QStringLiteral("color-text")), Qt::black), alignH, alignV);
-    p.bold = caption.attribute(QStringLiteral("font-weight")) == QLatin1String("bold");
-    p.italic = caption.attribute(QStringLiteral("font-style")) == QLatin1String("italic");
+        palette.color(raw(caption, QStringLiteral("color-text")), Qt::black), alignH, alignV);
+    p.bold = raw(caption, QStringLiteral("font-weight")) == QLatin1String("bold");
+    p.italic = raw(caption, QStringLiteral("font-style")) == QLatin1String("italic");
     object->pagePrimitives.append(std::move(p));
 }

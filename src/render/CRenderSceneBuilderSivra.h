@@ -3,13 +3,19 @@
 
 #include "CRenderPalette.h"
 
+#include "CXmlDocument.h"
+
+#include <QByteArray>
 #include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
+#include <QIODevice>
+#include <QPair>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 class CRenderScene;
 class CSchLibrary;
@@ -25,8 +31,12 @@ struct Render_Primitive_struct;
 // transformers with their windings, containers with their content, tables
 // with their cells, texts and captions.
 //
-// The document stays with the caller; the builder keeps an index of its
-// objects by page, so that every page is built without walking the others.
+// The document is read as a stream: one pass keeps its style sections
+// (colours, voltage classes, line styles, custom elements, pages) and the
+// objects of one page in a compact tree, and passes over the other pages'
+// objects without keeping them. A later page is read again from the text,
+// from the places of its own objects when the text allows it (UTF-8 without
+// a document type), so that only one page's objects are held at a time.
 class CRenderSceneBuilderSivra
 {
 public:
@@ -36,46 +46,65 @@ public:
 
     // False with *error when the document is not a scheme document.
     bool setDocument(const QDomDocument &document, QString *error);
+    // The same for the text of a document (its file's bytes); false with
+    // *error when it is not well-formed XML or not a scheme document.
+    bool setDocumentText(const QByteArray &text, QString *error);
+    // The same for a file, which is read a megabyte at a time and again,
+    // from the places of a page's objects, for each page drawn later: it
+    // must not change while the builder draws it.
+    bool setDocumentFile(const QString &path, QString *error);
     int pageCount() const;
     // Page from 0; false with *error when the page does not exist.
     bool build(int page, CRenderScene *scene, QString *error);
 
 private:
-    void indexObjects();
-    void addObject(const QDomElement &element, CRenderScene *scene);
-    void drawObject(const QDomElement &element, Render_Object_struct *object);
+    bool readPage(int page, QString *error);
+    bool readDocument(QString *error);
+    bool readDevice(QIODevice *device, int page, QString *error);
+    void readStyles();
+    void sortPageObjects();
+    void addObject(const CXmlElement &element, CRenderScene *scene);
+    void drawObject(const CXmlElement &element, Render_Object_struct *object);
     void drawConductor(
-        const QDomElement &element, const QDomElement &view, Render_Object_struct *object);
-    bool placeInFrame(const QDomElement &element, const QDomElement &view,
+        const CXmlElement &element, const CXmlElement &view, Render_Object_struct *object);
+    bool placeInFrame(const CXmlElement &element, const CXmlElement &view,
         const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size);
-    void drawBody(const QDomElement &element, const QDomElement &view,
+    void drawBody(const CXmlElement &element, const CXmlElement &view,
         const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object);
     bool drawCustomElement(
-        const QDomElement &view, const QSizeF &size, Render_Object_struct *object);
-    void drawTransformer(const QDomElement &element, const QSizeF &size, const QColor &color,
+        const CXmlElement &view, const QSizeF &size, Render_Object_struct *object);
+    void drawTransformer(const CXmlElement &element, const QSizeF &size, const QColor &color,
         Render_Object_struct *object);
-    void drawComposite(const QDomElement &element, const QSizeF &size, const QColor &color,
+    void drawComposite(const CXmlElement &element, const QSizeF &size, const QColor &color,
         Render_Object_struct *object);
-    void drawTable(const QDomElement &element, const QDomElement &view, const QSizeF &size,
+    void drawTable(const CXmlElement &element, const CXmlElement &view, const QSizeF &size,
         Render_Object_struct *object);
-    void drawText(const QDomElement &view, const QSizeF &size, Render_Object_struct *object);
-    void drawCaption(const QDomElement &element, Render_Object_struct *object);
-    void drawChildren(const QDomElement &element, CRenderScene *scene);
+    void drawText(const CXmlElement &view, const QSizeF &size, Render_Object_struct *object);
+    void drawCaption(const CXmlElement &element, Render_Object_struct *object);
+    void drawChildren(const CXmlElement &element, CRenderScene *scene);
     void drawSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
         const QColor &color, Render_Object_struct *object) const;
     void drawFrameWithName(const QSizeF &size, const QString &name, const QColor &color,
         Render_Object_struct *object) const;
 
-    QColor objectColor(const QDomElement &view) const;
+    QColor objectColor(const CXmlElement &view) const;
 
     CSchLibrary *library = nullptr;
-    QDomDocument document;
-    QDomElement root;
-    QDomElement scheme;
+    std::unique_ptr<QIODevice> source; // the document's text
+    CXmlDocument styles; // the document without the scheme's objects
+    CXmlDocument pageDocument; // the top-level objects of the page read last
+    int pageRead = -1;
+    int objectPages = 0; // the highest page an object names, plus one
+    // Where each page's top-level objects stand in the text, in bytes; empty
+    // when the text does not allow reading them apart.
+    QHash<int, QVector<QPair<int, int>>> placesByPage;
+    bool placesUsable = false;
+    CXmlElement root;
+    CXmlElement scheme;
     CRenderPalette palette;
-    QHash<QString, QDomElement> customElements; // by "element-class"
-    QVector<QDomElement> pages; // "Page" elements
-    QHash<int, QVector<QDomElement>> objectsByPage; // top-level objects, drawing order
+    QHash<QString, CXmlElement> customElements; // by "element-class"
+    QVector<CXmlElement> pages; // "Page" elements
+    QVector<CXmlElement> pageObjects; // top-level objects of pageRead, drawing order
     CRenderScene *current = nullptr;
 };
 

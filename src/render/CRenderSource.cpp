@@ -1,14 +1,14 @@
 #include "CRenderSource.h"
 
-#include "CModusDomReader.h"
 #include "CRenderScene.h"
 #include "CRenderSceneBuilderModus.h"
 #include "CRenderSceneBuilderSivra.h"
 #include "CSchLibrary.h"
+#include "CXmlLimits.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 CRenderSource::CRenderSource() = default;
@@ -64,31 +64,14 @@ bool CRenderSource::open(
     library = new CSchLibrary;
     if (!libraryPath.isEmpty() && !library->load(libraryPath, error))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(path).size() > CXmlLimits::defaultMaxInputSize) {
         if (error)
-            *error = file.errorString();
-        return false;
-    }
-    // One pass that builds the tree and refuses what would crash or mislead
-    // it (deep nesting, entity bombs), as for the converter's input.
-    CModusDomReader reader;
-    reader.setMaximumDepth(5000);
-    QDomDocument document;
-    QString parseError;
-    int line = 0;
-    int column = 0;
-    if (!reader.read(&file, &document, &parseError, &line, &column)) {
-        if (error) {
-            *error = QCoreApplication::translate("CRenderSource", "%1 at line %2, column %3")
-                         .arg(parseError)
-                         .arg(line)
-                         .arg(column);
-        }
+            *error = QCoreApplication::translate("CRenderSource", "the file is larger than %1 MiB")
+                         .arg(CXmlLimits::defaultMaxInputSize >> 20);
         return false;
     }
     output = new CRenderSceneBuilderSivra(library);
-    if (!output->setDocument(document, error))
+    if (!output->setDocumentFile(path, error))
         return false;
     documentKind = Output;
     return true;

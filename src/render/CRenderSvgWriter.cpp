@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QtMath>
 
+#include <cmath>
+
 namespace {
 
 // Two decimals at most, without trailing zeros: enough for output units and
@@ -51,6 +53,40 @@ QByteArray escaped(const QString &text)
 {
     QString t = text.toHtmlEscaped();
     return t.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8();
+}
+
+// The bytes of escaped(text), appended without temporaries when the text is
+// ASCII (ids, types and outcomes nearly always are).
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    const int start = out.size();
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x80) {
+            out.truncate(start);
+            out += escaped(text);
+            return;
+        }
+        switch (u) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += ' ';
+            break;
+        default:
+            out += char(u);
+        }
+    }
 }
 
 void appendColor(QByteArray &out, const QColor &c)
@@ -143,7 +179,7 @@ void appendText(QByteArray &out, const Render_Primitive_struct &p)
     if (p.italic)
         out += " font-style=\"italic\"";
     out += '>';
-    out += escaped(p.text);
+    appendEscaped(out, p.text);
     out += "</text>\n";
 }
 
@@ -216,6 +252,19 @@ void appendPrimitive(QByteArray &out, const Render_Primitive_struct &p)
     }
 }
 
+// What QByteArray::number(value, 'g', 8) gives, without its general
+// conversion for the values frames have: at most two decimals and eight
+// significant digits.
+void appendMatrixValue(QByteArray &out, double value)
+{
+    const double v = CRenderScene::clampCoordinate(value);
+    const qint64 hundredths = qRound64(v * 100);
+    if (qAbs(v) < 1e6 && double(hundredths) / 100 == v && !(v == 0 && std::signbit(v)))
+        appendNumber(out, v);
+    else
+        out += QByteArray::number(v, 'g', 8);
+}
+
 void appendMatrix(QByteArray &out, const QTransform &t)
 {
     out += "<g transform=\"matrix(";
@@ -224,7 +273,7 @@ void appendMatrix(QByteArray &out, const QTransform &t)
         if (i > 0)
             out += ' ';
         // Rotations need more than two decimals to keep a frame's corners.
-        out += QByteArray::number(CRenderScene::clampCoordinate(values[i]), 'g', 8);
+        appendMatrixValue(out, values[i]);
     }
     out += ")\">\n";
 }
@@ -264,10 +313,18 @@ QByteArray CRenderSvgWriter::toSvg(
         const int n = seen[id]++;
         if (n > 0)
             id += QLatin1Char('~') + QString::number(n + 1);
-        out += "<g id=\"" + escaped(id) + "\" data-id=\"" + escaped(object->id) + "\" data-type=\""
-            + escaped(object->type) + '"';
-        if (!object->outcome.isEmpty())
-            out += " data-outcome=\"" + escaped(object->outcome) + '"';
+        out += "<g id=\"";
+        appendEscaped(out, id);
+        out += "\" data-id=\"";
+        appendEscaped(out, object->id);
+        out += "\" data-type=\"";
+        appendEscaped(out, object->type);
+        out += '"';
+        if (!object->outcome.isEmpty()) {
+            out += " data-outcome=\"";
+            appendEscaped(out, object->outcome);
+            out += '"';
+        }
         if (object->lost)
             out += " class=\"lost\"";
         out += ">\n";
