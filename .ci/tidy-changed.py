@@ -24,8 +24,8 @@ Uses BUILD/compile_commands.json (BUILD: --build-dir, default build/): the
 project is configured there (again) and moc runs first (the target
 "autogen"), which takes seconds in a build folder that is up to date. Runs TIDY_JOBS (default 4) clang-tidy processes at once.
 
-Exit codes: 0 no new finding, 1 new findings or stale baseline lines,
-2 wrong usage or no clang-tidy.
+Exit codes: 0 no new finding, 1 new findings, stale baseline lines or a
+clang-tidy that failed on a source, 2 wrong usage or no clang-tidy.
 """
 
 import argparse
@@ -111,8 +111,14 @@ def jobs():
 
 
 def run_tidy(root, build, unit):
+    """clang-tidy's findings on one source; None, after saying why, when it
+    failed without a finding to show for it (a crash, a missing database)."""
     result = subprocess.run(["clang-tidy", "-p", build, "--quiet", os.path.join(root, unit)],
                             capture_output=True, text=True, cwd=root)
+    if result.returncode != 0 and not any(FINDING_RE.match(line) for line in result.stdout.split("\n")):
+        print("tidy: clang-tidy failed on %s (exit code %d):\n%s"
+              % (unit, result.returncode, (result.stderr or result.stdout).strip()[-2000:]))
+        return None
     return result.stdout
 
 
@@ -181,14 +187,18 @@ def main():
     print("tidy: %d file(s) %s, %d source(s) to check" % (len(files), what, len(units)))
 
     found = set()
+    failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=int(jobs())) as pool:
         for output in pool.map(lambda unit: run_tidy(root, build, unit), units):
-            found |= findings_of(root, output)
+            if output is None:
+                failed += 1
+            else:
+                found |= findings_of(root, output)
     found = sorted(finding for finding in found if finding[0] in judged)
     counts = collections.Counter(finding[3] for finding in found)
 
     baseline = read_baseline(args.baseline)
-    if args.record:
+    if args.record and not failed:
         write_baseline(args.baseline, BASELINE_HEADER, counts)
         print("tidy: %d finding(s) recorded in %s" % (sum(counts.values()), args.baseline))
         return 0
@@ -204,9 +214,10 @@ def main():
         write_baseline(args.baseline, BASELINE_HEADER, baseline - stale)
         print("tidy: %d stale line(s) deleted from %s" % (sum(stale.values()), args.baseline))
         stale = collections.Counter()
-    print("tidy: %d finding(s), %d new, %d stale baseline line(s)"
-          % (sum(counts.values()), sum(new.values()), sum(stale.values())))
-    return 1 if new or stale else 0
+    print("tidy: %d finding(s), %d new, %d stale baseline line(s)%s"
+          % (sum(counts.values()), sum(new.values()), sum(stale.values()),
+             ", clang-tidy failed on %d source(s)" % failed if failed else ""))
+    return 1 if new or stale or failed else 0
 
 
 if __name__ == "__main__":
