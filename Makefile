@@ -1,6 +1,9 @@
 # Quick start:   make demo   (installs what is missing, builds, converts the examples)
 #                make test   (the same set-up, then the whole test suite)
-# Other targets: make build, make asan (tests under AddressSanitizer and
+# Other targets: make check (the layout of every C++ file, the includes of
+# src/ against the layers, clang-tidy on the files changed since main or, on
+# main, since the previous commit; TIDY_BASE=COMMIT for another base),
+# make build, make asan (tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection), make host-check (a host
 # program built against the installed package and as a subproject), make bench
 # (the benchmarks), make fuzz (each libFuzzer harness for FUZZ_SECONDS, default 60),
@@ -10,6 +13,8 @@ BUILD_DIR  ?= build
 ASAN_DIR   ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
+# clang-tidy processes of `make check`.
+TIDY_JOBS  ?= 4
 # libpugixml-dev and libexpat1-dev serve the benchmarks only (bench_dom's lean
 # floor and tokenizer comparison); the library does not link them.
 # fonts-dejavu-core gives the pictures of `render` and the previews their text.
@@ -18,10 +23,13 @@ PACKAGES   := cmake make g++ pkg-config qtbase5-dev libbenchmark-dev libpugixml-
 # For the tests only: the batch report is loaded in a headless browser
 # (tests/tools/tst_report_browser, see docs/batch.md).
 TEST_PACKAGES := chromium
+# For `make check` only: the format check, clang-tidy on changed files and
+# the include-layer check (docs/architecture.md, "Habits").
+CHECK_PACKAGES := clang-format clang-tidy python3
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 CLI        := $(BUILD_DIR)/tools/modus2sivra
 
-.PHONY: deps test-deps build demo test asan host-check bench fuzz clean
+.PHONY: deps test-deps check-deps check build demo test asan host-check bench fuzz clean
 
 deps:
 	@missing=""; \
@@ -58,6 +66,15 @@ test-deps:
 
 test: test-deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+check-deps:
+	@$(MAKE) --no-print-directory deps EXTRA_PACKAGES="$(CHECK_PACKAGES)"
+
+check: check-deps
+	.ci/format-check.sh
+	.ci/check-layers.py --self-test
+	.ci/check-layers.py
+	TIDY_JOBS=$(TIDY_JOBS) .ci/tidy-changed.py --build-dir $(BUILD_DIR) $(TIDY_BASE)
 
 asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DMODUS2SIVRA_SANITIZE=ON -DMODUS2SIVRA_BUILD_BENCH=OFF
