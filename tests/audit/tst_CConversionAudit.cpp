@@ -324,7 +324,7 @@ void tst_CConversionAudit::lossReasons()
     // Per unknown type only the objects of that type count, not what they
     // hold.
     if (reason == QLatin1String("unknown-type"))
-        QCOMPARE(audit.lostByUnknownType(), (QVector<QPair<int, int>>{{type, 1}}));
+        QCOMPARE(audit.lostByUnknownType(), (QVector<QPair<int, int>> {{type, 1}}));
 }
 
 void tst_CConversionAudit::containerNestedTooDeepIsLost()
