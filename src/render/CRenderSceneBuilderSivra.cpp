@@ -278,6 +278,16 @@ bool SivraPageReader::read(QIODevice *device, QString *error)
             break;
         }
         case QXmlStreamReader::DTD:
+            // The converter never declares entities. Declared ones could
+            // expand a small file into gigabytes of text, and this reader,
+            // unlike the converter's, does not count their expansion: a
+            // document that declares any is not drawn.
+            if (!reader.entityDeclarations().isEmpty()) {
+                *error = QCoreApplication::translate("CRenderSceneBuilderSivra",
+                             "the document declares entities, which a scheme document does not use")
+                    + QStringLiteral(" (line %1)").arg(reader.lineNumber());
+                return false;
+            }
             placesUsable = false; // its entities would not reach a page read apart
             break;
         case QXmlStreamReader::StartElement:

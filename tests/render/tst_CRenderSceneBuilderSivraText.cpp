@@ -178,6 +178,13 @@ private slots:
         QTest::newRow("other document")
             << QByteArray("<SDEDocument/>") << QStringLiteral("\"SDEDocument\"");
         QTest::newRow("empty") << QByteArray() << QStringLiteral("at line");
+        // One entity of 4000 characters referenced 100,000 times would make
+        // a 300 KB file 400 million characters of text.
+        QByteArray bomb = "<?xml version=\"1.0\"?>\n<!DOCTYPE Sivra_Document [<!ENTITY e \""
+            + QByteArray(4000, 'x') + "\">]>\n" + sivraDocument(QStringLiteral("%1")).toUtf8();
+        bomb.replace("%1",
+            "<Object id=\"1\"><Property_View/>" + QByteArray("&e;").repeated(100000) + "</Object>");
+        QTest::newRow("entity declarations") << bomb << QStringLiteral("declares entities");
     }
 
     // A text that is no scheme document builds no page, and says why.
