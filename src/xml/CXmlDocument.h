@@ -105,7 +105,7 @@ private:
     void setAttribute(int element, const QString &name, const QString &value);
     void detach(int node);
     bool contains(int ancestor, int node) const;
-    int nextElement(int from, const QString &tagName) const;
+    int siblingElement(int from, const QString &tagName, bool forward) const;
     QString textBelow(int element) const;
 
     std::vector<Node> nodes;

@@ -443,8 +443,8 @@ void tst_CSchModusConverter::schemeSize()
     converter.pageSize = pageSize;
     converter.pageMaxX = maxX;
     converter.pageMaxY = maxY;
-    QDomDocument document;
-    QDomElement scheme = document.createElement(QStringLiteral("Sivra_Scheme"));
+    CXmlDocument document;
+    CXmlElement scheme = document.createElement(QStringLiteral("Sivra_Scheme"));
     converter.serializeSchemeAttributes(scheme);
     QCOMPARE(scheme.attribute(QStringLiteral("width")), width);
     QCOMPARE(scheme.attribute(QStringLiteral("height")), height);
@@ -783,8 +783,8 @@ void tst_CSchModusConverter::saveOriginalFileAndElementText()
     // "Подстанция" in Windows-1251 bytes.
     QVERIFY(bytes.contains(QByteArray("\xcf\xee\xe4\xf1\xf2\xe0\xed\xf6\xe8\xff")));
 
-    QDomDocument document;
-    QDomElement outer = document.createElement(QStringLiteral("a"));
+    CXmlDocument document;
+    CXmlElement outer = document.createElement(QStringLiteral("a"));
     outer.appendChild(document.createElement(QStringLiteral("b")));
     // The element is written as a child would be: one level in, children one
     // more level in.
