@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -99,6 +100,8 @@ private slots:
     void tablesCountAsObjects();
     void schemeWithoutPagesAfterOneWithPages();
     void repeatedRunsGiveSameOutput();
+    void attributesWrittenInSettingOrder_data();
+    void attributesWrittenInSettingOrder();
     void failedWriteLeavesNothing();
     void failedReadReleasesLoadedEquipment();
     void unusableCatalogueFailsTheRun_data();
@@ -631,6 +634,48 @@ void tst_CSchModusConverter::repeatedRunsGiveSameOutput()
     QCOMPARE(converter.diagnostika->getSchemeByIndex(0)->objectCount,
         converter.diagnostika->getSchemeByIndex(1)->objectCount);
     QVERIFY(converter.diagnostika->getSchemeByIndex(0)->objectCount > 0);
+}
+
+// The written text keeps the order in which the converter sets attributes
+// (identity first, then geometry and looks), whatever the process: the
+// first element of each tag, read back from the bytes.
+void tst_CSchModusConverter::attributesWrittenInSettingOrder_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("document") << "Sivra_Document"
+                              << QStringList {"version", "lastModifiedXSDE"};
+    QTest::newRow("detail level") << "Level"
+                                  << QStringList {"name", "value", "comment", "scale", "visible"};
+    QTest::newRow("colour") << "Color" << QStringList {"name", "parentName", "value"};
+    QTest::newRow("page") << "Page"
+                          << QStringList {"name", "index", "width", "height", "colorBkg"};
+    QTest::newRow("object") << "Object"
+                            << QStringList {"id", "lib-element", "lib-item-class", "nodes"};
+    QTest::newRow("scheme") << "Sivra_Scheme"
+                            << QStringList {"lastCounter", "name", "schemeType", "width",
+                                   "height", "background-color", "keyLink", "ownerLink"};
+}
+
+void tst_CSchModusConverter::attributesWrittenInSettingOrder()
+{
+    QFETCH(QString, tag);
+    QFETCH(QStringList, names);
+    CSchModusConverter converter;
+    const QString output = dir.filePath(QStringLiteral("order.xml"));
+    QVERIFY(converter.convertFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"), output));
+
+    QXmlStreamReader reader(ModusTest::readFile(output));
+    QStringList written;
+    while (!reader.atEnd() && written.isEmpty()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != tag)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes)
+            written << attribute.name().toString();
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(written, names);
 }
 
 void tst_CSchModusConverter::failedWriteLeavesNothing()
