@@ -17,13 +17,15 @@ CXmlDocument::CXmlDocument()
 
 CXmlDocument::~CXmlDocument() = default;
 
+// The arrays are given back, not only emptied: a converter that wrote a large
+// scheme holds no memory for it once its run is over.
 void CXmlDocument::clear()
 {
-    nodes.clear();
-    attributes.clear();
-    pool.clear();
-    names.clear();
-    nameSlots.assign(firstNameSlots, None);
+    std::vector<Node>().swap(nodes);
+    std::vector<Attribute>().swap(attributes);
+    std::vector<QChar>().swap(pool);
+    names = QVector<QString>();
+    std::vector<qint32>(firstNameSlots, None).swap(nameSlots);
     nodes.push_back(Node {DocumentName});
 }
 

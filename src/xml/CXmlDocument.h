@@ -29,7 +29,8 @@ public:
     CXmlDocument(const CXmlDocument &) = delete;
     CXmlDocument &operator=(const CXmlDocument &) = delete;
 
-    // Forgets every node, attribute and name; the document node stays.
+    // Forgets every node, attribute and name and releases their memory; the
+    // document node stays.
     void clear();
     // True while the document holds no element.
     bool isNull() const;

@@ -835,6 +835,12 @@ void tst_CSchModusConverter::saveOriginalFileAndElementText()
     // more level in.
     QCOMPARE(
         converter.domElementToString(outer), QStringLiteral("    <a>\n        <b/>\n    </a>\n"));
+    // The same for an element of the output tree.
+    CXmlDocument output;
+    CXmlElement lean = output.createElement(QStringLiteral("a"));
+    lean.appendChild(output.createElement(QStringLiteral("b")));
+    QCOMPARE(
+        converter.domElementToString(lean), QStringLiteral("    <a>\n        <b/>\n    </a>\n"));
 }
 
 void tst_CSchModusConverter::colorFromName()
