@@ -4,10 +4,14 @@
 // difference in processor time is what the audit adds (best of five runs
 // each), and the time to write the audit as JSON is shown beside it.
 //
-//   bench_convert [OBJECTS...]      default: 5000 20000 80000
+//   bench_convert [--mixed] [OBJECTS...]      default: 5000 20000 80000
+//
+// --mixed converts the schemes of SyntheticSchemeWriter.h (containers,
+// composite cells, substation composites, tables) instead.
 #include "CConversionAudit.h"
 #include "CConvertDiagnostika.h"
 #include "CSchModusConverter.h"
+#include "SyntheticSchemeWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -97,6 +101,15 @@ void bestConversions(CSchModusConverter *converter, const QString &input, const 
     }
 }
 
+void writeMixedScheme(const QString &path, int objects)
+{
+    QByteArray bytes;
+    SyntheticSchemeWriter(&bytes).write(objects);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
 long peakResidentKiB()
 {
     rusage usage {};
@@ -110,8 +123,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QByteArray(argv[i]).toInt();
+    bool mixed = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--mixed")
+            mixed = true;
+        else
+            sizes << QByteArray(argv[i]).toInt();
+    }
     if (sizes.isEmpty())
         sizes = {5000, 20000, 80000};
 
@@ -121,7 +139,10 @@ int main(int argc, char *argv[])
     for (int objects : sizes) {
         const QString input = dir.filePath(QStringLiteral("bench-%1.xml").arg(objects));
         const QString output = input + QStringLiteral(".out");
-        writeScheme(input, objects);
+        if (mixed)
+            writeMixedScheme(input, objects);
+        else
+            writeScheme(input, objects);
         CSchModusConverter converter;
         converter.diagnostika->addScheme(input, 0);
         double withoutAudit = 0;

@@ -1,5 +1,6 @@
 #include "CConversionAudit.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,38 +12,50 @@ namespace {
 // The JSON text is written by hand: the keys keep the documented order
 // (QJsonObject sorts them) and a large audit is written without building a
 // document tree of its own.
+void appendJsonByte(QByteArray &out, unsigned char c)
+{
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    default:
+        if (c < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        } else {
+            out += char(c);
+        }
+    }
+}
+
+// Tags, ids and codes are mostly ASCII: those are copied without building
+// their UTF-8 form first.
 void appendJsonString(QByteArray &out, const QString &text)
 {
     out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    for (const char c : utf8) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (u < 0x20) {
-                static const char hex[] = "0123456789abcdef";
-                out += "\\u00";
-                out += hex[u >> 4];
-                out += hex[u & 0xf];
-            } else {
-                out += c;
-            }
-        }
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        for (const QChar c : text)
+            appendJsonByte(out, static_cast<unsigned char>(c.unicode()));
+    } else {
+        for (const char c : text.toUtf8())
+            appendJsonByte(out, static_cast<unsigned char>(c));
     }
     out += '"';
 }
@@ -230,11 +243,6 @@ void CConversionAudit::markPendingLost(const QString &reason, const QString &mes
     }
 }
 
-AuditOutcome CConversionAudit::outcomeOf(int entry) const
-{
-    return isValidEntry(entry) ? entryList.at(entry).outcome : AuditOutcome::Pending;
-}
-
 void CConversionAudit::addCreated(int page, const QString &kind, const QString &outputId)
 {
     if (!enabled)
@@ -292,27 +300,22 @@ QVector<QPair<int, int>> CConversionAudit::lostByUnknownType() const
 
 bool CConversionAudit::checkInvariant(QString *problem) const
 {
-    const Audit_Totals_struct t = totals();
+    // The totals count every entry once, so input = written + merged + lost
+    // exactly when no entry is left without an outcome.
+    int pending = 0;
+    int first = -1;
+    for (int i = 0; i < entryList.size(); ++i) {
+        if (entryList.at(i).outcome == AuditOutcome::Pending && pending++ == 0)
+            first = i;
+    }
     QString text;
-    if (t.pending > 0) {
-        int first = 0;
-        while (entryList.at(first).outcome != AuditOutcome::Pending)
-            ++first;
+    if (pending > 0) {
         const Audit_Entry_struct &e = entryList.at(first);
-        text = QStringLiteral("The conversion audit has %1 input objects without an outcome "
-                              "(the first: page %2, type %3, tag \"%4\", line %5).")
-                   .arg(t.pending)
-                   .arg(e.page)
-                   .arg(e.typeIndex)
-                   .arg(e.tag)
-                   .arg(e.line);
-    } else if (t.input != t.written + t.merged + t.lost) {
-        text = QStringLiteral("The conversion audit does not add up: %1 input objects, "
-                              "%2 written + %3 merged + %4 lost.")
-                   .arg(t.input)
-                   .arg(t.written)
-                   .arg(t.merged)
-                   .arg(t.lost);
+        text = QCoreApplication::translate("CConversionAudit",
+            "The conversion audit has %1 input objects without an outcome "
+            "(the first: page %2, type %3, tag \"%4\", line %5).")
+                   .arg(QString::number(pending), QString::number(e.page),
+                       QString::number(e.typeIndex), e.tag, QString::number(e.line));
     }
     if (problem)
         *problem = text;
@@ -413,6 +416,7 @@ bool CConversionAudit::fromJson(const QByteArray &json, CConversionAudit *audit,
         return fail(QStringLiteral("formatVersion %1 is not %2").arg(version).arg(formatVersion));
 
     CConversionAudit read;
+    read.enabled = audit->enabled;
     read.input = root.value(QLatin1String("input")).toString();
     read.output = root.value(QLatin1String("output")).toString();
     const QJsonArray objects = root.value(QLatin1String("objects")).toArray();

@@ -86,7 +86,6 @@ public:
     void markLost(int entry, const QString &reason, const QString &message);
     // Gives every entry still without an outcome the outcome Lost.
     void markPendingLost(const QString &reason, const QString &message);
-    AuditOutcome outcomeOf(int entry) const;
     void addCreated(int page, const QString &kind, const QString &outputId);
     void addTechBlock(const Audit_Tech_struct &block);
 
@@ -101,8 +100,8 @@ public:
     QVector<QPair<QString, int>> lostByReason() const;
     // Lost objects per unknown type index, in the order the types first occur.
     QVector<QPair<int, int>> lostByUnknownType() const;
-    // False, with a sentence, when input != written + merged + lost or an
-    // entry was given no outcome.
+    // False, with a sentence naming the first such object, when an entry was
+    // given no outcome (input = written + merged + lost fails exactly then).
     bool checkInvariant(QString *problem = nullptr) const;
 
     // The audit as one JSON document (see README, "The conversion audit").

@@ -483,6 +483,8 @@ Modus_Composite_struct *CConvertComposite::readComponent(
     CSchModusConverter *converter, const QDomElement &techData, int tagNumber, bool withTrolleys)
 {
     auto *record = new Modus_Composite_struct;
+    if (converter)
+        record->sourceLine = qMax(0, converter->modusLineNumber(techData));
     record->aliasName = techData.attribute(QStringLiteral("aliasName"));
     record->className = convertClassNameText(techData.attribute(QStringLiteral("className")));
     record->RTID = techData.attribute(QStringLiteral("RTID"));

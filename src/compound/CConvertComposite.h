@@ -31,6 +31,7 @@ struct Modus_Composite_struct
     QString closed;
     QString normalOpen;
     QString trolleys;
+    int sourceLine = 0; // line of the "TechData" element in the input, 0 when unknown
     bool techFound = false;
     int techObjectIndex = -1;
     int techEntryIndex = -1;

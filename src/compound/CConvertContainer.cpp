@@ -121,7 +121,7 @@ void CConvertContainer::fillNestedTypes(const QDomElement &objectsElement)
                                     .arg(maxNestingDepth)
                                     .arg(sde ? sde->id : QString());
         converter->diagnostika->addError(message, sde ? sde->tagNumber : -1, 1);
-        converter->auditLostSubtree(objectsElement, QStringLiteral("container-too-deep"),
+        converter->auditLostBelow(objectsElement, QStringLiteral("container-too-deep"),
             QCoreApplication::translate(
                 "CConversionAudit", "The object is inside containers nested deeper than %1 levels")
                 .arg(maxNestingDepth));

@@ -38,6 +38,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 #ifndef SCHMODUSCONVERTER_VERSION
 #define SCHMODUSCONVERTER_VERSION "0.0.0"
 #endif
@@ -511,10 +513,7 @@ void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
 {
     if (!type->known) {
         type->objectCount = 0;
-        auditLostSubtree(typeElement, QString::fromLatin1(CConversionAudit::reasonUnknownType),
-            QCoreApplication::translate(
-                "CConversionAudit", "Type %1 is not in the element catalogue")
-                .arg(type->typeIndex));
+        auditUnknownTypeObjects(typeElement, type->typeIndex);
         return;
     }
     int tablesRead = 0;
@@ -858,6 +857,7 @@ void CSchModusConverter::registerAuditInputs(const QDomElement &root)
     for (QDomElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
          page = page.nextSiblingElement(QStringLiteral("Page")))
         registerAuditPage(page, index++);
+    std::sort(auditEntryByNode.begin(), auditEntryByNode.end());
     auditClaimed.fill(false, audit->entries().size());
 }
 
@@ -881,7 +881,7 @@ void CSchModusConverter::registerAuditPage(const QDomElement &page, int index)
                 typeIndex = element.attribute(typ).toInt();
             const int entry = audit->addInput(
                 index, typeIndex, element.attribute(sTag), qMax(0, modusLineNumber(element)));
-            auditEntryByNode.insert(CModusDomReader::nodeKey(element), entry);
+            auditEntryByNode.append({CModusDomReader::nodeKey(element), entry});
         }
         typeAtLevel.resize(depth + 1);
         typeAtLevel[depth] = typeIndex;
@@ -890,24 +890,41 @@ void CSchModusConverter::registerAuditPage(const QDomElement &page, int index)
 
 int CSchModusConverter::auditEntryOf(const QDomElement &sde)
 {
-    const auto found = auditEntryByNode.constFind(CModusDomReader::nodeKey(sde));
-    if (found == auditEntryByNode.constEnd())
+    const std::pair<const void *, int> key(CModusDomReader::nodeKey(sde), -1);
+    const auto found = std::lower_bound(auditEntryByNode.cbegin(), auditEntryByNode.cend(), key);
+    if (found == auditEntryByNode.cend() || found->first != key.first)
         return -1;
-    const int entry = found.value();
+    const int entry = found->second;
     if (entry >= 0 && entry < auditClaimed.size())
         auditClaimed[entry] = true;
     return entry;
 }
 
-void CSchModusConverter::auditLostSubtree(
+void CSchModusConverter::auditLostBelow(
     const QDomElement &element, const QString &reason, const QString &message)
 {
-    if (element.isNull())
-        return;
-    audit->markLost(auditEntryOf(element), reason, message);
     visitElementsBelow(element, [&](const QDomElement &below, int) {
         audit->markLost(auditEntryOf(below), reason, message);
     });
+}
+
+// The objects of a type the catalogue does not know, and whatever they hold
+// (counted apart, so that the losses per unknown type count only objects
+// of that type).
+void CSchModusConverter::auditUnknownTypeObjects(const QDomElement &typeElement, int typeIndex)
+{
+    const QString message
+        = QCoreApplication::translate("CConversionAudit", "Type %1 is not in the element catalogue")
+              .arg(typeIndex);
+    const QString nestedMessage = QCoreApplication::translate("CConversionAudit",
+        "The object is inside an object of type %1, which is not in the element catalogue")
+                                      .arg(typeIndex);
+    for (QDomElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
+         sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
+        audit->markLost(
+            auditEntryOf(sde), QString::fromLatin1(CConversionAudit::reasonUnknownType), message);
+        auditLostBelow(sde, QStringLiteral("in-unknown-type"), nestedMessage);
+    }
 }
 
 // "SDE" elements where no reader looks (inside an object that holds no
@@ -924,24 +941,32 @@ void CSchModusConverter::auditUnclaimedAsNotRead()
     }
 }
 
+// The object's "Tech" and "Tech2" and, for a composite, the "TechData" of
+// each of its devices.
 void CSchModusConverter::collectTechBlocks(const CConvertSDE *object)
 {
     if (!audit->enabled)
         return;
     const Audit_Entry_struct entry = audit->entries().value(object->auditEntry);
-    for (const CConvertTech *tech : {object->tech, object->tech2}) {
-        if (!tech)
-            continue;
+    auto add = [&](int line, bool bound, const QString &equipment, const QString &rtid) {
         Audit_Tech_struct block;
         block.page = object->page;
         block.typeIndex = object->typeIndex;
         block.tag = object->auditEntry >= 0 ? entry.tag : object->id;
-        block.line = tech->sourceLine > 0 ? tech->sourceLine : entry.line;
-        block.bound = tech->xsdeFound;
-        if (block.bound)
-            block.equipment = tech->xsdeEquip;
-        block.rtid = tech->rtid;
+        block.line = line > 0 ? line : entry.line;
+        block.bound = bound;
+        if (bound)
+            block.equipment = equipment;
+        block.rtid = rtid;
         audit->addTechBlock(block);
+    };
+    for (const CConvertTech *tech : {object->tech, object->tech2}) {
+        if (tech)
+            add(tech->sourceLine, tech->xsdeFound, tech->xsdeEquip, tech->rtid);
+    }
+    if (object->composite) {
+        for (const Modus_Composite_struct *device : qAsConst(object->composite->components))
+            add(device->sourceLine, device->techFound, device->techText, device->RTID);
     }
 }
 

@@ -5,10 +5,11 @@
 #include <QDateTime>
 #include <QDomDocument>
 #include <QDomElement>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+#include <utility>
 
 #include "CModusDomReader.h"
 
@@ -109,10 +110,8 @@ public:
     // element); a reader claims the element with it, an element never
     // claimed is recorded as not read.
     int auditEntryOf(const QDomElement &sde);
-    // Records element, when it is an "SDE" element, and every "SDE" element
-    // inside it as lost.
-    void auditLostSubtree(
-        const QDomElement &element, const QString &reason, const QString &message);
+    // Records every "SDE" element inside element as lost.
+    void auditLostBelow(const QDomElement &element, const QString &reason, const QString &message);
 
     // Why the last readFile or write failed, for hosts that report it; empty
     // after a success. For a parse error the line and column are kept too.
@@ -195,6 +194,7 @@ private:
     void registerAuditInputs(const QDomElement &root);
     void registerAuditPage(const QDomElement &page, int index);
     void auditUnclaimedAsNotRead();
+    void auditUnknownTypeObjects(const QDomElement &typeElement, int typeIndex);
     void collectTechBlocks(const CConvertSDE *object);
     void finishAudit();
     void readOneObject(const QDomElement &sde, CConvertType *type);
@@ -204,8 +204,10 @@ private:
     bool commitText(const QString &path, const QByteArray &bytes);
 
     // While the input document lives: the audit entry of each "SDE" element
-    // of the pages, and whether a reader claimed it.
-    QHash<const void *, int> auditEntryByNode;
+    // of the pages by the element's identity (sorted by it once the pages
+    // are listed: no allocation per element), and whether a reader claimed
+    // the entry.
+    QVector<std::pair<const void *, int>> auditEntryByNode;
     QVector<bool> auditClaimed;
 };
 

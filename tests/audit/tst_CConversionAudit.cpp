@@ -33,6 +33,7 @@ private slots:
     void bindingListsCreatedObjects();
     void techBlocksListBindingAndRtid_data();
     void techBlocksListBindingAndRtid();
+    void compositeDevicesAreTechBlocks();
     void jsonRoundTrip();
     void jsonKeepsTheDocumentedForm();
     void fromJsonRefusesAnotherVersion_data();
@@ -193,6 +194,7 @@ void tst_CConversionAudit::everyObjectHasTheOutcomeTheOutputShows_data()
                 inputs << fixtures.filePath(name);
         }
     }
+    inputs << QStringLiteral(FIXTURES_DIR "/fuzz/fuzz_convert_scheme-external-entity.xml");
     inputs << writeSyntheticScheme(dir, 1200);
     for (const QString &path : qAsConst(inputs)) {
         const QString name = QFileInfo(path).fileName();
@@ -254,6 +256,26 @@ void tst_CConversionAudit::lossReasons_data()
                                          << ""
                                          << "2" << 14 << "not-read"
                                          << "no object is read" << 1;
+    QTest::newRow("outside a type") << "odd-places.xml"
+                                    << ""
+                                    << "1" << 13 << "not-read"
+                                    << "no object is read" << 5;
+    QTest::newRow("object of an unknown type") << "odd-places.xml"
+                                               << ""
+                                               << "2" << 8888 << "unknown-type"
+                                               << "8888" << 5;
+    QTest::newRow("inside an object of an unknown type") << "odd-places.xml"
+                                                         << ""
+                                                         << "3" << 13 << "in-unknown-type"
+                                                         << "8888" << 5;
+    QTest::newRow("beside the unfolded view") << "odd-places.xml"
+                                              << ""
+                                              << "5" << 13 << "not-read"
+                                              << "no object is read" << 5;
+    QTest::newRow("type outside the objects") << "odd-places.xml"
+                                              << ""
+                                              << "7" << 13 << "not-read"
+                                              << "no object is read" << 5;
     QTest::newRow("no object class") << "catalogue-edge-types-scheme.xml"
                                      << "catalogue-edge-types.xml"
                                      << "3" << 14 << "no-object-class"
@@ -299,6 +321,10 @@ void tst_CConversionAudit::lossReasons()
     for (const auto &byReason : audit.lostByReason())
         listed = listed || (byReason.first == reason && byReason.second >= 1);
     QVERIFY(listed);
+    // Per unknown type only the objects of that type count, not what they
+    // hold.
+    if (reason == QLatin1String("unknown-type"))
+        QCOMPARE(audit.lostByUnknownType(), (QVector<QPair<int, int>>{{type, 1}}));
 }
 
 void tst_CConversionAudit::containerNestedTooDeepIsLost()
@@ -459,6 +485,34 @@ void tst_CConversionAudit::techBlocksListBindingAndRtid()
     QVERIFY(found);
 }
 
+void tst_CConversionAudit::compositeDevicesAreTechBlocks()
+{
+    // The cell with tag 30 has its own "Tech" and three devices in "Techs",
+    // RTID 3000 to 3003; the companion XSDE file records some of them.
+    const QString input = QStringLiteral(EXAMPLES_DIR "/substation-composite.xml");
+    CSchModusConverter converter;
+    QString error;
+    int line = 0;
+    int column = 0;
+    QVERIFY(converter.sivraXSDE->read(
+        QStringLiteral(EXAMPLES_DIR "/substation-composite.xsde"), &error, &line, &column));
+    QVERIFY(converter.convertFile(input, dir.filePath(QStringLiteral("composite.xml"))));
+    QStringList rtids;
+    int firstLine = 0;
+    for (const Audit_Tech_struct &block : converter.audit->techBlocks()) {
+        if (block.tag != QLatin1String("30"))
+            continue;
+        rtids << block.rtid;
+        QCOMPARE(block.typeIndex, 71);
+        QVERIFY(block.line > firstLine);
+        firstLine = block.line;
+    }
+    QCOMPARE(rtids,
+        QStringList({QStringLiteral("3000"), QStringLiteral("3001"), QStringLiteral("3002"),
+            QStringLiteral("3003")}));
+    QCOMPARE(firstLine, lineOfTag(input, QStringLiteral("30")) + 5);
+}
+
 void tst_CConversionAudit::jsonRoundTrip()
 {
     CSchModusConverter converter;
@@ -536,6 +590,16 @@ void tst_CConversionAudit::jsonKeepsTheDocumentedForm()
     QJsonParseError parseError;
     QJsonDocument::fromJson(json, &parseError);
     QCOMPARE(parseError.error, QJsonParseError::NoError);
+
+    // Text outside ASCII and control characters survive the round trip.
+    const QString tag = QStringLiteral("Т-1 \"ВН\"\t\x01\\");
+    audit.markLost(audit.addInput(0, 13, tag, 9), QStringLiteral("not-read"), tag);
+    CConversionAudit read;
+    QString error;
+    QVERIFY2(CConversionAudit::fromJson(audit.toJson(), &read, &error), qPrintable(error));
+    QCOMPARE(read.entries().last().tag, tag);
+    QCOMPARE(read.entries().last().message, tag);
+    QVERIFY(audit.toJson().contains("\\u0001"));
 }
 
 void tst_CConversionAudit::fromJsonRefusesAnotherVersion_data()
