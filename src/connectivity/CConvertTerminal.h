@@ -81,8 +81,8 @@ public:
         CXmlDocument &doc, CXmlElement lineElement, Modus_Terminal_struct *terminal, QString tag);
     void addConductorsForUnconnectedTerminals(
         CXmlDocument &doc, CXmlElement parent, CSchLibraryElement *element);
-    void serializeHiddenConductor(
-        CXmlDocument &doc, CXmlElement parent, Modus_Terminal_struct from, Modus_Terminal_struct to);
+    void serializeHiddenConductor(CXmlDocument &doc, CXmlElement parent, Modus_Terminal_struct from,
+        Modus_Terminal_struct to);
 
     void clear();
 

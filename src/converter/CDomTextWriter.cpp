@@ -124,7 +124,8 @@ void CDomTextWriter::writeStart(
     }
     case QDomNode::TextNode: {
         const bool inElement = node.parentNode().isElement();
-        putEscaped(node.nodeValue(), inElement ? CXmlTextOutput::EscapeText : CXmlTextOutput::EscapeTextQuotes);
+        putEscaped(node.nodeValue(),
+            inElement ? CXmlTextOutput::EscapeText : CXmlTextOutput::EscapeTextQuotes);
         break;
     }
     case QDomNode::CDATASectionNode:

@@ -25,9 +25,9 @@
 #include "CConvertUtils.h"
 #include "CConvertVoltageClass.h"
 #include "CDomTextWriter.h"
-#include "CXmlWriter.h"
 #include "CSchLibrary.h"
 #include "CSvgColorPaintingProperties.h"
+#include "CXmlWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -344,7 +344,8 @@ CXmlElement CXmlNode::firstChildElement(const QString &tagName) const
 {
     if (isNull())
         return CXmlElement();
-    return doc->elementHandle(doc->siblingElement(doc->nodes[size_t(index)].firstChild, tagName, true));
+    return doc->elementHandle(
+        doc->siblingElement(doc->nodes[size_t(index)].firstChild, tagName, true));
 }
 
 CXmlElement CXmlNode::nextSiblingElement(const QString &tagName) const
@@ -358,14 +359,16 @@ CXmlElement CXmlNode::lastChildElement(const QString &tagName) const
 {
     if (isNull())
         return CXmlElement();
-    return doc->elementHandle(doc->siblingElement(doc->nodes[size_t(index)].lastChild, tagName, false));
+    return doc->elementHandle(
+        doc->siblingElement(doc->nodes[size_t(index)].lastChild, tagName, false));
 }
 
 CXmlElement CXmlNode::previousSiblingElement(const QString &tagName) const
 {
     if (isNull())
         return CXmlElement();
-    return doc->elementHandle(doc->siblingElement(doc->nodes[size_t(index)].previous, tagName, false));
+    return doc->elementHandle(
+        doc->siblingElement(doc->nodes[size_t(index)].previous, tagName, false));
 }
 
 CXmlNode CXmlNode::appendChild(const CXmlNode &child)

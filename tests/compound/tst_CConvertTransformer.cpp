@@ -524,7 +524,8 @@ void tst_CConvertTransformer::windings()
     CXmlDocument output;
     CXmlElement object = output.createElement(QStringLiteral("Object"));
     t.serializeWinding(output, object);
-    const QVector<CXmlElement> written = ModusTest::elementsByTagName(object, QStringLiteral("TransformerWinding"));
+    const QVector<CXmlElement> written
+        = ModusTest::elementsByTagName(object, QStringLiteral("TransformerWinding"));
     QCOMPARE(written.size(), windingCount);
     for (int i = 0; i < written.size(); ++i)
         QCOMPARE(written.at(i).toElement().attribute(QStringLiteral("aliasName")),
@@ -614,7 +615,8 @@ void tst_CConvertTransformer::windingColours()
     CXmlDocument output;
     CXmlElement object = output.createElement(QStringLiteral("Object"));
     t.serializeWinding(output, object);
-    const QVector<CXmlElement> written = ModusTest::elementsByTagName(object, QStringLiteral("TransformerWinding"));
+    const QVector<CXmlElement> written
+        = ModusTest::elementsByTagName(object, QStringLiteral("TransformerWinding"));
     QCOMPARE(written.size(), 5);
     for (int i = 0; i < 5; ++i) {
         const CXmlElement winding = written.at(i).toElement();

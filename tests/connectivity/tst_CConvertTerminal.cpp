@@ -413,7 +413,8 @@ void tst_CConvertTerminal::hiddenConductorId()
     CXmlElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
     converter.topology->checkUnconnectedTerminals(doc, scheme);
 
-    const QVector<CXmlElement> conductors = ModusTest::elementsByTagName(scheme, QStringLiteral("Conductor"));
+    const QVector<CXmlElement> conductors
+        = ModusTest::elementsByTagName(scheme, QStringLiteral("Conductor"));
     QStringList ids;
     for (int i = 0; i < conductors.size(); ++i)
         ids.append(conductors.at(i).toElement().attribute(QStringLiteral("id")));

@@ -643,18 +643,16 @@ void tst_CSchModusConverter::attributesWrittenInSettingOrder_data()
 {
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("document") << "Sivra_Document"
-                              << QStringList {"version", "lastModifiedXSDE"};
+    QTest::newRow("document") << "Sivra_Document" << QStringList {"version", "lastModifiedXSDE"};
     QTest::newRow("detail level") << "Level"
                                   << QStringList {"name", "value", "comment", "scale", "visible"};
     QTest::newRow("colour") << "Color" << QStringList {"name", "parentName", "value"};
-    QTest::newRow("page") << "Page"
-                          << QStringList {"name", "index", "width", "height", "colorBkg"};
+    QTest::newRow("page") << "Page" << QStringList {"name", "index", "width", "height", "colorBkg"};
     QTest::newRow("object") << "Object"
                             << QStringList {"id", "lib-element", "lib-item-class", "nodes"};
     QTest::newRow("scheme") << "Sivra_Scheme"
-                            << QStringList {"lastCounter", "name", "schemeType", "width",
-                                   "height", "background-color", "keyLink", "ownerLink"};
+                            << QStringList {"lastCounter", "name", "schemeType", "width", "height",
+                                   "background-color", "keyLink", "ownerLink"};
 }
 
 void tst_CSchModusConverter::attributesWrittenInSettingOrder()

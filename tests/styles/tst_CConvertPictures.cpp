@@ -164,7 +164,11 @@ void tst_CConvertPictures::dataKeptUnchanged()
     CXmlElement section = out.createElement(QStringLiteral("Pictures"));
     out.appendChild(section);
     converter.pictures->serialize(out, section);
-    QCOMPARE(ModusTest::parsed(QString::fromUtf8(ModusTest::writtenText(out.documentNode()))).documentElement().firstChildElement().text(), data);
+    QCOMPARE(ModusTest::parsed(QString::fromUtf8(ModusTest::writtenText(out.documentNode())))
+                 .documentElement()
+                 .firstChildElement()
+                 .text(),
+        data);
     QCOMPARE(converter.diagnostika->errorCount, 0);
 }
 

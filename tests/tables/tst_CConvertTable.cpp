@@ -491,7 +491,8 @@ void tst_CConvertTable::cellAttributes()
     QCOMPARE(cell.attribute(QStringLiteral("RTID")), QStringLiteral("5005"));
     QCOMPARE(cell.attribute(QStringLiteral("alignHor")), QStringLiteral("1"));
     QCOMPARE(cell.attribute(QStringLiteral("alignVert")), QStringLiteral("2"));
-    const QVector<CXmlElement> values = ModusTest::elementsByTagName(cell, QStringLiteral("customValue"));
+    const QVector<CXmlElement> values
+        = ModusTest::elementsByTagName(cell, QStringLiteral("customValue"));
     QCOMPARE(values.size(), 1);
     QCOMPARE(values.at(0).toElement().attribute(QStringLiteral("name")),
         QStringLiteral("signal_text_1"));
