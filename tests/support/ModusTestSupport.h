@@ -195,16 +195,6 @@ template<typename Element> QString attributesOf(const Element &element)
     return attributePairs(element).join(QLatin1Char(';'));
 }
 
-// The attribute names of an element of the output tree in the order they
-// were set, which is the order they are written in.
-inline QStringList attributeNamesInOrder(const CXmlElement &element)
-{
-    QStringList names;
-    for (int i = 0; i < element.attributeCount(); ++i)
-        names << element.attributeName(i);
-    return names;
-}
-
 // An expectation in the notation of attributesOf(), written in any order.
 inline QString sortedPairs(const QString &pairs)
 {
