@@ -16,15 +16,23 @@
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
 #include "CSchModusConverter.h"
+#include "CXmlDocument.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <cstdio>
 
 namespace {
+
+int childCount(const CXmlNode &node)
+{
+    int count = 0;
+    for (CXmlNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        ++count;
+    return count;
+}
 
 constexpr int symbolCount = 16000;
 constexpr int busCount = 2000;
@@ -161,25 +169,25 @@ Counts bind(CSchModusConverter &converter, bool indexed)
     std::printf("%s: bindBeforeWriting            %8lld ms\n", mode,
         static_cast<long long>(timer.restart()));
 
-    QDomDocument doc;
-    QDomElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
+    CXmlDocument doc;
+    CXmlElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
     for (CConvertType *type : qAsConst(converter.types)) {
         if (type->typeIndex != 22 && type->typeIndex != 23)
             continue;
         for (CConvertSDE *line : qAsConst(type->objects)) {
-            QDomElement element = doc.createElement(QStringLiteral("Conductor"));
+            CXmlElement element = doc.createElement(QStringLiteral("Conductor"));
             if (line->terminal)
                 line->terminal->serializeAirCableLine(doc, element);
-            counts.terminals += element.childNodes().size();
+            counts.terminals += childCount(element);
             scheme.appendChild(element);
         }
     }
     std::printf("%s: line terminals (writing)     %8lld ms\n", mode,
         static_cast<long long>(timer.restart()));
 
-    const int before = scheme.childNodes().size();
+    const int before = childCount(scheme);
     converter.topology->writeHiddenConductors(doc, scheme);
-    counts.hiddenConductors = scheme.childNodes().size() - before;
+    counts.hiddenConductors = childCount(scheme) - before;
     std::printf("%s: writeHiddenConductors        %8lld ms\n", mode,
         static_cast<long long>(timer.restart()));
 

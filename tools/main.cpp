@@ -10,7 +10,6 @@
 #include "CSurveyCommand.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
@@ -105,9 +104,6 @@ int main(int argc, char *argv[])
     // requests) a 50 MB scheme converts a third faster in the same memory.
     mallopt(M_MXFAST, 0);
 #endif
-    // A fixed hash seed keeps the attribute order of the written documents
-    // the same from run to run, so re-converting a file gives the same bytes.
-    qSetGlobalQHashSeed(0);
     if (argc > 1 && qstrcmp(argv[1], "render") == 0)
         return CRenderCommand::main(argc, argv);
     QCoreApplication app(argc, argv);

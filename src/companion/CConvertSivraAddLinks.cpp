@@ -2,10 +2,10 @@
 
 #include "CConvertSivraXSDE.h"
 #include "CConvertUtils.h"
+#include "CXmlWriter.h"
 
 #include <QDomElement>
 #include <QSet>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -227,16 +227,16 @@ QList<QString> CConvertSivraAddLinks::getListOfFiles(QString equip, QString excl
 bool CConvertSivraAddLinks::saveFile(QString path)
 {
     writeDocument.clear();
-    QDomElement root = writeDocument.createElement(QStringLiteral("Sivra_EquipLinks"));
+    CXmlElement root = writeDocument.createElement(QStringLiteral("Sivra_EquipLinks"));
     root.setAttribute(QStringLiteral("version"), QStringLiteral("0.1"));
     for (const Sivra_AddLinks_struct *record : qAsConst(links)) {
-        QDomElement equip = writeDocument.createElement(QStringLiteral("Equip"));
+        CXmlElement equip = writeDocument.createElement(QStringLiteral("Equip"));
         equip.setAttribute(QStringLiteral("intGuid"), QString::number(record->intGuid));
         equip.setAttribute(QStringLiteral("equip"), record->equip);
         const int count = std::min(
             {record->linkCount, int(record->files.size()), int(record->substations.size())});
         for (int i = 0; i < count; ++i) {
-            QDomElement link = writeDocument.createElement(QStringLiteral("Link"));
+            CXmlElement link = writeDocument.createElement(QStringLiteral("Link"));
             link.setAttribute(QStringLiteral("file"), record->files.at(i));
             link.setAttribute(QStringLiteral("guid"), record->substations.at(i));
             equip.appendChild(link);
@@ -245,18 +245,22 @@ bool CConvertSivraAddLinks::saveFile(QString path)
     }
     writeDocument.appendChild(root);
 
-    // The root element itself is saved, as one node at the first level.
-    QString text;
-    QTextStream stream(&text);
-    root.save(stream, 4);
-    stream.flush();
-    return saveDomDocument(text, path);
+    // The root element itself is saved, as one node at the first level, its
+    // attributes in the order they were set.
+    QByteArray bytes;
+    CXmlWriter().write(root, "UTF-8", &bytes);
+    return saveBytes(bytes, path);
 }
 
 bool CConvertSivraAddLinks::saveDomDocument(QString text, QString path)
 {
+    return saveBytes(text.toUtf8(), path);
+}
+
+bool CConvertSivraAddLinks::saveBytes(const QByteArray &bytes, const QString &path)
+{
     QString reason;
-    const bool saved = CConvertUtils::saveFileAtomically(path, text.toUtf8(), &reason)
+    const bool saved = CConvertUtils::saveFileAtomically(path, bytes, &reason)
         == CConvertUtils::SaveResult::Saved;
     lastWriteError = saved ? QString() : reason;
     return saved;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // One equipment reference ("techobject" with an "equip") of one file.
@@ -68,7 +70,7 @@ public:
     void clear();
 
     QDomDocument readDocument;
-    QDomDocument writeDocument;
+    CXmlDocument writeDocument;
     // Why the last saveFile or saveDomDocument failed; empty after success.
     QString lastWriteError;
     int fileCount = 0;
@@ -82,6 +84,8 @@ public:
     CConvertSivraAddLinks &operator=(const CConvertSivraAddLinks &) = delete;
 
 private:
+    bool saveBytes(const QByteArray &bytes, const QString &path);
+
     bool fillOneFile(Sivra_AddLinks_File_struct *file, QString *errorText);
     void collectSortedKeys();
     void createIndexRecords();

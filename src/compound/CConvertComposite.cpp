@@ -693,7 +693,7 @@ int CConvertComposite::setNode_84(int maxNode)
 
 // ----------------------------------------------------------------- writing
 
-void CConvertComposite::serializeSizeCoor(QDomDocument doc, QDomElement objectElement)
+void CConvertComposite::serializeSizeCoor(CXmlDocument &doc, CXmlElement objectElement)
 {
     Q_UNUSED(doc);
     // The scheme's size covers every frame written.
@@ -704,7 +704,7 @@ void CConvertComposite::serializeSizeCoor(QDomDocument doc, QDomElement objectEl
     objectElement.setAttribute(QStringLiteral("height"), QString::number(height));
 }
 
-void CConvertComposite::serializePropertyView(QDomElement propertyView)
+void CConvertComposite::serializePropertyView(CXmlElement propertyView)
 {
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("connectorsPos"), connectorsPos);
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("trolleys"), trolleys);
@@ -712,16 +712,16 @@ void CConvertComposite::serializePropertyView(QDomElement propertyView)
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("distance"), distance);
 }
 
-void CConvertComposite::serializeComposite(QDomDocument doc, QDomElement objectElement)
+void CConvertComposite::serializeComposite(CXmlDocument &doc, CXmlElement objectElement)
 {
     for (const Modus_Composite_struct *record : qAsConst(components))
         serializeComponent(converter, doc, objectElement, record);
 }
 
-void CConvertComposite::serializeComponent(CSchModusConverter *converter, QDomDocument doc,
-    QDomElement parent, const Modus_Composite_struct *component)
+void CConvertComposite::serializeComponent(CSchModusConverter *converter, CXmlDocument &doc,
+    CXmlElement parent, const Modus_Composite_struct *component)
 {
-    QDomElement element = doc.createElement(QStringLiteral("Composite"));
+    CXmlElement element = doc.createElement(QStringLiteral("Composite"));
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("aliasName"), component->aliasName);
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("className"), component->className);
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("RTID"), component->RTID);
@@ -749,7 +749,7 @@ void CConvertComposite::serializeComponent(CSchModusConverter *converter, QDomDo
             if (!index->getMeasInf(
                     component->techObjectIndex, component->techEntryIndex, m, &prop, &id, &keyLink))
                 continue;
-            QDomElement meas = doc.createElement(QStringLiteral("Meas"));
+            CXmlElement meas = doc.createElement(QStringLiteral("Meas"));
             CConvertUtils::setIfNotEmpty(meas, QStringLiteral("measProp"), prop);
             CConvertUtils::setIfNotEmpty(meas, QStringLiteral("measId"), id);
             CConvertUtils::setIfNotEmpty(meas, QStringLiteral("measKeyLink"), keyLink);

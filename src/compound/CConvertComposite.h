@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
@@ -138,9 +140,9 @@ public:
     void setNumberOfCompositeIndex(int n);
 
     // Writing.
-    void serializeSizeCoor(QDomDocument doc, QDomElement objectElement);
-    void serializePropertyView(QDomElement propertyView);
-    void serializeComposite(QDomDocument doc, QDomElement objectElement);
+    void serializeSizeCoor(CXmlDocument &doc, CXmlElement objectElement);
+    void serializePropertyView(CXmlElement propertyView);
+    void serializeComposite(CXmlDocument &doc, CXmlElement objectElement);
 
     void clear();
 
@@ -149,8 +151,8 @@ public:
     static int numberOfPositions(int typeIndex);
     static Modus_Composite_struct *readComponent(CSchModusConverter *converter,
         const QDomElement &techData, int tagNumber, bool withTrolleys);
-    static void serializeComponent(CSchModusConverter *converter, QDomDocument doc,
-        QDomElement parent, const Modus_Composite_struct *component);
+    static void serializeComponent(CSchModusConverter *converter, CXmlDocument &doc,
+        CXmlElement parent, const Modus_Composite_struct *component);
 
     CConvertType *type = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned

@@ -751,7 +751,7 @@ int CConvertCompositeTP::setNode_84(int maxNode, int e1, int e2, Modus_Composite
 
 // ----------------------------------------------------------------- writing
 
-void CConvertCompositeTP::serializePropertyView(QDomElement propertyView)
+void CConvertCompositeTP::serializePropertyView(CXmlElement propertyView)
 {
     const QString elementName = type ? type->elementName : QString();
     const QString one = QStringLiteral("1");
@@ -773,12 +773,12 @@ void CConvertCompositeTP::serializePropertyView(QDomElement propertyView)
 }
 
 void CConvertCompositeTP::serializeBusBarSizeCoor(
-    QDomElement object, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement object, Modus_CompositeTP_SDE_struct *part)
 {
     part->geometry.serializeSizeCoor(object);
 }
 
-void CConvertCompositeTP::serializeBayObject(QDomElement object, Modus_CompositeTP_SDE_struct *part)
+void CConvertCompositeTP::serializeBayObject(CXmlElement object, Modus_CompositeTP_SDE_struct *part)
 {
     // Every part is written inside the substation's own element.
     if (converter && sde)
@@ -812,7 +812,7 @@ QString CConvertCompositeTP::getStringNodesFromArray(const Modus_CompositeTP_SDE
 }
 
 void CConvertCompositeTP::serializeBayObjectTech(
-    QDomElement propertyTech, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement propertyTech, Modus_CompositeTP_SDE_struct *part)
 {
     CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("closed"), part->closed);
     CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("RTID"), part->RTID);
@@ -832,7 +832,7 @@ void CConvertCompositeTP::serializeBayObjectTech(
 }
 
 void CConvertCompositeTP::serializeObjectView(
-    QDomElement propertyView, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement propertyView, Modus_CompositeTP_SDE_struct *part)
 {
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("origin"), part->geometry.originText);
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("color"), part->color);
@@ -870,7 +870,7 @@ void CConvertCompositeTP::serializeObjectView(
 }
 
 void CConvertCompositeTP::serializeBayCompositePropertyView(
-    QDomElement propertyView, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement propertyView, Modus_CompositeTP_SDE_struct *part)
 {
     propertyView.setAttribute(QStringLiteral("origin"), part->geometry.originText);
     if (part->rotation != 0)
@@ -890,9 +890,9 @@ void CConvertCompositeTP::serializeBayCompositePropertyView(
 }
 
 void CConvertCompositeTP::serializeBayComposite(
-    QDomDocument doc, QDomElement object, Modus_CompositeTP_SDE_struct *part)
+    CXmlDocument &doc, CXmlElement object, Modus_CompositeTP_SDE_struct *part)
 {
-    QDomElement propertyView = doc.createElement(QStringLiteral("Property_View"));
+    CXmlElement propertyView = doc.createElement(QStringLiteral("Property_View"));
     serializeBayCompositePropertyView(propertyView, part);
     object.appendChild(propertyView);
     for (const Modus_Composite_struct *component : qAsConst(part->components))
@@ -900,10 +900,10 @@ void CConvertCompositeTP::serializeBayComposite(
 }
 
 void CConvertCompositeTP::serializeLineStyle(
-    QDomDocument doc, QDomElement object, Modus_CompositeTP_SDE_struct *part)
+    CXmlDocument &doc, CXmlElement object, Modus_CompositeTP_SDE_struct *part)
 {
     for (const Modus_CompositeTP_LineStyle_struct *record : qAsConst(part->lineStyles)) {
-        QDomElement element = doc.createElement(QStringLiteral("LineStyle"));
+        CXmlElement element = doc.createElement(QStringLiteral("LineStyle"));
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("color"), record->color);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("state"), record->type);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("width"), record->width);
@@ -914,8 +914,8 @@ void CConvertCompositeTP::serializeLineStyle(
     }
 }
 
-void CConvertCompositeTP::serializeTransformer(QDomDocument &doc, QDomElement &object,
-    QDomElement &propertyView, Modus_CompositeTP_Transformer_struct *transformer)
+void CConvertCompositeTP::serializeTransformer(CXmlDocument &doc, CXmlElement &object,
+    CXmlElement &propertyView, Modus_CompositeTP_Transformer_struct *transformer)
 {
     if (!transformer)
         return;
@@ -924,7 +924,7 @@ void CConvertCompositeTP::serializeTransformer(QDomDocument &doc, QDomElement &o
         return;
     for (int i = 0; i < count; ++i) {
         const Modus_CompositeTP_Winding_struct &winding = transformer->windings[i];
-        QDomElement element = doc.createElement(QStringLiteral("TransformerWinding"));
+        CXmlElement element = doc.createElement(QStringLiteral("TransformerWinding"));
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("aliasName"), winding.aliasName);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("className"), winding.className);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("RTID"), winding.RTID);
@@ -948,44 +948,44 @@ void CConvertCompositeTP::serializeTransformer(QDomDocument &doc, QDomElement &o
     }
 }
 
-QDomElement CConvertCompositeTP::newPartObject(
-    QDomDocument &doc, Modus_CompositeTP_SDE_struct *part)
+CXmlElement CConvertCompositeTP::newPartObject(
+    CXmlDocument &doc, Modus_CompositeTP_SDE_struct *part)
 {
-    QDomElement object = doc.createElement(QStringLiteral("Object"));
+    CXmlElement object = doc.createElement(QStringLiteral("Object"));
     serializeBusBarSizeCoor(object, part);
     serializeBayObject(object, part);
     return object;
 }
 
-QDomElement CConvertCompositeTP::newPropertyTech(
-    QDomDocument &doc, Modus_CompositeTP_SDE_struct *part)
+CXmlElement CConvertCompositeTP::newPropertyTech(
+    CXmlDocument &doc, Modus_CompositeTP_SDE_struct *part)
 {
-    QDomElement propertyTech = doc.createElement(QStringLiteral("Property_Tech"));
+    CXmlElement propertyTech = doc.createElement(QStringLiteral("Property_Tech"));
     if (part)
         serializeBayObjectTech(propertyTech, part);
     return propertyTech;
 }
 
-QDomElement CConvertCompositeTP::newPropertyView(
-    QDomDocument &doc, Modus_CompositeTP_SDE_struct *part)
+CXmlElement CConvertCompositeTP::newPropertyView(
+    CXmlDocument &doc, Modus_CompositeTP_SDE_struct *part)
 {
-    QDomElement propertyView = doc.createElement(QStringLiteral("Property_View"));
+    CXmlElement propertyView = doc.createElement(QStringLiteral("Property_View"));
     if (part)
         serializeObjectView(propertyView, part);
     return propertyView;
 }
 
 void CConvertCompositeTP::appendPodpis(
-    QDomDocument &doc, QDomElement object, Modus_CompositeTP_SDE_struct *part)
+    CXmlDocument &doc, CXmlElement object, Modus_CompositeTP_SDE_struct *part)
 {
     if (!part->paramText)
         return;
-    QDomElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
+    CXmlElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
     part->paramText->serialize(podpis);
     object.appendChild(podpis);
 }
 
-void CConvertCompositeTP::serializeCompositeTP(QDomDocument doc, QDomElement objectElement)
+void CConvertCompositeTP::serializeCompositeTP(CXmlDocument &doc, CXmlElement objectElement)
 {
     serializeSectionSwitch(doc, objectElement);
     for (Modus_CompositeTP_Bay_struct *bay : qAsConst(bays))
@@ -995,16 +995,16 @@ void CConvertCompositeTP::serializeCompositeTP(QDomDocument doc, QDomElement obj
         serializeBusBar(doc, objectElement, busBar, ++number);
 }
 
-void CConvertCompositeTP::serializeSectionSwitch(QDomDocument &doc, QDomElement objectElement)
+void CConvertCompositeTP::serializeSectionSwitch(CXmlDocument &doc, CXmlElement objectElement)
 {
     if (!sectionSwitch)
         return;
-    QDomElement element = doc.createElement(QStringLiteral("SectionSwitch"));
+    CXmlElement element = doc.createElement(QStringLiteral("SectionSwitch"));
     element.setAttribute(QStringLiteral("placeTP"), QStringLiteral("SectionSwitch"));
     element.setAttribute(QStringLiteral("baySlot"), sectionSwitch->slot);
     element.setAttribute(QStringLiteral("fBayDispNum"), sectionSwitch->fDispNum);
     if (Modus_CompositeTP_SDE_struct *device = sectionSwitch->device) {
-        QDomElement object = newPartObject(doc, device);
+        CXmlElement object = newPartObject(doc, device);
         serializeBayComposite(doc, object, device);
         object.appendChild(newPropertyTech(doc, device));
         appendPodpis(doc, object, device);
@@ -1016,9 +1016,9 @@ void CConvertCompositeTP::serializeSectionSwitch(QDomDocument &doc, QDomElement 
 }
 
 void CConvertCompositeTP::serializeBay(
-    QDomDocument &doc, QDomElement objectElement, Modus_CompositeTP_Bay_struct *bay)
+    CXmlDocument &doc, CXmlElement objectElement, Modus_CompositeTP_Bay_struct *bay)
 {
-    QDomElement element = doc.createElement(QStringLiteral("Bay"));
+    CXmlElement element = doc.createElement(QStringLiteral("Bay"));
     element.setAttribute(QStringLiteral("placeTP"), QStringLiteral("bay"));
     element.setAttribute(QStringLiteral("baySlot"), bay->slot);
     element.setAttribute(QStringLiteral("fBayDispNum"), bay->fDispNum);
@@ -1038,10 +1038,10 @@ void CConvertCompositeTP::serializeBay(
 }
 
 void CConvertCompositeTP::serializeBayDevices(
-    QDomDocument &doc, QDomElement bayElement, Modus_CompositeTP_Bay_struct *bay)
+    CXmlDocument &doc, CXmlElement bayElement, Modus_CompositeTP_Bay_struct *bay)
 {
     Modus_CompositeTP_SDE_struct *device = bay->device;
-    QDomElement object = newPartObject(doc, device);
+    CXmlElement object = newPartObject(doc, device);
     serializeBayComposite(doc, object, device);
     appendPodpis(doc, object, device);
     if (device->kaStyles)
@@ -1050,22 +1050,22 @@ void CConvertCompositeTP::serializeBayDevices(
     bayElement.appendChild(object);
 
     if (bay->transformerDevice && bay->transformer) {
-        QDomElement transformer = newPartObject(doc, bay->transformerDevice);
-        QDomElement propertyView = newPropertyView(doc, bay->transformerDevice);
+        CXmlElement transformer = newPartObject(doc, bay->transformerDevice);
+        CXmlElement propertyView = newPropertyView(doc, bay->transformerDevice);
         serializeTransformer(doc, transformer, propertyView, bay->transformer);
         transformer.appendChild(newPropertyTech(doc, bay->transformerDevice));
         transformer.appendChild(propertyView);
         bayElement.appendChild(transformer);
     }
     if (bay->linkDevice) {
-        QDomElement link = newPartObject(doc, bay->linkDevice);
+        CXmlElement link = newPartObject(doc, bay->linkDevice);
         link.appendChild(newPropertyView(doc, bay->linkDevice));
         link.appendChild(newPropertyTech(doc, bay->linkDevice));
         bayElement.appendChild(link);
     }
     if (bay->connectDevice) {
-        QDomElement connect = newPartObject(doc, bay->connectDevice);
-        QDomElement propertyTech = newPropertyTech(doc, bay->connectDevice);
+        CXmlElement connect = newPartObject(doc, bay->connectDevice);
+        CXmlElement propertyTech = newPropertyTech(doc, bay->connectDevice);
         propertyTech.setAttribute(QStringLiteral("deviceType"), bay->connectDevice->deviceType);
         connect.appendChild(propertyTech);
         connect.appendChild(newPropertyView(doc, bay->connectDevice));
@@ -1074,24 +1074,24 @@ void CConvertCompositeTP::serializeBayDevices(
 }
 
 void CConvertCompositeTP::serializeDeadJoint(
-    QDomDocument &doc, QDomElement bayElement, Modus_CompositeTP_Bay_struct *bay)
+    CXmlDocument &doc, CXmlElement bayElement, Modus_CompositeTP_Bay_struct *bay)
 {
-    QDomElement deadJoint = newPartObject(doc, bay->deadJointDevice);
+    CXmlElement deadJoint = newPartObject(doc, bay->deadJointDevice);
     deadJoint.appendChild(newPropertyView(doc, bay->deadJointDevice));
     deadJoint.appendChild(newPropertyTech(doc, bay->deadJointDevice));
     bayElement.appendChild(deadJoint);
     if (bay->groundKnife) {
-        QDomElement groundKnife = newPartObject(doc, bay->groundKnife);
+        CXmlElement groundKnife = newPartObject(doc, bay->groundKnife);
         groundKnife.appendChild(newPropertyTech(doc, bay->groundKnife));
         groundKnife.appendChild(newPropertyView(doc, bay->groundKnife));
         bayElement.appendChild(groundKnife);
     }
 }
 
-void CConvertCompositeTP::serializeBusBar(QDomDocument &doc, QDomElement objectElement,
+void CConvertCompositeTP::serializeBusBar(CXmlDocument &doc, CXmlElement objectElement,
     Modus_CompositeTP_BusBar_struct *busBar, int number)
 {
-    QDomElement element = doc.createElement(QStringLiteral("BusBar"));
+    CXmlElement element = doc.createElement(QStringLiteral("BusBar"));
     element.setAttribute(QStringLiteral("busBarNo"), QString::number(busBar->number));
     serializeBusBarPiece(doc, element, busBar->bus, number, true);
     serializeBusBarPiece(doc, element, busBar->arrowConnector, number, false);
@@ -1099,10 +1099,10 @@ void CConvertCompositeTP::serializeBusBar(QDomDocument &doc, QDomElement objectE
     objectElement.appendChild(element);
 }
 
-void CConvertCompositeTP::serializeBusBarPiece(QDomDocument &doc, QDomElement busBarElement,
+void CConvertCompositeTP::serializeBusBarPiece(CXmlDocument &doc, CXmlElement busBarElement,
     Modus_CompositeTP_SDE_struct *part, int number, bool isBus)
 {
-    QDomElement object = doc.createElement(QStringLiteral("Object"));
+    CXmlElement object = doc.createElement(QStringLiteral("Object"));
     object.setAttribute(QStringLiteral("placeTP"), QStringLiteral("busBar"));
     object.setAttribute(QStringLiteral("busBarNum"), QString::number(number));
     if (part) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CConvertKAStyles;
 class CConvertParamText;
 class CConvertSDE;
@@ -186,19 +188,19 @@ public:
     void setNumberOfCompositeIndex(int n, Modus_CompositeTP_SDE_struct *part);
 
     // Writing.
-    void serializePropertyView(QDomElement propertyView);
-    void serializeCompositeTP(QDomDocument doc, QDomElement objectElement);
-    void serializeBusBarSizeCoor(QDomElement object, Modus_CompositeTP_SDE_struct *part);
-    void serializeBayObject(QDomElement object, Modus_CompositeTP_SDE_struct *part);
-    void serializeBayObjectTech(QDomElement propertyTech, Modus_CompositeTP_SDE_struct *part);
-    void serializeObjectView(QDomElement propertyView, Modus_CompositeTP_SDE_struct *part);
+    void serializePropertyView(CXmlElement propertyView);
+    void serializeCompositeTP(CXmlDocument &doc, CXmlElement objectElement);
+    void serializeBusBarSizeCoor(CXmlElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeBayObject(CXmlElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeBayObjectTech(CXmlElement propertyTech, Modus_CompositeTP_SDE_struct *part);
+    void serializeObjectView(CXmlElement propertyView, Modus_CompositeTP_SDE_struct *part);
     void serializeBayComposite(
-        QDomDocument doc, QDomElement object, Modus_CompositeTP_SDE_struct *part);
+        CXmlDocument &doc, CXmlElement object, Modus_CompositeTP_SDE_struct *part);
     void serializeBayCompositePropertyView(
-        QDomElement propertyView, Modus_CompositeTP_SDE_struct *part);
+        CXmlElement propertyView, Modus_CompositeTP_SDE_struct *part);
     void serializeLineStyle(
-        QDomDocument doc, QDomElement object, Modus_CompositeTP_SDE_struct *part);
-    void serializeTransformer(QDomDocument &doc, QDomElement &object, QDomElement &propertyView,
+        CXmlDocument &doc, CXmlElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeTransformer(CXmlDocument &doc, CXmlElement &object, CXmlElement &propertyView,
         Modus_CompositeTP_Transformer_struct *transformer);
     QString getStringNodesFromArray(const Modus_CompositeTP_SDE_struct *part) const;
 
@@ -250,20 +252,20 @@ private:
     void fillSubstationAttributes(const QDomElement &element);
     void fillSubstationObject(const QDomElement &element);
 
-    QDomElement newPartObject(QDomDocument &doc, Modus_CompositeTP_SDE_struct *part);
-    QDomElement newPropertyTech(QDomDocument &doc, Modus_CompositeTP_SDE_struct *part);
-    QDomElement newPropertyView(QDomDocument &doc, Modus_CompositeTP_SDE_struct *part);
-    void appendPodpis(QDomDocument &doc, QDomElement object, Modus_CompositeTP_SDE_struct *part);
-    void serializeSectionSwitch(QDomDocument &doc, QDomElement objectElement);
+    CXmlElement newPartObject(CXmlDocument &doc, Modus_CompositeTP_SDE_struct *part);
+    CXmlElement newPropertyTech(CXmlDocument &doc, Modus_CompositeTP_SDE_struct *part);
+    CXmlElement newPropertyView(CXmlDocument &doc, Modus_CompositeTP_SDE_struct *part);
+    void appendPodpis(CXmlDocument &doc, CXmlElement object, Modus_CompositeTP_SDE_struct *part);
+    void serializeSectionSwitch(CXmlDocument &doc, CXmlElement objectElement);
     void serializeBay(
-        QDomDocument &doc, QDomElement objectElement, Modus_CompositeTP_Bay_struct *bay);
+        CXmlDocument &doc, CXmlElement objectElement, Modus_CompositeTP_Bay_struct *bay);
     void serializeBayDevices(
-        QDomDocument &doc, QDomElement bayElement, Modus_CompositeTP_Bay_struct *bay);
+        CXmlDocument &doc, CXmlElement bayElement, Modus_CompositeTP_Bay_struct *bay);
     void serializeDeadJoint(
-        QDomDocument &doc, QDomElement bayElement, Modus_CompositeTP_Bay_struct *bay);
-    void serializeBusBar(QDomDocument &doc, QDomElement objectElement,
+        CXmlDocument &doc, CXmlElement bayElement, Modus_CompositeTP_Bay_struct *bay);
+    void serializeBusBar(CXmlDocument &doc, CXmlElement objectElement,
         Modus_CompositeTP_BusBar_struct *busBar, int number);
-    void serializeBusBarPiece(QDomDocument &doc, QDomElement busBarElement,
+    void serializeBusBarPiece(CXmlDocument &doc, CXmlElement busBarElement,
         Modus_CompositeTP_SDE_struct *part, int number, bool isBus);
     QString translate(const QString &word) const;
     QString colour(const QDomElement &element, const QString &attribute) const;

@@ -177,7 +177,7 @@ int CConvertContainer::flatNodes(int maxNode)
 
 // ---------------------------------------------------------------- writing
 
-void CConvertContainer::serialize(QDomDocument doc, QDomElement element)
+void CConvertContainer::serialize(CXmlDocument &doc, CXmlElement element)
 {
     if (!sde)
         return;
@@ -209,7 +209,7 @@ void CConvertContainer::serialize(QDomDocument doc, QDomElement element)
 }
 
 void CConvertContainer::serializeContainer(
-    QDomDocument doc, QDomElement parent, CConvertType *nestedType)
+    CXmlDocument &doc, CXmlElement parent, CConvertType *nestedType)
 {
     if (!nestedType)
         return;
@@ -219,7 +219,7 @@ void CConvertContainer::serializeContainer(
         const int layerShift = object->layer.toInt();
         const int layerBgShift = object->layerBg.toInt();
 
-        QDomElement element = doc.createElement(QStringLiteral("Object"));
+        CXmlElement element = doc.createElement(QStringLiteral("Object"));
         object->serializeOneObject(doc, element);
         parent.appendChild(element);
 
@@ -249,7 +249,7 @@ void CConvertContainer::serializeContainer(
 }
 
 void CConvertContainer::serializeNestedObject(
-    QDomDocument doc, QDomElement parent, CConvertSDE *object, const QString &objectClass)
+    CXmlDocument &doc, CXmlElement parent, CConvertSDE *object, const QString &objectClass)
 {
     if (objectClass == QLatin1String("object_link")) {
         converter->audit->markLost(object->auditEntry, QStringLiteral("link-in-container"),
@@ -258,16 +258,16 @@ void CConvertContainer::serializeNestedObject(
         return;
     }
     if (objectClass == QLatin1String("busExt")) {
-        QDomElement element = doc.createElement(QStringLiteral("Conductor"));
+        CXmlElement element = doc.createElement(QStringLiteral("Conductor"));
         object->serializeOneBusObject(doc, element);
         parent.appendChild(element);
     } else if (objectClass == QLatin1String("electric-line")
         || objectClass == QLatin1String("static-line")) {
-        QDomElement element = doc.createElement(QStringLiteral("Conductor"));
+        CXmlElement element = doc.createElement(QStringLiteral("Conductor"));
         object->serializeOneConductor(doc, element);
         parent.appendChild(element);
     } else {
-        QDomElement element = doc.createElement(QStringLiteral("Object"));
+        CXmlElement element = doc.createElement(QStringLiteral("Object"));
         object->serializeOneObject(doc, element);
         parent.appendChild(element);
     }
@@ -286,7 +286,7 @@ void CConvertContainer::recordNotWritable(const CConvertType *nestedType, const 
             .arg(nestedType->typeIndex));
 }
 
-void CConvertContainer::serializePropertyView(QDomElement propertyView)
+void CConvertContainer::serializePropertyView(CXmlElement propertyView)
 {
     auto setIfSet = [&propertyView](const char *name, const QString &value) {
         if (!value.isEmpty())

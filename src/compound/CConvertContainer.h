@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
@@ -28,9 +30,9 @@ public:
 
     void fill(QDomElement sde);
     void fill323(QDomElement sde);
-    void serialize(QDomDocument doc, QDomElement element);
-    void serializeContainer(QDomDocument doc, QDomElement parent, CConvertType *nestedType);
-    void serializePropertyView(QDomElement propertyView);
+    void serialize(CXmlDocument &doc, CXmlElement element);
+    void serializeContainer(CXmlDocument &doc, CXmlElement parent, CConvertType *nestedType);
+    void serializePropertyView(CXmlElement propertyView);
     int getSchemeNode(int node, int base) const;
     int flatNodes(int maxNode);
     void clear();
@@ -58,7 +60,7 @@ private:
     void fillNestedTypes(const QDomElement &objectsElement);
     void recordNotWritable(const CConvertType *nestedType, const CConvertSDE *object);
     void serializeNestedObject(
-        QDomDocument doc, QDomElement parent, CConvertSDE *object, const QString &objectClass);
+        CXmlDocument &doc, CXmlElement parent, CConvertSDE *object, const QString &objectClass);
 };
 
 #endif // CCONVERTCONTAINER_H

@@ -431,12 +431,12 @@ void CConvertTransformer::calcSizeCorr47_3_obmotki()
 
 // ---------------------------------------------------------------- writing
 
-void CConvertTransformer::serializeWinding(QDomDocument doc, QDomElement objectElement)
+void CConvertTransformer::serializeWinding(CXmlDocument &doc, CXmlElement objectElement)
 {
     const int count = qBound(0, windingCount, int(maxWindings));
     for (int i = 0; i < count; ++i) {
         const Modus_Transformer_Winding_struct &winding = windings[i];
-        QDomElement element = doc.createElement(QStringLiteral("TransformerWinding"));
+        CXmlElement element = doc.createElement(QStringLiteral("TransformerWinding"));
         const auto setIfSet = [&element](const char *name, const QString &value) {
             if (!value.isEmpty())
                 element.setAttribute(QString::fromLatin1(name), value);
@@ -451,7 +451,7 @@ void CConvertTransformer::serializeWinding(QDomDocument doc, QDomElement objectE
     }
 }
 
-void CConvertTransformer::serializePropertyView(QDomElement propertyView)
+void CConvertTransformer::serializePropertyView(CXmlElement propertyView)
 {
     const auto setIfSet = [&propertyView](const char *name, const QString &value) {
         if (!value.isEmpty())

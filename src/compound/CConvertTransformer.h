@@ -5,6 +5,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
@@ -52,8 +54,8 @@ public:
     static int readWindings(CSchModusConverter *converter, const QDomElement &tech,
         Modus_Transformer_Winding_struct *windings, int *tapChangerWinding);
 
-    void serializeWinding(QDomDocument doc, QDomElement objectElement);
-    void serializePropertyView(QDomElement propertyView);
+    void serializeWinding(CXmlDocument &doc, CXmlElement objectElement);
+    void serializePropertyView(CXmlElement propertyView);
     void clear();
 
     QString size;

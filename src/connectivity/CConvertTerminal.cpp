@@ -222,7 +222,7 @@ Modus_Terminal_struct CConvertTerminal::findLineEnd(int node, const QPointF &poi
 }
 
 void CConvertTerminal::serializeLineEnd(
-    QDomDocument doc, QDomElement lineElement, int node, const QPointF &point, int end)
+    CXmlDocument &doc, CXmlElement lineElement, int node, const QPointF &point, int end)
 {
     Modus_Terminal_struct found = findLineEnd(node, point);
     if (!found.connected)
@@ -233,7 +233,7 @@ void CConvertTerminal::serializeLineEnd(
         end == 1 ? QStringLiteral("TerminalFrom") : QStringLiteral("TerminalTo"));
 }
 
-void CConvertTerminal::serializeAirCableLine(QDomDocument doc, QDomElement lineElement)
+void CConvertTerminal::serializeAirCableLine(CXmlDocument &doc, CXmlElement lineElement)
 {
     if (!sde || (sde->typeIndex != 22 && sde->typeIndex != 23))
         return;
@@ -252,7 +252,7 @@ void CConvertTerminal::serializeAirCableLine(QDomDocument doc, QDomElement lineE
     serializeLineEnd(doc, lineElement, endNode, *points.last(), 2);
 }
 
-void CConvertTerminal::serializeBusLine(QDomDocument doc, QDomElement lineElement)
+void CConvertTerminal::serializeBusLine(CXmlDocument &doc, CXmlElement lineElement)
 {
     if (!sde || sde->nodeCount < 1)
         return;
@@ -264,11 +264,11 @@ void CConvertTerminal::serializeBusLine(QDomDocument doc, QDomElement lineElemen
 }
 
 void CConvertTerminal::serializeTerminalToLine(
-    QDomDocument doc, QDomElement lineElement, Modus_Terminal_struct *terminal, QString tag)
+    CXmlDocument &doc, CXmlElement lineElement, Modus_Terminal_struct *terminal, QString tag)
 {
     if (!terminal)
         return;
-    QDomElement element = doc.createElement(tag);
+    CXmlElement element = doc.createElement(tag);
     element.setAttribute(QStringLiteral("objectId"), terminal->objectId);
     element.setAttribute(QStringLiteral("x"),
         QString::asprintf("%.3f", double(terminal->x) * libraryUnitsPerSchemeUnit));
@@ -281,7 +281,7 @@ void CConvertTerminal::serializeTerminalToLine(
 // ---------------------------------------------------------------- hidden conductors
 
 void CConvertTerminal::addConductorsForUnconnectedTerminals(
-    QDomDocument doc, QDomElement parent, CSchLibraryElement *element)
+    CXmlDocument &doc, CXmlElement parent, CSchLibraryElement *element)
 {
     CConvertTopology *topology = converter ? converter->topology : nullptr;
     if (!topology || !sde || !element)
@@ -316,9 +316,9 @@ void CConvertTerminal::addConductorsForUnconnectedTerminals(
 }
 
 void CConvertTerminal::serializeHiddenConductor(
-    QDomDocument doc, QDomElement parent, Modus_Terminal_struct from, Modus_Terminal_struct to)
+    CXmlDocument &doc, CXmlElement parent, Modus_Terminal_struct from, Modus_Terminal_struct to)
 {
-    QDomElement conductor = doc.createElement(QStringLiteral("Conductor"));
+    CXmlElement conductor = doc.createElement(QStringLiteral("Conductor"));
     const QString id = from.objectId + QLatin1Char('_') + to.objectId;
     conductor.setAttribute(QStringLiteral("id"), id);
     if (converter) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertType;
 class CSchLibraryElement;
@@ -73,14 +75,14 @@ public:
     void addLibraryTerminalsToObject(CConvertType *type);
 
     // Writing.
-    void serializeAirCableLine(QDomDocument doc, QDomElement lineElement);
-    void serializeBusLine(QDomDocument doc, QDomElement lineElement);
+    void serializeAirCableLine(CXmlDocument &doc, CXmlElement lineElement);
+    void serializeBusLine(CXmlDocument &doc, CXmlElement lineElement);
     void serializeTerminalToLine(
-        QDomDocument doc, QDomElement lineElement, Modus_Terminal_struct *terminal, QString tag);
+        CXmlDocument &doc, CXmlElement lineElement, Modus_Terminal_struct *terminal, QString tag);
     void addConductorsForUnconnectedTerminals(
-        QDomDocument doc, QDomElement parent, CSchLibraryElement *element);
-    void serializeHiddenConductor(
-        QDomDocument doc, QDomElement parent, Modus_Terminal_struct from, Modus_Terminal_struct to);
+        CXmlDocument &doc, CXmlElement parent, CSchLibraryElement *element);
+    void serializeHiddenConductor(CXmlDocument &doc, CXmlElement parent, Modus_Terminal_struct from,
+        Modus_Terminal_struct to);
 
     void clear();
 
@@ -98,7 +100,7 @@ public:
 private:
     Modus_Terminal_struct findLineEnd(int node, const QPointF &point);
     void serializeLineEnd(
-        QDomDocument doc, QDomElement lineElement, int node, const QPointF &point, int end);
+        CXmlDocument &doc, CXmlElement lineElement, int node, const QPointF &point, int end);
     bool isConnectedAt(int position) const;
     void deleteLibraryTerminals();
 };

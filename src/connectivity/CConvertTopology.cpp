@@ -504,7 +504,7 @@ Modus_Terminal_struct CConvertTopology::getTerminalExcluding(
     return findTerminal(node, x, y, object ? object->id : QString(), Exclusion::ById, object);
 }
 
-void CConvertTopology::checkUnconnectedTerminals(QDomDocument doc, QDomElement parent)
+void CConvertTopology::checkUnconnectedTerminals(CXmlDocument &doc, CXmlElement parent)
 {
     QVector<TerminalCandidate> candidates;
     forEachTerminalCandidate(converter, [&](const TerminalCandidate &candidate) {
@@ -831,7 +831,7 @@ void CConvertTopology::bindBeforeWriting()
     addObjectPointToBus();
 }
 
-void CConvertTopology::writeHiddenConductors(QDomDocument doc, QDomElement schemeElement)
+void CConvertTopology::writeHiddenConductors(CXmlDocument &doc, CXmlElement schemeElement)
 {
     checkUnconnectedTerminals(doc, schemeElement);
 }

@@ -7,6 +7,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertTopologyIndex;
 class CConvertType;
@@ -39,7 +41,7 @@ public:
         int node, float x, float y, const CConvertSDE *object);
 
     // Hidden conductors between touching terminals, appended to parent.
-    void checkUnconnectedTerminals(QDomDocument doc, QDomElement parent);
+    void checkUnconnectedTerminals(CXmlDocument &doc, CXmlElement parent);
 
     // Buses.
     CConvertSDE *getBusFromNode(int node);
@@ -58,7 +60,7 @@ public:
     // Binding for a whole conversion.
     void addTerminalBlocks();
     void bindBeforeWriting();
-    void writeHiddenConductors(QDomDocument doc, QDomElement schemeElement);
+    void writeHiddenConductors(CXmlDocument &doc, CXmlElement schemeElement);
 
     // The search grid.
     void invalidateIndex();

@@ -22,10 +22,10 @@ void CConvertPages::addPage(const QString &title, int index, int width, int heig
     pageCount = pageList.size();
 }
 
-void CConvertPages::serialize(QDomDocument document, QDomElement pagesElement)
+void CConvertPages::serialize(CXmlDocument &document, CXmlElement pagesElement)
 {
     for (const Modus_Page_struct *page : qAsConst(pageList)) {
-        QDomElement element = document.createElement(QStringLiteral("Page"));
+        CXmlElement element = document.createElement(QStringLiteral("Page"));
         element.setAttribute(QStringLiteral("name"), page->title);
         element.setAttribute(QStringLiteral("index"), QString::number(page->index));
         element.setAttribute(QStringLiteral("width"), QString::number(page->width));

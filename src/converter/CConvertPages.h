@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 // One page of a Modus scheme as it is written into "Pages".
 struct Modus_Page_struct
 {
@@ -27,7 +29,7 @@ public:
 
     void addPage(const QString &title, int index, int width, int height, const QString &colorBkg,
         const QString &keyLink, const QString &ownerLink);
-    void serialize(QDomDocument document, QDomElement pagesElement);
+    void serialize(CXmlDocument &document, CXmlElement pagesElement);
     void clear();
 
     int pageCount = 0;

@@ -3,13 +3,10 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QRegularExpression>
+#include <QTextCodec>
 #include <QTextStream>
 
 namespace {
-
-// Text is collected in UTF-16 and encoded per chunk with the codec's own
-// converter and a state kept across chunks, exactly as a QTextStream does.
-const int chunkSize = 32768;
 
 bool isTextNode(const QDomNode &node)
 {
@@ -17,56 +14,22 @@ bool isTextNode(const QDomNode &node)
     return type == QDomNode::TextNode || type == QDomNode::CDATASectionNode;
 }
 
-bool needsEscape(ushort c)
-{
-    return c == '<' || c == '>' || c == '&' || c == '"' || c == '\r' || c == '\n' || c == '\t'
-        || c >= 0x80;
-}
-
 } // namespace
-
-CDomTextWriter::CDomTextWriter()
-{
-    chunk.reserve(chunkSize + 64);
-}
 
 bool CDomTextWriter::write(const QDomNode &node, const char *codecName, QByteArray *out, int indent)
 {
-    if (!out)
+    if (!output.begin(codecName, out))
         return false;
-    QTextCodec *named = QTextCodec::codecForName(codecName);
-    if (!named)
-        return false;
-    output = out;
     indentWidth = indent;
-    chunk.clear();
-    if (node.isNull())
-        return true;
     if (node.isDocument()) {
         writeDocument(node.toDocument());
-    } else {
-        setCodec(named);
-        if (node.isDocumentFragment()) {
-            for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
-                writeTree(child, 1);
-        } else {
-            writeTree(node, 1);
-        }
+    } else if (node.isDocumentFragment()) {
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            writeTree(child, 1);
+    } else if (!node.isNull()) {
+        writeTree(node, 1);
     }
-    finish();
-    output = nullptr;
-    return true;
-}
-
-bool CDomTextWriter::setCodec(QTextCodec *newCodec)
-{
-    if (newCodec == codec)
-        return true;
-    codec = newCodec;
-    utf8 = codec->mibEnum() == 106;
-    // A stream writes no byte order mark unless asked to.
-    state.reset(new QTextCodec::ConverterState(QTextCodec::IgnoreHeader));
-    encodable.fill(0, 65536);
+    output.finish();
     return true;
 }
 
@@ -85,9 +48,11 @@ void CDomTextWriter::writeDocument(const QDomDocument &document)
         if (!name.isEmpty())
             documentCodec = QTextCodec::codecForName(name.toLatin1());
     }
-    if (!documentCodec)
-        documentCodec = QTextCodec::codecForName("UTF-8");
-    setCodec(documentCodec);
+    // Nothing is written yet: starting over in the document's codec loses
+    // nothing.
+    QByteArray *out = output.target();
+    output.finish();
+    output.begin(documentCodec ? documentCodec->name().constData() : "UTF-8", out);
 
     bool typeWritten = false;
     for (QDomNode child = document.firstChild(); !child.isNull(); child = child.nextSibling()) {
@@ -159,7 +124,8 @@ void CDomTextWriter::writeStart(
     }
     case QDomNode::TextNode: {
         const bool inElement = node.parentNode().isElement();
-        putEscaped(node.nodeValue(), inElement ? EscapeText : EscapeTextQuotes);
+        putEscaped(node.nodeValue(),
+            inElement ? CXmlTextOutput::EscapeText : CXmlTextOutput::EscapeTextQuotes);
         break;
     }
     case QDomNode::CDATASectionNode:
@@ -226,7 +192,7 @@ void CDomTextWriter::writeElementStart(const QDomElement &element, int depth, bo
             put(prefix);
         }
         put(QLatin1String("=\""));
-        putEscaped(namespaceUri, EscapeNamespace);
+        putEscaped(namespaceUri, CXmlTextOutput::EscapeNamespace);
         put(QChar('"'));
     }
     writeAttributes(element);
@@ -248,7 +214,7 @@ void CDomTextWriter::writeAttributes(const QDomElement &element)
         if (namespaceUri.isNull()) {
             put(attribute.name());
             put(QLatin1String("=\""));
-            putEscaped(attribute.value(), EscapeAttribute);
+            putEscaped(attribute.value(), CXmlTextOutput::EscapeAttribute);
             put(QChar('"'));
             continue;
         }
@@ -257,13 +223,13 @@ void CDomTextWriter::writeAttributes(const QDomElement &element)
         put(QChar(':'));
         put(attribute.name());
         put(QLatin1String("=\""));
-        putEscaped(attribute.value(), EscapeAttribute);
+        putEscaped(attribute.value(), CXmlTextOutput::EscapeAttribute);
         put(QChar('"'));
         if (element.prefix() != prefix && !declaredPrefixes.contains(prefix)) {
             put(QLatin1String(" xmlns:"));
             put(prefix);
             put(QLatin1String("=\""));
-            putEscaped(namespaceUri, EscapeAttribute);
+            putEscaped(namespaceUri, CXmlTextOutput::EscapeAttribute);
             put(QChar('"'));
             declaredPrefixes.append(prefix);
         }
@@ -288,124 +254,24 @@ void CDomTextWriter::writeComment(const QDomNode &node, int depth, bool prevIsTe
 // entities, notations) are written by Qt itself, with the same codec.
 void CDomTextWriter::writeWithQt(const QDomNode &node)
 {
-    flushChunk();
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QTextStream stream(&buffer);
-        stream.setCodec(codec);
+        stream.setCodec(output.currentCodec());
         node.save(stream, indentWidth);
         stream.flush();
     }
-    output->append(bytes);
+    output.putEncoded(bytes);
 }
 
 void CDomTextWriter::putIndent(int depth)
 {
-    const int width = indentWidth < 1 ? 0 : depth * indentWidth;
-    if (width <= 0)
-        return;
-    if (spaces.size() < width)
-        spaces = QString(width + 64, QLatin1Char(' '));
-    put(spaces.constData(), width);
+    output.putSpaces(indentWidth < 1 ? 0 : depth * indentWidth);
 }
 
 void CDomTextWriter::putNewline()
 {
     put(QChar('\n'));
-}
-
-void CDomTextWriter::put(const QChar *text, int length)
-{
-    if (chunk.size() + length > chunkSize)
-        flushChunk();
-    chunk.append(text, length);
-}
-
-void CDomTextWriter::put(QLatin1String text)
-{
-    if (chunk.size() + text.size() > chunkSize)
-        flushChunk();
-    chunk.append(text);
-}
-
-void CDomTextWriter::put(QChar c)
-{
-    if (chunk.size() >= chunkSize)
-        flushChunk();
-    chunk.append(c);
-}
-
-// The escaping of QDomNode::save(): "<" and "&" always; '"' except in the
-// text of an element; ">" after "]]"; in attribute values also tab, line
-// feed and carriage return; in text a carriage return; and every character
-// the codec cannot encode as a hexadecimal character reference.
-void CDomTextWriter::putEscaped(const QString &text, EscapeMode mode)
-{
-    const QChar *data = text.constData();
-    const int length = text.size();
-    const bool quotes = mode != EscapeText;
-    const bool whitespace = mode == EscapeAttribute;
-    const bool carriageReturn = mode == EscapeText || mode == EscapeTextQuotes;
-    int runStart = 0;
-    for (int i = 0; i < length; ++i) {
-        const ushort c = data[i].unicode();
-        if (!needsEscape(c))
-            continue;
-        const char *replacement = nullptr;
-        if (c == '<')
-            replacement = "&lt;";
-        else if (c == '"' && quotes)
-            replacement = "&quot;";
-        else if (c == '&')
-            replacement = "&amp;";
-        else if (c == '>' && i >= 2 && data[i - 1] == QLatin1Char(']')
-            && data[i - 2] == QLatin1Char(']'))
-            replacement = "&gt;";
-        else if (whitespace && (c == '\n' || c == '\r' || c == '\t'))
-            replacement = c == '\n' ? "&#xa;" : (c == '\r' ? "&#xd;" : "&#x9;");
-        else if (carriageReturn && c == '\r')
-            replacement = "&#xd;";
-        else if (c < 0x80 || canEncode(c))
-            continue;
-        put(data + runStart, i - runStart);
-        runStart = i + 1;
-        if (replacement)
-            put(QLatin1String(replacement));
-        else
-            putReference(c);
-    }
-    put(data + runStart, length - runStart);
-}
-
-void CDomTextWriter::putReference(ushort code)
-{
-    put(QLatin1String("&#x"));
-    put(QString::number(code, 16));
-    put(QChar(';'));
-}
-
-bool CDomTextWriter::canEncode(ushort code)
-{
-    if (utf8)
-        return true;
-    quint8 &known = encodable[code];
-    if (!known)
-        known = codec->canEncode(QChar(code)) ? 1 : 2;
-    return known == 1;
-}
-
-void CDomTextWriter::flushChunk()
-{
-    if (chunk.isEmpty())
-        return;
-    output->append(codec->fromUnicode(chunk.constData(), chunk.size(), state.get()));
-    chunk.resize(0);
-}
-
-void CDomTextWriter::finish()
-{
-    flushChunk();
-    codec = nullptr;
 }

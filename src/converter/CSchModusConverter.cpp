@@ -27,6 +27,7 @@
 #include "CDomTextWriter.h"
 #include "CSchLibrary.h"
 #include "CSvgColorPaintingProperties.h"
+#include "CXmlWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -82,6 +83,13 @@ const float maxExtent = 100000.0f;
 QMutex localTimeLock;
 const char utf8Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const char cp1251Declaration[] = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n";
+
+// The declaration is ours; the tree follows with characters the codec
+// cannot encode written as references.
+QByteArray declarationFor(const char *codecName)
+{
+    return QByteArray(qstrcmp(codecName, "UTF-8") == 0 ? utf8Declaration : cp1251Declaration);
+}
 
 // Width and height of "sSize": two decimal integers separated by one blank;
 // 2000 by 2000 when the text is empty or has another shape.
@@ -602,59 +610,59 @@ QString CSchModusConverter::modifiedText() const
 bool CSchModusConverter::saveFile()
 {
     outputDocument.clear();
-    QDomElement root = outputDocument.createElement(QStringLiteral("Sivra_Document"));
+    CXmlElement root = outputDocument.createElement(QStringLiteral("Sivra_Document"));
     root.setAttribute(QStringLiteral("version"), QStringLiteral("36"));
     root.setAttribute(QStringLiteral("lastModifiedXSDE"), modifiedText());
 
     auto section = [this, &root](const char *name, auto write) {
-        QDomElement element = outputDocument.createElement(QString::fromLatin1(name));
+        CXmlElement element = outputDocument.createElement(QString::fromLatin1(name));
         write(element);
         root.appendChild(element);
     };
-    section("DetailLevels", [this](QDomElement e) { detailLevels->serialize(outputDocument, e); });
-    section("VoltageClass", [this](QDomElement e) { voltageClass->serialize(outputDocument, e); });
-    section("ColorStyle", [this](QDomElement e) { colorStyle->serialize(outputDocument, e); });
-    section("TableLineStyles", [this](QDomElement e) { lineStyle->serialize(outputDocument, e); });
+    section("DetailLevels", [this](CXmlElement e) { detailLevels->serialize(outputDocument, e); });
+    section("VoltageClass", [this](CXmlElement e) { voltageClass->serialize(outputDocument, e); });
+    section("ColorStyle", [this](CXmlElement e) { colorStyle->serialize(outputDocument, e); });
+    section("TableLineStyles", [this](CXmlElement e) { lineStyle->serialize(outputDocument, e); });
     section(
-        "CustomElements", [this](QDomElement e) { customElement->serialize(outputDocument, e); });
-    section("TableKA", [this](QDomElement e) { styleTableKA->serialize(outputDocument, e); });
-    section("Pages", [this](QDomElement e) { pages->serialize(outputDocument, e); });
+        "CustomElements", [this](CXmlElement e) { customElement->serialize(outputDocument, e); });
+    section("TableKA", [this](CXmlElement e) { styleTableKA->serialize(outputDocument, e); });
+    section("Pages", [this](CXmlElement e) { pages->serialize(outputDocument, e); });
     emit signalConvertSchemeProgress(50);
-    section("Sivra_Scheme", [this](QDomElement e) { serializeScheme(e); });
-    section("Pictures", [this](QDomElement e) { pictures->serialize(outputDocument, e); });
+    section("Sivra_Scheme", [this](CXmlElement e) { serializeScheme(e); });
+    section("Pictures", [this](CXmlElement e) { pictures->serialize(outputDocument, e); });
 
     outputDocument.appendChild(root);
     emit signalConvertSchemeProgress(70);
-    return writeDocument(outputPath, "UTF-8", outputDocument);
+    return writeDocument(outputPath, "UTF-8", outputDocument.documentNode());
 }
 
 bool CSchModusConverter::saveFileKStyle()
 {
     outputDocument.clear();
-    QDomElement root = outputDocument.createElement(QStringLiteral("Sivra_StyleOfScheme"));
+    CXmlElement root = outputDocument.createElement(QStringLiteral("Sivra_StyleOfScheme"));
     root.setAttribute(QStringLiteral("version"), QStringLiteral("36"));
     root.setAttribute(QStringLiteral("lastModifiedXStyle"), modifiedText());
 
-    QDomElement voltage = outputDocument.createElement(QStringLiteral("VoltageClass"));
+    CXmlElement voltage = outputDocument.createElement(QStringLiteral("VoltageClass"));
     voltageClass->serialize(outputDocument, voltage);
     root.appendChild(voltage);
-    QDomElement colours = outputDocument.createElement(QStringLiteral("ColorStyle"));
+    CXmlElement colours = outputDocument.createElement(QStringLiteral("ColorStyle"));
     colorStyle->serialize(outputDocument, colours);
     root.appendChild(colours);
-    QDomElement lines = outputDocument.createElement(QStringLiteral("TableLineStyles"));
+    CXmlElement lines = outputDocument.createElement(QStringLiteral("TableLineStyles"));
     lineStyle->serialize(outputDocument, lines);
     root.appendChild(lines);
-    QDomElement switching = outputDocument.createElement(QStringLiteral("TableKA"));
+    CXmlElement switching = outputDocument.createElement(QStringLiteral("TableKA"));
     styleTableKA->serialize(outputDocument, switching);
     root.appendChild(switching);
 
     emit signalConvertSchemeProgress(50);
     outputDocument.appendChild(root);
     emit signalConvertSchemeProgress(70);
-    return writeDocument(outputPath, "UTF-8", outputDocument);
+    return writeDocument(outputPath, "UTF-8", outputDocument.documentNode());
 }
 
-void CSchModusConverter::serializeScheme(QDomElement schemeElement)
+void CSchModusConverter::serializeScheme(CXmlElement schemeElement)
 {
     serializeSchemeObjects(schemeElement);
     // After the objects: writing a line's ends marks its terminals as
@@ -665,7 +673,7 @@ void CSchModusConverter::serializeScheme(QDomElement schemeElement)
     serializeSchemeAttributes(schemeElement);
 }
 
-void CSchModusConverter::serializeSchemeObjects(QDomElement schemeElement)
+void CSchModusConverter::serializeSchemeObjects(CXmlElement schemeElement)
 {
     const int count = qMin(typeCount, types.size());
     for (int t = 0; t < count; ++t) {
@@ -675,7 +683,7 @@ void CSchModusConverter::serializeSchemeObjects(QDomElement schemeElement)
         for (int i = 0; i < objectCount; ++i) {
             CConvertSDE *object = type->objects.at(i);
             if (objectClass == QLatin1String("container")) {
-                QDomElement element = outputDocument.createElement(QStringLiteral("Object"));
+                CXmlElement element = outputDocument.createElement(QStringLiteral("Object"));
                 if (object->container)
                     object->container->serialize(outputDocument, element);
                 else
@@ -686,17 +694,17 @@ void CSchModusConverter::serializeSchemeObjects(QDomElement schemeElement)
                             .arg(type->typeIndex));
                 schemeElement.appendChild(element);
             } else if (objectClass == QLatin1String("busExt")) {
-                QDomElement element = outputDocument.createElement(QStringLiteral("Conductor"));
+                CXmlElement element = outputDocument.createElement(QStringLiteral("Conductor"));
                 object->serializeOneBusObject(outputDocument, element);
                 schemeElement.appendChild(element);
             } else if (objectClass == QLatin1String("electric-line")
                 || objectClass == QLatin1String("static-line")
                 || objectClass == QLatin1String("object_link")) {
-                QDomElement element = outputDocument.createElement(QStringLiteral("Conductor"));
+                CXmlElement element = outputDocument.createElement(QStringLiteral("Conductor"));
                 object->serializeOneConductor(outputDocument, element);
                 schemeElement.appendChild(element);
             } else if (!object->attachedToBus) {
-                QDomElement element = outputDocument.createElement(QStringLiteral("Object"));
+                CXmlElement element = outputDocument.createElement(QStringLiteral("Object"));
                 object->serializeOneObject(outputDocument, element);
                 schemeElement.appendChild(element);
             }
@@ -704,7 +712,7 @@ void CSchModusConverter::serializeSchemeObjects(QDomElement schemeElement)
     }
 }
 
-void CSchModusConverter::serializeSchemeAttributes(QDomElement schemeElement)
+void CSchModusConverter::serializeSchemeAttributes(CXmlElement schemeElement)
 {
     int width = 0;
     int height = 0;
@@ -767,6 +775,7 @@ QString CSchModusConverter::getColorComparedWithBackground(QString name)
 
 bool CSchModusConverter::commitText(const QString &path, const QByteArray &bytes)
 {
+    lastErrorText.clear();
     QString reason;
     switch (CConvertUtils::saveFileAtomically(path, bytes, &reason)) {
     case CConvertUtils::SaveResult::Saved:
@@ -782,21 +791,24 @@ bool CSchModusConverter::commitText(const QString &path, const QByteArray &bytes
 }
 
 bool CSchModusConverter::writeDocument(
+    const QString &path, const char *codecName, const CXmlNode &root)
+{
+    QByteArray bytes = declarationFor(codecName);
+    CXmlWriter().write(root, codecName, &bytes);
+    return commitText(path, bytes);
+}
+
+// The input tree, for a host that wants it back in a file.
+bool CSchModusConverter::writeDocument(
     const QString &path, const char *codecName, const QDomNode &root)
 {
-    // The declaration is ours; the tree follows byte for byte as
-    // QDomNode::save writes it through a stream with the target codec, so
-    // characters the codec cannot encode become references.
-    const bool utf8 = qstrcmp(codecName, "UTF-8") == 0;
-    QByteArray bytes(utf8 ? utf8Declaration : cp1251Declaration);
+    QByteArray bytes = declarationFor(codecName);
     CDomTextWriter().write(root, codecName, &bytes);
-    lastErrorText.clear();
     return commitText(path, bytes);
 }
 
 bool CSchModusConverter::saveDomDocument(QString text, QString fileName)
 {
-    lastErrorText.clear();
     return commitText(fileName, text.toUtf8());
 }
 
@@ -819,6 +831,13 @@ QString CSchModusConverter::domElementToString(QDomElement element)
     element.save(stream, 4);
     stream.flush();
     return text;
+}
+
+QString CSchModusConverter::domElementToString(const CXmlElement &element)
+{
+    QByteArray bytes;
+    CXmlWriter().write(element, "UTF-8", &bytes);
+    return QString::fromUtf8(bytes);
 }
 
 // ---------------------------------------------------------------- audit

@@ -13,6 +13,8 @@
 
 #include "CModusDomReader.h"
 
+#include "CXmlDocument.h"
+
 class CConversionAudit;
 class CConvertColorStyle;
 class CConvertSDE;
@@ -92,12 +94,14 @@ public:
     // Writing.
     bool saveFile();
     bool saveFileKStyle();
-    void serializeScheme(QDomElement schemeElement);
-    void serializeSchemeObjects(QDomElement schemeElement);
-    void serializeSchemeAttributes(QDomElement schemeElement);
+    void serializeScheme(CXmlElement schemeElement);
+    void serializeSchemeObjects(CXmlElement schemeElement);
+    void serializeSchemeAttributes(CXmlElement schemeElement);
     bool saveDomDocument(QString text, QString fileName);
     bool saveOriginalFile();
     QString domElementToString(QDomElement element);
+    // The same text for an element of the output tree.
+    QString domElementToString(const CXmlElement &element);
     // The source line of an element of modusDocument: the reader builds the
     // tree through the public DOM interface, where lineNumber() stays -1.
     int modusLineNumber(const QDomNode &node) const;
@@ -142,7 +146,7 @@ public:
     QVector<CConvertType *> types; // owned
     QDomDocument modusDocument;
     CModusDomReader modusReader; // reads modusDocument, keeps its line numbers
-    QDomDocument outputDocument;
+    CXmlDocument outputDocument; // the document a run writes
     QString inputPath;
     QString inputFileName;
     QString outputPath;
@@ -195,6 +199,7 @@ private:
     void finishAudit();
     void readOneObject(const QDomElement &sde, CConvertType *type);
     QString modifiedText() const;
+    bool writeDocument(const QString &path, const char *codecName, const CXmlNode &root);
     bool writeDocument(const QString &path, const char *codecName, const QDomNode &root);
     bool commitText(const QString &path, const QByteArray &bytes);
 

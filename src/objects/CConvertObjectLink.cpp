@@ -51,7 +51,7 @@ void CConvertObjectLink::fillObjectLink(QDomElement element)
     sde->closed = element.attribute(QStringLiteral("closed"));
 }
 
-void CConvertObjectLink::serializeTech(QDomElement techElement)
+void CConvertObjectLink::serializeTech(CXmlElement techElement)
 {
     const auto setIfSet = [&techElement](const char *name, const QString &value) {
         if (!value.isEmpty())

@@ -5,6 +5,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
@@ -23,7 +25,7 @@ public:
     // Reads the link's own attributes.
     void fillObjectLink(QDomElement sde);
     // Writes the link's values into the object's "Property_Tech".
-    void serializeTech(QDomElement techElement);
+    void serializeTech(CXmlElement techElement);
     void clear();
 
     CConvertType *type = nullptr; // not owned

@@ -120,7 +120,7 @@ void CConvertParamText::setFontSize(QString size)
     fontSize = size;
 }
 
-void CConvertParamText::serialize(QDomElement podpis)
+void CConvertParamText::serialize(CXmlElement podpis)
 {
     serializeLayout(podpis);
     const QString translation = serializeSubscript(podpis);
@@ -132,7 +132,7 @@ void CConvertParamText::serialize(QDomElement podpis)
     serializeFontAndColours(podpis);
 }
 
-void CConvertParamText::serializeLayout(QDomElement podpis)
+void CConvertParamText::serializeLayout(CXmlElement podpis)
 {
     if (!orient.isEmpty())
         podpis.setAttribute(QStringLiteral("orientation"), orient);
@@ -146,7 +146,7 @@ void CConvertParamText::serializeLayout(QDomElement podpis)
 
 // Writes "subscriptName" and returns the translation of a "%" keyword, or
 // the empty text when the subscript holds none.
-QString CConvertParamText::serializeSubscript(QDomElement podpis)
+QString CConvertParamText::serializeSubscript(CXmlElement podpis)
 {
     if (subscriptName.isEmpty())
         return QString();
@@ -195,7 +195,7 @@ int CConvertParamText::fontSizeAtScale(int scaleStep) const
     return integerPart(double(scaled) + 0.5);
 }
 
-void CConvertParamText::serializeFontAndColours(QDomElement podpis)
+void CConvertParamText::serializeFontAndColours(CXmlElement podpis)
 {
     if (!fontFace.isEmpty())
         podpis.setAttribute(QStringLiteral("font-family"), fontFace);

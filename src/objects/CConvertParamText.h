@@ -5,6 +5,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 struct Modus_CompositeTP_SDE_struct;
 class CSchModusConverter;
@@ -24,7 +26,7 @@ public:
     // Caption of an object of type index 134 that has no "ParamText".
     void setDefault134();
     void setFontSize(QString size);
-    void serialize(QDomElement podpis);
+    void serialize(CXmlElement podpis);
     void clear();
 
     QString fPosition;
@@ -50,12 +52,12 @@ public:
 private:
     QString translate(const QString &word) const;
     QString colour(const QDomElement &element, const QString &attribute) const;
-    void serializeLayout(QDomElement podpis);
-    QString serializeSubscript(QDomElement podpis);
+    void serializeLayout(CXmlElement podpis);
+    QString serializeSubscript(CXmlElement podpis);
     void extendPageForDispName(const QString &translation);
     int effectiveScale() const;
     int fontSizeAtScale(int scaleStep) const;
-    void serializeFontAndColours(QDomElement podpis);
+    void serializeFontAndColours(CXmlElement podpis);
 };
 
 #endif // CCONVERTPARAMTEXT_H

@@ -572,7 +572,7 @@ QString CConvertSDE::getStringNodesFromArray() const
     return text;
 }
 
-void CConvertSDE::serializeIdentity(QDomElement objectElement)
+void CConvertSDE::serializeIdentity(CXmlElement objectElement)
 {
     // Every writer of an object of its own starts here.
     if (converter)
@@ -585,7 +585,7 @@ void CConvertSDE::serializeIdentity(QDomElement objectElement)
         objectElement.setAttribute(QStringLiteral("nodes"), getStringNodesFromArray());
 }
 
-void CConvertSDE::serializeOneObject(QDomDocument doc, QDomElement objectElement)
+void CConvertSDE::serializeOneObject(CXmlDocument &doc, CXmlElement objectElement)
 {
     serializeIdentity(objectElement);
     const QString objectClass = type ? type->objectClass : QString();
@@ -600,7 +600,7 @@ void CConvertSDE::serializeOneObject(QDomDocument doc, QDomElement objectElement
     serializeAllProperties(doc, objectElement);
 }
 
-void CConvertSDE::serializeOneConductor(QDomDocument doc, QDomElement objectElement)
+void CConvertSDE::serializeOneConductor(CXmlDocument &doc, CXmlElement objectElement)
 {
     serializeIdentity(objectElement);
     objectElement.setAttribute(QStringLiteral("lineWidth"), QString::number(lineWidth));
@@ -613,28 +613,28 @@ void CConvertSDE::serializeOneConductor(QDomDocument doc, QDomElement objectElem
     serializeAllProperties(doc, objectElement);
 }
 
-void CConvertSDE::serializeAirCableLine(QDomDocument doc, QDomElement objectElement)
+void CConvertSDE::serializeAirCableLine(CXmlDocument &doc, CXmlElement objectElement)
 {
     if (terminal)
         terminal->serializeAirCableLine(doc, objectElement);
     geometry.serializePointsToLine(objectElement);
 }
 
-void CConvertSDE::serializeBusLine(QDomDocument doc, QDomElement objectElement)
+void CConvertSDE::serializeBusLine(CXmlDocument &doc, CXmlElement objectElement)
 {
     if (terminal)
         terminal->serializeBusLine(doc, objectElement);
     geometry.serializePointsToLine(objectElement);
 }
 
-void CConvertSDE::serializeOneBusObject(QDomDocument doc, QDomElement objectElement)
+void CConvertSDE::serializeOneBusObject(CXmlDocument &doc, CXmlElement objectElement)
 {
     serializeIdentity(objectElement);
     serializeAllProperties(doc, objectElement);
     if (!converter || converter->getTypeIndex(QStringLiteral("point")) == -1 || !container)
         return;
     for (CConvertSDE *point : qAsConst(container->attachedObjects)) {
-        QDomElement element = doc.createElement(QStringLiteral("Object"));
+        CXmlElement element = doc.createElement(QStringLiteral("Object"));
         point->serializeOneObject(doc, element);
         objectElement.appendChild(element);
         if (converter)
@@ -642,16 +642,16 @@ void CConvertSDE::serializeOneBusObject(QDomDocument doc, QDomElement objectElem
     }
 }
 
-void CConvertSDE::serializeAllProperties(QDomDocument doc, QDomElement objectElement)
+void CConvertSDE::serializeAllProperties(CXmlDocument &doc, CXmlElement objectElement)
 {
-    QDomElement view = doc.createElement(QStringLiteral("Property_View"));
+    CXmlElement view = doc.createElement(QStringLiteral("Property_View"));
     serializePropertyView(doc, view);
     if (lineStyle)
         lineStyle->serializePropertyView(view);
     objectElement.appendChild(view);
 
     auto appendBlock = [&doc, &objectElement](const char *name, CConvertTech *block) {
-        QDomElement element = doc.createElement(QString::fromLatin1(name));
+        CXmlElement element = doc.createElement(QString::fromLatin1(name));
         block->serialize(doc, element);
         objectElement.appendChild(element);
     };
@@ -660,7 +660,7 @@ void CConvertSDE::serializeAllProperties(QDomDocument doc, QDomElement objectEle
     if (tech2)
         appendBlock("Property_Tech2", tech2);
     if (paramText) {
-        QDomElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
+        CXmlElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
         paramText->serialize(podpis);
         objectElement.appendChild(podpis);
     }
@@ -678,7 +678,7 @@ void CConvertSDE::serializeAllProperties(QDomDocument doc, QDomElement objectEle
         kaStyles->serialize(doc, objectElement);
 }
 
-void CConvertSDE::serializePropertyView(QDomDocument doc, QDomElement view)
+void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
 {
     Q_UNUSED(doc);
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("origin"), geometry.originText);
@@ -722,7 +722,7 @@ void CConvertSDE::serializePropertyView(QDomDocument doc, QDomElement view)
 }
 
 // Rows for switching states and equipment kinds.
-void CConvertSDE::serializeDeviceView(QDomElement view)
+void CConvertSDE::serializeDeviceView(CXmlElement view)
 {
     if (isOneOf(typeIndex, {43, 49, 50, 51}))
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("state2"), trolleyState);
@@ -746,7 +746,7 @@ void CConvertSDE::serializeDeviceView(QDomElement view)
 }
 
 // Rows for shapes, pictures and polygons; they come before the general colour.
-void CConvertSDE::serializeShapeView(QDomElement view)
+void CConvertSDE::serializeShapeView(CXmlElement view)
 {
     const QString &points = geometry.pointsText;
     if (isOneOf(typeIndex, {3, 4, 83, 319})) {
@@ -778,7 +778,7 @@ void CConvertSDE::serializeShapeView(QDomElement view)
 
 // Rows for indicators, controls, texts and the remaining per-type values;
 // they come after the general colour.
-void CConvertSDE::serializeSignalView(QDomElement view)
+void CConvertSDE::serializeSignalView(CXmlElement view)
 {
     if (isTabloIndex(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);

@@ -7,6 +7,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include "CXmlDocument.h"
+
 class CConvertComposite;
 class CConvertCompositeTP;
 class CConvertContainer;
@@ -46,13 +48,13 @@ public:
     static void startLinkTarget(
         const QDomElement &owner, CSchModusConverter *converter, QString *target);
 
-    void serializeOneObject(QDomDocument doc, QDomElement objectElement);
-    void serializeOneConductor(QDomDocument doc, QDomElement objectElement);
-    void serializeOneBusObject(QDomDocument doc, QDomElement objectElement);
-    void serializeAllProperties(QDomDocument doc, QDomElement objectElement);
-    void serializePropertyView(QDomDocument doc, QDomElement propertyView);
-    void serializeAirCableLine(QDomDocument doc, QDomElement objectElement);
-    void serializeBusLine(QDomDocument doc, QDomElement objectElement);
+    void serializeOneObject(CXmlDocument &doc, CXmlElement objectElement);
+    void serializeOneConductor(CXmlDocument &doc, CXmlElement objectElement);
+    void serializeOneBusObject(CXmlDocument &doc, CXmlElement objectElement);
+    void serializeAllProperties(CXmlDocument &doc, CXmlElement objectElement);
+    void serializePropertyView(CXmlDocument &doc, CXmlElement propertyView);
+    void serializeAirCableLine(CXmlDocument &doc, CXmlElement objectElement);
+    void serializeBusLine(CXmlDocument &doc, CXmlElement objectElement);
     QString getStringNodesFromArray() const;
 
     void clear();
@@ -187,10 +189,10 @@ private:
     QString colourOr(
         const QDomElement &sde, const QString &attribute, const QString &fallback) const;
 
-    void serializeIdentity(QDomElement objectElement);
-    void serializeDeviceView(QDomElement propertyView);
-    void serializeShapeView(QDomElement propertyView);
-    void serializeSignalView(QDomElement propertyView);
+    void serializeIdentity(CXmlElement objectElement);
+    void serializeDeviceView(CXmlElement propertyView);
+    void serializeShapeView(CXmlElement propertyView);
+    void serializeSignalView(CXmlElement propertyView);
 };
 
 #endif // CCONVERTSDE_H

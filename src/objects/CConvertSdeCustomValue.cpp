@@ -95,10 +95,10 @@ Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const QDomElement
     return record;
 }
 
-void CConvertSdeCustomValue::serializeCustomValueTags(QDomDocument doc, QDomElement objectElement)
+void CConvertSdeCustomValue::serializeCustomValueTags(CXmlDocument &doc, CXmlElement objectElement)
 {
     for (const Modus_CustomValue_struct *record : qAsConst(values)) {
-        QDomElement element = doc.createElement(QStringLiteral("customValue"));
+        CXmlElement element = doc.createElement(QStringLiteral("customValue"));
         if (!record->kind.isEmpty())
             element.setAttribute(QStringLiteral("name"), record->kind);
         if (!record->outputValue.isEmpty())

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // One named signal value of an object.
@@ -27,7 +29,7 @@ public:
 
     // Reads every "customValue" child of the object's "SDE" element.
     void fill(QDomElement objectElement);
-    void serializeCustomValueTags(QDomDocument doc, QDomElement objectElement);
+    void serializeCustomValueTags(CXmlDocument &doc, CXmlElement objectElement);
     void clear();
 
     static bool isSignalKind(const QString &word);

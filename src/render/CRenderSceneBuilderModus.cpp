@@ -14,6 +14,7 @@
 #include "CSchModusConverter.h"
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QFileInfo>
 #include <QPolygonF>
 #include <QStringList>
@@ -21,6 +22,48 @@
 namespace {
 
 const double placeholderSize = 48;
+
+// A QDom copy of the scheme written in memory, for the builder that draws
+// output documents: elements, their attributes in order, and texts. Depth
+// first without recursion, as deep as containers nest.
+QDomDocument domCopy(const CXmlDocument &source)
+{
+    QDomDocument copy;
+    // A document made by its default constructor is null until it creates a
+    // node: its children are appended through the document itself.
+    QDomNode parent;
+    CXmlNode node = source.firstChild();
+    while (!node.isNull()) {
+        QDomNode made;
+        if (node.isText()) {
+            made = copy.createTextNode(node.nodeValue());
+        } else {
+            const CXmlElement element = node.toElement();
+            QDomElement out = copy.createElement(element.tagName());
+            for (int i = 0, count = element.attributeCount(); i < count; ++i)
+                out.setAttribute(element.attributeName(i), element.attributeValue(i));
+            made = out;
+        }
+        if (parent.isNull())
+            copy.appendChild(made);
+        else
+            parent.appendChild(made);
+        if (node.hasChildNodes()) {
+            parent = made;
+            node = node.firstChild();
+            continue;
+        }
+        while (!node.isNull() && node.nextSibling().isNull()) {
+            node = node.parentNode();
+            parent = parent.parentNode();
+            if (node.isDocument())
+                node = CXmlNode();
+        }
+        if (!node.isNull())
+            node = node.nextSibling();
+    }
+    return copy;
+}
 
 QRectF inputFrame(const QDomElement &sde)
 {
@@ -107,26 +150,26 @@ bool CRenderSceneBuilderModus::read(const QString &path, const QString &libraryP
         inputPages.append(e);
     writeSchemeInMemory();
     sivra = new CRenderSceneBuilderSivra(converter->library);
-    return sivra->setDocument(converter->outputDocument, error);
+    return sivra->setDocument(domCopy(converter->outputDocument), error);
 }
 
 // The sections a picture needs, written by the converter's own writers.
 void CRenderSceneBuilderModus::writeSchemeInMemory()
 {
-    QDomDocument &out = converter->outputDocument;
+    CXmlDocument &out = converter->outputDocument;
     out.clear();
-    QDomElement root = out.createElement(QStringLiteral("Sivra_Document"));
+    CXmlElement root = out.createElement(QStringLiteral("Sivra_Document"));
     auto section = [&](const char *name, auto write) {
-        QDomElement element = out.createElement(QString::fromLatin1(name));
+        CXmlElement element = out.createElement(QString::fromLatin1(name));
         write(element);
         root.appendChild(element);
     };
-    section("VoltageClass", [&](QDomElement e) { converter->voltageClass->serialize(out, e); });
-    section("ColorStyle", [&](QDomElement e) { converter->colorStyle->serialize(out, e); });
-    section("TableLineStyles", [&](QDomElement e) { converter->lineStyle->serialize(out, e); });
-    section("CustomElements", [&](QDomElement e) { converter->customElement->serialize(out, e); });
-    section("Pages", [&](QDomElement e) { converter->pages->serialize(out, e); });
-    section("Sivra_Scheme", [&](QDomElement e) { converter->serializeScheme(e); });
+    section("VoltageClass", [&](CXmlElement e) { converter->voltageClass->serialize(out, e); });
+    section("ColorStyle", [&](CXmlElement e) { converter->colorStyle->serialize(out, e); });
+    section("TableLineStyles", [&](CXmlElement e) { converter->lineStyle->serialize(out, e); });
+    section("CustomElements", [&](CXmlElement e) { converter->customElement->serialize(out, e); });
+    section("Pages", [&](CXmlElement e) { converter->pages->serialize(out, e); });
+    section("Sivra_Scheme", [&](CXmlElement e) { converter->serializeScheme(e); });
     out.appendChild(root);
 }
 

@@ -630,7 +630,7 @@ void CConvertSizeCoor::raisePageExtent(
 
 // ---------------------------------------------------------------- writing
 
-void CConvertSizeCoor::serializeSizeCoor(QDomElement objectElement)
+void CConvertSizeCoor::serializeSizeCoor(CXmlElement objectElement)
 {
     const float outX = x * outputUnitsPerModusUnit;
     const float outY = y * outputUnitsPerModusUnit;
@@ -640,7 +640,7 @@ void CConvertSizeCoor::serializeSizeCoor(QDomElement objectElement)
     setSizeCoorToAttributes(objectElement, outX, outY, outWidth, outHeight);
 }
 
-void CConvertSizeCoor::serializePointsToLine(QDomElement objectElement)
+void CConvertSizeCoor::serializePointsToLine(CXmlElement objectElement)
 {
     QString text;
     if (!points.isEmpty()) {
@@ -666,7 +666,7 @@ void CConvertSizeCoor::serializePointsToLine(QDomElement objectElement)
 }
 
 void CConvertSizeCoor::setSizeCoorToAttributes(
-    QDomElement element, float frameX, float frameY, float frameWidth, float frameHeight)
+    CXmlElement element, float frameX, float frameY, float frameWidth, float frameHeight)
 {
     element.setAttribute(QStringLiteral("x"), format3(frameX));
     element.setAttribute(QStringLiteral("y"), format3(frameY));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
@@ -61,10 +63,10 @@ public:
     void setMaxWidthHeight();
 
     // Writing.
-    void serializeSizeCoor(QDomElement objectElement);
-    void serializePointsToLine(QDomElement objectElement);
+    void serializeSizeCoor(CXmlElement objectElement);
+    void serializePointsToLine(CXmlElement objectElement);
     void setSizeCoorToAttributes(
-        QDomElement element, float frameX, float frameY, float frameWidth, float frameHeight);
+        CXmlElement element, float frameX, float frameY, float frameWidth, float frameHeight);
 
     // Deletes the points; every other member keeps its value.
     void clear();

@@ -165,7 +165,7 @@ int CConvertUtils::getRotation(const QString &orientation, int angle)
     return clampToInt(sum);
 }
 
-void CConvertUtils::setFontStyleAttributes(QDomElement element, const QString &style)
+void CConvertUtils::setFontStyleAttributes(CXmlElement element, const QString &style)
 {
     if (style.isEmpty())
         return;
@@ -195,7 +195,7 @@ QString CConvertUtils::attributeOr(
 }
 
 void CConvertUtils::setIfNotEmpty(
-    QDomElement element, const QString &attribute, const QString &value)
+    CXmlElement element, const QString &attribute, const QString &value)
 {
     if (!value.isEmpty())
         element.setAttribute(attribute, value);

@@ -5,6 +5,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // Small conversions shared by every reader and writer: Modus colours into
@@ -19,7 +21,7 @@ public:
     QString convertDollarColor(const QString &text);
     float getSizeFromScale(float size, int scale);
     int getRotation(const QString &orientation, int angle);
-    void setFontStyleAttributes(QDomElement element, const QString &style);
+    void setFontStyleAttributes(CXmlElement element, const QString &style);
     void clear();
 
     // Helpers that need no converter.
@@ -40,7 +42,7 @@ public:
     // The attribute's text, or `fallback` when it is absent or empty.
     static QString attributeOr(
         const QDomElement &element, const QString &attribute, const QString &fallback);
-    static void setIfNotEmpty(QDomElement element, const QString &attribute, const QString &value);
+    static void setIfNotEmpty(CXmlElement element, const QString &attribute, const QString &value);
     // A 64-bit result brought into the int range; beyond it, it saturates.
     static int clampToInt(qint64 value);
     static bool isQuarterTurn(int rotation);

@@ -56,10 +56,10 @@ void CConvertColorStyle::fill(QDomDocument doc, int mode)
     count = colorStyles.size();
 }
 
-void CConvertColorStyle::serialize(QDomDocument doc, QDomElement section)
+void CConvertColorStyle::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (const Modus_Color_Style_struct *record : qAsConst(colorStyles)) {
-        QDomElement color = doc.createElement(QStringLiteral("Color"));
+        CXmlElement color = doc.createElement(QStringLiteral("Color"));
         color.setAttribute(QStringLiteral("name"), record->name);
         color.setAttribute(QStringLiteral("parentName"), record->parentName);
         color.setAttribute(QStringLiteral("value"), record->value);

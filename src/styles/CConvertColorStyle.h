@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // One named colour of a scheme or style file.
@@ -28,7 +30,7 @@ public:
     ~CConvertColorStyle();
 
     void fill(QDomDocument doc, int mode);
-    void serialize(QDomDocument doc, QDomElement section);
+    void serialize(CXmlDocument &doc, CXmlElement section);
     QString getColorFromName(const QString &name);
     QString getColorString(const QString &name, const QString &parentName);
     void clear();

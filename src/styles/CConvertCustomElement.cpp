@@ -420,10 +420,10 @@ void CConvertCustomElement::fillPath(QDomElement primitive, Custom_Element_Prim_
 
 // ---------------------------------------------------------------- writing
 
-void CConvertCustomElement::serialize(QDomDocument doc, QDomElement section)
+void CConvertCustomElement::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (Custom_Element_struct *record : qAsConst(elements)) {
-        QDomElement libElement = doc.createElement(QStringLiteral("LibElement"));
+        CXmlElement libElement = doc.createElement(QStringLiteral("LibElement"));
         serializeElementAttr(libElement, record);
         for (Custom_Element_State_struct *state : qAsConst(record->states))
             serializeState(doc, libElement, state);
@@ -432,7 +432,7 @@ void CConvertCustomElement::serialize(QDomDocument doc, QDomElement section)
 }
 
 void CConvertCustomElement::serializeElementAttr(
-    QDomElement libElement, Custom_Element_struct *record)
+    CXmlElement libElement, Custom_Element_struct *record)
 {
     libElement.setAttribute(QStringLiteral("class"), QStringLiteral("custom-element"));
     libElement.setAttribute(QStringLiteral("element-class"), record->name);
@@ -442,9 +442,9 @@ void CConvertCustomElement::serializeElementAttr(
 }
 
 void CConvertCustomElement::serializeState(
-    QDomDocument doc, QDomElement libElement, Custom_Element_State_struct *record)
+    CXmlDocument &doc, CXmlElement libElement, Custom_Element_State_struct *record)
 {
-    QDomElement state = doc.createElement(QStringLiteral("State"));
+    CXmlElement state = doc.createElement(QStringLiteral("State"));
     state.setAttribute(QStringLiteral("state"), record->name);
     for (Custom_Element_Prim_struct *prim : qAsConst(record->prims)) {
         switch (prim->kind) {
@@ -476,7 +476,7 @@ void CConvertCustomElement::serializeState(
     libElement.appendChild(state);
 }
 
-void CConvertCustomElement::serializePainting(QDomElement element, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::serializePainting(CXmlElement element, Custom_Element_Prim_struct *prim)
 {
     element.setAttribute(
         QStringLiteral("fill"), prim->fill.isEmpty() ? QStringLiteral("none") : prim->fill);
@@ -497,9 +497,9 @@ void CConvertCustomElement::serializePainting(QDomElement element, Custom_Elemen
 }
 
 void CConvertCustomElement::serializeSegment(
-    QDomDocument doc, QDomElement state, const QString &tag, Custom_Element_Prim_struct *prim)
+    CXmlDocument &doc, CXmlElement state, const QString &tag, Custom_Element_Prim_struct *prim)
 {
-    QDomElement element = doc.createElement(tag);
+    CXmlElement element = doc.createElement(tag);
     element.setAttribute(QStringLiteral("x1"), number2(prim->x1));
     element.setAttribute(QStringLiteral("y1"), number2(prim->y1));
     element.setAttribute(QStringLiteral("x2"), number2(prim->x2));
@@ -509,39 +509,39 @@ void CConvertCustomElement::serializeSegment(
 }
 
 void CConvertCustomElement::serializeLine(
-    QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim)
+    CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim)
 {
     serializeSegment(doc, state, QStringLiteral("line"), prim);
 }
 
 void CConvertCustomElement::serializeLineArrow(
-    QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim)
+    CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim)
 {
     serializeSegment(doc, state, QStringLiteral("line_arrow"), prim);
 }
 
 void CConvertCustomElement::serializePolyline(
-    QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim)
+    CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim)
 {
-    QDomElement element = doc.createElement(QStringLiteral("polyline"));
+    CXmlElement element = doc.createElement(QStringLiteral("polyline"));
     element.setAttribute(QStringLiteral("points"), prim->polylinePoints);
     serializePainting(element, prim);
     state.appendChild(element);
 }
 
 void CConvertCustomElement::serializePolygon(
-    QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim)
+    CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim)
 {
-    QDomElement element = doc.createElement(QStringLiteral("polygon"));
+    CXmlElement element = doc.createElement(QStringLiteral("polygon"));
     element.setAttribute(QStringLiteral("points"), prim->polygonPoints);
     serializePainting(element, prim);
     state.appendChild(element);
 }
 
 void CConvertCustomElement::serializeRect(
-    QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim)
+    CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim)
 {
-    QDomElement element = doc.createElement(QStringLiteral("rect"));
+    CXmlElement element = doc.createElement(QStringLiteral("rect"));
     element.setAttribute(QStringLiteral("x"), number2(prim->rectX));
     element.setAttribute(QStringLiteral("y"), number2(prim->rectY));
     element.setAttribute(QStringLiteral("width"), number2(prim->rectWidth));
@@ -551,9 +551,9 @@ void CConvertCustomElement::serializeRect(
 }
 
 void CConvertCustomElement::serializeEllipse(
-    QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim)
+    CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim)
 {
-    QDomElement element = doc.createElement(QStringLiteral("ellipse"));
+    CXmlElement element = doc.createElement(QStringLiteral("ellipse"));
     element.setAttribute(QStringLiteral("cx"), number2(prim->cx));
     element.setAttribute(QStringLiteral("cy"), number2(prim->cy));
     element.setAttribute(QStringLiteral("rx"), number2(prim->rx));
@@ -563,9 +563,9 @@ void CConvertCustomElement::serializeEllipse(
 }
 
 void CConvertCustomElement::serializePath(
-    QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim)
+    CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim)
 {
-    QDomElement element = doc.createElement(QStringLiteral("arc"));
+    CXmlElement element = doc.createElement(QStringLiteral("arc"));
     element.setAttribute(QStringLiteral("x"), numberG(prim->arcRect.x()));
     element.setAttribute(QStringLiteral("y"), numberG(prim->arcRect.y()));
     element.setAttribute(QStringLiteral("width"), numberG(prim->arcRect.width()));

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // One graphic primitive of a custom element state.
@@ -89,7 +91,7 @@ public:
     ~CConvertCustomElement();
 
     void fill(QDomDocument doc);
-    void serialize(QDomDocument doc, QDomElement section);
+    void serialize(CXmlDocument &doc, CXmlElement section);
     Custom_Element_struct *getElementFromName(const QString &name);
     void clear();
 
@@ -104,17 +106,17 @@ public:
     void fillPath(QDomElement primitive, Custom_Element_Prim_struct *prim);
 
     // Writing steps.
-    void serializeElementAttr(QDomElement libElement, Custom_Element_struct *record);
+    void serializeElementAttr(CXmlElement libElement, Custom_Element_struct *record);
     void serializeState(
-        QDomDocument doc, QDomElement libElement, Custom_Element_State_struct *record);
-    void serializePainting(QDomElement element, Custom_Element_Prim_struct *prim);
-    void serializeLine(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
-    void serializeLineArrow(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
-    void serializePolyline(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
-    void serializePolygon(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
-    void serializeRect(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
-    void serializeEllipse(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
-    void serializePath(QDomDocument doc, QDomElement state, Custom_Element_Prim_struct *prim);
+        CXmlDocument &doc, CXmlElement libElement, Custom_Element_State_struct *record);
+    void serializePainting(CXmlElement element, Custom_Element_Prim_struct *prim);
+    void serializeLine(CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim);
+    void serializeLineArrow(CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim);
+    void serializePolyline(CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim);
+    void serializePolygon(CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim);
+    void serializeRect(CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim);
+    void serializeEllipse(CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim);
+    void serializePath(CXmlDocument &doc, CXmlElement state, Custom_Element_Prim_struct *prim);
 
     int count = 0;
     QVector<Custom_Element_struct *> elements; // owned
@@ -134,7 +136,7 @@ private:
     QString colour(const QDomElement &element, const QString &attribute) const;
     QString pointListText(const QStringList &points, const QString &separator) const;
     void serializeSegment(
-        QDomDocument doc, QDomElement state, const QString &tag, Custom_Element_Prim_struct *prim);
+        CXmlDocument &doc, CXmlElement state, const QString &tag, Custom_Element_Prim_struct *prim);
 
     // First element per name.
     QHash<QString, Custom_Element_struct *> byName;

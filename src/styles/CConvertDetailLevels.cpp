@@ -33,10 +33,10 @@ void CConvertDetailLevels::fill(QDomDocument doc)
     count = detailLevels.size();
 }
 
-void CConvertDetailLevels::serialize(QDomDocument doc, QDomElement section)
+void CConvertDetailLevels::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (const Modus_Detail_Levels_struct *record : qAsConst(detailLevels)) {
-        QDomElement level = doc.createElement(QStringLiteral("Level"));
+        CXmlElement level = doc.createElement(QStringLiteral("Level"));
         level.setAttribute(QStringLiteral("name"), record->name);
         level.setAttribute(QStringLiteral("value"), record->value);
         if (!record->comment.isEmpty())

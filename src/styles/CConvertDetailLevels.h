@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 // One detail level ("Level"): a named zoom level with a scale.
 struct Modus_Detail_Levels_struct
 {
@@ -25,7 +27,7 @@ public:
     ~CConvertDetailLevels();
 
     void fill(QDomDocument doc);
-    void serialize(QDomDocument doc, QDomElement section);
+    void serialize(CXmlDocument &doc, CXmlElement section);
     void clear();
 
     int count = 0;

@@ -57,13 +57,13 @@ void CConvertKAStyles::fillOne(QDomElement stateElement, QString tag)
     count = kaStates.size();
 }
 
-void CConvertKAStyles::serialize(QDomDocument doc, QDomElement objectElement)
+void CConvertKAStyles::serialize(CXmlDocument &doc, CXmlElement objectElement)
 {
     if (count < 1 || kaStates.isEmpty())
         return;
-    QDomElement kaStylesElement = doc.createElement(QStringLiteral("KAStyles"));
+    CXmlElement kaStylesElement = doc.createElement(QStringLiteral("KAStyles"));
     for (const Modus_KAStyles_struct *record : qAsConst(kaStates)) {
-        QDomElement state = doc.createElement(record->tag);
+        CXmlElement state = doc.createElement(record->tag);
         CConvertUtils::setIfNotEmpty(state, QStringLiteral("name"), record->name);
         CConvertUtils::setIfNotEmpty(state, QStringLiteral("mask"), record->mask);
         CConvertUtils::setIfNotEmpty(state, QStringLiteral("cross"), record->cross);

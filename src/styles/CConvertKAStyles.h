@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // The drawing settings of one switching-device state ("On" or "Off") of one
@@ -36,7 +38,7 @@ public:
 
     void fill(QDomElement kaStylesElement);
     void fillOne(QDomElement stateElement, QString tag);
-    void serialize(QDomDocument doc, QDomElement objectElement);
+    void serialize(CXmlDocument &doc, CXmlElement objectElement);
     void clear();
 
     int count = 0;

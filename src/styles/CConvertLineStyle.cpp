@@ -112,10 +112,10 @@ void CConvertLineStyle::convertFRadius()
     }
 }
 
-void CConvertLineStyle::serialize(QDomDocument doc, QDomElement section)
+void CConvertLineStyle::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (Modus_Line_Style_struct *record : qAsConst(lineStyles)) {
-        QDomElement element = doc.createElement(QStringLiteral("LineStyle"));
+        CXmlElement element = doc.createElement(QStringLiteral("LineStyle"));
         record->name = translate(record->name);
         element.setAttribute(QStringLiteral("name"), record->name);
         element.setAttribute(QStringLiteral("color"), record->color);

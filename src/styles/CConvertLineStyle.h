@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // One named line style of the scheme-wide table.
@@ -31,7 +33,7 @@ public:
     ~CConvertLineStyle();
 
     void fill(QDomDocument doc, int mode);
-    void serialize(QDomDocument doc, QDomElement section);
+    void serialize(CXmlDocument &doc, CXmlElement section);
     QString getParentWidth(QString parentName, QString value);
     QString getParentColor(QString parentName, QString value);
     QString getParentFRadius(QString parentName, QString value);

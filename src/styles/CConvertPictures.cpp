@@ -56,10 +56,10 @@ int CConvertPictures::getIndexFromFileName(const QString &fileName)
     return indexByKey.value(keyFromFileName(fileName), -1);
 }
 
-void CConvertPictures::serialize(QDomDocument doc, QDomElement section)
+void CConvertPictures::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (const Modus_Bmp_struct *picture : qAsConst(pictures)) {
-        QDomElement bmp = doc.createElement(QStringLiteral("Bmp"));
+        CXmlElement bmp = doc.createElement(QStringLiteral("Bmp"));
         bmp.setAttribute(QStringLiteral("pictureIndex"), QString::number(picture->index));
         bmp.setAttribute(QStringLiteral("name"), picture->name);
         bmp.appendChild(doc.createTextNode(picture->data));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // One picture embedded in a scheme ("Bmp").
@@ -27,7 +29,7 @@ public:
     ~CConvertPictures();
 
     void fill(QDomDocument doc);
-    void serialize(QDomDocument doc, QDomElement section);
+    void serialize(CXmlDocument &doc, CXmlElement section);
     int getIndexFromFileName(const QString &fileName);
     static QString keyFromFileName(const QString &fileName);
     void clear();

@@ -66,12 +66,12 @@ void CConvertSdeLineStyle::fill(QDomElement object)
     count = lineStyles.size();
 }
 
-void CConvertSdeLineStyle::serializeLineStyleTags(QDomDocument doc, QDomElement objectElement)
+void CConvertSdeLineStyle::serializeLineStyleTags(CXmlDocument &doc, CXmlElement objectElement)
 {
     if (!writesLineStyleTags(modusTypeIndex()))
         return;
     for (Modus_SDE_Line_Style_struct *record : qAsConst(lineStyles)) {
-        QDomElement element = doc.createElement(QStringLiteral("LineStyle"));
+        CXmlElement element = doc.createElement(QStringLiteral("LineStyle"));
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("color"), record->color);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("state"), record->type);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("width"), record->width);
@@ -83,7 +83,7 @@ void CConvertSdeLineStyle::serializeLineStyleTags(QDomDocument doc, QDomElement 
     }
 }
 
-void CConvertSdeLineStyle::serializePropertyView(QDomElement propertyView)
+void CConvertSdeLineStyle::serializePropertyView(CXmlElement propertyView)
 {
     if (lineStyles.isEmpty() || !writesViewAttributes(modusTypeIndex()))
         return;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
@@ -31,8 +33,8 @@ public:
     ~CConvertSdeLineStyle();
 
     void fill(QDomElement object);
-    void serializeLineStyleTags(QDomDocument doc, QDomElement objectElement);
-    void serializePropertyView(QDomElement propertyView);
+    void serializeLineStyleTags(CXmlDocument &doc, CXmlElement objectElement);
+    void serializePropertyView(CXmlElement propertyView);
     void clear();
 
     int count = 0;

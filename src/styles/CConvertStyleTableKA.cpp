@@ -93,10 +93,10 @@ QString CConvertStyleTableKA::calcState(QString name)
     return QStringLiteral("main");
 }
 
-void CConvertStyleTableKA::serialize(QDomDocument doc, QDomElement section)
+void CConvertStyleTableKA::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (const Modus_Style_TableKA_struct *record : qAsConst(kaStyles)) {
-        QDomElement ka = doc.createElement(QStringLiteral("KA"));
+        CXmlElement ka = doc.createElement(QStringLiteral("KA"));
         ka.setAttribute(QStringLiteral("name"), record->name);
         ka.setAttribute(QStringLiteral("parentName"), record->parentName);
         ka.setAttribute(QStringLiteral("state"), record->state);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // One named switching-device style. "heigthCross" and "diametr" are spelled
@@ -36,7 +38,7 @@ public:
     ~CConvertStyleTableKA();
 
     void fill(QDomDocument doc, int mode);
-    void serialize(QDomDocument doc, QDomElement section);
+    void serialize(CXmlDocument &doc, CXmlElement section);
     QString calcState(QString name);
     void clear();
 

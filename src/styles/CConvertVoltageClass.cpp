@@ -41,10 +41,10 @@ void CConvertVoltageClass::fill(QDomDocument doc, int mode)
     count = voltageClasses.size();
 }
 
-void CConvertVoltageClass::serialize(QDomDocument doc, QDomElement section)
+void CConvertVoltageClass::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (const Modus_Voltage_Class_struct *record : qAsConst(voltageClasses)) {
-        QDomElement voltage = doc.createElement(QStringLiteral("Voltage"));
+        CXmlElement voltage = doc.createElement(QStringLiteral("Voltage"));
         voltage.setAttribute(QStringLiteral("name"), record->name);
         voltage.setAttribute(QStringLiteral("value"), record->value);
         section.appendChild(voltage);

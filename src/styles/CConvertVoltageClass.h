@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CSchModusConverter;
 
 // One voltage class: a named colour of the group "voltage-class".
@@ -24,7 +26,7 @@ public:
     ~CConvertVoltageClass();
 
     void fill(QDomDocument doc, int mode);
-    void serialize(QDomDocument doc, QDomElement section);
+    void serialize(CXmlDocument &doc, CXmlElement section);
     void clear();
 
     int count = 0;

@@ -37,7 +37,7 @@ int truncated(float value)
     return int(value);
 }
 
-void setIfSet(QDomElement element, const char *name, const QString &value)
+void setIfSet(CXmlElement element, const char *name, const QString &value)
 {
     if (!value.isEmpty())
         element.setAttribute(QString::fromLatin1(name), value);
@@ -271,19 +271,19 @@ void CConvertTable::fillStartLinks(const QDomElement &cellElement, Modus_Cell_st
 
 // ---------------------------------------------------------------- writing
 
-void CConvertTable::serialize(QDomDocument doc, QDomElement schemeElement)
+void CConvertTable::serialize(CXmlDocument &doc, CXmlElement schemeElement)
 {
     for (Modus_Table_struct *table : qAsConst(tables)) {
-        QDomElement object = doc.createElement(QStringLiteral("Object"));
+        CXmlElement object = doc.createElement(QStringLiteral("Object"));
         serializeAttribures(object, table);
         if (converter)
             converter->audit->markWritten(table->auditEntry, object.tagName(), table->sTag);
 
-        QDomElement propertyView = doc.createElement(QStringLiteral("Property_View"));
+        CXmlElement propertyView = doc.createElement(QStringLiteral("Property_View"));
         serializeProperty_View(propertyView, table);
         object.appendChild(propertyView);
 
-        QDomElement propertyTech = doc.createElement(QStringLiteral("Property_Tech"));
+        CXmlElement propertyTech = doc.createElement(QStringLiteral("Property_Tech"));
         serializeProperty_Tech(propertyTech, table);
         object.appendChild(propertyTech);
 
@@ -293,7 +293,7 @@ void CConvertTable::serialize(QDomDocument doc, QDomElement schemeElement)
     }
 }
 
-void CConvertTable::serializeAttribures(QDomElement object, Modus_Table_struct *table)
+void CConvertTable::serializeAttribures(CXmlElement object, Modus_Table_struct *table)
 {
     object.setAttribute(QStringLiteral("id"), table->sTag);
     object.setAttribute(QStringLiteral("lib-element"), QStringLiteral("table"));
@@ -306,7 +306,7 @@ void CConvertTable::serializeAttribures(QDomElement object, Modus_Table_struct *
     raiseExtent(table->x + table->width, table->y + table->height);
 }
 
-void CConvertTable::serializeProperty_View(QDomElement propertyView, Modus_Table_struct *table)
+void CConvertTable::serializeProperty_View(CXmlElement propertyView, Modus_Table_struct *table)
 {
     if (table->pageIndex != 0)
         propertyView.setAttribute(QStringLiteral("page"), QString::number(table->pageIndex));
@@ -323,7 +323,7 @@ void CConvertTable::serializeProperty_View(QDomElement propertyView, Modus_Table
     propertyView.setAttribute(QStringLiteral("points"), points.join(QLatin1Char(',')));
 }
 
-void CConvertTable::serializeProperty_Tech(QDomElement propertyTech, Modus_Table_struct *table)
+void CConvertTable::serializeProperty_Tech(CXmlElement propertyTech, Modus_Table_struct *table)
 {
     setIfSet(propertyTech, "RTID", table->RTID);
 }
@@ -347,26 +347,26 @@ void CConvertTable::checkCellCount(Modus_Table_struct *table)
 // cells read fills row r of column c. Positions without a cell are left out,
 // and so are columns without any cell; surplus cells are not written. The
 // work follows the cells read, never the counts written in the document.
-void CConvertTable::serializeCells(QDomDocument doc, QDomElement object, Modus_Table_struct *table)
+void CConvertTable::serializeCells(CXmlDocument &doc, CXmlElement object, Modus_Table_struct *table)
 {
     if (table->rows <= 0 || table->columns <= 0)
         return;
     const qint64 rows = table->rows;
     const qint64 positions = qMin(rows * qint64(table->columns), qint64(table->cells.size()));
-    QDomElement column;
+    CXmlElement column;
     for (qint64 position = 0; position < positions; ++position) {
         if (position % rows == 0) {
             column = doc.createElement(QStringLiteral("Column"));
             object.appendChild(column);
         }
-        QDomElement cellElement = doc.createElement(QStringLiteral("cell"));
+        CXmlElement cellElement = doc.createElement(QStringLiteral("cell"));
         serializeCell(doc, cellElement, table->cells.at(int(position)));
         column.appendChild(cellElement);
     }
 }
 
 void CConvertTable::serializeCell(
-    QDomDocument doc, QDomElement cellElement, const Modus_Cell_struct *cell)
+    CXmlDocument &doc, CXmlElement cellElement, const Modus_Cell_struct *cell)
 {
     cellElement.setAttribute(QStringLiteral("numColumn"), QString::number(cell->column));
     cellElement.setAttribute(QStringLiteral("numRow"), QString::number(cell->row));

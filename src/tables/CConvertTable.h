@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include "CXmlDocument.h"
+
 class CConvertSdeCustomValue;
 class CConvertType;
 class CSchModusConverter;
@@ -77,10 +79,10 @@ public:
 
     void fill(QDomElement tableElement, CConvertType *type);
     void fillStartLinks(const QDomElement &cellElement, Modus_Cell_struct *cell);
-    void serialize(QDomDocument doc, QDomElement schemeElement);
-    void serializeAttribures(QDomElement object, Modus_Table_struct *table);
-    void serializeProperty_View(QDomElement propertyView, Modus_Table_struct *table);
-    void serializeProperty_Tech(QDomElement propertyTech, Modus_Table_struct *table);
+    void serialize(CXmlDocument &doc, CXmlElement schemeElement);
+    void serializeAttribures(CXmlElement object, Modus_Table_struct *table);
+    void serializeProperty_View(CXmlElement propertyView, Modus_Table_struct *table);
+    void serializeProperty_Tech(CXmlElement propertyTech, Modus_Table_struct *table);
     void clear();
 
     int count = 0;
@@ -101,8 +103,8 @@ private:
     Modus_Cell_struct *readCell(const QDomElement &cellElement, int column, int row);
     void fillGridProp(const QDomElement &gridProp, Modus_Cell_struct *cell);
     void checkCellCount(Modus_Table_struct *table);
-    void serializeCells(QDomDocument doc, QDomElement object, Modus_Table_struct *table);
-    void serializeCell(QDomDocument doc, QDomElement cellElement, const Modus_Cell_struct *cell);
+    void serializeCells(CXmlDocument &doc, CXmlElement object, Modus_Table_struct *table);
+    void serializeCell(CXmlDocument &doc, CXmlElement cellElement, const Modus_Cell_struct *cell);
     static void deleteTable(Modus_Table_struct *table);
 };
 

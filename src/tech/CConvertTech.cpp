@@ -375,7 +375,7 @@ QString CConvertTech::convertUstavkiControl_134(QString text)
 
 // ---------------------------------------------------------------- writing
 
-void CConvertTech::serialize(QDomDocument doc, QDomElement element)
+void CConvertTech::serialize(CXmlDocument &doc, CXmlElement element)
 {
     Q_UNUSED(doc);
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("closed"), closed);
@@ -397,7 +397,7 @@ void CConvertTech::serialize(QDomDocument doc, QDomElement element)
         serializeMeasure(element);
 }
 
-void CConvertTech::serializeMeasure(QDomElement element)
+void CConvertTech::serializeMeasure(CXmlElement element)
 {
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("minValue"), measure->minValue);
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("maxValue"), measure->maxValue);
@@ -418,7 +418,7 @@ void CConvertTech::serializeMeasure(QDomElement element)
     serializeMeasureColours(element);
 }
 
-void CConvertTech::serializeMeasureColours(QDomElement element)
+void CConvertTech::serializeMeasureColours(CXmlElement element)
 {
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("bgColor"), measure->bgColor);
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("colorPhon"), measure->colorPhon);

@@ -5,6 +5,8 @@
 #include <QDomElement>
 #include <QString>
 
+#include "CXmlDocument.h"
+
 class CConvertSDE;
 class CConvertType;
 class CSchModusConverter;
@@ -62,7 +64,7 @@ public:
     void fillSubstationTP(QDomElement techElement);
     void fill134(QDomElement objectElement, QDomElement techElement);
     QString convertUstavkiControl_134(QString text);
-    void serialize(QDomDocument doc, QDomElement element);
+    void serialize(CXmlDocument &doc, CXmlElement element);
     void clear();
 
     QString className;
@@ -113,8 +115,8 @@ private:
     void fillMeasureStyle_134(const QDomElement &objectElement);
     void fillXsde();
 
-    void serializeMeasure(QDomElement element);
-    void serializeMeasureColours(QDomElement element);
+    void serializeMeasure(CXmlElement element);
+    void serializeMeasureColours(CXmlElement element);
 };
 
 #endif // CCONVERTTECH_H

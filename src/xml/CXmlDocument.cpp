@@ -17,13 +17,15 @@ CXmlDocument::CXmlDocument()
 
 CXmlDocument::~CXmlDocument() = default;
 
+// The arrays are given back, not only emptied: a converter that wrote a large
+// scheme holds no memory for it once its run is over.
 void CXmlDocument::clear()
 {
-    nodes.clear();
-    attributes.clear();
-    pool.clear();
-    names.clear();
-    nameSlots.assign(firstNameSlots, None);
+    std::vector<Node>().swap(nodes);
+    std::vector<Attribute>().swap(attributes);
+    std::vector<QChar>().swap(pool);
+    names = QVector<QString>();
+    std::vector<qint32>(firstNameSlots, None).swap(nameSlots);
     nodes.push_back(Node {DocumentName});
 }
 
@@ -227,14 +229,16 @@ bool CXmlDocument::contains(int ancestor, int index) const
     return false;
 }
 
-// The first element from `from` on along the siblings with that tag (any
-// tag when empty). A tag no element has is answered without a walk.
-int CXmlDocument::nextElement(int from, const QString &tagName) const
+// The first element from `from` on along the siblings, forwards or
+// backwards, with that tag (any tag when empty). A tag no element has is
+// answered without a walk.
+int CXmlDocument::siblingElement(int from, const QString &tagName, bool forward) const
 {
     const int name = tagName.isEmpty() ? None : findName(tagName);
     if (!tagName.isEmpty() && name == None)
         return None;
-    for (qint32 at = from; at != None; at = nodes[size_t(at)].next) {
+    for (qint32 at = from; at != None;
+         at = forward ? nodes[size_t(at)].next : nodes[size_t(at)].previous) {
         const qint32 atName = nodes[size_t(at)].name;
         if (atName >= 0 && (name == None || atName == name))
             return at;
@@ -340,14 +344,31 @@ CXmlElement CXmlNode::firstChildElement(const QString &tagName) const
 {
     if (isNull())
         return CXmlElement();
-    return doc->elementHandle(doc->nextElement(doc->nodes[size_t(index)].firstChild, tagName));
+    return doc->elementHandle(
+        doc->siblingElement(doc->nodes[size_t(index)].firstChild, tagName, true));
 }
 
 CXmlElement CXmlNode::nextSiblingElement(const QString &tagName) const
 {
     if (isNull())
         return CXmlElement();
-    return doc->elementHandle(doc->nextElement(doc->nodes[size_t(index)].next, tagName));
+    return doc->elementHandle(doc->siblingElement(doc->nodes[size_t(index)].next, tagName, true));
+}
+
+CXmlElement CXmlNode::lastChildElement(const QString &tagName) const
+{
+    if (isNull())
+        return CXmlElement();
+    return doc->elementHandle(
+        doc->siblingElement(doc->nodes[size_t(index)].lastChild, tagName, false));
+}
+
+CXmlElement CXmlNode::previousSiblingElement(const QString &tagName) const
+{
+    if (isNull())
+        return CXmlElement();
+    return doc->elementHandle(
+        doc->siblingElement(doc->nodes[size_t(index)].previous, tagName, false));
 }
 
 CXmlNode CXmlNode::appendChild(const CXmlNode &child)

@@ -29,7 +29,8 @@ public:
     CXmlDocument(const CXmlDocument &) = delete;
     CXmlDocument &operator=(const CXmlDocument &) = delete;
 
-    // Forgets every node, attribute and name; the document node stays.
+    // Forgets every node, attribute and name and releases their memory; the
+    // document node stays.
     void clear();
     // True while the document holds no element.
     bool isNull() const;
@@ -105,7 +106,7 @@ private:
     void setAttribute(int element, const QString &name, const QString &value);
     void detach(int node);
     bool contains(int ancestor, int node) const;
-    int nextElement(int from, const QString &tagName) const;
+    int siblingElement(int from, const QString &tagName, bool forward) const;
     QString textBelow(int element) const;
 
     std::vector<Node> nodes;

@@ -39,6 +39,9 @@ public:
     // when tagName is empty.
     CXmlElement firstChildElement(const QString &tagName = QString()) const;
     CXmlElement nextSiblingElement(const QString &tagName = QString()) const;
+    // The same from the last child or the previous sibling backwards.
+    CXmlElement lastChildElement(const QString &tagName = QString()) const;
+    CXmlElement previousSiblingElement(const QString &tagName = QString()) const;
 
     // Appends child as the last child of this node, first taking it from
     // where it stood; returns child, a null node when either is null, they

@@ -115,6 +115,12 @@ void CXmlTextOutput::putEscaped(QStringView text, EscapeMode mode)
     put(data + runStart, length - runStart);
 }
 
+void CXmlTextOutput::putEncoded(const QByteArray &bytes)
+{
+    flushChunk();
+    output->append(bytes);
+}
+
 void CXmlTextOutput::putReference(ushort code)
 {
     put(QLatin1String("&#x"));

@@ -18,7 +18,9 @@
 class CXmlTextOutput
 {
 public:
-    enum EscapeMode { EscapeText, EscapeTextQuotes, EscapeAttribute };
+    // Text of an element, text outside one (quotes escaped too), an
+    // attribute value, a namespace declaration's value (quotes only).
+    enum EscapeMode { EscapeText, EscapeTextQuotes, EscapeAttribute, EscapeNamespace };
 
     CXmlTextOutput();
     ~CXmlTextOutput();
@@ -35,6 +37,12 @@ public:
     void put(QChar c);
     void putSpaces(int count);
     void putEscaped(QStringView text, EscapeMode mode);
+    // Appends bytes already encoded after what is collected so far.
+    void putEncoded(const QByteArray &bytes);
+
+    QTextCodec *currentCodec() const { return codec; }
+    // Where the text goes until finish(); null outside begin() and finish().
+    QByteArray *target() const { return output; }
 
 private:
     void putReference(ushort code);

@@ -215,8 +215,8 @@ void tst_CConvertComposite::componentsWithoutTechs()
     QCOMPARE(fixture.composite()->componentCount, 0);
     QCOMPARE(fixture.composite()->addNodes(10), 10);
 
-    QDomDocument doc;
-    QDomElement object = doc.createElement(QStringLiteral("Object"));
+    CXmlDocument doc;
+    CXmlElement object = doc.createElement(QStringLiteral("Object"));
     fixture.composite()->serializeComposite(doc, object);
     QVERIFY(object.firstChildElement().isNull());
 }
@@ -485,14 +485,14 @@ void tst_CConvertComposite::serializeSizeCoor()
 {
     CompositeFixture fixture(69);
     fixture.read(QStringLiteral("origin=\"10 20\" connectorsPos=\"0 3 5\""));
-    QDomDocument doc;
-    QDomElement object = doc.createElement(QStringLiteral("Object"));
+    CXmlDocument doc;
+    CXmlElement object = doc.createElement(QStringLiteral("Object"));
     fixture.composite()->serializeSizeCoor(doc, object);
     QCOMPARE(object.attribute(QStringLiteral("x")), QStringLiteral("64"));
     QCOMPARE(object.attribute(QStringLiteral("y")), QStringLiteral("124"));
     QCOMPARE(object.attribute(QStringLiteral("width")), QStringLiteral("32"));
     QCOMPARE(object.attribute(QStringLiteral("height")), QStringLiteral("64"));
-    QCOMPARE(object.attributes().count(), 4);
+    QCOMPARE(object.attributeCount(), 4);
 }
 
 void tst_CConvertComposite::serializePropertyView_data()
@@ -514,8 +514,8 @@ void tst_CConvertComposite::serializePropertyView()
 
     CompositeFixture fixture(69);
     fixture.read(attributes);
-    QDomDocument doc;
-    QDomElement view = doc.createElement(QStringLiteral("Property_View"));
+    CXmlDocument doc;
+    CXmlElement view = doc.createElement(QStringLiteral("Property_View"));
     fixture.composite()->serializePropertyView(view);
     QStringList actual;
     for (const char *name : {"connectorsPos", "trolleys", "KAPosition", "distance"}) {
@@ -524,7 +524,7 @@ void tst_CConvertComposite::serializePropertyView()
             actual << attribute + QLatin1Char('=') + view.attribute(attribute);
     }
     QCOMPARE(actual, written);
-    QCOMPARE(view.attributes().count(), written.size());
+    QCOMPARE(view.attributeCount(), written.size());
 }
 
 void tst_CConvertComposite::serializeComposite()
@@ -540,13 +540,13 @@ void tst_CConvertComposite::serializeComposite()
                        "</Techs>"));
     fixture.composite()->addNodes(9);
 
-    QDomDocument doc;
-    QDomElement object = doc.createElement(QStringLiteral("Object"));
+    CXmlDocument doc;
+    CXmlElement object = doc.createElement(QStringLiteral("Object"));
     fixture.composite()->serializeComposite(doc, object);
-    const QDomNodeList children = object.childNodes();
+    const QVector<CXmlNode> children = ModusTest::childNodes(object);
     QCOMPARE(children.count(), 3);
 
-    const QDomElement first = children.at(0).toElement();
+    const CXmlElement first = children.at(0).toElement();
     QCOMPARE(first.tagName(), QStringLiteral("Composite"));
     QCOMPARE(first.attribute(QStringLiteral("aliasName")), QStringLiteral("QS"));
     QCOMPARE(first.attribute(QStringLiteral("className")), QStringLiteral("disconnector"));
@@ -559,18 +559,18 @@ void tst_CConvertComposite::serializeComposite()
     QCOMPARE(first.attribute(QStringLiteral("normalOpen")), QStringLiteral("0"));
     QCOMPARE(first.attribute(QStringLiteral("wiklType")), QStringLiteral("w"));
     QCOMPARE(first.attribute(QStringLiteral("nodes")), QStringLiteral("5 9"));
-    QCOMPARE(first.attributes().count(), 11);
+    QCOMPARE(first.attributeCount(), 11);
     QVERIFY(first.firstChildElement().isNull());
 
-    const QDomElement second = children.at(1).toElement();
+    const CXmlElement second = children.at(1).toElement();
     QCOMPARE(second.attribute(QStringLiteral("nodes")), QStringLiteral("9"));
     QCOMPARE(second.attribute(QStringLiteral("closed")), QStringLiteral("0"));
     QVERIFY(!second.hasAttribute(QStringLiteral("aliasName")));
     QVERIFY(!second.hasAttribute(QStringLiteral("trolleys")));
-    QCOMPARE(second.attributes().count(), 4);
+    QCOMPARE(second.attributeCount(), 4);
 
     // A position the kind does not have: no nodes.
-    const QDomElement third = children.at(2).toElement();
+    const CXmlElement third = children.at(2).toElement();
     QVERIFY(!third.hasAttribute(QStringLiteral("nodes")));
     QCOMPARE(third.attribute(QStringLiteral("index")), QStringLiteral("9"));
 }
@@ -600,23 +600,23 @@ void tst_CConvertComposite::serializeMeasurements()
     QVERIFY(!components.at(2)->techFound);
     QCOMPARE(components.at(2)->techObjectIndex, -1);
 
-    QDomDocument doc;
-    QDomElement object = doc.createElement(QStringLiteral("Object"));
+    CXmlDocument doc;
+    CXmlElement object = doc.createElement(QStringLiteral("Object"));
     fixture.composite()->serializeComposite(doc, object);
-    const QDomElement first = object.firstChildElement(QStringLiteral("Composite"));
-    const QDomNodeList meas = first.elementsByTagName(QStringLiteral("Meas"));
+    const CXmlElement first = object.firstChildElement(QStringLiteral("Composite"));
+    const QVector<CXmlElement> meas = ModusTest::elementsByTagName(first, QStringLiteral("Meas"));
     QCOMPARE(meas.count(), 2);
-    const QDomElement current = meas.at(0).toElement();
+    const CXmlElement current = meas.at(0).toElement();
     QCOMPARE(current.attribute(QStringLiteral("measProp")), QStringLiteral("I_A"));
     QCOMPARE(current.attribute(QStringLiteral("measId")), QStringLiteral("1"));
     QCOMPARE(current.attribute(QStringLiteral("measKeyLink")), QStringLiteral("{K1}"));
-    const QDomElement power = meas.at(1).toElement();
+    const CXmlElement power = meas.at(1).toElement();
     QCOMPARE(power.attribute(QStringLiteral("measProp")), QStringLiteral("P"));
     QVERIFY(!power.hasAttribute(QStringLiteral("measKeyLink")));
 
-    const QDomElement second = first.nextSiblingElement(QStringLiteral("Composite"));
+    const CXmlElement second = first.nextSiblingElement(QStringLiteral("Composite"));
     QVERIFY(second.firstChildElement(QStringLiteral("Meas")).isNull());
-    const QDomElement third = second.nextSiblingElement(QStringLiteral("Composite"));
+    const CXmlElement third = second.nextSiblingElement(QStringLiteral("Composite"));
     QVERIFY(third.firstChildElement(QStringLiteral("Meas")).isNull());
 }
 

@@ -20,10 +20,11 @@ namespace {
 
 using ModusTest::childTags;
 
-QList<QDomElement> childElements(const QDomElement &element, const QString &tag)
+// For the output tree written in memory and for a document read back.
+template<typename Element> QList<Element> childElements(const Element &element, const QString &tag)
 {
-    QList<QDomElement> result;
-    for (QDomElement child = element.firstChildElement(tag); !child.isNull();
+    QList<Element> result;
+    for (Element child = element.firstChildElement(tag); !child.isNull();
          child = child.nextSiblingElement(tag))
         result << child;
     return result;
@@ -68,9 +69,9 @@ struct SubstationFixture : ModusTest::ObjectFixture
         tp()->fill(ModusTest::sdeElement(attributes, children));
     }
 
-    QDomElement write()
+    CXmlElement write()
     {
-        QDomElement object = doc.createElement(QStringLiteral("Object"));
+        CXmlElement object = doc.createElement(QStringLiteral("Object"));
         doc.appendChild(object);
         tp()->serializeCompositeTP(doc, object);
         return object;
@@ -78,7 +79,7 @@ struct SubstationFixture : ModusTest::ObjectFixture
 
     Modus_CompositeTP_Bay_struct *bay(int i) const { return tp()->bays.at(i); }
 
-    QDomDocument doc;
+    CXmlDocument doc;
 };
 
 const char fullBay[] = R"(
@@ -271,7 +272,7 @@ void tst_CConvertCompositeTP::substationPropertyView()
 
     SubstationFixture fixture(typeIndex);
     fixture.read(attributes, children);
-    QDomElement view = fixture.doc.createElement(QStringLiteral("Property_View"));
+    CXmlElement view = fixture.doc.createElement(QStringLiteral("Property_View"));
     fixture.tp()->serializePropertyView(view);
     QCOMPARE(ModusTest::attributePairs(view), sorted(written));
 }
@@ -599,16 +600,16 @@ void tst_CConvertCompositeTP::deadJoints()
         QVERIFY(!bay->deadJointDevice->paramText);
     }
 
-    const QDomElement written = fixture.write().firstChildElement(QStringLiteral("Bay"));
+    const CXmlElement written = fixture.write().firstChildElement(QStringLiteral("Bay"));
     QCOMPARE(written.attribute(QStringLiteral("deadJoint")), deadJoint);
     QCOMPARE(written.hasAttribute(QStringLiteral("deadJoint")), !deadJoint.isEmpty());
     QStringList ids;
-    for (const QDomElement &object : childElements(written, QStringLiteral("Object")))
+    for (const CXmlElement &object : childElements(written, QStringLiteral("Object")))
         ids << object.attribute(QStringLiteral("id"));
     QCOMPARE(ids, writtenIds);
     QCOMPARE(childTags(written).size(), writtenIds.size());
     if (value == 1) {
-        const QList<QDomElement> objects = childElements(written, QStringLiteral("Object"));
+        const QList<CXmlElement> objects = childElements(written, QStringLiteral("Object"));
         QCOMPARE(childTags(objects.at(0)), (QStringList {"Property_View", "Property_Tech"}));
         QCOMPARE(childTags(objects.at(1)), (QStringList {"Property_Tech", "Property_View"}));
     }
@@ -661,10 +662,10 @@ void tst_CConvertCompositeTP::transformer()
     QTEST(transformer->tapChangerWinding, "tapChangerWinding");
     QCOMPARE(transformer->size, QStringLiteral("24"));
 
-    const QList<QDomElement> objects = childElements(
+    const QList<CXmlElement> objects = childElements(
         fixture.write().firstChildElement(QStringLiteral("Bay")), QStringLiteral("Object"));
     QCOMPARE(objects.size(), 2);
-    const QDomElement object = objects.at(1);
+    const CXmlElement object = objects.at(1);
     QCOMPARE(object.attribute(QStringLiteral("id")), QStringLiteral("2"));
     QStringList expectedTags;
     for (int i = 0; i < written; ++i)
@@ -675,7 +676,7 @@ void tst_CConvertCompositeTP::transformer()
         QCOMPARE(object.firstChildElement().attribute(QStringLiteral("aliasName")),
             QStringLiteral("W1"));
     }
-    const QDomElement view = object.firstChildElement(QStringLiteral("Property_View"));
+    const CXmlElement view = object.firstChildElement(QStringLiteral("Property_View"));
     QCOMPARE(view.hasAttribute(QStringLiteral("widthBorder")), written > 0);
     QCOMPARE(view.hasAttribute(QStringLiteral("size")), written > 0);
 }
@@ -684,11 +685,11 @@ void tst_CConvertCompositeTP::transformerView()
 {
     SubstationFixture fixture(74);
     fixture.read(QString(), QString::fromLatin1(fullBay));
-    const QList<QDomElement> objects = childElements(
+    const QList<CXmlElement> objects = childElements(
         fixture.write().firstChildElement(QStringLiteral("Bay")), QStringLiteral("Object"));
-    const QDomElement transformer = objects.at(1);
+    const CXmlElement transformer = objects.at(1);
     QCOMPARE(transformer.attribute(QStringLiteral("id")), QStringLiteral("42"));
-    const QList<QDomElement> windings
+    const QList<CXmlElement> windings
         = childElements(transformer, QStringLiteral("TransformerWinding"));
     QCOMPARE(windings.size(), 2);
     QCOMPARE(ModusTest::attributePairs(windings.at(0)),
@@ -758,7 +759,7 @@ void tst_CConvertCompositeTP::flatNodes()
     QCOMPARE(nodesOf(fixture.bay(0)->connectDevice), QStringLiteral("3"));
 
     // The written node lists are the renumbered ones.
-    const QDomElement bay = fixture.write().firstChildElement(QStringLiteral("Bay"));
+    const CXmlElement bay = fixture.write().firstChildElement(QStringLiteral("Bay"));
     QCOMPARE(bay.firstChildElement(QStringLiteral("Object")).attribute(QStringLiteral("nodes")),
         QStringLiteral("12 47"));
 }
@@ -789,10 +790,10 @@ void tst_CConvertCompositeTP::addNodesOfBayDevices()
     QCOMPARE(fixture.bay(3)->device->componentCount, 7);
     QVERIFY(!fixture.bay(4)->device);
 
-    const QDomElement cell = fixture.write()
+    const CXmlElement cell = fixture.write()
                                  .firstChildElement(QStringLiteral("Bay"))
                                  .firstChildElement(QStringLiteral("Object"));
-    const QList<QDomElement> components = childElements(cell, QStringLiteral("Composite"));
+    const QList<CXmlElement> components = childElements(cell, QStringLiteral("Composite"));
     QCOMPARE(components.size(), 7);
     QCOMPARE(components.at(3).attribute(QStringLiteral("nodes")), QStringLiteral("18 19"));
 }
@@ -801,12 +802,12 @@ void tst_CConvertCompositeTP::sectionSwitchWritten()
 {
     SubstationFixture fixture(74);
     fixture.read(QString(), QString::fromLatin1(sectionSwitch));
-    const QDomElement object = fixture.write();
+    const CXmlElement object = fixture.write();
     QCOMPARE(childTags(object), QStringList {"SectionSwitch"});
-    const QDomElement element = object.firstChildElement();
+    const CXmlElement element = object.firstChildElement();
     QCOMPARE(ModusTest::attributePairs(element),
         sorted({"placeTP=SectionSwitch", "baySlot=3", "fBayDispNum=100"}));
-    const QDomElement device = element.firstChildElement(QStringLiteral("Object"));
+    const CXmlElement device = element.firstChildElement(QStringLiteral("Object"));
     QCOMPARE(childTags(element), QStringList {"Object"});
     QCOMPARE(childTags(device),
         (QStringList {"Property_View", "Composite", "Composite", "Composite", "Property_Tech",
@@ -828,25 +829,25 @@ void tst_CConvertCompositeTP::bayWritten()
 {
     SubstationFixture fixture(74);
     fixture.read(QString(), QString::fromLatin1(fullBay));
-    const QDomElement bay = fixture.write().firstChildElement(QStringLiteral("Bay"));
+    const CXmlElement bay = fixture.write().firstChildElement(QStringLiteral("Bay"));
     QCOMPARE(ModusTest::attributePairs(bay),
         sorted({"placeTP=bay", "baySlot=2", "fBayDispNum=&7", "busBarNo=1", "deadJoint=0"}));
-    const QList<QDomElement> objects = childElements(bay, QStringLiteral("Object"));
+    const QList<CXmlElement> objects = childElements(bay, QStringLiteral("Object"));
     QCOMPARE(objects.size(), 4);
 
-    const QDomElement device = objects.at(0);
+    const CXmlElement device = objects.at(0);
     QCOMPARE(childTags(device),
         (QStringList {"Property_View", "Composite", "Composite", "Property_Podpis", "KAStyles",
             "Property_Tech"}));
     QCOMPARE(ModusTest::attributePairs(device.firstChildElement(QStringLiteral("Property_View"))),
         sorted({"origin=30 60", "scale=1", "connectorsPos=0 6", "trolleys=1"}));
-    const QDomElement component = device.firstChildElement(QStringLiteral("Composite"));
+    const CXmlElement component = device.firstChildElement(QStringLiteral("Composite"));
     QCOMPARE(ModusTest::attributePairs(component),
         sorted({"RTID=4101", "index=0", "closed=1", "normalOpen=0", "trolleys=2"}));
 
     QCOMPARE(objects.at(1).attribute(QStringLiteral("id")), QStringLiteral("42"));
 
-    const QDomElement link = objects.at(2);
+    const CXmlElement link = objects.at(2);
     QCOMPARE(link.attribute(QStringLiteral("id")), QStringLiteral("43"));
     QCOMPARE(link.attribute(QStringLiteral("lib-element")), QStringLiteral("object_link"));
     QCOMPARE(childTags(link), (QStringList {"Property_View", "Property_Tech"}));
@@ -854,7 +855,7 @@ void tst_CConvertCompositeTP::bayWritten()
         sorted({"DispName=To TP-7", "closed=1", "loadSourceType=consumer",
             "substationClassName=TP-7"}));
 
-    const QDomElement connect = objects.at(3);
+    const CXmlElement connect = objects.at(3);
     QCOMPARE(connect.attribute(QStringLiteral("id")), QStringLiteral("44"));
     QCOMPARE(childTags(connect), (QStringList {"Property_Tech", "Property_View"}));
     QCOMPARE(ModusTest::attributePairs(connect.firstChildElement(QStringLiteral("Property_Tech"))),
@@ -869,7 +870,7 @@ void tst_CConvertCompositeTP::pointsSwapped()
     fixture.read(QString(),
         QStringLiteral("<Bay deadJoint=\"1\"><SDE typ=\"14\" sTag=\"5\""
                        " points=\"10,20 30,40\"/></Bay>"));
-    const QDomElement view = fixture.write()
+    const CXmlElement view = fixture.write()
                                  .firstChildElement(QStringLiteral("Bay"))
                                  .firstChildElement(QStringLiteral("Object"))
                                  .firstChildElement(QStringLiteral("Property_View"));
@@ -899,20 +900,20 @@ void tst_CConvertCompositeTP::busBarsWritten()
     QVERIFY(!tp->busBars.at(1)->bus);
     QVERIFY(!tp->busBars.at(1)->arrowConnector);
 
-    const QList<QDomElement> busBars = childElements(fixture.write(), QStringLiteral("BusBar"));
+    const QList<CXmlElement> busBars = childElements(fixture.write(), QStringLiteral("BusBar"));
     QCOMPARE(busBars.size(), 2);
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(busBars.at(i).attribute(QStringLiteral("busBarNo")), QString::number(i + 1));
-        const QList<QDomElement> objects = childElements(busBars.at(i), QStringLiteral("Object"));
+        const QList<CXmlElement> objects = childElements(busBars.at(i), QStringLiteral("Object"));
         QCOMPARE(objects.size(), 3);
         QCOMPARE(childTags(busBars.at(i)).size(), 3);
-        for (const QDomElement &object : objects) {
+        for (const CXmlElement &object : objects) {
             QCOMPARE(object.attribute(QStringLiteral("placeTP")), QStringLiteral("busBar"));
             QCOMPARE(object.attribute(QStringLiteral("busBarNum")), QString::number(i + 1));
         }
     }
 
-    const QDomElement bus = busBars.at(0).firstChildElement(QStringLiteral("Object"));
+    const CXmlElement bus = busBars.at(0).firstChildElement(QStringLiteral("Object"));
     QCOMPARE(childTags(bus),
         (QStringList {
             "LineStyle", "LineStyle", "Property_View", "Property_Tech", "Property_Podpis"}));
@@ -921,7 +922,7 @@ void tst_CConvertCompositeTP::busBarsWritten()
     QCOMPARE(bus.attribute(QStringLiteral("id")), QStringLiteral("22"));
     QCOMPARE(bus.attribute(QStringLiteral("nodes")), QStringLiteral("3"));
     QCOMPARE(bus.attribute(QStringLiteral("width")), QStringLiteral("280.000"));
-    const QDomElement lineStyle = bus.firstChildElement(QStringLiteral("LineStyle"));
+    const CXmlElement lineStyle = bus.firstChildElement(QStringLiteral("LineStyle"));
     QCOMPARE(ModusTest::attributePairs(lineStyle),
         sorted({"color=rgb(200,0,0)", "state=on", "width=4", "style=SolidLine", "name=Bus",
             "fRadius=1"}));
@@ -931,18 +932,18 @@ void tst_CConvertCompositeTP::busBarsWritten()
         sorted({"points=20,40 55,40", "scale=0", "colorLineStyle=rgb(200,0,0)", "typeLineStyle=on",
             "widthLineStyle=4", "styleLineStyle=SolidLine", "nameLineStyle=Bus", "fRadius=1"}));
 
-    const QDomElement connector = bus.nextSiblingElement(QStringLiteral("Object"));
+    const CXmlElement connector = bus.nextSiblingElement(QStringLiteral("Object"));
     QCOMPARE(connector.attribute(QStringLiteral("lib-element")), QStringLiteral("point"));
     QCOMPARE(childTags(connector), (QStringList {"Property_View", "Property_Tech"}));
 
     // The second bus bar has neither bus nor arrow connector.
-    const QList<QDomElement> second = childElements(busBars.at(1), QStringLiteral("Object"));
+    const QList<CXmlElement> second = childElements(busBars.at(1), QStringLiteral("Object"));
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(
             ModusTest::attributePairs(second.at(i)), sorted({"placeTP=busBar", "busBarNum=2"}));
         QCOMPARE(childTags(second.at(i)), (QStringList {"Property_View", "Property_Tech"}));
-        QVERIFY(second.at(i).firstChildElement().attributes().isEmpty());
-        QVERIFY(second.at(i).lastChildElement().attributes().isEmpty());
+        QVERIFY(second.at(i).firstChildElement().attributeCount() == 0);
+        QVERIFY(second.at(i).lastChildElement().attributeCount() == 0);
     }
     QCOMPARE(second.at(2).attribute(QStringLiteral("id")), QStringLiteral("27"));
     QCOMPARE(second.at(2).attribute(QStringLiteral("lib-element")), QStringLiteral("object_link"));
@@ -991,7 +992,7 @@ void tst_CConvertCompositeTP::bayObjectIdentity()
     for (int i = 0; i < numbers.size(); ++i)
         part.nodes[i] = numbers.at(i).toInt();
 
-    QDomElement object = fixture.doc.createElement(QStringLiteral("Object"));
+    CXmlElement object = fixture.doc.createElement(QStringLiteral("Object"));
     fixture.tp()->serializeBayObject(object, &part);
     QCOMPARE(ModusTest::attributePairs(object), sorted(written));
 }

@@ -36,19 +36,19 @@ public:
     }
 };
 
-QStringList childIds(const QDomElement &parent)
+QStringList childIds(const CXmlElement &parent)
 {
     QStringList ids;
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() != QLatin1String("Property_View"))
             ids << e.tagName() + QLatin1Char(':') + e.attribute(QStringLiteral("id"));
     }
     return ids;
 }
 
-QString layerWritten(const QDomElement &parent, const QString &id, const char *attribute)
+QString layerWritten(const CXmlElement &parent, const QString &id, const char *attribute)
 {
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.attribute(QStringLiteral("id")) == id)
             return e.firstChildElement(QStringLiteral("Property_View"))
                 .attribute(QLatin1String(attribute));
@@ -256,12 +256,12 @@ void tst_CConvertContainer::propertyView()
     container.widthBorder = values.at(2);
     container.fRadius = values.at(3);
     container.styleLineStyle = values.at(4);
-    QDomDocument document;
-    QDomElement view = document.createElement(QStringLiteral("Property_View"));
+    CXmlDocument document;
+    CXmlElement view = document.createElement(QStringLiteral("Property_View"));
     container.serializePropertyView(view);
 
     const QStringList names {"colorBorder", "bgColor", "widthBorder", "fRadius", "styleLineStyle"};
-    QCOMPARE(view.attributes().count(), written.size());
+    QCOMPARE(view.attributeCount(), written.size());
     for (int i = 0; i < names.size(); ++i) {
         QCOMPARE(view.hasAttribute(names.at(i)), written.contains(names.at(i)));
         if (written.contains(names.at(i)))
@@ -432,8 +432,8 @@ void tst_CConvertContainer::containerElement()
     scheme.object(scheme.type(9999, container), "7", {3}); // no library element
     scheme.object(scheme.type(7, container), "8", {3});
 
-    QDomDocument document;
-    QDomElement element = document.createElement(QStringLiteral("Object"));
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("Object"));
     container->serialize(document, element);
 
     QCOMPARE(element.attribute(QStringLiteral("id")), QStringLiteral("1"));
@@ -521,8 +521,8 @@ void tst_CConvertContainer::nestedLayers()
     scheme.object(scheme.type(28, inner), "4", {}, QStringLiteral("1"));
     scheme.object(scheme.type(23, inner), "5", {}, QStringLiteral("1"));
 
-    QDomDocument document;
-    QDomElement element = document.createElement(QStringLiteral("Object"));
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("Object"));
     top->container->serialize(document, element);
 
     // No object link, also not from the expanded container.
@@ -549,8 +549,8 @@ void tst_CConvertContainer::deeperContainerShiftedByItsOwnLayer()
     CConvertContainer *deepContainer = scheme.container(deep);
     CConvertSDE *deepObject = scheme.object(scheme.type(13, deepContainer), "5", {}, "1", "1");
 
-    QDomDocument document;
-    QDomElement element = document.createElement(QStringLiteral("Object"));
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("Object"));
     outer->serialize(document, element);
 
     QCOMPARE(childIds(element), (QStringList {"Object:2", "Object:3", "Object:5", "Object:4"}));

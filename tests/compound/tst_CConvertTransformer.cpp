@@ -521,16 +521,17 @@ void tst_CConvertTransformer::windings()
     QCOMPARE(t.windingCountText, QString::number(windingCount));
     QCOMPARE(t.tapChangerWinding, tapChangerWinding);
 
-    QDomDocument output;
-    QDomElement object = output.createElement(QStringLiteral("Object"));
+    CXmlDocument output;
+    CXmlElement object = output.createElement(QStringLiteral("Object"));
     t.serializeWinding(output, object);
-    const QDomNodeList written = object.elementsByTagName(QStringLiteral("TransformerWinding"));
+    const QVector<CXmlElement> written
+        = ModusTest::elementsByTagName(object, QStringLiteral("TransformerWinding"));
     QCOMPARE(written.size(), windingCount);
     for (int i = 0; i < written.size(); ++i)
         QCOMPARE(written.at(i).toElement().attribute(QStringLiteral("aliasName")),
             QStringLiteral("W%1").arg(i + 1));
 
-    QDomElement view = output.createElement(QStringLiteral("Property_View"));
+    CXmlElement view = output.createElement(QStringLiteral("Property_View"));
     t.serializePropertyView(view);
     QCOMPARE(view.hasAttribute(QStringLiteral("arrowObmotka")), !arrowObmotka.isEmpty());
     QCOMPARE(view.attribute(QStringLiteral("arrowObmotka")), arrowObmotka);
@@ -559,19 +560,19 @@ void tst_CConvertTransformer::windingAttributes()
     QCOMPARE(t.windings[0].voltage, QStringLiteral("HV"));
     QCOMPARE(t.windings[0].windingType, QStringLiteral("Y"));
 
-    QDomDocument output;
-    QDomElement object = output.createElement(QStringLiteral("Object"));
+    CXmlDocument output;
+    CXmlElement object = output.createElement(QStringLiteral("Object"));
     t.serializeWinding(output, object);
-    const QDomElement first = object.firstChildElement(QStringLiteral("TransformerWinding"));
-    QCOMPARE(first.attributes().size(), 5);
+    const CXmlElement first = object.firstChildElement(QStringLiteral("TransformerWinding"));
+    QCOMPARE(first.attributeCount(), 5);
     QCOMPARE(first.attribute(QStringLiteral("aliasName")), QStringLiteral("T1-HV"));
     QCOMPARE(first.attribute(QStringLiteral("className")), QStringLiteral("PowerTransformerEnd"));
     QCOMPARE(first.attribute(QStringLiteral("RTID")), QStringLiteral("77"));
     QCOMPARE(first.attribute(QStringLiteral("voltage")), QStringLiteral("HV"));
     QCOMPARE(first.attribute(QStringLiteral("windingType")), QStringLiteral("Y"));
     // Empty values are not written.
-    const QDomElement second = first.nextSiblingElement(QStringLiteral("TransformerWinding"));
-    QCOMPARE(second.attributes().size(), 1);
+    const CXmlElement second = first.nextSiblingElement(QStringLiteral("TransformerWinding"));
+    QCOMPARE(second.attributeCount(), 1);
     QCOMPARE(second.attribute(QStringLiteral("voltage")), QStringLiteral("10kV"));
     QVERIFY(second.nextSiblingElement().isNull());
 }
@@ -611,13 +612,14 @@ void tst_CConvertTransformer::windingColours()
     CConvertTransformer &t = *fixture.transformer;
     t.fillTransformer(fixture.element("<SDE>" + obmotka + "</SDE>"));
 
-    QDomDocument output;
-    QDomElement object = output.createElement(QStringLiteral("Object"));
+    CXmlDocument output;
+    CXmlElement object = output.createElement(QStringLiteral("Object"));
     t.serializeWinding(output, object);
-    const QDomNodeList written = object.elementsByTagName(QStringLiteral("TransformerWinding"));
+    const QVector<CXmlElement> written
+        = ModusTest::elementsByTagName(object, QStringLiteral("TransformerWinding"));
     QCOMPARE(written.size(), 5);
     for (int i = 0; i < 5; ++i) {
-        const QDomElement winding = written.at(i).toElement();
+        const CXmlElement winding = written.at(i).toElement();
         QCOMPARE(winding.attribute(QStringLiteral("colorStyle")), colours.at(i));
         QCOMPARE(winding.hasAttribute(QStringLiteral("colorStyle")), !colours.at(i).isEmpty());
     }
@@ -653,8 +655,8 @@ void tst_CConvertTransformer::propertyView()
 
     Fixture fixture(typeIndex);
     fixture.transformer->fillTransformer(fixture.element(xml));
-    QDomDocument output;
-    QDomElement view = output.createElement(QStringLiteral("Property_View"));
+    CXmlDocument output;
+    CXmlElement view = output.createElement(QStringLiteral("Property_View"));
     fixture.transformer->serializePropertyView(view);
 
     const QStringList actual = ModusTest::attributePairs(view);

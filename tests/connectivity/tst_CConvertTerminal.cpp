@@ -55,9 +55,9 @@ CConvertSDE *addLine(CConvertType *type, const QString &id, const QVector<QPoint
     return sde;
 }
 
-QString terminalText(const QDomElement &line, const QString &tag)
+QString terminalText(const CXmlElement &line, const QString &tag)
 {
-    const QDomElement e = line.firstChildElement(tag);
+    const CXmlElement e = line.firstChildElement(tag);
     if (e.isNull())
         return QStringLiteral("-");
     return QStringLiteral("%1/%2/%3,%4")
@@ -290,22 +290,21 @@ void tst_CConvertTerminal::terminalElementFormat()
 {
     CSchModusConverter converter;
     CConvertTerminal terminal(&converter, nullptr, nullptr);
-    QDomDocument doc;
-    QDomElement line = doc.createElement(QStringLiteral("Conductor"));
+    CXmlDocument doc;
+    CXmlElement line = doc.createElement(QStringLiteral("Conductor"));
     Modus_Terminal_struct t;
     t.objectId = QStringLiteral("42");
     t.x = 1.25f;
     t.y = -0.5f;
     t.index = 3;
     terminal.serializeTerminalToLine(doc, line, &t, QStringLiteral("TerminalTo"));
-    const QDomElement e = line.firstChildElement(QStringLiteral("TerminalTo"));
+    const CXmlElement e = line.firstChildElement(QStringLiteral("TerminalTo"));
     QVERIFY(!e.isNull());
     QCOMPARE(e.attribute(QStringLiteral("objectId")), QStringLiteral("42"));
     QCOMPARE(e.attribute(QStringLiteral("x")), QStringLiteral("10.000"));
     QCOMPARE(e.attribute(QStringLiteral("y")), QStringLiteral("-4.000"));
     QCOMPARE(e.attribute(QStringLiteral("index")), QStringLiteral("3"));
-    const QDomNamedNodeMap attributes = e.attributes();
-    QCOMPARE(attributes.count(), 4);
+    QCOMPARE(e.attributeCount(), 4);
 }
 
 void tst_CConvertTerminal::airCableLine_data()
@@ -358,8 +357,8 @@ void tst_CConvertTerminal::airCableLine()
     CConvertSDE *line
         = addLine(addType(converter, typeIndex, lineElement), QStringLiteral("L"), points, nodes);
 
-    QDomDocument doc;
-    QDomElement element = doc.createElement(QStringLiteral("Conductor"));
+    CXmlDocument doc;
+    CXmlElement element = doc.createElement(QStringLiteral("Conductor"));
     line->terminal->serializeAirCableLine(doc, element);
     QCOMPARE(terminalText(element, QStringLiteral("TerminalFrom")), from);
     QCOMPARE(terminalText(element, QStringLiteral("TerminalTo")), to);
@@ -391,8 +390,8 @@ void tst_CConvertTerminal::busLine()
     addSymbol(addType(converter, 500, right), QStringLiteral("A"), 0, 0, 0, {1});
     CConvertSDE *line = addLine(addType(converter, 21, lineElement), QStringLiteral("L"),
         {QPointF(1, 0), QPointF(30, 0)}, nodes);
-    QDomDocument doc;
-    QDomElement element = doc.createElement(QStringLiteral("Conductor"));
+    CXmlDocument doc;
+    CXmlElement element = doc.createElement(QStringLiteral("Conductor"));
     line->terminal->serializeBusLine(doc, element);
     QCOMPARE(terminalText(element, QStringLiteral("TerminalFrom")), from);
     QCOMPARE(terminalText(element, QStringLiteral("TerminalTo")), to);
@@ -410,18 +409,19 @@ void tst_CConvertTerminal::hiddenConductorId()
     addSymbol(type, QStringLiteral("B"), 1, 0, 0);
     addSymbol(type, QStringLiteral("C"), 40, 40, 0);
 
-    QDomDocument doc;
-    QDomElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
+    CXmlDocument doc;
+    CXmlElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
     converter.topology->checkUnconnectedTerminals(doc, scheme);
 
-    const QDomNodeList conductors = scheme.elementsByTagName(QStringLiteral("Conductor"));
+    const QVector<CXmlElement> conductors
+        = ModusTest::elementsByTagName(scheme, QStringLiteral("Conductor"));
     QStringList ids;
     for (int i = 0; i < conductors.size(); ++i)
         ids.append(conductors.at(i).toElement().attribute(QStringLiteral("id")));
     // A's first terminal (0, 0) is only in A's box; A's second meets B, whose
     // nearest terminal there is its first; B's first is then connected.
     QCOMPARE(ids, QStringList {QStringLiteral("A_B")});
-    const QDomElement conductor = conductors.at(0).toElement();
+    const CXmlElement conductor = conductors.at(0).toElement();
     QCOMPARE(conductor.attribute(QStringLiteral("lib-element")), QStringLiteral("bus_line"));
     QCOMPARE(
         conductor.attribute(QStringLiteral("lib-item-class")), QStringLiteral("electric-line"));
@@ -443,10 +443,10 @@ void tst_CConvertTerminal::hiddenConductorNotToItself()
     // Objects without an id: each one's terminals lie in its own box.
     addSymbol(type, QString(), 0, 0, 0);
     addSymbol(type, QString(), 20, 0, 0);
-    QDomDocument doc;
-    QDomElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
+    CXmlDocument doc;
+    CXmlElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
     converter.topology->checkUnconnectedTerminals(doc, scheme);
-    QCOMPARE(scheme.elementsByTagName(QStringLiteral("Conductor")).size(), 0);
+    QCOMPARE(ModusTest::elementsByTagName(scheme, QStringLiteral("Conductor")).size(), 0);
     QVERIFY(type->objects.at(0)->terminal->hasUnconnected);
 }
 

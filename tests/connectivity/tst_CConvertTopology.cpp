@@ -614,19 +614,19 @@ void tst_CConvertTopology::bindWholeScheme()
     QCOMPARE(idsOf(bus->container->attachedObjects), QStringList {QStringLiteral("L_to")});
     QVERIFY(bus->container->attachedObjects.at(0)->attachedToBus);
 
-    QDomDocument doc;
-    QDomElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
-    QDomElement conductor = doc.createElement(QStringLiteral("Conductor"));
+    CXmlDocument doc;
+    CXmlElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
+    CXmlElement conductor = doc.createElement(QStringLiteral("Conductor"));
     line->terminal->serializeAirCableLine(doc, conductor);
     scheme.appendChild(conductor);
-    const QDomElement from = conductor.firstChildElement(QStringLiteral("TerminalFrom"));
+    const CXmlElement from = conductor.firstChildElement(QStringLiteral("TerminalFrom"));
     QCOMPARE(from.attribute(QStringLiteral("objectId")), QStringLiteral("B"));
     QCOMPARE(from.attribute(QStringLiteral("index")), QStringLiteral("2"));
     QVERIFY(conductor.firstChildElement(QStringLiteral("TerminalTo")).isNull());
 
     converter.topology->writeHiddenConductors(doc, scheme);
     QStringList ids;
-    for (QDomElement e = scheme.firstChildElement(QStringLiteral("Conductor")); !e.isNull();
+    for (CXmlElement e = scheme.firstChildElement(QStringLiteral("Conductor")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("Conductor")))
         ids.append(e.attribute(QStringLiteral("id")));
     // A's right terminal touches B; B's right terminal is taken by the line.

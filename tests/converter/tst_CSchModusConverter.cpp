@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -99,6 +100,8 @@ private slots:
     void tablesCountAsObjects();
     void schemeWithoutPagesAfterOneWithPages();
     void repeatedRunsGiveSameOutput();
+    void attributesWrittenInSettingOrder_data();
+    void attributesWrittenInSettingOrder();
     void failedWriteLeavesNothing();
     void failedReadReleasesLoadedEquipment();
     void unusableCatalogueFailsTheRun_data();
@@ -443,8 +446,8 @@ void tst_CSchModusConverter::schemeSize()
     converter.pageSize = pageSize;
     converter.pageMaxX = maxX;
     converter.pageMaxY = maxY;
-    QDomDocument document;
-    QDomElement scheme = document.createElement(QStringLiteral("Sivra_Scheme"));
+    CXmlDocument document;
+    CXmlElement scheme = document.createElement(QStringLiteral("Sivra_Scheme"));
     converter.serializeSchemeAttributes(scheme);
     QCOMPARE(scheme.attribute(QStringLiteral("width")), width);
     QCOMPARE(scheme.attribute(QStringLiteral("height")), height);
@@ -633,6 +636,46 @@ void tst_CSchModusConverter::repeatedRunsGiveSameOutput()
     QVERIFY(converter.diagnostika->getSchemeByIndex(0)->objectCount > 0);
 }
 
+// The written text keeps the order in which the converter sets attributes
+// (identity first, then geometry and looks), whatever the process: the
+// first element of each tag, read back from the bytes.
+void tst_CSchModusConverter::attributesWrittenInSettingOrder_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("document") << "Sivra_Document" << QStringList {"version", "lastModifiedXSDE"};
+    QTest::newRow("detail level") << "Level"
+                                  << QStringList {"name", "value", "comment", "scale", "visible"};
+    QTest::newRow("colour") << "Color" << QStringList {"name", "parentName", "value"};
+    QTest::newRow("page") << "Page" << QStringList {"name", "index", "width", "height", "colorBkg"};
+    QTest::newRow("object") << "Object"
+                            << QStringList {"id", "lib-element", "lib-item-class", "nodes"};
+    QTest::newRow("scheme") << "Sivra_Scheme"
+                            << QStringList {"lastCounter", "name", "schemeType", "width", "height",
+                                   "background-color", "keyLink", "ownerLink"};
+}
+
+void tst_CSchModusConverter::attributesWrittenInSettingOrder()
+{
+    QFETCH(QString, tag);
+    QFETCH(QStringList, names);
+    CSchModusConverter converter;
+    const QString output = dir.filePath(QStringLiteral("order.xml"));
+    QVERIFY(converter.convertFile(QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml"), output));
+
+    QXmlStreamReader reader(ModusTest::readFile(output));
+    QStringList written;
+    while (!reader.atEnd() && written.isEmpty()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != tag)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes)
+            written << attribute.name().toString();
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(written, names);
+}
+
 void tst_CSchModusConverter::failedWriteLeavesNothing()
 {
     CSchModusConverter converter;
@@ -783,13 +826,19 @@ void tst_CSchModusConverter::saveOriginalFileAndElementText()
     // "Подстанция" in Windows-1251 bytes.
     QVERIFY(bytes.contains(QByteArray("\xcf\xee\xe4\xf1\xf2\xe0\xed\xf6\xe8\xff")));
 
-    QDomDocument document;
-    QDomElement outer = document.createElement(QStringLiteral("a"));
+    CXmlDocument document;
+    CXmlElement outer = document.createElement(QStringLiteral("a"));
     outer.appendChild(document.createElement(QStringLiteral("b")));
     // The element is written as a child would be: one level in, children one
     // more level in.
     QCOMPARE(
         converter.domElementToString(outer), QStringLiteral("    <a>\n        <b/>\n    </a>\n"));
+    // The same for an element of the output tree.
+    CXmlDocument output;
+    CXmlElement lean = output.createElement(QStringLiteral("a"));
+    lean.appendChild(output.createElement(QStringLiteral("b")));
+    QCOMPARE(
+        converter.domElementToString(lean), QStringLiteral("    <a>\n        <b/>\n    </a>\n"));
 }
 
 void tst_CSchModusConverter::colorFromName()

@@ -454,12 +454,8 @@ void tst_CanonicalCorpus::twoProcessesWriteTheSameBytes()
     }
     // Equal in canonical form in any case: only the bytes may differ.
     QCOMPARE(ModusTest::canonicalXml(outputs[1]), ModusTest::canonicalXml(outputs[0]));
-    // The output tree keeps attributes in Qt's hash order, which follows the
-    // hash seed of the process; only the command-line tool fixes the seed. The
-    // lean output tree writes them in the order they are set, whatever the
-    // seed: this marker goes when that tree is in.
-    QEXPECT_FAIL("host without a fixed hash seed",
-        "attribute order follows the process's hash seed", Continue);
+    // And byte for byte: attributes are written in the order they are set,
+    // whatever the hash seed of the process (neither program fixes it).
     QVERIFY2(outputs[0] == outputs[1],
         ModusTest::firstDifference(outputs[0], outputs[1], "first run", "second run").constData());
 }

@@ -33,8 +33,8 @@ struct Fixture
     // The attributes serializeTech writes, as sorted name=value pairs.
     QStringList techAttributes()
     {
-        QDomDocument output;
-        QDomElement tech = output.createElement(QStringLiteral("Property_Tech"));
+        CXmlDocument output;
+        CXmlElement tech = output.createElement(QStringLiteral("Property_Tech"));
         link->serializeTech(tech);
         return ModusTest::attributePairs(tech);
     }

@@ -27,7 +27,7 @@ const char catalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 
 const char absent[] = "<absent>";
 
-QString attributeOrAbsent(const QDomElement &element, const QString &name)
+QString attributeOrAbsent(const CXmlElement &element, const QString &name)
 {
     return element.hasAttribute(name) ? element.attribute(name) : QString::fromLatin1(absent);
 }
@@ -57,9 +57,9 @@ private:
     QTemporaryDir dir;
     std::unique_ptr<CSchModusConverter> converter;
 
-    QDomElement serializeFor(CConvertParamText &text, QDomDocument &out)
+    CXmlElement serializeFor(CConvertParamText &text, CXmlDocument &out)
     {
-        QDomElement podpis = out.createElement(QStringLiteral("Property_Podpis"));
+        CXmlElement podpis = out.createElement(QStringLiteral("Property_Podpis"));
         text.serialize(podpis);
         return podpis;
     }
@@ -179,8 +179,8 @@ void tst_CConvertParamText::serializeLayoutAndColours()
         " referencePosition='2' fontStyle='[BOLD][ITALIC]' fontFace='Tahoma'"
         " color='255' bgColor='-1' scale='0'><Font size='10'/></ParamText>"));
 
-    QDomDocument out;
-    const QDomElement podpis = serializeFor(text, out);
+    CXmlDocument out;
+    const CXmlElement podpis = serializeFor(text, out);
 
     QCOMPARE(attributeOrAbsent(podpis, "orientation"), QStringLiteral("VERTUP"));
     QCOMPARE(attributeOrAbsent(podpis, "alignment"), QStringLiteral("RIGHT"));
@@ -195,7 +195,7 @@ void tst_CConvertParamText::serializeLayoutAndColours()
     QCOMPARE(attributeOrAbsent(podpis, "subscriptName"), QString::fromLatin1(absent));
     QCOMPARE(attributeOrAbsent(podpis, "referencePosition"), QString::fromLatin1(absent));
     QCOMPARE(attributeOrAbsent(podpis, "scale"), QString::fromLatin1(absent));
-    QCOMPARE(podpis.attributes().count(), 10);
+    QCOMPARE(podpis.attributeCount(), 10);
 }
 
 void tst_CConvertParamText::serializeEmptyBlockWritesOnlyFontSize()
@@ -205,9 +205,9 @@ void tst_CConvertParamText::serializeEmptyBlockWritesOnlyFontSize()
     CConvertParamText text(converter.get(), object.sde.get());
     text.fill(ModusTest::parseInto(document, "<ParamText/>"));
 
-    QDomDocument out;
-    const QDomElement podpis = serializeFor(text, out);
-    QCOMPARE(podpis.attributes().count(), 1);
+    CXmlDocument out;
+    const CXmlElement podpis = serializeFor(text, out);
+    QCOMPARE(podpis.attributeCount(), 1);
     QCOMPARE(podpis.attribute(QStringLiteral("font-size")), QStringLiteral("8"));
 }
 
@@ -242,8 +242,8 @@ void tst_CConvertParamText::serializeSubscript()
     CConvertParamText text(converter.get(), object.sde.get());
     text.fill(element);
 
-    QDomDocument out;
-    const QDomElement podpis = serializeFor(text, out);
+    CXmlDocument out;
+    const CXmlElement podpis = serializeFor(text, out);
     QCOMPARE(attributeOrAbsent(podpis, "subscriptName"), written);
 }
 
@@ -313,8 +313,8 @@ void tst_CConvertParamText::serializeFontSize()
     CConvertParamText text(converter.get(), typeIndex < 0 ? nullptr : object.sde.get());
     text.fill(ModusTest::parseInto(document, xml));
 
-    QDomDocument out;
-    const QDomElement podpis = serializeFor(text, out);
+    CXmlDocument out;
+    const CXmlElement podpis = serializeFor(text, out);
     QCOMPARE(attributeOrAbsent(podpis, "font-size"), fontSize);
 }
 
@@ -343,8 +343,8 @@ void tst_CConvertParamText::default134()
     text.setFontSize(scaleText);
     QCOMPARE(text.fontSize, scaleText);
 
-    QDomDocument out;
-    const QDomElement podpis = serializeFor(text, out);
+    CXmlDocument out;
+    const CXmlElement podpis = serializeFor(text, out);
     QCOMPARE(attributeOrAbsent(podpis, "orientation"), QStringLiteral("NORMAL"));
     QCOMPARE(attributeOrAbsent(podpis, "alignment"), QStringLiteral("CENTER"));
     QCOMPARE(attributeOrAbsent(podpis, "fPosition"), QStringLiteral("LEFT"));
@@ -414,7 +414,7 @@ void tst_CConvertParamText::dispNameExtendsPage()
 
     const float savedMaxX = converter->pageMaxX;
     converter->pageMaxX = pageMaxBefore;
-    QDomDocument out;
+    CXmlDocument out;
     serializeFor(text, out);
     const float result = converter->pageMaxX;
     converter->pageMaxX = savedMaxX;

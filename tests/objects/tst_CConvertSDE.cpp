@@ -53,10 +53,10 @@ struct Fixture
         object->readOneSDE(ModusTest::parseInto(objectDocument, objectXml));
     }
 
-    QDomElement write(const char *elementName = "Object")
+    CXmlElement write(const char *elementName = "Object")
     {
-        QDomDocument &doc = converter.outputDocument;
-        QDomElement element = doc.createElement(QString::fromLatin1(elementName));
+        CXmlDocument &doc = converter.outputDocument;
+        CXmlElement element = doc.createElement(QString::fromLatin1(elementName));
         if (QByteArray(elementName) == "Conductor")
             object->serializeOneConductor(doc, element);
         else
@@ -64,7 +64,7 @@ struct Fixture
         return element;
     }
 
-    QDomElement view(const char *elementName = "Object")
+    CXmlElement view(const char *elementName = "Object")
     {
         return write(elementName).firstChildElement(QStringLiteral("Property_View"));
     }
@@ -122,7 +122,7 @@ void tst_CConvertSDE::nodes()
     Fixture f(QStringLiteral("<Type typ=\"7\"/>"),
         QStringLiteral("<SDE sTag=\"5\" nodes=\"%1\"/>").arg(nodes));
     QCOMPARE(f.object->nodeCount, count);
-    const QDomElement element = f.write();
+    const CXmlElement element = f.write();
     QCOMPARE(element.hasAttribute(QStringLiteral("nodes")), !nodes.isEmpty());
     QCOMPARE(element.attribute(QStringLiteral("nodes")), written);
     QCOMPARE(f.converter.diagnostika->getNumberOfErrors(), 0);
@@ -437,7 +437,7 @@ void tst_CConvertSDE::stateIsReplacedByDeviceType()
 {
     Fixture f(QStringLiteral("<Type typ=\"7\"/>"),
         QStringLiteral("<SDE sTag=\"1\" customView=\"big\" fMakeType=\"bullet\"/>"));
-    const QDomElement view = f.view();
+    const CXmlElement view = f.view();
     QCOMPARE(view.attribute(QStringLiteral("customView")), QStringLiteral("big"));
     QCOMPARE(view.attribute(QStringLiteral("state")), QStringLiteral("bullet"));
     QCOMPARE(view.attribute(QStringLiteral("deviceType")), QStringLiteral("bullet"));
@@ -447,7 +447,7 @@ void tst_CConvertSDE::mirrorAndScaleAttributes()
 {
     Fixture mirrored(QStringLiteral("<Type typ=\"13\" xMirror=\"1\"/>"),
         QStringLiteral("<SDE sTag=\"1\" shortDraw=\"1\"/>"));
-    QDomElement view = mirrored.view();
+    CXmlElement view = mirrored.view();
     QCOMPARE(view.attribute(QStringLiteral("mirror")), QStringLiteral("1"));
     QCOMPARE(view.attribute(QStringLiteral("scale")), QStringLiteral("-1"));
 
@@ -478,20 +478,20 @@ void tst_CConvertSDE::busWidthAndAttachedPoints()
     bus->container->attachedObjects.append(points->objects.at(0));
     points->objects.at(0)->attachedToBus = true;
 
-    QDomElement scheme = converter.outputDocument.createElement(QStringLiteral("Sivra_Scheme"));
+    CXmlElement scheme = converter.outputDocument.createElement(QStringLiteral("Sivra_Scheme"));
     converter.serializeSchemeObjects(scheme);
-    const QDomElement first = scheme.firstChildElement(QStringLiteral("Conductor"));
+    const CXmlElement first = scheme.firstChildElement(QStringLiteral("Conductor"));
     QCOMPARE(first.attribute(QStringLiteral("id")), QStringLiteral("1"));
     QVERIFY(
         !first.firstChildElement(QStringLiteral("Property_View")).hasAttribute("widthLineStyle"));
     QCOMPARE(first.firstChildElement(QStringLiteral("Object")).attribute(QStringLiteral("id")),
         QStringLiteral("3"));
-    const QDomElement second = first.nextSiblingElement(QStringLiteral("Conductor"));
+    const CXmlElement second = first.nextSiblingElement(QStringLiteral("Conductor"));
     QCOMPARE(second.firstChildElement(QStringLiteral("Property_View")).attribute("widthLineStyle"),
         QStringLiteral("3"));
     // The attached point is written only inside its bus.
     QStringList topLevelObjects;
-    for (QDomElement e = scheme.firstChildElement(QStringLiteral("Object")); !e.isNull();
+    for (CXmlElement e = scheme.firstChildElement(QStringLiteral("Object")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("Object")))
         topLevelObjects << e.attribute(QStringLiteral("id"));
     QCOMPARE(topLevelObjects, QStringList {QStringLiteral("4")});
@@ -501,7 +501,7 @@ void tst_CConvertSDE::identityAttributes()
 {
     Fixture f(QStringLiteral("<Type typ=\"22\"/>"),
         QStringLiteral("<SDE sTag=\"17\" nodes=\"1 2\" width=\"3\"/>"));
-    const QDomElement element = f.write("Conductor");
+    const CXmlElement element = f.write("Conductor");
     QCOMPARE(element.attribute(QStringLiteral("id")), QStringLiteral("17"));
     QCOMPARE(element.attribute(QStringLiteral("lib-element")), f.type.elementName);
     QCOMPARE(element.attribute(QStringLiteral("lib-item-class")), QStringLiteral("electric-line"));
@@ -526,7 +526,7 @@ void tst_CConvertSDE::blocksAreCreatedAndReleased()
     QVERIFY(f.object->paramText);
     QVERIFY(f.object->kaStyles);
     QCOMPARE(f.object->colorKAStyles, QStringLiteral("#FF0000"));
-    const QDomElement element = f.write();
+    const CXmlElement element = f.write();
     QVERIFY(!element.firstChildElement(QStringLiteral("Property_Tech")).isNull());
     QVERIFY(!element.firstChildElement(QStringLiteral("Property_Tech2")).isNull());
     QVERIFY(!element.firstChildElement(QStringLiteral("Property_Podpis")).isNull());

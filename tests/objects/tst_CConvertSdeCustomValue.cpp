@@ -195,8 +195,8 @@ void tst_CConvertSdeCustomValue::clearIsIdempotent()
     values->clear();
     QCOMPARE(values->count, 0);
 
-    QDomDocument out;
-    QDomElement object = out.createElement(QStringLiteral("Object"));
+    CXmlDocument out;
+    CXmlElement object = out.createElement(QStringLiteral("Object"));
     values->serializeCustomValueTags(out, object);
     QVERIFY(object.firstChild().isNull());
     delete values;
@@ -213,22 +213,22 @@ void tst_CConvertSdeCustomValue::serializeWritesOneElementPerRecord()
         "<customValue name='dec_value' value='4.5'/>"
         "</SDE>"));
 
-    QDomDocument out;
-    QDomElement object = out.createElement(QStringLiteral("Object"));
+    CXmlDocument out;
+    CXmlElement object = out.createElement(QStringLiteral("Object"));
     object.appendChild(out.createElement(QStringLiteral("Property_View")));
     values.serializeCustomValueTags(out, object);
 
-    const QDomNodeList children = object.childNodes();
+    const QVector<CXmlNode> children = ModusTest::childNodes(object);
     QCOMPARE(children.count(), 3);
     QCOMPARE(children.at(0).toElement().tagName(), QStringLiteral("Property_View"));
 
-    const QDomElement first = children.at(1).toElement();
+    const CXmlElement first = children.at(1).toElement();
     QCOMPARE(first.tagName(), QStringLiteral("customValue"));
     QCOMPARE(first.attribute(QStringLiteral("name")), QStringLiteral("signal_color_1"));
     QCOMPARE(first.attribute(QStringLiteral("value")), QStringLiteral("rgb(255,0,0)"));
-    QCOMPARE(first.attributes().count(), 2);
+    QCOMPARE(first.attributeCount(), 2);
 
-    const QDomElement second = children.at(2).toElement();
+    const CXmlElement second = children.at(2).toElement();
     QCOMPARE(second.tagName(), QStringLiteral("customValue"));
     QCOMPARE(second.attribute(QStringLiteral("name")), QStringLiteral("signal_decimal"));
     QCOMPARE(second.attribute(QStringLiteral("value")), QStringLiteral("4.5"));
@@ -241,11 +241,11 @@ void tst_CConvertSdeCustomValue::serializeOmitsEmptyValue()
     values.fill(ModusTest::parseInto(document, "<SDE><customValue name='txt_1' value=''/></SDE>"));
     QCOMPARE(values.count, 1);
 
-    QDomDocument out;
-    QDomElement object = out.createElement(QStringLiteral("Object"));
+    CXmlDocument out;
+    CXmlElement object = out.createElement(QStringLiteral("Object"));
     values.serializeCustomValueTags(out, object);
 
-    const QDomElement element = object.firstChildElement(QStringLiteral("customValue"));
+    const CXmlElement element = object.firstChildElement(QStringLiteral("customValue"));
     QVERIFY(!element.isNull());
     QCOMPARE(element.attribute(QStringLiteral("name")), QStringLiteral("signal_text_1"));
     QVERIFY(!element.hasAttribute(QStringLiteral("value")));

@@ -284,8 +284,8 @@ void tst_CConvertSizeCoor::manyPointsAreReadInOnePass()
     QVERIFY(geometry.pointsText.startsWith(QLatin1String("0.000,799992.000 8.000,799984.000 ")));
     QVERIFY(geometry.pointsText.endsWith(QLatin1String(" 799992.000,0.000")));
 
-    QDomDocument document;
-    QDomElement line = document.createElement(QStringLiteral("Object"));
+    CXmlDocument document;
+    CXmlElement line = document.createElement(QStringLiteral("Object"));
     geometry.serializePointsToLine(line);
     const QString written = line.attribute(QStringLiteral("points"));
     QVERIFY(written.startsWith(QLatin1String("0.0,0.0 8.0,-8.0 ")));
@@ -543,8 +543,8 @@ void tst_CConvertSizeCoor::librarySymbolWrittenInOutputUnits()
     QCOMPARE(sde.boxWidth, 3.0f);
     QCOMPARE(sde.boxHeight, 5.0f);
 
-    QDomDocument document;
-    QDomElement object = document.createElement(QStringLiteral("Object"));
+    CXmlDocument document;
+    CXmlElement object = document.createElement(QStringLiteral("Object"));
     sde.geometry.serializeSizeCoor(object);
     QCOMPARE(object.attribute(QStringLiteral("x")), QStringLiteral("788.000"));
     QCOMPARE(object.attribute(QStringLiteral("y")), QStringLiteral("380.000"));
@@ -1024,8 +1024,8 @@ void tst_CConvertSizeCoor::serializeSizeCoor()
     geometry.y = y;
     geometry.width = width;
     geometry.height = height;
-    QDomDocument document;
-    QDomElement object = document.createElement(QStringLiteral("Object"));
+    CXmlDocument document;
+    CXmlElement object = document.createElement(QStringLiteral("Object"));
     geometry.serializeSizeCoor(object);
     QCOMPARE(object.attribute(QStringLiteral("x")), attributes.at(0));
     QCOMPARE(object.attribute(QStringLiteral("y")), attributes.at(1));
@@ -1072,8 +1072,8 @@ void tst_CConvertSizeCoor::serializePointsToLine()
     CConvertSizeCoor geometry;
     geometry.setModusConverter(&converter);
     geometry.fillPointsSDE(sdeWith(QStringLiteral("points=\"%1\"").arg(points)));
-    QDomDocument document;
-    QDomElement line = document.createElement(QStringLiteral("Conductor"));
+    CXmlDocument document;
+    CXmlElement line = document.createElement(QStringLiteral("Conductor"));
     geometry.serializePointsToLine(line);
     QVERIFY(line.hasAttribute(QStringLiteral("points")));
     QCOMPARE(line.attribute(QStringLiteral("points")), written);
@@ -1099,13 +1099,13 @@ void tst_CConvertSizeCoor::sizeCoorToAttributes()
     QFETCH(QString, text);
 
     CConvertSizeCoor geometry;
-    QDomDocument document;
-    QDomElement element = document.createElement(QStringLiteral("Object"));
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("Object"));
     geometry.setSizeCoorToAttributes(element, value, value, value, value);
     const QStringList names {"x", "y", "width", "height"};
     for (const QString &name : names)
         QCOMPARE(element.attribute(name), text);
-    QCOMPARE(element.attributes().count(), 4);
+    QCOMPARE(element.attributeCount(), 4);
 }
 
 void tst_CConvertSizeCoor::clearDeletesOnlyThePoints()

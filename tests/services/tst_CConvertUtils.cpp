@@ -355,8 +355,8 @@ void tst_CConvertUtils::fontStyleAttributes()
     QFETCH(bool, underline);
 
     CSchModusConverter converter;
-    QDomDocument document;
-    QDomElement element = document.createElement(QStringLiteral("Text"));
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("Text"));
     converter.utils->setFontStyleAttributes(element, style);
 
     QCOMPARE(element.hasAttribute(QStringLiteral("font-weight")), bold);
@@ -369,14 +369,14 @@ void tst_CConvertUtils::fontStyleAttributes()
     if (underline)
         QCOMPARE(element.attribute(QStringLiteral("font-underline")), QStringLiteral("1"));
     // Nothing else is written.
-    QCOMPARE(element.attributes().count(), int(bold) + int(italic) + int(underline));
+    QCOMPARE(element.attributeCount(), int(bold) + int(italic) + int(underline));
 }
 
 void tst_CConvertUtils::fontStyleKeepsOtherAttributes()
 {
     CSchModusConverter converter;
-    QDomDocument document;
-    QDomElement element = document.createElement(QStringLiteral("Text"));
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("Text"));
     element.setAttribute(QStringLiteral("font-weight"), QStringLiteral("normal"));
     element.setAttribute(QStringLiteral("font-size"), QStringLiteral("12"));
 

@@ -21,16 +21,16 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 
 QStringList written(CConvertColorStyle &styles)
 {
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("ColorStyle"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("ColorStyle"));
     styles.serialize(out, section);
     QStringList result;
-    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         result << QStringLiteral("%1:%2/%3=%4:%5")
                       .arg(e.tagName(), e.attribute(QStringLiteral("name")),
                           e.attribute(QStringLiteral("parentName")),
                           e.attribute(QStringLiteral("value")))
-                      .arg(e.attributes().count());
+                      .arg(e.attributeCount());
     }
     return result;
 }

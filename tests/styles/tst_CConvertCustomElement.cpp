@@ -18,9 +18,9 @@ QString schemeWithPrimitives(const QString &bounds, const QString &primitives)
 }
 
 // The output "State" element of the first element of the library.
-QDomElement writtenState(CSchModusConverter &converter, QDomDocument &out)
+CXmlElement writtenState(CSchModusConverter &converter, CXmlDocument &out)
 {
-    QDomElement section = out.createElement(QStringLiteral("CustomElements"));
+    CXmlElement section = out.createElement(QStringLiteral("CustomElements"));
     out.appendChild(section);
     converter.customElement->serialize(out, section);
     return section.firstChildElement(QStringLiteral("LibElement"))
@@ -256,10 +256,10 @@ void tst_CConvertCustomElement::primitiveOutput()
     converter.customElement->fill(ModusTest::parsed(schemeWithPrimitives(bounds, primitive)));
     QCOMPARE(ModusTest::errorMessages(*converter.diagnostika), QStringList());
 
-    QDomDocument out;
-    const QDomElement state = writtenState(converter, out);
-    QCOMPARE(state.childNodes().count(), 1);
-    const QDomElement element = state.firstChildElement();
+    CXmlDocument out;
+    const CXmlElement state = writtenState(converter, out);
+    QCOMPARE(ModusTest::childNodes(state).count(), 1);
+    const CXmlElement element = state.firstChildElement();
     QCOMPARE(element.tagName(), tag);
     QCOMPARE(ModusTest::attributesOf(element), ModusTest::sortedPairs(attributes));
 }
@@ -344,10 +344,10 @@ void tst_CConvertCustomElement::badPrimitive()
         = converter.customElement->elements.first()->states.first();
     QCOMPARE(stateRecord->primCount, 2);
 
-    QDomDocument out;
-    const QDomElement state = writtenState(converter, out);
+    CXmlDocument out;
+    const CXmlElement state = writtenState(converter, out);
     QStringList elements;
-    for (QDomElement e = state.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (CXmlElement e = state.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         elements << e.tagName() + QLatin1Char(';') + ModusTest::attributesOf(e);
     QStringList expected;
     if (!written.isEmpty()) {
@@ -430,14 +430,14 @@ void tst_CConvertCustomElement::libElementAttributes()
                                          "<CustElem name=\"Odd\" bounds=\"10,20\"/>"
                                          "</Custom></SDEDocument>")));
 
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("CustomElements"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("CustomElements"));
     converter.customElement->serialize(out, section);
-    const QDomElement first = section.firstChildElement(QStringLiteral("LibElement"));
+    const CXmlElement first = section.firstChildElement(QStringLiteral("LibElement"));
     QCOMPARE(ModusTest::attributesOf(first),
         ModusTest::sortedPairs("class=custom-element;element-class=Valve;"
                                "bounds=-50 -30,50 30;width=100;height=60"));
-    const QDomElement second = first.nextSiblingElement(QStringLiteral("LibElement"));
+    const CXmlElement second = first.nextSiblingElement(QStringLiteral("LibElement"));
     QCOMPARE(ModusTest::attributesOf(second),
         ModusTest::sortedPairs("class=custom-element;element-class=Odd;"
                                "bounds=10,20;width=50;height=50"));
@@ -459,14 +459,14 @@ void tst_CConvertCustomElement::statesAndPrimitivesInOrder()
     QCOMPARE(element->states.at(0)->primCount, 2);
     QCOMPARE(element->states.at(1)->primCount, 1);
 
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("CustomElements"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("CustomElements"));
     converter.customElement->serialize(out, section);
     QStringList written;
-    const QDomElement lib = section.firstChildElement();
-    for (QDomElement s = lib.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
+    const CXmlElement lib = section.firstChildElement();
+    for (CXmlElement s = lib.firstChildElement(); !s.isNull(); s = s.nextSiblingElement()) {
         QStringList tags;
-        for (QDomElement p = s.firstChildElement(); !p.isNull(); p = p.nextSiblingElement())
+        for (CXmlElement p = s.firstChildElement(); !p.isNull(); p = p.nextSiblingElement())
             tags << p.tagName();
         written << s.tagName() + QLatin1Char(' ') + s.attribute(QStringLiteral("state"))
                 + QLatin1Char(':') + tags.join(QLatin1Char(','));
@@ -502,8 +502,8 @@ void tst_CConvertCustomElement::missingLibrary()
         "<SDEDocument><Styles><Custom><CustElem name=\"A\" bounds=\"0 0,1 1\"/></Custom></Styles>"
         "</SDEDocument>")));
     QCOMPARE(converter.customElement->count, 0);
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("CustomElements"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("CustomElements"));
     converter.customElement->serialize(out, section);
     QVERIFY(section.firstChild().isNull());
 }

@@ -8,11 +8,11 @@ namespace {
 
 QStringList written(CConvertDetailLevels &levels)
 {
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("DetailLevels"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("DetailLevels"));
     levels.serialize(out, section);
     QStringList result;
-    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (CXmlElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
         result << e.tagName() + QLatin1Char(':') + ModusTest::attributesOf(e);
     return result;
 }

@@ -25,13 +25,13 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 // "tag" and, for "KAStyles", its state elements with their attributes.
 QStringList written(CConvertKAStyles &styles)
 {
-    QDomDocument out;
-    QDomElement object = out.createElement(QStringLiteral("Object"));
+    CXmlDocument out;
+    CXmlElement object = out.createElement(QStringLiteral("Object"));
     styles.serialize(out, object);
     QStringList result;
-    for (QDomElement e = object.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = object.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         result << e.tagName();
-        for (QDomElement s = e.firstChildElement(); !s.isNull(); s = s.nextSiblingElement())
+        for (CXmlElement s = e.firstChildElement(); !s.isNull(); s = s.nextSiblingElement())
             result << QStringLiteral("  ") + s.tagName() + QLatin1Char(':')
                     + ModusTest::attributesOf(s);
     }

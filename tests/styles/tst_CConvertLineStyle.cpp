@@ -260,17 +260,17 @@ void tst_CConvertLineStyle::serializeRootAndDerived()
                            "style=\"solid\" fRadius=\"2\"/>"
                            "<LineStyle name=\"B\" parentName=\"#A#\" width=\"#\" bgColor=\"#\"/>")),
         2);
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("TableLineStyles"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("TableLineStyles"));
     converter.lineStyle->serialize(out, section);
 
-    const QDomElement root = section.firstChildElement(QStringLiteral("LineStyle"));
+    const CXmlElement root = section.firstChildElement(QStringLiteral("LineStyle"));
     QCOMPARE(ModusTest::attributesOf(root),
         ModusTest::sortedPairs("name=A;color=rgb(255,0,0);bgColor=rgb(0,255,0);"
                                "style=solid;width=3;fRadius=2;state=on"));
     // "#A#" names A, but the "#" in the parent name is only removed when
     // written, so the width is not inherited and the background never is.
-    const QDomElement derived = root.nextSiblingElement(QStringLiteral("LineStyle"));
+    const CXmlElement derived = root.nextSiblingElement(QStringLiteral("LineStyle"));
     QCOMPARE(ModusTest::attributesOf(derived),
         ModusTest::sortedPairs("name=B;color=;bgColor=#;style=;width=#;fRadius=;"
                                "parentName=A;state=off"));
@@ -286,11 +286,11 @@ void tst_CConvertLineStyle::serializeTranslatesNames()
         styleFile(QStringLiteral("<LineStyle name=\"Haupt\" width=\"2\"/>"
                                  "<LineStyle name=\"Neben\" parentName=\"Haupt\" width=\"#\"/>")),
         2);
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("TableLineStyles"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("TableLineStyles"));
     converter.lineStyle->serialize(out, section);
-    const QDomElement root = section.firstChildElement();
-    const QDomElement derived = root.nextSiblingElement();
+    const CXmlElement root = section.firstChildElement();
+    const CXmlElement derived = root.nextSiblingElement();
     QCOMPARE(root.attribute(QStringLiteral("name")), QStringLiteral("Main"));
     QCOMPARE(derived.attribute(QStringLiteral("name")), QStringLiteral("Side"));
     QCOMPARE(derived.attribute(QStringLiteral("parentName")), QStringLiteral("Main"));
@@ -309,8 +309,8 @@ void tst_CConvertLineStyle::refillAndClear()
     converter.lineStyle->clear();
     QCOMPARE(converter.lineStyle->count, 0);
     QVERIFY(converter.lineStyle->lineStyles.isEmpty());
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("TableLineStyles"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("TableLineStyles"));
     converter.lineStyle->serialize(out, section);
     QVERIFY(section.firstChild().isNull());
 }

@@ -115,15 +115,15 @@ void tst_CConvertPictures::numberingAndOutput()
         + QStringLiteral("<Other name=\"x\"/>") + bmp("K2", "") + bmp("K1", "CCCC"))));
     QCOMPARE(converter.pictures->count, 3);
 
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("Pictures"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("Pictures"));
     converter.pictures->serialize(out, section);
     QStringList written;
-    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         written << QStringLiteral("%1 %2 %3 [%4] %5")
                        .arg(e.tagName(), e.attribute(QStringLiteral("pictureIndex")),
                            e.attribute(QStringLiteral("name")), e.text())
-                       .arg(e.attributes().count());
+                       .arg(e.attributeCount());
     }
     QCOMPARE(written, (QStringList {"Bmp 0 K1 [AAAA] 2", "Bmp 1 K2 [] 2", "Bmp 2 K1 [CCCC] 2"}));
 }
@@ -160,11 +160,15 @@ void tst_CConvertPictures::dataKeptUnchanged()
     QCOMPARE(converter.pictures->count, 1);
     QCOMPARE(converter.pictures->pictures.first()->data, data);
 
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("Pictures"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("Pictures"));
     out.appendChild(section);
     converter.pictures->serialize(out, section);
-    QCOMPARE(ModusTest::parsed(out.toString()).documentElement().firstChildElement().text(), data);
+    QCOMPARE(ModusTest::parsed(QString::fromUtf8(ModusTest::writtenText(out.documentNode())))
+                 .documentElement()
+                 .firstChildElement()
+                 .text(),
+        data);
     QCOMPARE(converter.diagnostika->errorCount, 0);
 }
 
@@ -186,8 +190,8 @@ void tst_CConvertPictures::missingList()
     converter.pictures->fill(ModusTest::parsed(xml));
     QCOMPARE(converter.pictures->count, 0);
     QCOMPARE(converter.pictures->getIndexFromFileName(QStringLiteral("K")), -1);
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("Pictures"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("Pictures"));
     converter.pictures->serialize(out, section);
     QVERIFY(section.firstChild().isNull());
 }

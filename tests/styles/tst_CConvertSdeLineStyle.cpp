@@ -42,16 +42,16 @@ Written writeObject(CSchModusConverter &converter, int typeIndex, const QString 
     CConvertSdeLineStyle lineStyle(&converter, &type, &sde);
     lineStyle.fill(objectElement(in, children));
 
-    QDomDocument out;
-    QDomElement object = out.createElement(QStringLiteral("Object"));
-    QDomElement propertyView = out.createElement(QStringLiteral("Property_View"));
+    CXmlDocument out;
+    CXmlElement object = out.createElement(QStringLiteral("Object"));
+    CXmlElement propertyView = out.createElement(QStringLiteral("Property_View"));
     lineStyle.serializePropertyView(propertyView);
     object.appendChild(propertyView);
     lineStyle.serializeLineStyleTags(out, object);
 
     Written written;
     written.view = ModusTest::attributesOf(propertyView);
-    for (QDomElement e = propertyView.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (CXmlElement e = propertyView.nextSiblingElement(); !e.isNull(); e = e.nextSiblingElement())
         written.tags << e.tagName() + QLatin1Char(':') + ModusTest::attributesOf(e);
     return written;
 }
@@ -188,12 +188,12 @@ void tst_CConvertSdeLineStyle::refillAndClear()
     lineStyle.clear();
     QCOMPARE(lineStyle.count, 0);
     QVERIFY(lineStyle.lineStyles.isEmpty());
-    QDomDocument out;
-    QDomElement element = out.createElement(QStringLiteral("Object"));
+    CXmlDocument out;
+    CXmlElement element = out.createElement(QStringLiteral("Object"));
     lineStyle.serializeLineStyleTags(out, element);
     lineStyle.serializePropertyView(element);
     QVERIFY(element.firstChild().isNull());
-    QCOMPARE(element.attributes().count(), 0);
+    QCOMPARE(element.attributeCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CConvertSdeLineStyle)

@@ -29,16 +29,16 @@ const QStringList attributeOrder {"name", "parentName", "state", "mask", "cross"
 // attribute shows as "?".
 QStringList written(CConvertStyleTableKA &table)
 {
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("TableKA"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("TableKA"));
     table.serialize(out, section);
     QStringList result;
-    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         QStringList values;
         for (const QString &name : attributeOrder)
             values << (e.hasAttribute(name) ? e.attribute(name) : QStringLiteral("?"));
         result << e.tagName() + QLatin1Char(':') + values.join(QLatin1Char('|')) + QLatin1Char(':')
-                + QString::number(e.attributes().count());
+                + QString::number(e.attributeCount());
     }
     return result;
 }

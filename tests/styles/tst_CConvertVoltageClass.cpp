@@ -20,15 +20,15 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 
 QStringList written(CConvertVoltageClass &classes)
 {
-    QDomDocument out;
-    QDomElement section = out.createElement(QStringLiteral("VoltageClass"));
+    CXmlDocument out;
+    CXmlElement section = out.createElement(QStringLiteral("VoltageClass"));
     classes.serialize(out, section);
     QStringList result;
-    for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (CXmlElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         result << QStringLiteral("%1:%2=%3:%4")
                       .arg(e.tagName(), e.attribute(QStringLiteral("name")),
                           e.attribute(QStringLiteral("value")))
-                      .arg(e.attributes().count());
+                      .arg(e.attributeCount());
     }
     return result;
 }

@@ -15,6 +15,8 @@
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
 #include "CSchModusConverter.h"
+#include "CXmlDocument.h"
+#include "CXmlWriter.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -33,6 +35,7 @@
 #include <QVector>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace ModusTest {
@@ -120,14 +123,45 @@ inline QStringList indexRange(int count)
 
 // ------------------------------------------------------------- children
 
-// The tag names of the element's child elements, in order.
-inline QStringList childTags(const QDomElement &element)
+// The tag names of the element's child elements, in order; for a QDom
+// element and one of the output tree.
+template<typename Element> QStringList childTags(const Element &element)
 {
     QStringList tags;
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
+    for (Element child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement())
         tags << child.tagName();
     return tags;
+}
+
+// The child nodes of a node of the output tree, in order.
+inline QVector<CXmlNode> childNodes(const CXmlNode &node)
+{
+    QVector<CXmlNode> children;
+    for (CXmlNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        children.append(child);
+    return children;
+}
+
+// Every element below top with that tag, in document order, as
+// QDomElement::elementsByTagName gives them.
+inline QVector<CXmlElement> elementsByTagName(const CXmlNode &top, const QString &tag)
+{
+    QVector<CXmlElement> found;
+    QVector<CXmlNode> pending = childNodes(top);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.isEmpty()) {
+        const CXmlNode node = pending.takeLast();
+        const CXmlElement element = node.toElement();
+        if (element.isNull())
+            continue;
+        if (element.tagName() == tag)
+            found.append(element);
+        QVector<CXmlNode> children = childNodes(node);
+        std::reverse(children.begin(), children.end());
+        pending += children;
+    }
+    return found;
 }
 
 // ------------------------------------------------------------ attributes
@@ -146,8 +180,17 @@ inline QStringList attributePairs(const QDomElement &element)
     return pairs;
 }
 
+inline QStringList attributePairs(const CXmlElement &element)
+{
+    QStringList pairs;
+    for (int i = 0; i < element.attributeCount(); ++i)
+        pairs << element.attributeName(i) + QLatin1Char('=') + element.attributeValue(i);
+    pairs.sort();
+    return pairs;
+}
+
 // The same pairs as one text, separated by ";".
-inline QString attributesOf(const QDomElement &element)
+template<typename Element> QString attributesOf(const Element &element)
 {
     return attributePairs(element).join(QLatin1Char(';'));
 }
@@ -556,6 +599,15 @@ inline QByteArray savedByQt(const QDomNode &node, const char *codec, int indent 
     stream.setCodec(codec);
     node.save(stream, indent, QDomNode::EncodingFromDocument);
     stream.flush();
+    return bytes;
+}
+
+// What the converter's writer writes for a node of the output tree.
+inline QByteArray writtenText(const CXmlNode &node, const char *codec = "UTF-8", int indent = 4)
+{
+    QByteArray bytes;
+    if (!CXmlWriter().write(node, codec, &bytes, indent))
+        return QByteArray("(write failed)");
     return bytes;
 }
 

@@ -33,15 +33,15 @@ struct Fixture
     }
 
     // Writes all tables and returns the element they were written into.
-    QDomElement write()
+    CXmlElement write()
     {
-        QDomElement scheme = output.createElement(QStringLiteral("Sivra_Scheme"));
+        CXmlElement scheme = output.createElement(QStringLiteral("Sivra_Scheme"));
         output.appendChild(scheme);
         converter.table->serialize(output, scheme);
         return scheme;
     }
 
-    QDomElement writeOne(const QByteArray &xml)
+    CXmlElement writeOne(const QByteArray &xml)
     {
         read(xml);
         return write().firstChildElement(QStringLiteral("Object"));
@@ -50,7 +50,7 @@ struct Fixture
     CSchModusConverter converter;
     std::unique_ptr<CConvertType> type;
     QVector<QDomDocument> documents;
-    QDomDocument output;
+    CXmlDocument output;
 };
 
 // Keyword translations added to a copy of the default catalogue.
@@ -73,13 +73,14 @@ QByteArray grid(int rows, int columns, const QByteArray &lines, const QByteArray
     return xml + "</Collumns></SDE>";
 }
 
-QStringList cellIds(const QDomElement &object)
+// For the output tree written in memory and for a document read back.
+template<typename Element> QStringList cellIds(const Element &object)
 {
     QStringList columns;
-    for (QDomElement column = object.firstChildElement(QStringLiteral("Column")); !column.isNull();
+    for (Element column = object.firstChildElement(QStringLiteral("Column")); !column.isNull();
          column = column.nextSiblingElement(QStringLiteral("Column"))) {
         QStringList cells;
-        for (QDomElement cell = column.firstChildElement(QStringLiteral("cell")); !cell.isNull();
+        for (Element cell = column.firstChildElement(QStringLiteral("cell")); !cell.isNull();
              cell = cell.nextSiblingElement(QStringLiteral("cell")))
             cells << cell.attribute(QStringLiteral("id"));
         columns << cells.join(QLatin1Char(' '));
@@ -162,14 +163,14 @@ void tst_CConvertTable::box()
 
     Fixture fixture;
     const QByteArray attribute = points.isNull() ? QByteArray() : " points=\"" + points + "\"";
-    const QDomElement object = fixture.writeOne("<SDE sTag=\"5\"" + attribute + "/>");
+    const CXmlElement object = fixture.writeOne("<SDE sTag=\"5\"" + attribute + "/>");
     QVERIFY(!object.isNull());
     const QString actual
         = QStringList {object.attribute(QStringLiteral("x")), object.attribute(QStringLiteral("y")),
             object.attribute(QStringLiteral("width")), object.attribute(QStringLiteral("height"))}
               .join(QLatin1Char(' '));
     QCOMPARE(actual, box);
-    const QDomElement view = object.firstChildElement(QStringLiteral("Property_View"));
+    const CXmlElement view = object.firstChildElement(QStringLiteral("Property_View"));
     QVERIFY(view.hasAttribute(QStringLiteral("points")));
     QCOMPARE(view.attribute(QStringLiteral("points")), written);
     QCOMPARE(fixture.converter.diagnostika->getNumberOfErrors(), notes);
@@ -229,7 +230,7 @@ void tst_CConvertTable::page()
 
     Fixture fixture;
     fixture.converter.pageIndex = pageIndex;
-    const QDomElement view
+    const CXmlElement view
         = fixture.writeOne("<SDE sTag=\"5\"/>").firstChildElement(QStringLiteral("Property_View"));
     QCOMPARE(view.hasAttribute(QStringLiteral("page")), !page.isEmpty());
     QCOMPARE(view.attribute(QStringLiteral("page")), page);
@@ -238,18 +239,18 @@ void tst_CConvertTable::page()
 void tst_CConvertTable::tableAttributes()
 {
     Fixture fixture(" detLev=\"4\"");
-    const QDomElement object = fixture.writeOne(
+    const CXmlElement object = fixture.writeOne(
         "<SDE sTag=\"17\" detLev=\"2\"><Tech RTID=\"9001\"/><Lines linesCount=\"0\"/>"
         "<Collumns collCount=\"0\"/></SDE>");
     QCOMPARE(object.attribute(QStringLiteral("id")), QStringLiteral("17"));
     QCOMPARE(object.attribute(QStringLiteral("lib-element")), QStringLiteral("table"));
     QCOMPARE(object.attribute(QStringLiteral("lib-item-class")), QStringLiteral("table"));
 
-    const QDomElement view = object.firstChildElement(QStringLiteral("Property_View"));
+    const CXmlElement view = object.firstChildElement(QStringLiteral("Property_View"));
     QCOMPARE(view.attribute(QStringLiteral("detail-level")), QStringLiteral("2"));
     QCOMPARE(view.attribute(QStringLiteral("num-columns")), QStringLiteral("0"));
     QCOMPARE(view.attribute(QStringLiteral("num-rows")), QStringLiteral("0"));
-    const QDomElement tech = view.nextSiblingElement();
+    const CXmlElement tech = view.nextSiblingElement();
     QCOMPARE(tech.tagName(), QStringLiteral("Property_Tech"));
     QCOMPARE(tech.attribute(QStringLiteral("RTID")), QStringLiteral("9001"));
     QVERIFY(object.firstChildElement(QStringLiteral("Column")).isNull());
@@ -257,20 +258,20 @@ void tst_CConvertTable::tableAttributes()
     // Defaults: the type's detail level, every view attribute but "page"
     // written even when empty, no "RTID" without "Tech", "id" always.
     Fixture defaults(" detLev=\"4\"");
-    const QDomElement bare = defaults.writeOne("<SDE/>");
+    const CXmlElement bare = defaults.writeOne("<SDE/>");
     QVERIFY(bare.hasAttribute(QStringLiteral("id")));
     QCOMPARE(bare.attribute(QStringLiteral("id")), QString());
-    const QDomElement bareView = bare.firstChildElement(QStringLiteral("Property_View"));
+    const CXmlElement bareView = bare.firstChildElement(QStringLiteral("Property_View"));
     QCOMPARE(bareView.attribute(QStringLiteral("detail-level")), QStringLiteral("4"));
     for (const char *name :
         {"num-columns", "num-rows", "line-color", "background-color", "line-width", "points"}) {
         QVERIFY2(bareView.hasAttribute(QString::fromLatin1(name)), name);
         QCOMPARE(bareView.attribute(QString::fromLatin1(name)), QString());
     }
-    QCOMPARE(bareView.attributes().size(), 7);
-    const QDomElement bareTech = bare.firstChildElement(QStringLiteral("Property_Tech"));
+    QCOMPARE(bareView.attributeCount(), 7);
+    const CXmlElement bareTech = bare.firstChildElement(QStringLiteral("Property_Tech"));
     QVERIFY(!bareTech.isNull());
-    QCOMPARE(bareTech.attributes().size(), 0);
+    QCOMPARE(bareTech.attributeCount(), 0);
 }
 
 void tst_CConvertTable::backgroundTranslatedNotConverted()
@@ -287,15 +288,15 @@ void tst_CConvertTable::backgroundTranslatedNotConverted()
     fixture.read("<SDE sTag=\"4\"><Lines linesCount=\"1\"/><Collumns collCount=\"1\"><Collumn>"
                  "<Cells><cell><GridProp bgColor=\"255\"/></cell></Cells></Collumn></Collumns>"
                  "</SDE>");
-    const QDomElement scheme = fixture.write();
+    const CXmlElement scheme = fixture.write();
 
     QStringList backgrounds;
-    for (QDomElement object = scheme.firstChildElement(QStringLiteral("Object")); !object.isNull();
+    for (CXmlElement object = scheme.firstChildElement(QStringLiteral("Object")); !object.isNull();
          object = object.nextSiblingElement(QStringLiteral("Object")))
         backgrounds << object.firstChildElement(QStringLiteral("Property_View"))
                            .attribute(QStringLiteral("background-color"));
     QCOMPARE(backgrounds, (QStringList {"255", "white", "$0000FF", ""}));
-    const QDomElement cell = scheme.lastChildElement(QStringLiteral("Object"))
+    const CXmlElement cell = scheme.lastChildElement(QStringLiteral("Object"))
                                  .firstChildElement(QStringLiteral("Column"))
                                  .firstChildElement(QStringLiteral("cell"));
     QCOMPARE(cell.attribute(QStringLiteral("bgColor")), QStringLiteral("rgb(255,0,0)"));
@@ -325,7 +326,7 @@ void tst_CConvertTable::lineStyle()
     QFETCH(QString, lineWidth);
 
     Fixture fixture;
-    const QDomElement view = fixture.writeOne("<SDE>" + lineStyle + "</SDE>")
+    const CXmlElement view = fixture.writeOne("<SDE>" + lineStyle + "</SDE>")
                                  .firstChildElement(QStringLiteral("Property_View"));
     QCOMPARE(view.attribute(QStringLiteral("line-color")), lineColor);
     QCOMPARE(view.attribute(QStringLiteral("line-width")), lineWidth);
@@ -334,14 +335,14 @@ void tst_CConvertTable::lineStyle()
 void tst_CConvertTable::cellLayout()
 {
     Fixture fixture;
-    const QDomElement object = fixture.writeOne(grid(2, 3, "2", "3"));
+    const CXmlElement object = fixture.writeOne(grid(2, 3, "2", "3"));
     QCOMPARE(cellIds(object), (QStringList {"0.0 0.1", "1.0 1.1", "2.0 2.1"}));
 
-    const QDomElement view = object.firstChildElement(QStringLiteral("Property_View"));
+    const CXmlElement view = object.firstChildElement(QStringLiteral("Property_View"));
     QCOMPARE(view.attribute(QStringLiteral("num-rows")), QStringLiteral("2"));
     QCOMPARE(view.attribute(QStringLiteral("num-columns")), QStringLiteral("3"));
 
-    const QDomElement secondColumnFirstCell = object.firstChildElement(QStringLiteral("Column"))
+    const CXmlElement secondColumnFirstCell = object.firstChildElement(QStringLiteral("Column"))
                                                   .nextSiblingElement(QStringLiteral("Column"))
                                                   .firstChildElement(QStringLiteral("cell"));
     QCOMPARE(secondColumnFirstCell.attribute(QStringLiteral("numColumn")), QStringLiteral("1"));
@@ -396,7 +397,7 @@ void tst_CConvertTable::cellCountMismatch()
     QFETCH(QString, note);
 
     Fixture fixture;
-    const QDomElement object = fixture.writeOne(xml);
+    const CXmlElement object = fixture.writeOne(xml);
     QCOMPARE(cellIds(object), columns);
     QCOMPARE(ModusTest::errorMessages(*fixture.converter.diagnostika), QStringList {note});
     QCOMPARE(fixture.converter.diagnostika->getErrorByIndex(0)->key, 1);
@@ -408,7 +409,7 @@ void tst_CConvertTable::cellCountMismatch()
 void tst_CConvertTable::hugeCounts()
 {
     Fixture fixture;
-    const QDomElement object = fixture.writeOne(grid(3, 1, "1000000000", "1000000000"));
+    const CXmlElement object = fixture.writeOne(grid(3, 1, "1000000000", "1000000000"));
     QCOMPARE(cellIds(object), QStringList {"0.0 0.1 0.2"});
     QCOMPARE(ModusTest::errorMessages(*fixture.converter.diagnostika),
         QStringList {"For \"table\" in line :1 number of cells is not correct. "
@@ -454,7 +455,7 @@ void tst_CConvertTable::cellDefaults()
     QFETCH(QStringList, expected);
 
     Fixture fixture;
-    const QDomElement written
+    const CXmlElement written
         = fixture
               .writeOne("<SDE><Lines linesCount=\"1\"/><Collumns collCount=\"1\"><Collumn><Cells>"
                   + cell + "</Cells></Collumn></Collumns></SDE>")
@@ -469,7 +470,7 @@ void tst_CConvertTable::cellDefaults()
 void tst_CConvertTable::cellAttributes()
 {
     Fixture fixture;
-    const QDomElement cell
+    const CXmlElement cell
         = fixture
               .writeOne("<SDE><Lines linesCount=\"1\"/><Collumns collCount=\"1\"><Collumn><Cells>"
                         "<cell merge=\"2\" sTag=\"44\" inText=\"Load, MW\" orient=\"VERTUP\" "
@@ -490,7 +491,8 @@ void tst_CConvertTable::cellAttributes()
     QCOMPARE(cell.attribute(QStringLiteral("RTID")), QStringLiteral("5005"));
     QCOMPARE(cell.attribute(QStringLiteral("alignHor")), QStringLiteral("1"));
     QCOMPARE(cell.attribute(QStringLiteral("alignVert")), QStringLiteral("2"));
-    const QDomNodeList values = cell.elementsByTagName(QStringLiteral("customValue"));
+    const QVector<CXmlElement> values
+        = ModusTest::elementsByTagName(cell, QStringLiteral("customValue"));
     QCOMPARE(values.size(), 1);
     QCOMPARE(values.at(0).toElement().attribute(QStringLiteral("name")),
         QStringLiteral("signal_text_1"));
@@ -531,7 +533,7 @@ void tst_CConvertTable::startLinks()
     QFETCH(QString, linkToPage);
 
     Fixture fixture;
-    const QDomElement cell
+    const CXmlElement cell
         = fixture
               .writeOne("<SDE><Lines linesCount=\"1\"/><Collumns collCount=\"1\"><Collumn><Cells>"
                         "<cell><StartLinks "
@@ -562,7 +564,7 @@ void tst_CConvertTable::translatedStartLink()
 void tst_CConvertTable::noTables()
 {
     Fixture fixture;
-    const QDomElement scheme = fixture.write();
+    const CXmlElement scheme = fixture.write();
     QVERIFY(scheme.firstChild().isNull());
     QCOMPARE(fixture.converter.table->count, 0);
 }

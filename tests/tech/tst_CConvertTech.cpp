@@ -44,14 +44,11 @@ QString fromMap(const Attributes &attributes)
     return text;
 }
 
-Attributes attributesOf(const QDomElement &element)
+Attributes attributesOf(const CXmlElement &element)
 {
     Attributes result;
-    const QDomNamedNodeMap map = element.attributes();
-    for (int i = 0; i < map.count(); ++i) {
-        const QDomAttr attribute = map.item(i).toAttr();
-        result.insert(attribute.name(), attribute.value());
-    }
+    for (int i = 0; i < element.attributeCount(); ++i)
+        result.insert(element.attributeName(i), element.attributeValue(i));
     return result;
 }
 
@@ -89,8 +86,8 @@ struct Sample
 
     Attributes written()
     {
-        QDomDocument out;
-        QDomElement element = out.createElement(QStringLiteral("Property_Tech"));
+        CXmlDocument out;
+        CXmlElement element = out.createElement(QStringLiteral("Property_Tech"));
         block->serialize(out, element);
         return attributesOf(element);
     }

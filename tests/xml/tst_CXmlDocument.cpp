@@ -66,6 +66,9 @@ private slots:
     void appendChildRefusesCycles();
     void textOfElement();
     void clearForgetsEverything();
+    void clearReleasesMemory();
+    void lastAndPreviousElements_data();
+    void lastAndPreviousElements();
 };
 
 void tst_CXmlDocument::attributeOrder_data()
@@ -304,6 +307,55 @@ void tst_CXmlDocument::clearForgetsEverything()
     document.appendChild(again);
     QCOMPARE(document.documentElement().tagName(), QStringLiteral("s"));
     QVERIFY(!again.hasAttribute(QStringLiteral("a")));
+}
+
+void tst_CXmlDocument::clearReleasesMemory()
+{
+    const qint64 empty = CXmlDocument().memoryBytes();
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    document.appendChild(root);
+    for (int i = 0; i < 10000; ++i) {
+        CXmlElement child = document.createElement(QStringLiteral("e"));
+        child.setAttribute(QStringLiteral("id"), i);
+        child.setAttribute(QStringLiteral("name"), QStringLiteral("element %1").arg(i));
+        root.appendChild(child);
+    }
+    QVERIFY(document.memoryBytes() > empty + 10000 * 16);
+    document.clear();
+    QCOMPARE(document.memoryBytes(), empty);
+}
+
+// lastChildElement and previousSiblingElement answer as QDomNode's do.
+void tst_CXmlDocument::lastAndPreviousElements_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("expected"); // backwards from the last
+    QTest::newRow("any tag") << QString() << QStringList {"b:3", "a:2", "b:1", "a:0"};
+    QTest::newRow("one tag") << QStringLiteral("a") << QStringList {"a:2", "a:0"};
+    QTest::newRow("tag of no element") << QStringLiteral("c") << QStringList();
+}
+
+void tst_CXmlDocument::lastAndPreviousElements()
+{
+    QFETCH(QString, tag);
+    QFETCH(QStringList, expected);
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    document.appendChild(root);
+    const QStringList tags {"a", "b", "a", "b"};
+    for (int i = 0; i < tags.size(); ++i) {
+        CXmlElement child = document.createElement(tags.at(i));
+        child.setAttribute(QStringLiteral("n"), i);
+        root.appendChild(child);
+        root.appendChild(document.createTextNode(QStringLiteral("t")));
+    }
+    QStringList found;
+    for (CXmlElement e = root.lastChildElement(tag); !e.isNull(); e = e.previousSiblingElement(tag))
+        found << e.tagName() + QLatin1Char(':') + e.attribute(QStringLiteral("n"));
+    QCOMPARE(found, expected);
+    QVERIFY(CXmlElement().lastChildElement().isNull());
+    QVERIFY(CXmlElement().previousSiblingElement().isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_CXmlDocument)
