@@ -108,6 +108,12 @@ host-check: build
 	LD_LIBRARY_PATH=$(STAGE_LIBS) \
 	    $(BUILD_DIR)/host-pkgconfig/host examples/substation-scheme.xml $(BUILD_DIR)/host-pkgconfig/out.xml
 	test -f $(STAGE)/share/modus2sivra/SchemeElementLibrary.xml
+	@# Every installed header compiles on its own with only the installed ones.
+	@for h in $(STAGE)/include/schmodusconverter/*.h; do \
+	    echo "#include \"$$(basename $$h)\"" | PKG_CONFIG_PATH=$(STAGE_PKG_PATH) sh -c \
+	        'c++ -std=c++17 -fPIC -fsyntax-only -x c++ - $$(pkg-config --cflags schmodusconverter)' \
+	        || { echo "host-check: $$h does not compile on its own"; exit 1; }; \
+	done; echo "host-check: $$(ls $(STAGE)/include/schmodusconverter | wc -l) installed headers compile on their own"
 
 # The DOM floor against the conversion (Google Benchmark table), the lean
 # trees against their floor, the batch throughput for 1 and 4 workers, then
