@@ -31,7 +31,8 @@ import tempfile
 
 # Bottom first. See docs/architecture.md for what each folder holds.
 LAYERS = [
-    ["xml", "services", "audit"],  # XML trees, utilities, diagnostics, geometry, the audit record
+    ["xml"],  # the lean XML trees and their writer
+    ["services", "audit"],  # utilities, diagnostics, geometry, the audit record
     ["styles", "companion"],  # style catalogues; XSDE index and equipment links
     ["tech"],  # technological data, a block of an object
     ["objects"],  # types, objects and their blocks, the element catalogue
