@@ -1,4 +1,5 @@
 #include "CConvertCompositeTP.h"
+#include "CModusTypes.h"
 
 #include "CConversionAudit.h"
 #include "CConvertKAStyles.h"
@@ -26,11 +27,6 @@ constexpr float libraryUnit = 0.125f;
 int doubled(const QString &text)
 {
     return CConvertUtils::clampToInt(2 * qint64(text.toInt()));
-}
-
-bool isCompositeKind(int typeIndex)
-{
-    return typeIndex == 20 || (typeIndex >= 65 && typeIndex <= 72) || typeIndex == 84;
 }
 
 // Blanks and commas trade places.
@@ -391,7 +387,7 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const QDomElement 
     fillKAStyles(element, part);
     fillLineStyles(element, part);
     fillTechIfPresent(element, part);
-    if (isCompositeKind(part->typeIndex))
+    if (CModusTypes::isComposite(part->typeIndex))
         fillAllCompositesBaySDE(element, part);
     return part;
 }
@@ -508,7 +504,7 @@ void CConvertCompositeTP::fillBusBarSizeCoor(
     geometry.fillOriginPos(element);
     geometry.fillPointsSDE(element);
     const int index = part->typeIndex;
-    if (index == 7 || isCompositeKind(index)) {
+    if (index == 7 || CModusTypes::isComposite(index)) {
         geometry.fillSizeCoorFromLibrary(index, part->scale, part->rotation);
     } else if (index == 24) {
         if (geometry.points.size() > 2)

@@ -1,4 +1,5 @@
 #include "CSchModusConverter.h"
+#include "CModusTypes.h"
 
 #include "CConversionAudit.h"
 #include "CConvertColorStyle.h"
@@ -104,11 +105,6 @@ void pageSizeFromText(const QString &text, int *width, int *height)
         return;
     *width = parts.at(0).toInt();
     *height = parts.at(1).toInt();
-}
-
-bool isCompositeIndex(int index)
-{
-    return index == 20 || (index >= 65 && index <= 72) || index == 84;
 }
 
 template<typename Component> void releaseComponent(Component *&component, bool clearFirst)
@@ -543,7 +539,7 @@ void CSchModusConverter::readOneObject(const QDomElement &sde, CConvertType *typ
     // never leaves the object without an owner.
     type->objects.append(object);
     const int index = type->typeIndex;
-    if (isCompositeIndex(index)) {
+    if (CModusTypes::isComposite(index)) {
         object->composite = new CConvertComposite(this, type, object);
         object->composite->fillAllAttributes(sde);
     } else if (index == 74 || index == 80 || index == 81) {
