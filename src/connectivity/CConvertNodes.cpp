@@ -230,7 +230,7 @@ QList<CConvertSDE *> CConvertNodes::getConnectorsFromContainer(CConvertSDE *cont
         return connectors;
     forEachInnerObject(
         containerObject->container, [&connectors](CConvertType *type, CConvertSDE *object) {
-            if (type->typeIndex == 10)
+            if (type->typeIndex == CModusTypes::Connector)
                 connectors.append(object);
         });
     return connectors;

@@ -752,7 +752,7 @@ void CConvertTopology::createObjectPointForUnconnectedLink()
     const int typeCount = visibleTypeCount(converter);
     for (int t = 0; t < typeCount; ++t) {
         CConvertType *type = converter->types.at(t);
-        if (type == pointType || (type->typeIndex != 22 && type->typeIndex != 23))
+        if (type == pointType || !CModusTypes::isAirOrCableLine(type->typeIndex))
             continue;
         const int objectCount = visibleObjectCount(type);
         for (int i = 0; i < objectCount; ++i) {
