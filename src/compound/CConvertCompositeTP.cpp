@@ -471,7 +471,7 @@ void CConvertCompositeTP::fillAttributesBaySDE(
     part->width = element.attribute(QStringLiteral("width"));
     part->color = colour(element, QStringLiteral("color"));
     part->connectorsPos = element.attribute(QStringLiteral("connectorsPos"));
-    if (part->typeIndex == 28) {
+    if (part->typeIndex == CModusTypes::ObjectLink) {
         part->loadSourceType = element.attribute(QStringLiteral("loadSourceType"));
         part->substationClassName = element.firstChildElement(QStringLiteral("Substation"))
                                         .attribute(QStringLiteral("className"));
@@ -506,12 +506,12 @@ void CConvertCompositeTP::fillBusBarSizeCoor(
     const int index = part->typeIndex;
     if (index == 7 || CModusTypes::isComposite(index)) {
         geometry.fillSizeCoorFromLibrary(index, part->scale, part->rotation);
-    } else if (index == 24) {
+    } else if (index == CModusTypes::Bus) {
         if (geometry.points.size() > 2)
             geometry.fillSizeCoorSegment();
         else
             geometry.fillSizeCoorBus();
-    } else if (index == 28) {
+    } else if (index == CModusTypes::ObjectLink) {
         geometry.fillSizeCoorObjectLink(28);
         part->rotation = geometry.rotation;
     } else if (index == 47) {
@@ -819,7 +819,7 @@ void CConvertCompositeTP::serializeBayObjectTech(
     CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("fDispNum"), part->fDispNum);
     CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("aliasName"), part->aliasName);
     CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("wiklType"), part->wiklType);
-    if (part->typeIndex == 28) {
+    if (part->typeIndex == CModusTypes::ObjectLink) {
         CConvertUtils::setIfNotEmpty(
             propertyTech, QStringLiteral("loadSourceType"), part->loadSourceType);
         CConvertUtils::setIfNotEmpty(

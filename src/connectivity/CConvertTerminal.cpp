@@ -243,7 +243,7 @@ void CConvertTerminal::serializeAirCableLine(CXmlDocument &doc, CXmlElement line
         return;
     int startNode = -1;
     int endNode = -1;
-    if (sde->typeIndex == 23) {
+    if (sde->typeIndex == CModusTypes::CableLine) {
         if (sde->nodeCount != 2)
             return;
         startNode = sde->nodes[0];

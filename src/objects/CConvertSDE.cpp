@@ -173,7 +173,7 @@ void CConvertSDE::fillType4Attributes(const QDomElement &sde)
 
 void CConvertSDE::fillType8Attributes(const QDomElement &sde)
 {
-    if (typeIndex == 118 || typeIndex == 132)
+    if (CModusTypes::hasControlAttributes(typeIndex))
         fillControlsAttr(sde);
     if (typeIndex == 167)
         fill167Attr(sde);
@@ -705,7 +705,7 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
         composite->serializePropertyView(view);
     if (compositeTP)
         compositeTP->serializePropertyView(view);
-    if (typeIndex == 24) {
+    if (typeIndex == CModusTypes::Bus) {
         view.setAttribute(QStringLiteral("points"), geometry.pointsText);
         if (lineWidth != 1)
             view.setAttribute(QStringLiteral("widthLineStyle"), QString::number(lineWidth));
@@ -791,7 +791,7 @@ void CConvertSDE::serializeSignalView(CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("textOff"), textOff);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fontSize"), fontSize);
     }
-    if (typeIndex == 118 || typeIndex == 132) {
+    if (CModusTypes::hasControlAttributes(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fPosNames"), fPosNames);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDrawPosNames"), fDrawPosNames);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("posFontScale"), posFontScale);
