@@ -1,4 +1,5 @@
 #include "CConvertCompositeTP.h"
+#include "CModusTypes.h"
 
 #include "CConversionAudit.h"
 #include "CConvertKAStyles.h"
@@ -26,11 +27,6 @@ constexpr float libraryUnit = 0.125f;
 int doubled(const QString &text)
 {
     return CConvertUtils::clampToInt(2 * qint64(text.toInt()));
-}
-
-bool isCompositeKind(int typeIndex)
-{
-    return typeIndex == 20 || (typeIndex >= 65 && typeIndex <= 72) || typeIndex == 84;
 }
 
 // Blanks and commas trade places.
@@ -391,7 +387,7 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const QDomElement 
     fillKAStyles(element, part);
     fillLineStyles(element, part);
     fillTechIfPresent(element, part);
-    if (isCompositeKind(part->typeIndex))
+    if (CModusTypes::isComposite(part->typeIndex))
         fillAllCompositesBaySDE(element, part);
     return part;
 }
@@ -475,7 +471,7 @@ void CConvertCompositeTP::fillAttributesBaySDE(
     part->width = element.attribute(QStringLiteral("width"));
     part->color = colour(element, QStringLiteral("color"));
     part->connectorsPos = element.attribute(QStringLiteral("connectorsPos"));
-    if (part->typeIndex == 28) {
+    if (part->typeIndex == CModusTypes::ObjectLink) {
         part->loadSourceType = element.attribute(QStringLiteral("loadSourceType"));
         part->substationClassName = element.firstChildElement(QStringLiteral("Substation"))
                                         .attribute(QStringLiteral("className"));
@@ -508,14 +504,14 @@ void CConvertCompositeTP::fillBusBarSizeCoor(
     geometry.fillOriginPos(element);
     geometry.fillPointsSDE(element);
     const int index = part->typeIndex;
-    if (index == 7 || isCompositeKind(index)) {
+    if (index == 7 || CModusTypes::isComposite(index)) {
         geometry.fillSizeCoorFromLibrary(index, part->scale, part->rotation);
-    } else if (index == 24) {
+    } else if (index == CModusTypes::Bus) {
         if (geometry.points.size() > 2)
             geometry.fillSizeCoorSegment();
         else
             geometry.fillSizeCoorBus();
-    } else if (index == 28) {
+    } else if (index == CModusTypes::ObjectLink) {
         geometry.fillSizeCoorObjectLink(28);
         part->rotation = geometry.rotation;
     } else if (index == 47) {
@@ -823,7 +819,7 @@ void CConvertCompositeTP::serializeBayObjectTech(
     CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("fDispNum"), part->fDispNum);
     CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("aliasName"), part->aliasName);
     CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("wiklType"), part->wiklType);
-    if (part->typeIndex == 28) {
+    if (part->typeIndex == CModusTypes::ObjectLink) {
         CConvertUtils::setIfNotEmpty(
             propertyTech, QStringLiteral("loadSourceType"), part->loadSourceType);
         CConvertUtils::setIfNotEmpty(

@@ -1,4 +1,5 @@
 #include "CConvertNodes.h"
+#include "CModusTypes.h"
 
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
@@ -18,26 +19,6 @@ namespace {
 // Cells of line ends are kept within this range, so that the cell of any
 // finite coordinate is a valid integer; clamping keeps the cells in order.
 const qint64 cellLimit = qint64(1) << 40;
-
-bool isLineIndex(int index)
-{
-    return index == 21 || index == 22 || index == 23 || index == 28;
-}
-
-bool isContainerIndex(int index)
-{
-    return index == 310 || index == 323;
-}
-
-bool isCompositeIndex(int index)
-{
-    return index == 20 || (index >= 65 && index <= 72) || index == 84;
-}
-
-bool isCompositeTPIndex(int index)
-{
-    return index == 74 || index == 80 || index == 81;
-}
 
 int visibleTypeCount(const QVector<CConvertType *> &types, int typeCount)
 {
@@ -140,7 +121,7 @@ void CConvertNodes::useLines(const QVector<CConvertType *> &types, int typeCount
 {
     dropLines();
     forEachObject(types, typeCount, [this](CConvertType *type, CConvertSDE *line) {
-        if (!isLineIndex(type->typeIndex))
+        if (!CModusTypes::isNodeLine(type->typeIndex))
             return;
         const int sequence = lineOrder.size();
         lineOrder.append(line);
@@ -249,7 +230,7 @@ QList<CConvertSDE *> CConvertNodes::getConnectorsFromContainer(CConvertSDE *cont
         return connectors;
     forEachInnerObject(
         containerObject->container, [&connectors](CConvertType *type, CConvertSDE *object) {
-            if (type->typeIndex == 10)
+            if (type->typeIndex == CModusTypes::Connector)
                 connectors.append(object);
         });
     return connectors;
@@ -419,7 +400,7 @@ void CConvertNodes::checkContainersIn(
         return;
     QList<CConvertSDE *> containerObjects;
     forEachObject(types, typeCount, [&containerObjects](CConvertType *type, CConvertSDE *object) {
-        if (isContainerIndex(type->typeIndex) && object->container)
+        if (CModusTypes::isContainer(type->typeIndex) && object->container)
             containerObjects.append(object);
     });
     if (containerObjects.isEmpty())
@@ -452,9 +433,9 @@ void CConvertNodes::flatContainer(CConvertContainer *container, int level)
     maxNode = container->flatNodes(qMax(maxNode, 0));
     ++containerCount;
     forEachInnerObject(container, [this, level](CConvertType *type, CConvertSDE *object) {
-        if (isContainerIndex(type->typeIndex) && object->container)
+        if (CModusTypes::isContainer(type->typeIndex) && object->container)
             flatContainer(object->container, level + 1);
-        else if (isCompositeTPIndex(type->typeIndex) && object->compositeTP)
+        else if (CModusTypes::isSubstationComposite(type->typeIndex) && object->compositeTP)
             maxNode = object->compositeTP->flatNodes(maxNode);
     });
 }
@@ -465,11 +446,11 @@ void CConvertNodes::addCompositeNodesIn(CConvertContainer *container, int level)
     if (level > CConvertContainer::maxNestingDepth + 1)
         return;
     forEachInnerObject(container, [this](CConvertType *type, CConvertSDE *object) {
-        if (isCompositeIndex(type->typeIndex) && object->composite)
+        if (CModusTypes::isComposite(type->typeIndex) && object->composite)
             maxNode = object->composite->addNodes(maxNode);
     });
     forEachInnerObject(container, [this, level](CConvertType *type, CConvertSDE *object) {
-        if (isContainerIndex(type->typeIndex) && object->container)
+        if (CModusTypes::isContainer(type->typeIndex) && object->container)
             addCompositeNodesIn(object->container, level + 1);
     });
 }
@@ -479,9 +460,9 @@ void CConvertNodes::addCompositeTPNodesIn(CConvertContainer *container, int leve
     if (level > CConvertContainer::maxNestingDepth + 1)
         return;
     forEachInnerObject(container, [this, level](CConvertType *type, CConvertSDE *object) {
-        if (isCompositeTPIndex(type->typeIndex) && object->compositeTP)
+        if (CModusTypes::isSubstationComposite(type->typeIndex) && object->compositeTP)
             maxNode = object->compositeTP->addNodes(maxNode);
-        else if (isContainerIndex(type->typeIndex) && object->container)
+        else if (CModusTypes::isContainer(type->typeIndex) && object->container)
             addCompositeTPNodesIn(object->container, level + 1);
     });
 }
@@ -492,25 +473,25 @@ void CConvertNodes::flatNodes()
     const int typeCount = converter->typeCount;
 
     forEachObject(types, typeCount, [this](CConvertType *type, CConvertSDE *object) {
-        if (isContainerIndex(type->typeIndex) && object->container)
+        if (CModusTypes::isContainer(type->typeIndex) && object->container)
             flatContainer(object->container, 1);
-        else if (isCompositeTPIndex(type->typeIndex) && object->compositeTP)
+        else if (CModusTypes::isSubstationComposite(type->typeIndex) && object->compositeTP)
             maxNode = object->compositeTP->flatNodes(maxNode);
     });
     forEachObject(types, typeCount, [this](CConvertType *type, CConvertSDE *object) {
-        if (isCompositeIndex(type->typeIndex) && object->composite)
+        if (CModusTypes::isComposite(type->typeIndex) && object->composite)
             maxNode = object->composite->addNodes(maxNode);
     });
     forEachObject(types, typeCount, [this](CConvertType *type, CConvertSDE *object) {
-        if (isContainerIndex(type->typeIndex) && object->container)
+        if (CModusTypes::isContainer(type->typeIndex) && object->container)
             addCompositeNodesIn(object->container, 1);
     });
     forEachObject(types, typeCount, [this](CConvertType *type, CConvertSDE *object) {
-        if (isCompositeTPIndex(type->typeIndex) && object->compositeTP)
+        if (CModusTypes::isSubstationComposite(type->typeIndex) && object->compositeTP)
             maxNode = object->compositeTP->addNodes(maxNode);
     });
     forEachObject(types, typeCount, [this](CConvertType *type, CConvertSDE *object) {
-        if (isContainerIndex(type->typeIndex) && object->container)
+        if (CModusTypes::isContainer(type->typeIndex) && object->container)
             addCompositeTPNodesIn(object->container, 1);
     });
 }

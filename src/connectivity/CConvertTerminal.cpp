@@ -1,4 +1,5 @@
 #include "CConvertTerminal.h"
+#include "CModusTypes.h"
 
 #include "CConversionAudit.h"
 #include "CConvertSDE.h"
@@ -235,14 +236,14 @@ void CConvertTerminal::serializeLineEnd(
 
 void CConvertTerminal::serializeAirCableLine(CXmlDocument &doc, CXmlElement lineElement)
 {
-    if (!sde || (sde->typeIndex != 22 && sde->typeIndex != 23))
+    if (!sde || !CModusTypes::isAirOrCableLine(sde->typeIndex))
         return;
     const QVector<QPointF *> &points = sde->geometry.points;
     if (points.size() < 2 || !points.first() || !points.last())
         return;
     int startNode = -1;
     int endNode = -1;
-    if (sde->typeIndex == 23) {
+    if (sde->typeIndex == CModusTypes::CableLine) {
         if (sde->nodeCount != 2)
             return;
         startNode = sde->nodes[0];

@@ -1,4 +1,5 @@
 #include "CConvertTopology.h"
+#include "CModusTypes.h"
 
 #include "CConversionAudit.h"
 #include "CConvertContainer.h"
@@ -41,11 +42,6 @@ int visibleTypeCount(const CConvertContainer *container)
 int visibleObjectCount(const CConvertType *type)
 {
     return type ? qBound(0, type->objectCount, type->objects.size()) : 0;
-}
-
-bool isLineWithTerminals(int typeIndex)
-{
-    return typeIndex == 21 || typeIndex == 22 || typeIndex == 23 || typeIndex == 336;
 }
 
 double tolerance(const CSchModusConverter *converter)
@@ -756,7 +752,7 @@ void CConvertTopology::createObjectPointForUnconnectedLink()
     const int typeCount = visibleTypeCount(converter);
     for (int t = 0; t < typeCount; ++t) {
         CConvertType *type = converter->types.at(t);
-        if (type == pointType || (type->typeIndex != 22 && type->typeIndex != 23))
+        if (type == pointType || !CModusTypes::isAirOrCableLine(type->typeIndex))
             continue;
         const int objectCount = visibleObjectCount(type);
         for (int i = 0; i < objectCount; ++i) {
@@ -793,7 +789,7 @@ void addTerminalBlocksToTypes(
     for (int t = 0; t < typeCount; ++t) {
         CConvertType *type = types.at(t);
         const bool objects = isClass(type, "object");
-        const bool lines = isLineWithTerminals(type->typeIndex);
+        const bool lines = CModusTypes::isLineWithTerminals(type->typeIndex);
         if (!objects && !lines)
             continue;
         for (int i = 0; i < visibleObjectCount(type); ++i)

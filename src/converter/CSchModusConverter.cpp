@@ -1,4 +1,5 @@
 #include "CSchModusConverter.h"
+#include "CModusTypes.h"
 
 #include "CConversionAudit.h"
 #include "CConvertColorStyle.h"
@@ -104,11 +105,6 @@ void pageSizeFromText(const QString &text, int *width, int *height)
         return;
     *width = parts.at(0).toInt();
     *height = parts.at(1).toInt();
-}
-
-bool isCompositeIndex(int index)
-{
-    return index == 20 || (index >= 65 && index <= 72) || index == 84;
 }
 
 template<typename Component> void releaseComponent(Component *&component, bool clearFirst)
@@ -371,7 +367,7 @@ void CSchModusConverter::countObjects(const QVector<CConvertType *> &typeList, i
             if (object->tech2 && object->tech2->xsdeFound)
                 ++lastRun.boundTechCount;
             collectTechBlocks(object);
-            if (object->container && (type->typeIndex == 310 || type->typeIndex == 323)) {
+            if (object->container && CModusTypes::isContainer(type->typeIndex)) {
                 ++lastRun.containerCount;
                 countObjects(object->container->types, depth + 1);
             }
@@ -543,26 +539,26 @@ void CSchModusConverter::readOneObject(const QDomElement &sde, CConvertType *typ
     // never leaves the object without an owner.
     type->objects.append(object);
     const int index = type->typeIndex;
-    if (isCompositeIndex(index)) {
+    if (CModusTypes::isComposite(index)) {
         object->composite = new CConvertComposite(this, type, object);
         object->composite->fillAllAttributes(sde);
-    } else if (index == 74 || index == 80 || index == 81) {
+    } else if (CModusTypes::isSubstationComposite(index)) {
         object->compositeTP = new CConvertCompositeTP(this, type, object);
         object->compositeTP->fill(sde);
-    } else if (index == 6 || index == 47 || index == 55) {
+    } else if (CModusTypes::isTransformer(index)) {
         object->transformer = new CConvertTransformer(this, type, object);
         object->transformer->fillAllAttributes(sde);
-    } else if (index == 28) {
+    } else if (index == CModusTypes::ObjectLink) {
         object->objectLink = new CConvertObjectLink(this, type, object);
         object->objectLink->fillAllAttributes(sde);
-    } else if (index == 310 || index == 323) {
+    } else if (CModusTypes::isContainer(index)) {
         object->readOneSDE(sde);
         object->container = new CConvertContainer(this, type, object);
-        if (index == 310)
+        if (index == CModusTypes::Container)
             object->container->fill(sde);
         else
             object->container->fill323(sde);
-    } else if (index == 24) {
+    } else if (index == CModusTypes::Bus) {
         object->readOneSDE(sde);
         object->container = new CConvertContainer(this, type, object);
     } else {

@@ -1,4 +1,5 @@
 #include "CConvertParamText.h"
+#include "CModusTypes.h"
 
 #include "CConvertCompositeTP.h"
 
@@ -16,25 +17,6 @@ namespace {
 
 const char dispNameKeyword[] = "%disp_name%";
 const float defaultFontSize = 8.0f;
-
-// Objects whose dispatch-name caption is not counted in the page width.
-bool captionExtendsPage(int typeIndex)
-{
-    switch (typeIndex) {
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 28:
-    case 74:
-    case 80:
-    case 81:
-    case 84:
-        return false;
-    default:
-        return typeIndex < 65 || typeIndex > 72;
-    }
-}
 
 // Integer part of a size; a size beyond the int range saturates and a
 // non-number gives 0, so a damaged "size" can never overflow the cast.
@@ -164,7 +146,7 @@ void CConvertParamText::extendPageForDispName(const QString &translation)
 {
     if (translation != QLatin1String(dispNameKeyword))
         return;
-    if (!sde || !converter || !captionExtendsPage(sde->typeIndex))
+    if (!sde || !converter || !CModusTypes::captionExtendsPage(sde->typeIndex))
         return;
     const QString dispName = dispNameOf(sde);
     if (dispName.isEmpty())

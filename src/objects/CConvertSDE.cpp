@@ -1,4 +1,5 @@
 #include "CConvertSDE.h"
+#include "CModusTypes.h"
 
 #include "CConversionAudit.h"
 #include "CConvertColorStyle.h"
@@ -172,7 +173,7 @@ void CConvertSDE::fillType4Attributes(const QDomElement &sde)
 
 void CConvertSDE::fillType8Attributes(const QDomElement &sde)
 {
-    if (typeIndex == 118 || typeIndex == 132)
+    if (CModusTypes::hasControlAttributes(typeIndex))
         fillControlsAttr(sde);
     if (typeIndex == 167)
         fill167Attr(sde);
@@ -604,7 +605,7 @@ void CConvertSDE::serializeOneConductor(CXmlDocument &doc, CXmlElement objectEle
 {
     serializeIdentity(objectElement);
     objectElement.setAttribute(QStringLiteral("lineWidth"), QString::number(lineWidth));
-    if (typeIndex == 22 || typeIndex == 23)
+    if (CModusTypes::isAirOrCableLine(typeIndex))
         serializeAirCableLine(doc, objectElement);
     else if (typeIndex == 21 || typeIndex == 336)
         serializeBusLine(doc, objectElement);
@@ -666,7 +667,7 @@ void CConvertSDE::serializeAllProperties(CXmlDocument &doc, CXmlElement objectEl
     }
     if (transformer && isOneOf(typeIndex, {6, 47, 55}))
         transformer->serializeWinding(doc, objectElement);
-    if (composite && (typeIndex == 20 || (typeIndex >= 65 && typeIndex <= 72) || typeIndex == 84))
+    if (composite && CModusTypes::isComposite(typeIndex))
         composite->serializeComposite(doc, objectElement);
     if (compositeTP)
         compositeTP->serializeCompositeTP(doc, objectElement);
@@ -704,7 +705,7 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
         composite->serializePropertyView(view);
     if (compositeTP)
         compositeTP->serializePropertyView(view);
-    if (typeIndex == 24) {
+    if (typeIndex == CModusTypes::Bus) {
         view.setAttribute(QStringLiteral("points"), geometry.pointsText);
         if (lineWidth != 1)
             view.setAttribute(QStringLiteral("widthLineStyle"), QString::number(lineWidth));
@@ -712,12 +713,12 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
     if (typeIndex == 2)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrowDouble"), arrowDouble);
     serializeDeviceView(view);
-    if ((typeIndex == 310 || typeIndex == 323) && container)
+    if (CModusTypes::isContainer(typeIndex) && container)
         container->serializePropertyView(view);
     serializeShapeView(view);
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("color"), color);
     serializeSignalView(view);
-    if ((typeIndex == 6 || typeIndex == 47 || typeIndex == 55) && transformer)
+    if (CModusTypes::isTransformer(typeIndex) && transformer)
         transformer->serializePropertyView(view);
 }
 
@@ -790,7 +791,7 @@ void CConvertSDE::serializeSignalView(CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("textOff"), textOff);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fontSize"), fontSize);
     }
-    if (typeIndex == 118 || typeIndex == 132) {
+    if (CModusTypes::hasControlAttributes(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fPosNames"), fPosNames);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDrawPosNames"), fDrawPosNames);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("posFontScale"), posFontScale);

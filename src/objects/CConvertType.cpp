@@ -1,25 +1,11 @@
 #include "CConvertType.h"
+#include "CModusTypes.h"
 
 #include "CConvertSDE.h"
 #include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
 #include "CSchModusConverter.h"
-
-namespace {
-
-bool hasSignalAttributes(int typeIndex)
-{
-    return typeIndex == 102 || typeIndex == 103 || typeIndex == 106 || typeIndex == 113
-        || typeIndex == 167;
-}
-
-bool hasControlAttributes(int typeIndex)
-{
-    return typeIndex == 118 || typeIndex == 132;
-}
-
-} // namespace
 
 CConvertType::CConvertType(CSchModusConverter *converter) : converter(converter) { }
 
@@ -87,7 +73,7 @@ void CConvertType::fillSignalAttributes(const QDomElement &e)
     colorTextOn.clear();
     fontSize.clear();
     closed.clear();
-    if (!hasSignalAttributes(typeIndex))
+    if (!CModusTypes::hasSignalAttributes(typeIndex))
         return;
     CConvertUtils *utils = converter->utils;
     colorOff = utils->getColorFromAttr(e, QStringLiteral("colorOff"));
@@ -107,7 +93,7 @@ void CConvertType::fillControlAttributes(const QDomElement &e)
     flagColor.clear();
     posColor.clear();
     fCurrentRuchka1.clear();
-    if (!hasControlAttributes(typeIndex))
+    if (!CModusTypes::hasControlAttributes(typeIndex))
         return;
     CConvertUtils *utils = converter->utils;
     fPosNames = e.attribute(QStringLiteral("fPosNames"));

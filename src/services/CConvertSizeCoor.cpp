@@ -1,4 +1,5 @@
 #include "CConvertSizeCoor.h"
+#include "CModusTypes.h"
 
 #include "CConvertCustomElement.h"
 #include "CConvertDiagnostika.h"
@@ -93,48 +94,6 @@ QString exchangeCommasAndBlanks(QString text)
 bool isHalfTurn(int angle)
 {
     return angle == 180 || angle == -180;
-}
-
-bool isBoundingBoxType(int typeIndex)
-{
-    switch (typeIndex) {
-    case 3:
-    case 4:
-    case 11:
-    case 12:
-    case 102:
-    case 103:
-    case 113:
-    case 134:
-    case 135:
-    case 167:
-    case 302:
-    case 303:
-    case 319:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isPolygonType(int typeIndex)
-{
-    return typeIndex == 16 || typeIndex == 330 || typeIndex == 333;
-}
-
-bool isSegmentType(int typeIndex)
-{
-    return typeIndex == 9 || typeIndex == 384 || typeIndex == 396;
-}
-
-bool isContainerType(int typeIndex)
-{
-    return typeIndex == 310 || typeIndex == 323;
-}
-
-bool isCompositeType(int typeIndex)
-{
-    return typeIndex == 20 || (typeIndex >= 66 && typeIndex <= 72) || typeIndex == 84;
 }
 
 QString format3(float value)
@@ -235,22 +194,22 @@ void CConvertSizeCoor::fillSizeCoor_All(const QDomElement &element)
 {
     originText = element.attribute(QStringLiteral("origin"));
 
-    if (isBoundingBoxType(typeIndex)) {
+    if (CModusTypes::isBoundingBox(typeIndex)) {
         fillSizeCoor134();
-    } else if (isPolygonType(typeIndex)) {
+    } else if (CModusTypes::isPolygon(typeIndex)) {
         fillSizeCoorPolygon();
-    } else if (isSegmentType(typeIndex)) {
+    } else if (CModusTypes::isSegment(typeIndex)) {
         fillSizeCoorSegment();
     } else if (typeIndex == 24) {
         pointsText = exchangeCommasAndBlanks(element.attribute(QStringLiteral("points")));
         fillSizeCoorBus();
-    } else if (isContainerType(typeIndex)) {
+    } else if (CModusTypes::isContainer(typeIndex)) {
         fillSizeCoorContainer();
     } else if (typeIndex == 5) {
         fillSizeCoorText(element);
     } else if (typeIndex == 7) {
         fillSizeCoorPoint();
-    } else if (isCompositeType(typeIndex)) {
+    } else if (CModusTypes::isFrameComposite(typeIndex)) {
         fillSizeCoorComposite();
     } else if (typeIndex == 26) {
         fillSizeCoorRazvilka();

@@ -1,23 +1,10 @@
 #include "CConvertSdeLineStyle.h"
+#include "CModusTypes.h"
 
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
 #include "CSchModusConverter.h"
-
-namespace {
-
-bool writesLineStyleTags(int typeIndex)
-{
-    return (typeIndex >= 21 && typeIndex <= 24) || typeIndex == 28;
-}
-
-bool writesViewAttributes(int typeIndex)
-{
-    return typeIndex < 21 || typeIndex > 24;
-}
-
-} // namespace
 
 CConvertSdeLineStyle::CConvertSdeLineStyle(
     CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
@@ -68,7 +55,7 @@ void CConvertSdeLineStyle::fill(QDomElement object)
 
 void CConvertSdeLineStyle::serializeLineStyleTags(CXmlDocument &doc, CXmlElement objectElement)
 {
-    if (!writesLineStyleTags(modusTypeIndex()))
+    if (!CModusTypes::writesLineStyleTags(modusTypeIndex()))
         return;
     for (Modus_SDE_Line_Style_struct *record : qAsConst(lineStyles)) {
         CXmlElement element = doc.createElement(QStringLiteral("LineStyle"));
@@ -85,7 +72,7 @@ void CConvertSdeLineStyle::serializeLineStyleTags(CXmlDocument &doc, CXmlElement
 
 void CConvertSdeLineStyle::serializePropertyView(CXmlElement propertyView)
 {
-    if (lineStyles.isEmpty() || !writesViewAttributes(modusTypeIndex()))
+    if (lineStyles.isEmpty() || !CModusTypes::writesLineStyleView(modusTypeIndex()))
         return;
     const Modus_SDE_Line_Style_struct *first = lineStyles.first();
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("colorLineStyle"), first->color);
