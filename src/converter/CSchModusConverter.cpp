@@ -887,7 +887,8 @@ void CSchModusConverter::registerAuditPage(const QDomElement &page, int index)
 int CSchModusConverter::auditEntryOf(const QDomElement &sde)
 {
     const std::pair<const void *, int> key(CModusDomReader::nodeKey(sde), -1);
-    const auto found = std::lower_bound(auditEntryByNode.cbegin(), auditEntryByNode.cend(), key);
+    const auto *const found
+        = std::lower_bound(auditEntryByNode.cbegin(), auditEntryByNode.cend(), key);
     if (found == auditEntryByNode.cend() || found->first != key.first)
         return -1;
     const int entry = found->second;
