@@ -315,7 +315,7 @@ void CConvertComposite::clear()
 
 // ----------------------------------------------------------------- reading
 
-void CConvertComposite::fillAllAttributes(QDomElement sdeElement)
+void CConvertComposite::fillAllAttributes(CXmlElement sdeElement)
 {
     if (sde) {
         sde->fillAttributes(sdeElement);
@@ -332,7 +332,7 @@ void CConvertComposite::fillAllAttributes(QDomElement sdeElement)
     sde->fillKAStyles(sdeElement);
 }
 
-void CConvertComposite::fillSizeCoor(const QDomElement &sdeElement)
+void CConvertComposite::fillSizeCoor(const CXmlElement &sdeElement)
 {
     KAPosition = sdeElement.attribute(QStringLiteral("KAPosition"));
     distance = sdeElement.attribute(QStringLiteral("distance"));
@@ -342,7 +342,7 @@ void CConvertComposite::fillSizeCoor(const QDomElement &sdeElement)
     fillFrame();
 }
 
-void CConvertComposite::fillOriginPos(QDomElement sdeElement)
+void CConvertComposite::fillOriginPos(CXmlElement sdeElement)
 {
     origin = sdeElement.attribute(QStringLiteral("origin"));
     const QStringList parts = origin.split(QLatin1Char(' '));
@@ -355,7 +355,7 @@ void CConvertComposite::fillOriginPos(QDomElement sdeElement)
     }
 }
 
-void CConvertComposite::fillConnectorsPos(QDomElement sdeElement)
+void CConvertComposite::fillConnectorsPos(CXmlElement sdeElement)
 {
     connectorsPos = sdeElement.attribute(QStringLiteral("connectorsPos"));
     // Every entry starts at 0: the frame reads the second one also when
@@ -460,27 +460,27 @@ void CConvertComposite::fillFrame_20(float elementWidth, float step, int rotatio
     }
 }
 
-void CConvertComposite::fillAllComposites(QDomElement sdeElement)
+void CConvertComposite::fillAllComposites(CXmlElement sdeElement)
 {
     qDeleteAll(components);
     components.clear();
-    const QDomElement techs = sdeElement.firstChildElement(QStringLiteral("Techs"));
+    const CXmlElement techs = sdeElement.firstChildElement(QStringLiteral("Techs"));
     if (!techs.isNull()) {
-        for (QDomElement techData = techs.firstChildElement(QStringLiteral("TechData"));
+        for (CXmlElement techData = techs.firstChildElement(QStringLiteral("TechData"));
              !techData.isNull(); techData = techData.nextSiblingElement(QStringLiteral("TechData")))
             fillOneComposite(techData);
     }
     componentCount = components.size();
 }
 
-void CConvertComposite::fillOneComposite(QDomElement techData)
+void CConvertComposite::fillOneComposite(CXmlElement techData)
 {
     components.append(readComponent(converter, techData, sde ? sde->tagNumber : -1, false));
     componentCount = components.size();
 }
 
 Modus_Composite_struct *CConvertComposite::readComponent(
-    CSchModusConverter *converter, const QDomElement &techData, int tagNumber, bool withTrolleys)
+    CSchModusConverter *converter, const CXmlElement &techData, int tagNumber, bool withTrolleys)
 {
     auto *record = new Modus_Composite_struct;
     if (converter)

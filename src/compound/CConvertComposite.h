@@ -1,8 +1,6 @@
 #ifndef CCONVERTCOMPOSITE_H
 #define CCONVERTCOMPOSITE_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -117,12 +115,12 @@ public:
     ~CConvertComposite();
 
     // Reading.
-    void fillAllAttributes(QDomElement sde);
-    void fillSizeCoor(const QDomElement &sde);
-    void fillOriginPos(QDomElement sde);
-    void fillConnectorsPos(QDomElement sde);
-    void fillAllComposites(QDomElement sde);
-    void fillOneComposite(QDomElement techData);
+    void fillAllAttributes(CXmlElement sde);
+    void fillSizeCoor(const CXmlElement &sde);
+    void fillOriginPos(CXmlElement sde);
+    void fillConnectorsPos(CXmlElement sde);
+    void fillAllComposites(CXmlElement sde);
+    void fillOneComposite(CXmlElement techData);
     QString convertClassName(QString className) const;
 
     // Node assignment.
@@ -150,7 +148,7 @@ public:
     static QString convertClassNameText(const QString &className);
     static int numberOfPositions(int typeIndex);
     static Modus_Composite_struct *readComponent(CSchModusConverter *converter,
-        const QDomElement &techData, int tagNumber, bool withTrolleys);
+        const CXmlElement &techData, int tagNumber, bool withTrolleys);
     static void serializeComponent(CSchModusConverter *converter, CXmlDocument &doc,
         CXmlElement parent, const Modus_Composite_struct *component);
 

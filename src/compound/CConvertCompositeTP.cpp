@@ -170,7 +170,7 @@ QString CConvertCompositeTP::translate(const QString &word) const
     return converter ? converter->getTranslate(word) : word;
 }
 
-QString CConvertCompositeTP::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertCompositeTP::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (!converter || !converter->utils)
         return element.attribute(attribute);
@@ -184,7 +184,7 @@ QString CConvertCompositeTP::convertClassName(QString className) const
 
 // ----------------------------------------------------------------- reading
 
-void CConvertCompositeTP::fill(QDomElement sdeElement)
+void CConvertCompositeTP::fill(CXmlElement sdeElement)
 {
     initDefault();
     fillSubstationAttributes(sdeElement);
@@ -195,7 +195,7 @@ void CConvertCompositeTP::fill(QDomElement sdeElement)
     fillStyleComposite(sdeElement);
 }
 
-void CConvertCompositeTP::fillSubstationAttributes(const QDomElement &element)
+void CConvertCompositeTP::fillSubstationAttributes(const CXmlElement &element)
 {
     if (typeIndex == 74) {
         distanceBuses = doubled(CConvertUtils::attributeOr(
@@ -223,7 +223,7 @@ void CConvertCompositeTP::fillSubstationAttributes(const QDomElement &element)
         = CConvertUtils::attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
 }
 
-void CConvertCompositeTP::fillSubstationObject(const QDomElement &element)
+void CConvertCompositeTP::fillSubstationObject(const CXmlElement &element)
 {
     if (!sde)
         return;
@@ -235,24 +235,24 @@ void CConvertCompositeTP::fillSubstationObject(const QDomElement &element)
     sde->fillParamText(element);
 }
 
-void CConvertCompositeTP::fillSectionSwitch(QDomElement sdeElement)
+void CConvertCompositeTP::fillSectionSwitch(CXmlElement sdeElement)
 {
     CConvertUtils::release(sectionSwitch);
-    const QDomElement element = sdeElement.firstChildElement(QStringLiteral("SectionSwitch"));
+    const CXmlElement element = sdeElement.firstChildElement(QStringLiteral("SectionSwitch"));
     if (element.isNull())
         return;
     sectionSwitch = new Modus_CompositeTP_Bay_struct;
     sectionSwitch->fDispNum = element.attribute(QStringLiteral("fDispNum"));
     sectionSwitch->slot = element.attribute(QStringLiteral("slot"));
-    const QDomElement device = element.firstChildElement(QStringLiteral("SDE"));
+    const CXmlElement device = element.firstChildElement(QStringLiteral("SDE"));
     if (!device.isNull())
         sectionSwitch->device = readDevice(device);
 }
 
-void CConvertCompositeTP::fillBay(QDomElement sdeElement)
+void CConvertCompositeTP::fillBay(CXmlElement sdeElement)
 {
     releaseBays();
-    for (QDomElement element = sdeElement.firstChildElement(QStringLiteral("Bay"));
+    for (CXmlElement element = sdeElement.firstChildElement(QStringLiteral("Bay"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("Bay"))) {
         auto *bay = new Modus_CompositeTP_Bay_struct;
         bays.append(bay);
@@ -262,30 +262,30 @@ void CConvertCompositeTP::fillBay(QDomElement sdeElement)
         bay->deadJoint = element.attribute(QStringLiteral("deadJoint"));
         bay->deadJointValue = bay->deadJoint.toInt();
 
-        const QDomElement device = element.firstChildElement(QStringLiteral("SDE"));
+        const CXmlElement device = element.firstChildElement(QStringLiteral("SDE"));
         if (!device.isNull()) {
             if (bay->deadJointValue == 0)
                 bay->device = readDevice(device);
             else
                 bay->deadJointDevice = readStyledPart(device);
         }
-        const QDomElement groundKnife
+        const CXmlElement groundKnife
             = element.firstChildElement(QStringLiteral("GroundBay"))
                   .firstChildElement(QStringLiteral("GroundKnifeIntoGroundBay"));
         if (!groundKnife.isNull())
             bay->groundKnife = readSimplePart(groundKnife);
-        const QDomElement connect = element.firstChildElement(QStringLiteral("connect"));
+        const CXmlElement connect = element.firstChildElement(QStringLiteral("connect"));
         if (!connect.isNull())
             bay->connectDevice = readConnectPart(connect);
-        const QDomElement transBay = element.firstChildElement(QStringLiteral("TransBay"));
-        const QDomElement transformer
+        const CXmlElement transBay = element.firstChildElement(QStringLiteral("TransBay"));
+        const CXmlElement transformer
             = transBay.firstChildElement(QStringLiteral("TransIntoTransBay"));
         if (!transformer.isNull()) {
             bay->transformerDevice = readSimplePart(transformer);
             bay->transformer = new Modus_CompositeTP_Transformer_struct;
             fillTransformer(transformer, bay->transformer);
         }
-        const QDomElement link = transBay.firstChildElement(QStringLiteral("LinkIntoTransBay"));
+        const CXmlElement link = transBay.firstChildElement(QStringLiteral("LinkIntoTransBay"));
         if (!link.isNull())
             bay->linkDevice = readStyledPart(link);
     }
@@ -293,7 +293,7 @@ void CConvertCompositeTP::fillBay(QDomElement sdeElement)
 }
 
 void CConvertCompositeTP::fillTransformer(
-    QDomElement element, Modus_CompositeTP_Transformer_struct *transformer)
+    CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer)
 {
     if (!transformer)
         return;
@@ -304,7 +304,7 @@ void CConvertCompositeTP::fillTransformer(
     transformer->tapChangerWinding = -1;
 
     int count = 0;
-    const QDomElement tech = element.firstChildElement(QStringLiteral("Tech"));
+    const CXmlElement tech = element.firstChildElement(QStringLiteral("Tech"));
     if (!tech.isNull()) {
         transformer->fArrowType = tech.attribute(QStringLiteral("fArrowType"));
         transformer->curObm = tech.attribute(QStringLiteral("curObm"));
@@ -317,35 +317,35 @@ void CConvertCompositeTP::fillTransformer(
         = CConvertUtils::attributeOr(element, QStringLiteral("size"), QStringLiteral("24"));
 }
 
-void CConvertCompositeTP::fillBusBar(QDomElement sdeElement)
+void CConvertCompositeTP::fillBusBar(CXmlElement sdeElement)
 {
     releaseBusBars();
-    for (QDomElement element = sdeElement.firstChildElement(QStringLiteral("BusBar"));
+    for (CXmlElement element = sdeElement.firstChildElement(QStringLiteral("BusBar"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("BusBar"))) {
         auto *busBar = new Modus_CompositeTP_BusBar_struct;
         busBars.append(busBar);
         busBar->number = busBars.size();
-        const QDomElement bus = element.firstChildElement(QStringLiteral("SDE"));
+        const CXmlElement bus = element.firstChildElement(QStringLiteral("SDE"));
         if (!bus.isNull())
             busBar->bus = readBus(bus);
-        const QDomElement arrowConnector
+        const CXmlElement arrowConnector
             = element.firstChildElement(QStringLiteral("ArrowConnector"));
         if (!arrowConnector.isNull())
             busBar->arrowConnector = readStyledPart(arrowConnector);
-        const QDomElement arrow = element.firstChildElement(QStringLiteral("Arrow"));
+        const CXmlElement arrow = element.firstChildElement(QStringLiteral("Arrow"));
         if (!arrow.isNull())
             busBar->arrow = readStyledPart(arrow);
     }
     busBarCount = busBars.size();
 }
 
-void CConvertCompositeTP::fillStyleComposite(QDomElement sdeElement)
+void CConvertCompositeTP::fillStyleComposite(CXmlElement sdeElement)
 {
     colorSect_1.clear();
     colorSect_2.clear();
-    for (QDomElement style = sdeElement.firstChildElement(QStringLiteral("StyleComposite"));
+    for (CXmlElement style = sdeElement.firstChildElement(QStringLiteral("StyleComposite"));
          !style.isNull(); style = style.nextSiblingElement(QStringLiteral("StyleComposite"))) {
-        for (QDomElement sect = style.firstChildElement(QStringLiteral("StyleCompositeSect"));
+        for (CXmlElement sect = style.firstChildElement(QStringLiteral("StyleCompositeSect"));
              !sect.isNull(); sect = sect.nextSiblingElement(QStringLiteral("StyleCompositeSect"))) {
             const QString id = sect.attribute(QStringLiteral("id"));
             if (id.isEmpty())
@@ -371,7 +371,7 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::newPart() const
 }
 
 // Every kind of part starts with its attributes and its frame.
-Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readPartFrame(const QDomElement &element)
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readPartFrame(const CXmlElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = newPart();
     if (converter)
@@ -381,7 +381,7 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readPartFrame(const QDomEleme
     return part;
 }
 
-Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const QDomElement &element)
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const CXmlElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = readPartFrame(element);
     fillKAStyles(element, part);
@@ -392,21 +392,21 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readDevice(const QDomElement 
     return part;
 }
 
-Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readStyledPart(const QDomElement &element)
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readStyledPart(const CXmlElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = readSimplePart(element);
     fillLineStyles(element, part);
     return part;
 }
 
-Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readSimplePart(const QDomElement &element)
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readSimplePart(const CXmlElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = readPartFrame(element);
     fillTechIfPresent(element, part);
     return part;
 }
 
-Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readConnectPart(const QDomElement &element)
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readConnectPart(const CXmlElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = readPartFrame(element);
     fillConnectFrame(part);
@@ -415,7 +415,7 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readConnectPart(const QDomEle
     return part;
 }
 
-Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readBus(const QDomElement &element)
+Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readBus(const CXmlElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = readSimplePart(element);
     part->objectClass = QStringLiteral("busExt");
@@ -425,18 +425,18 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readBus(const QDomElement &el
 }
 
 void CConvertCompositeTP::fillTechIfPresent(
-    const QDomElement &element, Modus_CompositeTP_SDE_struct *part)
+    const CXmlElement &element, Modus_CompositeTP_SDE_struct *part)
 {
-    const QDomElement tech = element.firstChildElement(QStringLiteral("Tech"));
+    const CXmlElement tech = element.firstChildElement(QStringLiteral("Tech"));
     if (!tech.isNull())
         fillTechBaySDE(element, tech, part);
 }
 
 void CConvertCompositeTP::fillParamTextBaySDE(
-    const QDomElement &element, Modus_CompositeTP_SDE_struct *part)
+    const CXmlElement &element, Modus_CompositeTP_SDE_struct *part)
 {
     CConvertUtils::release(part->paramText);
-    const QDomElement paramText = element.firstChildElement(QStringLiteral("ParamText"));
+    const CXmlElement paramText = element.firstChildElement(QStringLiteral("ParamText"));
     if (paramText.isNull())
         return;
     // The caption belongs to the part, which is no scheme object.
@@ -445,7 +445,7 @@ void CConvertCompositeTP::fillParamTextBaySDE(
 }
 
 void CConvertCompositeTP::fillAttributesBaySDE(
-    QDomElement element, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement element, Modus_CompositeTP_SDE_struct *part)
 {
     part->typText = element.attribute(QStringLiteral("typ"));
     part->typeIndex = part->typText.toInt();
@@ -498,7 +498,7 @@ void CConvertCompositeTP::fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part)
 }
 
 void CConvertCompositeTP::fillBusBarSizeCoor(
-    QDomElement element, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement element, Modus_CompositeTP_SDE_struct *part)
 {
     CConvertSizeCoor &geometry = part->geometry;
     geometry.fillOriginPos(element);
@@ -545,10 +545,10 @@ void CConvertCompositeTP::fillConnectFrame(Modus_CompositeTP_SDE_struct *part)
     }
 }
 
-void CConvertCompositeTP::fillKAStyles(QDomElement element, Modus_CompositeTP_SDE_struct *part)
+void CConvertCompositeTP::fillKAStyles(CXmlElement element, Modus_CompositeTP_SDE_struct *part)
 {
     CConvertUtils::release(part->kaStyles);
-    const QDomElement kaStyles = element.firstChildElement(QStringLiteral("KAStyles"));
+    const CXmlElement kaStyles = element.firstChildElement(QStringLiteral("KAStyles"));
     if (kaStyles.isNull())
         return;
     part->kaStyles = new CConvertKAStyles(converter);
@@ -556,7 +556,7 @@ void CConvertCompositeTP::fillKAStyles(QDomElement element, Modus_CompositeTP_SD
 }
 
 Modus_CompositeTP_LineStyle_struct *CConvertCompositeTP::readLineStyle(
-    const QDomElement &element, const Modus_CompositeTP_SDE_struct *part)
+    const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part)
 {
     auto *record = new Modus_CompositeTP_LineStyle_struct;
     record->color = colour(element, QStringLiteral("color"));
@@ -569,34 +569,34 @@ Modus_CompositeTP_LineStyle_struct *CConvertCompositeTP::readLineStyle(
     return record;
 }
 
-void CConvertCompositeTP::fillLineStyle(QDomElement element, Modus_CompositeTP_SDE_struct *part)
+void CConvertCompositeTP::fillLineStyle(CXmlElement element, Modus_CompositeTP_SDE_struct *part)
 {
     delete part->lineStyle;
     part->lineStyle = nullptr;
-    const QDomElement lineStyle = element.firstChildElement(QStringLiteral("LineStyle"));
+    const CXmlElement lineStyle = element.firstChildElement(QStringLiteral("LineStyle"));
     if (!lineStyle.isNull())
         part->lineStyle = readLineStyle(lineStyle, part);
 }
 
 void CConvertCompositeTP::fillLineStyleVector(
-    QDomElement element, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement element, Modus_CompositeTP_SDE_struct *part)
 {
     part->clearLineStyles();
-    for (QDomElement lineStyle = element.firstChildElement(QStringLiteral("LineStyle"));
+    for (CXmlElement lineStyle = element.firstChildElement(QStringLiteral("LineStyle"));
          !lineStyle.isNull(); lineStyle = lineStyle.nextSiblingElement(QStringLiteral("LineStyle")))
         part->lineStyles.append(readLineStyle(lineStyle, part));
 }
 
 // The first "LineStyle" for the part's view and every one for its own tags.
 void CConvertCompositeTP::fillLineStyles(
-    const QDomElement &element, Modus_CompositeTP_SDE_struct *part)
+    const CXmlElement &element, Modus_CompositeTP_SDE_struct *part)
 {
     fillLineStyle(element, part);
     fillLineStyleVector(element, part);
 }
 
 void CConvertCompositeTP::fillTechBaySDE(
-    QDomElement sdeElement, QDomElement tech, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part)
 {
     part->closed = sdeElement.attribute(QStringLiteral("closed"));
     if (part->closed.isEmpty())
@@ -616,11 +616,11 @@ void CConvertCompositeTP::fillTechBaySDE(
 }
 
 void CConvertCompositeTP::fillAllCompositesBaySDE(
-    QDomElement element, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement element, Modus_CompositeTP_SDE_struct *part)
 {
     part->clearComponents();
-    const QDomElement techs = element.firstChildElement(QStringLiteral("Techs"));
-    for (QDomElement techData = techs.firstChildElement(QStringLiteral("TechData"));
+    const CXmlElement techs = element.firstChildElement(QStringLiteral("Techs"));
+    for (CXmlElement techData = techs.firstChildElement(QStringLiteral("TechData"));
          !techData.isNull(); techData = techData.nextSiblingElement(QStringLiteral("TechData")))
         fillOneCompositeBaySDE(techData, part);
     fillParamTextBaySDE(element, part);
@@ -628,7 +628,7 @@ void CConvertCompositeTP::fillAllCompositesBaySDE(
 }
 
 void CConvertCompositeTP::fillOneCompositeBaySDE(
-    QDomElement techData, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement techData, Modus_CompositeTP_SDE_struct *part)
 {
     part->components.append(
         CConvertComposite::readComponent(converter, techData, part->tagNumber, true));

@@ -5,8 +5,6 @@
 #include "CConvertSizeCoor.h"
 #include "CConvertTransformer.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -158,21 +156,21 @@ public:
     void clear();
 
     // Reading.
-    void fill(QDomElement sde);
-    void fillSectionSwitch(QDomElement sde);
-    void fillBay(QDomElement sde);
-    void fillBusBar(QDomElement sde);
-    void fillStyleComposite(QDomElement sde);
-    void fillAttributesBaySDE(QDomElement element, Modus_CompositeTP_SDE_struct *part);
-    void fillBusBarSizeCoor(QDomElement element, Modus_CompositeTP_SDE_struct *part);
-    void fillKAStyles(QDomElement element, Modus_CompositeTP_SDE_struct *part);
-    void fillLineStyle(QDomElement element, Modus_CompositeTP_SDE_struct *part);
-    void fillLineStyleVector(QDomElement element, Modus_CompositeTP_SDE_struct *part);
+    void fill(CXmlElement sde);
+    void fillSectionSwitch(CXmlElement sde);
+    void fillBay(CXmlElement sde);
+    void fillBusBar(CXmlElement sde);
+    void fillStyleComposite(CXmlElement sde);
+    void fillAttributesBaySDE(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillBusBarSizeCoor(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillKAStyles(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillLineStyle(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillLineStyleVector(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
     void fillTechBaySDE(
-        QDomElement sdeElement, QDomElement tech, Modus_CompositeTP_SDE_struct *part);
-    void fillAllCompositesBaySDE(QDomElement element, Modus_CompositeTP_SDE_struct *part);
-    void fillOneCompositeBaySDE(QDomElement techData, Modus_CompositeTP_SDE_struct *part);
-    void fillTransformer(QDomElement element, Modus_CompositeTP_Transformer_struct *transformer);
+        CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part);
+    void fillAllCompositesBaySDE(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
+    void fillOneCompositeBaySDE(CXmlElement techData, Modus_CompositeTP_SDE_struct *part);
+    void fillTransformer(CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer);
     QString convertClassName(QString className) const;
 
     // Node numbering.
@@ -233,24 +231,24 @@ private:
 
     // The kinds of part, each read with its own steps.
     Modus_CompositeTP_SDE_struct *newPart() const;
-    Modus_CompositeTP_SDE_struct *readPartFrame(const QDomElement &element);
+    Modus_CompositeTP_SDE_struct *readPartFrame(const CXmlElement &element);
     // Section-switch and bay devices.
-    Modus_CompositeTP_SDE_struct *readDevice(const QDomElement &element);
+    Modus_CompositeTP_SDE_struct *readDevice(const CXmlElement &element);
     // Dead joints, links and the arrow pieces of bus bars.
-    Modus_CompositeTP_SDE_struct *readStyledPart(const QDomElement &element);
+    Modus_CompositeTP_SDE_struct *readStyledPart(const CXmlElement &element);
     // Ground knives and transformers.
-    Modus_CompositeTP_SDE_struct *readSimplePart(const QDomElement &element);
-    Modus_CompositeTP_SDE_struct *readConnectPart(const QDomElement &element);
-    Modus_CompositeTP_SDE_struct *readBus(const QDomElement &element);
-    void fillTechIfPresent(const QDomElement &element, Modus_CompositeTP_SDE_struct *part);
-    void fillLineStyles(const QDomElement &element, Modus_CompositeTP_SDE_struct *part);
-    void fillParamTextBaySDE(const QDomElement &element, Modus_CompositeTP_SDE_struct *part);
+    Modus_CompositeTP_SDE_struct *readSimplePart(const CXmlElement &element);
+    Modus_CompositeTP_SDE_struct *readConnectPart(const CXmlElement &element);
+    Modus_CompositeTP_SDE_struct *readBus(const CXmlElement &element);
+    void fillTechIfPresent(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
+    void fillLineStyles(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
+    void fillParamTextBaySDE(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
     void fillConnectFrame(Modus_CompositeTP_SDE_struct *part);
     void fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part);
     Modus_CompositeTP_LineStyle_struct *readLineStyle(
-        const QDomElement &element, const Modus_CompositeTP_SDE_struct *part);
-    void fillSubstationAttributes(const QDomElement &element);
-    void fillSubstationObject(const QDomElement &element);
+        const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part);
+    void fillSubstationAttributes(const CXmlElement &element);
+    void fillSubstationObject(const CXmlElement &element);
 
     CXmlElement newPartObject(CXmlDocument &doc, Modus_CompositeTP_SDE_struct *part);
     CXmlElement newPropertyTech(CXmlDocument &doc, Modus_CompositeTP_SDE_struct *part);
@@ -268,7 +266,7 @@ private:
     void serializeBusBarPiece(CXmlDocument &doc, CXmlElement busBarElement,
         Modus_CompositeTP_SDE_struct *part, int number, bool isBus);
     QString translate(const QString &word) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTCOMPOSITETP_H

@@ -81,24 +81,24 @@ CConvertContainer::~CConvertContainer()
 
 // ---------------------------------------------------------------- reading
 
-void CConvertContainer::fill(QDomElement sde)
+void CConvertContainer::fill(CXmlElement sde)
 {
     fillFrame(sde);
     fillNestedTypes(sde.firstChildElement(QStringLiteral("SDEObjects")));
 }
 
-void CConvertContainer::fill323(QDomElement sde)
+void CConvertContainer::fill323(CXmlElement sde)
 {
     fillFrame(sde);
-    const QDomElement unfolded = sde.firstChildElement(QStringLiteral("UnFoldViewsData"));
+    const CXmlElement unfolded = sde.firstChildElement(QStringLiteral("UnFoldViewsData"));
     fillNestedTypes(unfolded.firstChildElement(QStringLiteral("SDEObjects")));
 }
 
-void CConvertContainer::fillFrame(const QDomElement &sde)
+void CConvertContainer::fillFrame(const CXmlElement &sde)
 {
     CConvertUtils *utils = converter->utils;
     bgColor = utils->getColorFromAttr(sde, QStringLiteral("bgColor"));
-    const QDomElement lineStyle = sde.firstChildElement(QStringLiteral("LineStyle"));
+    const CXmlElement lineStyle = sde.firstChildElement(QStringLiteral("LineStyle"));
     if (lineStyle.isNull())
         return;
     colorBorder = utils->getColorFromAttr(lineStyle, QStringLiteral("color"));
@@ -109,7 +109,7 @@ void CConvertContainer::fillFrame(const QDomElement &sde)
     styleLineStyle = converter->getTranslate(lineStyle.attribute(QStringLiteral("style")));
 }
 
-void CConvertContainer::fillNestedTypes(const QDomElement &objectsElement)
+void CConvertContainer::fillNestedTypes(const CXmlElement &objectsElement)
 {
     nestingLevel = activeReadings + 1;
     if (objectsElement.isNull())
@@ -129,7 +129,7 @@ void CConvertContainer::fillNestedTypes(const QDomElement &objectsElement)
     }
 
     const ReadingScope scope;
-    for (QDomElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
+    for (CXmlElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
          !typeElement.isNull();
          typeElement = typeElement.nextSiblingElement(QStringLiteral("Type"))) {
         auto *nestedType = new CConvertType(converter);

@@ -1,8 +1,6 @@
 #ifndef CCONVERTCONTAINER_H
 #define CCONVERTCONTAINER_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -28,8 +26,8 @@ public:
     CConvertContainer(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertContainer();
 
-    void fill(QDomElement sde);
-    void fill323(QDomElement sde);
+    void fill(CXmlElement sde);
+    void fill323(CXmlElement sde);
     void serialize(CXmlDocument &doc, CXmlElement element);
     void serializeContainer(CXmlDocument &doc, CXmlElement parent, CConvertType *nestedType);
     void serializePropertyView(CXmlElement propertyView);
@@ -56,8 +54,8 @@ public:
     CConvertContainer &operator=(const CConvertContainer &) = delete;
 
 private:
-    void fillFrame(const QDomElement &sde);
-    void fillNestedTypes(const QDomElement &objectsElement);
+    void fillFrame(const CXmlElement &sde);
+    void fillNestedTypes(const CXmlElement &objectsElement);
     void recordNotWritable(const CConvertType *nestedType, const CConvertSDE *object);
     void serializeNestedObject(
         CXmlDocument &doc, CXmlElement parent, CConvertSDE *object, const QString &objectClass);

@@ -117,7 +117,7 @@ QString CConvertTransformer::translate(const QString &word) const
 
 // ---------------------------------------------------------------- reading
 
-void CConvertTransformer::fillAllAttributes(QDomElement element)
+void CConvertTransformer::fillAllAttributes(CXmlElement element)
 {
     if (!sde)
         return;
@@ -127,7 +127,7 @@ void CConvertTransformer::fillAllAttributes(QDomElement element)
     sde->fillParamText(element);
 }
 
-void CConvertTransformer::fillTransformer(QDomElement element)
+void CConvertTransformer::fillTransformer(CXmlElement element)
 {
     obmotkaColor = translate(element.attribute(QStringLiteral("obmotkaColor")));
 
@@ -148,7 +148,7 @@ void CConvertTransformer::fillTransformer(QDomElement element)
     calcFrame();
 }
 
-void CConvertTransformer::fillLineWidth(const QDomElement &element)
+void CConvertTransformer::fillLineWidth(const CXmlElement &element)
 {
     if (!sde)
         return;
@@ -161,11 +161,11 @@ void CConvertTransformer::fillLineWidth(const QDomElement &element)
     }
 }
 
-void CConvertTransformer::fillWindings(const QDomElement &element)
+void CConvertTransformer::fillWindings(const CXmlElement &element)
 {
     int count = 0;
     tapChangerWinding = -1;
-    const QDomElement tech = element.firstChildElement(QStringLiteral("Tech"));
+    const CXmlElement tech = element.firstChildElement(QStringLiteral("Tech"));
     if (!tech.isNull()) {
         fArrowType = tech.attribute(QStringLiteral("fArrowType"));
         curObm = tech.attribute(QStringLiteral("curObm"));
@@ -178,14 +178,14 @@ void CConvertTransformer::fillWindings(const QDomElement &element)
     windingCountText = QString::asprintf("%d", windingCount);
 }
 
-int CConvertTransformer::readWindings(CSchModusConverter *converter, const QDomElement &tech,
+int CConvertTransformer::readWindings(CSchModusConverter *converter, const CXmlElement &tech,
     Modus_Transformer_Winding_struct *windings, int *tapChangerWinding)
 {
     auto translate = [converter](const QString &word) {
         return converter ? converter->getTranslate(word) : word;
     };
     int count = 0;
-    for (QDomElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
+    for (CXmlElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
          !winding.isNull();
          winding = winding.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
         if (count < maxWindings) {
@@ -205,12 +205,12 @@ int CConvertTransformer::readWindings(CSchModusConverter *converter, const QDomE
     return count;
 }
 
-void CConvertTransformer::fillWindingColours(const QDomElement &element)
+void CConvertTransformer::fillWindingColours(const CXmlElement &element)
 {
-    const QDomElement style = element.firstChildElement(QStringLiteral("StyleTrans"));
+    const CXmlElement style = element.firstChildElement(QStringLiteral("StyleTrans"));
     if (style.isNull())
         return;
-    for (QDomElement obmotka = style.firstChildElement(QStringLiteral("Obmotka"));
+    for (CXmlElement obmotka = style.firstChildElement(QStringLiteral("Obmotka"));
          !obmotka.isNull(); obmotka = obmotka.nextSiblingElement(QStringLiteral("Obmotka"))) {
         const QString idText = obmotka.attribute(QStringLiteral("id"));
         if (idText.isEmpty())
@@ -222,7 +222,7 @@ void CConvertTransformer::fillWindingColours(const QDomElement &element)
     }
 }
 
-void CConvertTransformer::fillSize(const QDomElement &element)
+void CConvertTransformer::fillSize(const CXmlElement &element)
 {
     size = element.attribute(QStringLiteral("size"));
     if (size.isEmpty() && type)

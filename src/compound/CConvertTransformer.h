@@ -1,8 +1,6 @@
 #ifndef CCONVERTTRANSFORMER_H
 #define CCONVERTTRANSFORMER_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 
 #include "CXmlDocument.h"
@@ -36,8 +34,8 @@ public:
 
     // Reads the whole object: its attributes, the transformer data with the
     // frame, its technological data and its caption.
-    void fillAllAttributes(QDomElement sde);
-    void fillTransformer(QDomElement sde);
+    void fillAllAttributes(CXmlElement sde);
+    void fillTransformer(CXmlElement sde);
 
     // Frame computations; each sets the geometry's frame and the object box.
     void calcSizeCorr_1();
@@ -51,7 +49,7 @@ public:
     // `windings`, at most maxWindings of them, and returns how many it read.
     // A tap changer sets `tapChangerWinding` to the count read so far; it is
     // left alone when there is none.
-    static int readWindings(CSchModusConverter *converter, const QDomElement &tech,
+    static int readWindings(CSchModusConverter *converter, const CXmlElement &tech,
         Modus_Transformer_Winding_struct *windings, int *tapChangerWinding);
 
     void serializeWinding(CXmlDocument &doc, CXmlElement objectElement);
@@ -84,10 +82,10 @@ public:
 private:
     int typeIndex() const;
     QString translate(const QString &word) const;
-    void fillLineWidth(const QDomElement &element);
-    void fillWindings(const QDomElement &element);
-    void fillWindingColours(const QDomElement &element);
-    void fillSize(const QDomElement &element);
+    void fillLineWidth(const CXmlElement &element);
+    void fillWindings(const CXmlElement &element);
+    void fillWindingColours(const CXmlElement &element);
+    void fillSize(const CXmlElement &element);
     void calcFrame();
 
     float sizeFromScale(float size) const;

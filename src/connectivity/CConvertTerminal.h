@@ -1,8 +1,6 @@
 #ifndef CCONVERTTERMINAL_H
 #define CCONVERTTERMINAL_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QPointF>
 #include <QSize>
 #include <QString>

@@ -3,8 +3,6 @@
 
 #include "CConvertTerminal.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 
 #include "CXmlDocument.h"

@@ -1,8 +1,6 @@
 #ifndef CCONVERTPAGES_H
 #define CCONVERTPAGES_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 

@@ -25,12 +25,14 @@
 #include "CConvertType.h"
 #include "CConvertUtils.h"
 #include "CConvertVoltageClass.h"
-#include "CDomTextWriter.h"
 #include "CSchLibrary.h"
 #include "CSvgColorPaintingProperties.h"
+#include "CXmlStreamTokenizer.h"
+#include "CXmlTreeBuilder.h"
 #include "CXmlWriter.h"
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -50,26 +52,26 @@ namespace {
 // Visits every element below top in document order with its depth (1 for
 // the children of top), without recursion: nesting may be thousands of
 // levels deep.
-template<typename Visit> void visitElementsBelow(const QDomElement &top, Visit visit)
+template<typename Visit> void visitElementsBelow(const CXmlElement &top, Visit visit)
 {
     int depth = 1;
-    QDomElement current = top.firstChildElement();
+    CXmlElement current = top.firstChildElement();
     while (!current.isNull()) {
         visit(current, depth);
-        const QDomElement child = current.firstChildElement();
+        const CXmlElement child = current.firstChildElement();
         if (!child.isNull()) {
             current = child;
             ++depth;
             continue;
         }
         while (!current.isNull()) {
-            const QDomElement next = current.nextSiblingElement();
+            const CXmlElement next = current.nextSiblingElement();
             if (!next.isNull()) {
                 current = next;
                 break;
             }
             if (depth == 1) {
-                current = QDomElement();
+                current = CXmlElement();
                 break;
             }
             --depth;
@@ -429,10 +431,7 @@ bool CSchModusConverter::readFile(QString path)
     // (nesting, attributes, names, entity expansion), characters XML
     // forbids, bytes invalid in the encoding, parameter entities. External
     // entities are never read.
-    modusReader.setMaximumInputSize(maxInputSize);
-    modusReader.setRecordLineNumbers(true);
-    const bool parsed
-        = modusReader.read(&file, &modusDocument, &parseError, &lastErrorLine, &lastErrorColumn);
+    const bool parsed = readModusDocument(&file, &parseError);
     file.close();
     if (!parsed) {
         lastErrorText = parseError;
@@ -444,21 +443,46 @@ bool CSchModusConverter::readFile(QString path)
     return true;
 }
 
+// Reads the device into modusDocument. CModusDomReader decides what is
+// refused and where (into a tree that is thrown away); the lean tree is then
+// built from the same bytes.
+bool CSchModusConverter::readModusDocument(QIODevice *device, QString *errorText)
+{
+    modusDocument.clear();
+    device->setTextModeEnabled(false);
+    const QByteArray bytes = device->readAll();
+    modusReader.setMaximumInputSize(maxInputSize);
+    {
+        QDomDocument checked;
+        if (!modusReader.read(bytes, &checked, errorText, &lastErrorLine, &lastErrorColumn))
+            return false;
+    }
+    modusReader.clear();
+    CXmlTreeBuilder builder(&modusDocument);
+    CXmlStreamTokenizer tokenizer;
+    if (tokenizer.read(bytes, &builder))
+        return true;
+    *errorText = tokenizer.errorString();
+    lastErrorLine = tokenizer.errorLine();
+    lastErrorColumn = tokenizer.errorColumn();
+    return false;
+}
+
 void CSchModusConverter::readScheme()
 {
-    const QDomElement root = modusDocument.documentElement();
+    const CXmlElement root = modusDocument.documentElement();
     if (root.tagName() != QLatin1String("SDEDocument"))
         return;
-    const QDomElement counters = root.firstChildElement(QStringLiteral("Counters"));
+    const CXmlElement counters = root.firstChildElement(QStringLiteral("Counters"));
     lastSTag = counters.isNull() ? QString() : counters.attribute(QStringLiteral("lastSTag"));
 
-    const QDomElement pagesElement = root.firstChildElement(QStringLiteral("Pages"));
+    const CXmlElement pagesElement = root.firstChildElement(QStringLiteral("Pages"));
     if (pagesElement.isNull())
         return;
     pageMaxX = noExtent;
     pageMaxY = noExtent;
     pageIndex = 0;
-    for (QDomElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
+    for (CXmlElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
          page = page.nextSiblingElement(QStringLiteral("Page"))) {
         readPage(page);
         ++pageIndex;
@@ -467,26 +491,26 @@ void CSchModusConverter::readScheme()
     }
 }
 
-void CSchModusConverter::readPage(QDomElement page)
+void CSchModusConverter::readPage(CXmlElement page)
 {
     pageSize = page.attribute(QStringLiteral("sSize"));
     pageTitle = page.attribute(QStringLiteral("title"));
     schemeType = page.attribute(QStringLiteral("schemeType"));
     pageColor = utils->getColorFromAttr(page, QStringLiteral("color"));
 
-    const QDomElement tech = page.firstChildElement(QStringLiteral("Tech"));
+    const CXmlElement tech = page.firstChildElement(QStringLiteral("Tech"));
     keyLink = tech.isNull() ? QString() : tech.attribute(QStringLiteral("keyLink"));
     ownerLink = tech.isNull() ? QString() : tech.attribute(QStringLiteral("ownerLink"));
 
-    const QDomElement objects = page.firstChildElement(QStringLiteral("SDEObjects"));
+    const CXmlElement objects = page.firstChildElement(QStringLiteral("SDEObjects"));
     if (!objects.isNull())
         readPageTypes(objects);
     addPageAttributes();
 }
 
-void CSchModusConverter::readPageTypes(const QDomElement &objectsElement)
+void CSchModusConverter::readPageTypes(const CXmlElement &objectsElement)
 {
-    for (QDomElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
+    for (CXmlElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
          !typeElement.isNull();
          typeElement = typeElement.nextSiblingElement(QStringLiteral("Type"))) {
         const int index = typeElement.attribute(QStringLiteral("typ")).toInt();
@@ -505,7 +529,7 @@ void CSchModusConverter::readPageTypes(const QDomElement &objectsElement)
     typeCount = types.size();
 }
 
-void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
+void CSchModusConverter::readAllSDE(CXmlElement typeElement, CConvertType *type)
 {
     if (!type->known) {
         type->objectCount = 0;
@@ -513,7 +537,7 @@ void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
         return;
     }
     int tablesRead = 0;
-    for (QDomElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
+    for (CXmlElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
          sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
         if (type->typeIndex == 313) {
             table->fill(sde, type);
@@ -530,7 +554,7 @@ void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
         diagnostika->addType(type->typeIndex, type->caption, tablesRead, type->known);
 }
 
-void CSchModusConverter::readOneObject(const QDomElement &sde, CConvertType *type)
+void CSchModusConverter::readOneObject(const CXmlElement &sde, CConvertType *type)
 {
     auto *object = new CConvertSDE(this, type);
     object->page = pageIndex;
@@ -794,15 +818,6 @@ bool CSchModusConverter::writeDocument(
     return commitText(path, bytes);
 }
 
-// The input tree, for a host that wants it back in a file.
-bool CSchModusConverter::writeDocument(
-    const QString &path, const char *codecName, const QDomNode &root)
-{
-    QByteArray bytes = declarationFor(codecName);
-    CDomTextWriter().write(root, codecName, &bytes);
-    return commitText(path, bytes);
-}
-
 bool CSchModusConverter::saveDomDocument(QString text, QString fileName)
 {
     return commitText(fileName, text.toUtf8());
@@ -814,10 +829,9 @@ bool CSchModusConverter::saveOriginalFile()
         outputPath + QStringLiteral("test"), "Windows-1251", modusDocument.documentElement());
 }
 
-int CSchModusConverter::modusLineNumber(const QDomNode &node) const
+int CSchModusConverter::modusLineNumber(const CXmlNode &node) const
 {
-    const int line = modusReader.lineNumber(node);
-    return line >= 0 ? line : node.lineNumber();
+    return node.lineNumber();
 }
 
 QString CSchModusConverter::domElementToString(QDomElement element)
@@ -838,7 +852,7 @@ QString CSchModusConverter::domElementToString(const CXmlElement &element)
 
 // ---------------------------------------------------------------- audit
 
-void CSchModusConverter::registerAuditInputs(const QDomElement &root)
+void CSchModusConverter::registerAuditInputs(const CXmlElement &root)
 {
     auditEntryByNode.clear();
     auditClaimed.clear();
@@ -848,9 +862,9 @@ void CSchModusConverter::registerAuditInputs(const QDomElement &root)
     // file's pages are listed whatever its root.
     if (mode == 1 && root.tagName() != QLatin1String("SDEDocument"))
         return;
-    const QDomElement pagesElement = root.firstChildElement(QStringLiteral("Pages"));
+    const CXmlElement pagesElement = root.firstChildElement(QStringLiteral("Pages"));
     int index = 0;
-    for (QDomElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
+    for (CXmlElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
          page = page.nextSiblingElement(QStringLiteral("Page")))
         registerAuditPage(page, index++);
     std::sort(auditEntryByNode.begin(), auditEntryByNode.end());
@@ -860,14 +874,14 @@ void CSchModusConverter::registerAuditInputs(const QDomElement &root)
 // Gives every "SDE" element inside the page its entry, in document order,
 // with the Modus type index in force at its level: its own "typ", else that
 // of the "Type" element holding it.
-void CSchModusConverter::registerAuditPage(const QDomElement &page, int index)
+void CSchModusConverter::registerAuditPage(const CXmlElement &page, int index)
 {
     const QString typeName = QStringLiteral("Type");
     const QString sdeName = QStringLiteral("SDE");
     const QString typ = QStringLiteral("typ");
     const QString sTag = QStringLiteral("sTag");
     QVector<int> typeAtLevel(1, 0);
-    visitElementsBelow(page, [&](const QDomElement &element, int depth) {
+    visitElementsBelow(page, [&](const CXmlElement &element, int depth) {
         int typeIndex = typeAtLevel.at(depth - 1);
         const QString name = element.tagName();
         if (name == typeName) {
@@ -877,16 +891,16 @@ void CSchModusConverter::registerAuditPage(const QDomElement &page, int index)
                 typeIndex = element.attribute(typ).toInt();
             const int entry = audit->addInput(
                 index, typeIndex, element.attribute(sTag), qMax(0, modusLineNumber(element)));
-            auditEntryByNode.append({CModusDomReader::nodeKey(element), entry});
+            auditEntryByNode.append({element.nodeIndex(), entry});
         }
         typeAtLevel.resize(depth + 1);
         typeAtLevel[depth] = typeIndex;
     });
 }
 
-int CSchModusConverter::auditEntryOf(const QDomElement &sde)
+int CSchModusConverter::auditEntryOf(const CXmlElement &sde)
 {
-    const std::pair<const void *, int> key(CModusDomReader::nodeKey(sde), -1);
+    const std::pair<int, int> key(sde.nodeIndex(), -1);
     const auto *const found
         = std::lower_bound(auditEntryByNode.cbegin(), auditEntryByNode.cend(), key);
     if (found == auditEntryByNode.cend() || found->first != key.first)
@@ -898,9 +912,9 @@ int CSchModusConverter::auditEntryOf(const QDomElement &sde)
 }
 
 void CSchModusConverter::auditLostBelow(
-    const QDomElement &element, const QString &reason, const QString &message)
+    const CXmlElement &element, const QString &reason, const QString &message)
 {
-    visitElementsBelow(element, [&](const QDomElement &below, int) {
+    visitElementsBelow(element, [&](const CXmlElement &below, int) {
         audit->markLost(auditEntryOf(below), reason, message);
     });
 }
@@ -908,7 +922,7 @@ void CSchModusConverter::auditLostBelow(
 // The objects of a type the catalogue does not know, and whatever they hold
 // (counted apart, so that the losses per unknown type count only objects
 // of that type).
-void CSchModusConverter::auditUnknownTypeObjects(const QDomElement &typeElement, int typeIndex)
+void CSchModusConverter::auditUnknownTypeObjects(const CXmlElement &typeElement, int typeIndex)
 {
     const QString message
         = QCoreApplication::translate("CConversionAudit", "Type %1 is not in the element catalogue")
@@ -916,7 +930,7 @@ void CSchModusConverter::auditUnknownTypeObjects(const QDomElement &typeElement,
     const QString nestedMessage = QCoreApplication::translate("CConversionAudit",
         "The object is inside an object of type %1, which is not in the element catalogue")
                                       .arg(typeIndex);
-    for (QDomElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
+    for (CXmlElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
          sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
         audit->markLost(
             auditEntryOf(sde), QString::fromLatin1(CConversionAudit::reasonUnknownType), message);

@@ -3,7 +3,6 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QDomDocument>
 #include <QDomElement>
 #include <QObject>
 #include <QString>
@@ -34,6 +33,7 @@ class CConvertType;
 class CConvertUtils;
 class CConvertVoltageClass;
 class CSchLibrary;
+class QIODevice;
 
 // Figures of the last run, kept after the run has released the scheme so
 // that a host can report them.
@@ -86,8 +86,8 @@ public:
     // Reading.
     bool readFile(QString path);
     void readScheme();
-    void readPage(QDomElement page);
-    void readAllSDE(QDomElement typeElement, CConvertType *type);
+    void readPage(CXmlElement page);
+    void readAllSDE(CXmlElement typeElement, CConvertType *type);
     void addPageAttributes();
     void convertNodesInPages();
 
@@ -102,16 +102,16 @@ public:
     QString domElementToString(QDomElement element);
     // The same text for an element of the output tree.
     QString domElementToString(const CXmlElement &element);
-    // The source line of an element of modusDocument: the reader builds the
-    // tree through the public DOM interface, where lineNumber() stays -1.
-    int modusLineNumber(const QDomNode &node) const;
+    // The source line of an element of modusDocument (the end of its start
+    // tag), -1 for a node not read from the file.
+    int modusLineNumber(const CXmlNode &node) const;
 
     // The audit's entry of an "SDE" element of the pages (-1 for any other
     // element); a reader claims the element with it, an element never
     // claimed is recorded as not read.
-    int auditEntryOf(const QDomElement &sde);
+    int auditEntryOf(const CXmlElement &sde);
     // Records every "SDE" element inside element as lost.
-    void auditLostBelow(const QDomElement &element, const QString &reason, const QString &message);
+    void auditLostBelow(const CXmlElement &element, const QString &reason, const QString &message);
 
     // Why the last readFile or write failed, for hosts that report it; empty
     // after a success. For a parse error the line and column are kept too.
@@ -144,8 +144,8 @@ public:
 
     int typeCount = 0;
     QVector<CConvertType *> types; // owned
-    QDomDocument modusDocument;
-    CModusDomReader modusReader; // reads modusDocument, keeps its line numbers
+    CXmlDocument modusDocument; // the input of the run, with the line of every element
+    CModusDomReader modusReader; // refuses what modusDocument must not be built from
     CXmlDocument outputDocument; // the document a run writes
     QString inputPath;
     QString inputFileName;
@@ -190,24 +190,24 @@ private:
     void countObjects(const QVector<CConvertType *> &typeList, int depth);
     void fillStyleCatalogues();
     bool libraryIsUsable();
-    void readPageTypes(const QDomElement &objectsElement);
-    void registerAuditInputs(const QDomElement &root);
-    void registerAuditPage(const QDomElement &page, int index);
+    void readPageTypes(const CXmlElement &objectsElement);
+    void registerAuditInputs(const CXmlElement &root);
+    void registerAuditPage(const CXmlElement &page, int index);
     void auditUnclaimedAsNotRead();
-    void auditUnknownTypeObjects(const QDomElement &typeElement, int typeIndex);
+    void auditUnknownTypeObjects(const CXmlElement &typeElement, int typeIndex);
     void collectTechBlocks(const CConvertSDE *object);
     void finishAudit();
-    void readOneObject(const QDomElement &sde, CConvertType *type);
+    void readOneObject(const CXmlElement &sde, CConvertType *type);
     QString modifiedText() const;
     bool writeDocument(const QString &path, const char *codecName, const CXmlNode &root);
-    bool writeDocument(const QString &path, const char *codecName, const QDomNode &root);
+    bool readModusDocument(QIODevice *device, QString *errorText);
     bool commitText(const QString &path, const QByteArray &bytes);
 
     // While the input document lives: the audit entry of each "SDE" element
-    // of the pages by the element's identity (sorted by it once the pages
-    // are listed: no allocation per element), and whether a reader claimed
-    // the entry.
-    QVector<std::pair<const void *, int>> auditEntryByNode;
+    // of the pages by the element's index in the document (sorted by it once
+    // the pages are listed: no allocation per element), and whether a reader
+    // claimed the entry.
+    QVector<std::pair<int, int>> auditEntryByNode;
     QVector<bool> auditClaimed;
 };
 

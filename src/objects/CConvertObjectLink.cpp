@@ -15,7 +15,7 @@ CConvertObjectLink::~CConvertObjectLink()
 
 void CConvertObjectLink::clear() { }
 
-void CConvertObjectLink::fillAllAttributes(QDomElement element)
+void CConvertObjectLink::fillAllAttributes(CXmlElement element)
 {
     if (!sde)
         return;
@@ -28,7 +28,7 @@ void CConvertObjectLink::fillAllAttributes(QDomElement element)
     sde->fillLineStyle(element);
 }
 
-void CConvertObjectLink::fillObjectLink(QDomElement element)
+void CConvertObjectLink::fillObjectLink(CXmlElement element)
 {
     lineTyp = element.attribute(QStringLiteral("lineTyp"));
 
@@ -40,7 +40,7 @@ void CConvertObjectLink::fillObjectLink(QDomElement element)
     if (!fillColor.isEmpty() && converter)
         fillColor = converter->getTranslate(fillColor);
 
-    const QDomElement substation = element.firstChildElement(QStringLiteral("Substation"));
+    const CXmlElement substation = element.firstChildElement(QStringLiteral("Substation"));
     substationClassName = substation.attribute(QStringLiteral("className"));
     substationObjectType = substation.attribute(QStringLiteral("objectType"));
 

@@ -1,8 +1,6 @@
 #ifndef CCONVERTOBJECTLINK_H
 #define CCONVERTOBJECTLINK_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 
 #include "CXmlDocument.h"
@@ -21,9 +19,9 @@ public:
     ~CConvertObjectLink();
 
     // Reads the whole link object.
-    void fillAllAttributes(QDomElement sde);
+    void fillAllAttributes(CXmlElement sde);
     // Reads the link's own attributes.
-    void fillObjectLink(QDomElement sde);
+    void fillObjectLink(CXmlElement sde);
     // Writes the link's values into the object's "Property_Tech".
     void serializeTech(CXmlElement techElement);
     void clear();

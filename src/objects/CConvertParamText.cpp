@@ -59,14 +59,14 @@ QString CConvertParamText::translate(const QString &word) const
     return converter ? converter->getTranslate(word) : word;
 }
 
-QString CConvertParamText::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertParamText::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (converter && converter->utils)
         return converter->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 
-void CConvertParamText::fill(QDomElement paramText)
+void CConvertParamText::fill(CXmlElement paramText)
 {
     orient = paramText.attribute(QStringLiteral("orient"));
     fAlign = paramText.attribute(QStringLiteral("fAlign"));

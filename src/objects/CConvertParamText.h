@@ -1,8 +1,6 @@
 #ifndef CCONVERTPARAMTEXT_H
 #define CCONVERTPARAMTEXT_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 
 #include "CXmlDocument.h"
@@ -22,7 +20,7 @@ public:
     ~CConvertParamText();
 
     // Reads the "ParamText" element itself (not the object element).
-    void fill(QDomElement paramText);
+    void fill(CXmlElement paramText);
     // Caption of an object of type index 134 that has no "ParamText".
     void setDefault134();
     void setFontSize(QString size);
@@ -51,7 +49,7 @@ public:
 
 private:
     QString translate(const QString &word) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
     void serializeLayout(CXmlElement podpis);
     QString serializeSubscript(CXmlElement podpis);
     void extendPageForDispName(const QString &translation);

@@ -98,18 +98,18 @@ CConvertSDE::~CConvertSDE()
 
 // ---------------------------------------------------------------- reading
 
-QString CConvertSDE::colour(const QDomElement &sde, const QString &attribute) const
+QString CConvertSDE::colour(const CXmlElement &sde, const QString &attribute) const
 {
     return converter->utils->getColorFromAttr(sde, attribute);
 }
 
 QString CConvertSDE::colourOr(
-    const QDomElement &sde, const QString &attribute, const QString &fallback) const
+    const CXmlElement &sde, const QString &attribute, const QString &fallback) const
 {
     return CConvertUtils::orDefault(colour(sde, attribute), fallback);
 }
 
-void CConvertSDE::readOneSDE(const QDomElement &sde)
+void CConvertSDE::readOneSDE(const CXmlElement &sde)
 {
     fillAttributes(sde);
     if (composite)
@@ -124,7 +124,7 @@ void CConvertSDE::readOneSDE(const QDomElement &sde)
     fillKAStyles(sde);
 }
 
-void CConvertSDE::fillAttributes(const QDomElement &sde)
+void CConvertSDE::fillAttributes(const CXmlElement &sde)
 {
     attachedToBus = false;
     typeIndex = type ? type->typeIndex : 0;
@@ -146,7 +146,7 @@ void CConvertSDE::fillAttributes(const QDomElement &sde)
         fill385Attr(sde);
 }
 
-void CConvertSDE::fillType4Attributes(const QDomElement &sde)
+void CConvertSDE::fillType4Attributes(const CXmlElement &sde)
 {
     switch (typeIndex) {
     case 5:
@@ -171,7 +171,7 @@ void CConvertSDE::fillType4Attributes(const QDomElement &sde)
     }
 }
 
-void CConvertSDE::fillType8Attributes(const QDomElement &sde)
+void CConvertSDE::fillType8Attributes(const CXmlElement &sde)
 {
     if (CModusTypes::hasControlAttributes(typeIndex))
         fillControlsAttr(sde);
@@ -197,7 +197,7 @@ void CConvertSDE::fillType8Attributes(const QDomElement &sde)
     }
 }
 
-void CConvertSDE::fillCommonViewAttr(const QDomElement &sde)
+void CConvertSDE::fillCommonViewAttr(const CXmlElement &sde)
 {
     customView = sde.attribute(QStringLiteral("customView"));
     widthText = sde.attribute(QStringLiteral("width"));
@@ -234,7 +234,7 @@ void CConvertSDE::fillCommonViewAttr(const QDomElement &sde)
     lineWidth = width >= 1 && width <= 1000 ? width : 1;
 }
 
-void CConvertSDE::fillCommonColorAttr(const QDomElement &sde)
+void CConvertSDE::fillCommonColorAttr(const CXmlElement &sde)
 {
     color = colour(sde, QStringLiteral("color"));
     if (color.isEmpty() && takesTypeColour(type))
@@ -262,10 +262,10 @@ void CConvertSDE::applyFinalColourRules()
         bgColor = typeBgColor;
 }
 
-void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
+void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
 {
-    const QDomElement tech = sde.firstChildElement(QStringLiteral("Tech"));
-    const QDomElement trolley = tech.firstChildElement(QStringLiteral("Trolley"));
+    const CXmlElement tech = sde.firstChildElement(QStringLiteral("Tech"));
+    const CXmlElement trolley = tech.firstChildElement(QStringLiteral("Trolley"));
     auto attr = [&sde](const char *name) { return sde.attribute(QString::fromLatin1(name)); };
     auto techAttr = [&tech](const char *name) { return tech.attribute(QString::fromLatin1(name)); };
 
@@ -332,7 +332,7 @@ void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
     case 292: {
         foots = attr("foots");
         arrangement = attr("arrangement");
-        const QDomElement foot = sde.firstChildElement(QStringLiteral("Foot"));
+        const CXmlElement foot = sde.firstChildElement(QStringLiteral("Foot"));
         if (!foot.isNull()) {
             deviceType = CConvertUtils::orDefault(
                 foot.attribute(QStringLiteral("material")), QStringLiteral("ZB"));
@@ -354,7 +354,7 @@ void CConvertSDE::fillDeviceTypeAttr(const QDomElement &sde)
     }
 }
 
-void CConvertSDE::fillNodesAttr(const QDomElement &sde)
+void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
 {
     nodesText = sde.attribute(QStringLiteral("nodes"));
     nodeCount = 0;
@@ -374,7 +374,7 @@ void CConvertSDE::fillNodesAttr(const QDomElement &sde)
     }
 }
 
-void CConvertSDE::fillTabloAttr(const QDomElement &sde)
+void CConvertSDE::fillTabloAttr(const CXmlElement &sde)
 {
     if (!isTabloIndex(typeIndex))
         return;
@@ -393,7 +393,7 @@ void CConvertSDE::fillTabloAttr(const QDomElement &sde)
     textOff = sde.attribute(typeIndex == 103 ? QStringLiteral("text1") : QStringLiteral("textOff"));
 }
 
-void CConvertSDE::fillControlsAttr(const QDomElement &sde)
+void CConvertSDE::fillControlsAttr(const CXmlElement &sde)
 {
     auto attr = [&sde](const char *name, const QString &fallback) {
         return CConvertUtils::orDefault(sde.attribute(QString::fromLatin1(name)), fallback);
@@ -407,7 +407,7 @@ void CConvertSDE::fillControlsAttr(const QDomElement &sde)
     posColor = colourOr(sde, QStringLiteral("posColor"), type->posColor);
 }
 
-void CConvertSDE::fill167Attr(const QDomElement &sde)
+void CConvertSDE::fill167Attr(const CXmlElement &sde)
 {
     color0 = colourOr(sde, QStringLiteral("colorOn"), type->colorOn);
     color1 = colourOr(sde, QStringLiteral("colorOff"), type->colorOff);
@@ -420,7 +420,7 @@ void CConvertSDE::fill167Attr(const QDomElement &sde)
     text2 = sde.attribute(QStringLiteral("text2"));
 }
 
-void CConvertSDE::fill320Attr(const QDomElement &sde)
+void CConvertSDE::fill320Attr(const CXmlElement &sde)
 {
     color1 = colour(sde, QStringLiteral("color1"));
     color2 = colour(sde, QStringLiteral("color2"));
@@ -430,7 +430,7 @@ void CConvertSDE::fill320Attr(const QDomElement &sde)
     text0 = sde.attribute(QStringLiteral("fState"));
 }
 
-void CConvertSDE::fillLineArrowAttr(const QDomElement &sde)
+void CConvertSDE::fillLineArrowAttr(const CXmlElement &sde)
 {
     const QString fill = sde.attribute(QStringLiteral("fillColor"));
     if (fill.isEmpty()) {
@@ -443,7 +443,7 @@ void CConvertSDE::fillLineArrowAttr(const QDomElement &sde)
         : QString();
 }
 
-void CConvertSDE::fill385Attr(const QDomElement &sde)
+void CConvertSDE::fill385Attr(const CXmlElement &sde)
 {
     abonent = sde.attribute(QStringLiteral("abonent")) == QLatin1String("1")
         ? QStringLiteral("abonent")
@@ -458,18 +458,18 @@ void CConvertSDE::fill385Attr(const QDomElement &sde)
     }
 }
 
-void CConvertSDE::fillStartLinks(const QDomElement &sde)
+void CConvertSDE::fillStartLinks(const CXmlElement &sde)
 {
     startLinkTarget(sde, converter, &linkTarget);
 }
 
 void CConvertSDE::startLinkTarget(
-    const QDomElement &owner, CSchModusConverter *converter, QString *target)
+    const CXmlElement &owner, CSchModusConverter *converter, QString *target)
 {
     const auto translated = [converter](const QString &word) {
         return converter ? converter->getTranslate(word) : word;
     };
-    for (QDomElement link = owner.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
+    for (CXmlElement link = owner.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
          link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
         if (link.attribute(QStringLiteral("type")) != QLatin1String("9")
             || translated(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
@@ -489,23 +489,23 @@ void CConvertSDE::startLinkTarget(
     }
 }
 
-void CConvertSDE::fillTech(const QDomElement &sde)
+void CConvertSDE::fillTech(const CXmlElement &sde)
 {
     CConvertUtils::release(tech);
     CConvertUtils::release(tech2);
-    const QDomElement first = sde.firstChildElement(QStringLiteral("Tech"));
+    const CXmlElement first = sde.firstChildElement(QStringLiteral("Tech"));
     if (!first.isNull()) {
         tech = new CConvertTech(converter, type, this);
         tech->fill(sde, first);
     }
-    const QDomElement second = sde.firstChildElement(QStringLiteral("Tech2"));
+    const CXmlElement second = sde.firstChildElement(QStringLiteral("Tech2"));
     if (!second.isNull()) {
         tech2 = new CConvertTech(converter, type, this);
         tech2->fill(sde, second);
     }
 }
 
-void CConvertSDE::fillLineStyle(const QDomElement &sde)
+void CConvertSDE::fillLineStyle(const CXmlElement &sde)
 {
     CConvertUtils::release(lineStyle);
     if (sde.firstChildElement(QStringLiteral("LineStyle")).isNull())
@@ -514,7 +514,7 @@ void CConvertSDE::fillLineStyle(const QDomElement &sde)
     lineStyle->fill(sde);
 }
 
-void CConvertSDE::fillCustomValue(const QDomElement &sde)
+void CConvertSDE::fillCustomValue(const CXmlElement &sde)
 {
     CConvertUtils::release(customValue);
     if (sde.firstChildElement(QStringLiteral("customValue")).isNull())
@@ -523,10 +523,10 @@ void CConvertSDE::fillCustomValue(const QDomElement &sde)
     customValue->fill(sde);
 }
 
-void CConvertSDE::fillParamText(const QDomElement &sde)
+void CConvertSDE::fillParamText(const CXmlElement &sde)
 {
     CConvertUtils::release(paramText);
-    const QDomElement child = sde.firstChildElement(QStringLiteral("ParamText"));
+    const CXmlElement child = sde.firstChildElement(QStringLiteral("ParamText"));
     if (!child.isNull()) {
         paramText = new CConvertParamText(converter, this);
         paramText->fill(child);
@@ -537,16 +537,16 @@ void CConvertSDE::fillParamText(const QDomElement &sde)
     }
 }
 
-void CConvertSDE::fillKAStyles(const QDomElement &sde)
+void CConvertSDE::fillKAStyles(const CXmlElement &sde)
 {
     CConvertUtils::release(kaStyles);
     colorKAStyles.clear();
-    const QDomElement child = sde.firstChildElement(QStringLiteral("KAStyles"));
+    const CXmlElement child = sde.firstChildElement(QStringLiteral("KAStyles"));
     if (child.isNull())
         return;
     kaStyles = new CConvertKAStyles(converter);
     kaStyles->fill(child);
-    const QDomElement on = child.firstChildElement(QStringLiteral("On"));
+    const CXmlElement on = child.firstChildElement(QStringLiteral("On"));
     if (on.isNull())
         return;
     QString frame = on.attribute(QStringLiteral("colorFrame"));

@@ -3,8 +3,6 @@
 
 #include "CConvertSizeCoor.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 
 #include "CXmlDocument.h"
@@ -34,19 +32,19 @@ public:
     CConvertSDE(CSchModusConverter *converter, CConvertType *type);
     ~CConvertSDE();
 
-    void readOneSDE(const QDomElement &sde);
-    void fillAttributes(const QDomElement &sde);
-    void fillTech(const QDomElement &sde);
-    void fillLineStyle(const QDomElement &sde);
-    void fillCustomValue(const QDomElement &sde);
-    void fillParamText(const QDomElement &sde);
-    void fillKAStyles(const QDomElement &sde);
-    void fillStartLinks(const QDomElement &sde);
+    void readOneSDE(const CXmlElement &sde);
+    void fillAttributes(const CXmlElement &sde);
+    void fillTech(const CXmlElement &sde);
+    void fillLineStyle(const CXmlElement &sde);
+    void fillCustomValue(const CXmlElement &sde);
+    void fillParamText(const CXmlElement &sde);
+    void fillKAStyles(const CXmlElement &sde);
+    void fillStartLinks(const CXmlElement &sde);
     // Sets *target to the target of the last "StartLinks" child of type 9
     // named "Link" (after translation), empty when it names neither a page
     // nor an element; without such a child *target keeps its value.
     static void startLinkTarget(
-        const QDomElement &owner, CSchModusConverter *converter, QString *target);
+        const CXmlElement &owner, CSchModusConverter *converter, QString *target);
 
     void serializeOneObject(CXmlDocument &doc, CXmlElement objectElement);
     void serializeOneConductor(CXmlDocument &doc, CXmlElement objectElement);
@@ -172,22 +170,22 @@ public:
     CConvertSDE &operator=(const CConvertSDE &) = delete;
 
 private:
-    void fillType4Attributes(const QDomElement &sde);
-    void fillType8Attributes(const QDomElement &sde);
-    void fillCommonViewAttr(const QDomElement &sde);
-    void fillCommonColorAttr(const QDomElement &sde);
-    void fillDeviceTypeAttr(const QDomElement &sde);
-    void fillNodesAttr(const QDomElement &sde);
-    void fillTabloAttr(const QDomElement &sde);
-    void fillControlsAttr(const QDomElement &sde);
-    void fill167Attr(const QDomElement &sde);
-    void fill320Attr(const QDomElement &sde);
-    void fillLineArrowAttr(const QDomElement &sde);
-    void fill385Attr(const QDomElement &sde);
+    void fillType4Attributes(const CXmlElement &sde);
+    void fillType8Attributes(const CXmlElement &sde);
+    void fillCommonViewAttr(const CXmlElement &sde);
+    void fillCommonColorAttr(const CXmlElement &sde);
+    void fillDeviceTypeAttr(const CXmlElement &sde);
+    void fillNodesAttr(const CXmlElement &sde);
+    void fillTabloAttr(const CXmlElement &sde);
+    void fillControlsAttr(const CXmlElement &sde);
+    void fill167Attr(const CXmlElement &sde);
+    void fill320Attr(const CXmlElement &sde);
+    void fillLineArrowAttr(const CXmlElement &sde);
+    void fill385Attr(const CXmlElement &sde);
     void applyFinalColourRules();
-    QString colour(const QDomElement &sde, const QString &attribute) const;
+    QString colour(const CXmlElement &sde, const QString &attribute) const;
     QString colourOr(
-        const QDomElement &sde, const QString &attribute, const QString &fallback) const;
+        const CXmlElement &sde, const QString &attribute, const QString &fallback) const;
 
     void serializeIdentity(CXmlElement objectElement);
     void serializeDeviceView(CXmlElement propertyView);

@@ -43,17 +43,17 @@ QString CConvertSdeCustomValue::translate(const QString &word) const
     return converter ? converter->getTranslate(word) : word;
 }
 
-QString CConvertSdeCustomValue::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertSdeCustomValue::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (converter && converter->utils)
         return converter->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 
-void CConvertSdeCustomValue::fill(QDomElement objectElement)
+void CConvertSdeCustomValue::fill(CXmlElement objectElement)
 {
     clear();
-    for (QDomElement element = objectElement.firstChildElement(QStringLiteral("customValue"));
+    for (CXmlElement element = objectElement.firstChildElement(QStringLiteral("customValue"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("customValue"))) {
         if (Modus_CustomValue_struct *record = readOneValue(element))
             values.append(record);
@@ -65,7 +65,7 @@ void CConvertSdeCustomValue::fill(QDomElement objectElement)
 // and the suffix tells values of the same kind apart. A name that translates
 // as a whole to "signal_decimal" has no suffix. Returns null for a value that
 // drives no known signal.
-Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const QDomElement &element)
+Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement &element)
 {
     const QString name = element.attribute(QStringLiteral("name"));
     // Empty parts are kept: "a__b" has three parts.

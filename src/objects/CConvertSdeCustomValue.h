@@ -1,8 +1,6 @@
 #ifndef CCONVERTSDECUSTOMVALUE_H
 #define CCONVERTSDECUSTOMVALUE_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -28,7 +26,7 @@ public:
     ~CConvertSdeCustomValue();
 
     // Reads every "customValue" child of the object's "SDE" element.
-    void fill(QDomElement objectElement);
+    void fill(CXmlElement objectElement);
     void serializeCustomValueTags(CXmlDocument &doc, CXmlElement objectElement);
     void clear();
 
@@ -43,9 +41,9 @@ public:
     CConvertSdeCustomValue &operator=(const CConvertSdeCustomValue &) = delete;
 
 private:
-    Modus_CustomValue_struct *readOneValue(const QDomElement &element);
+    Modus_CustomValue_struct *readOneValue(const CXmlElement &element);
     QString translate(const QString &word) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTSDECUSTOMVALUE_H

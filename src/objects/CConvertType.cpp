@@ -14,7 +14,7 @@ CConvertType::~CConvertType()
     clear();
 }
 
-void CConvertType::fill(const QDomElement &typeElement)
+void CConvertType::fill(const CXmlElement &typeElement)
 {
     typeIndex = typeElement.attribute(QStringLiteral("typ")).toInt();
     bindLibraryElement();
@@ -44,7 +44,7 @@ void CConvertType::bindLibraryElement()
     }
 }
 
-void CConvertType::fillCommonAttributes(const QDomElement &e)
+void CConvertType::fillCommonAttributes(const CXmlElement &e)
 {
     CConvertUtils *utils = converter->utils;
     orient = e.attribute(QStringLiteral("orient"));
@@ -65,7 +65,7 @@ void CConvertType::fillCommonAttributes(const QDomElement &e)
     bgColor = utils->getColorFromAttr(e, QStringLiteral("bgColor"));
 }
 
-void CConvertType::fillSignalAttributes(const QDomElement &e)
+void CConvertType::fillSignalAttributes(const CXmlElement &e)
 {
     colorOff.clear();
     colorOn.clear();
@@ -84,7 +84,7 @@ void CConvertType::fillSignalAttributes(const QDomElement &e)
     closed = e.attribute(QStringLiteral("closed"));
 }
 
-void CConvertType::fillControlAttributes(const QDomElement &e)
+void CConvertType::fillControlAttributes(const CXmlElement &e)
 {
     fPosNames.clear();
     fDrawPosNames.clear();

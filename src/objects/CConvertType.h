@@ -1,9 +1,10 @@
 #ifndef CCONVERTTYPE_H
 #define CCONVERTTYPE_H
 
-#include <QDomElement>
 #include <QString>
 #include <QVector>
+
+#include "CXmlElement.h"
 
 class CConvertSDE;
 class CSchLibraryElement;
@@ -18,7 +19,7 @@ public:
     explicit CConvertType(CSchModusConverter *converter);
     ~CConvertType();
 
-    void fill(const QDomElement &typeElement);
+    void fill(const CXmlElement &typeElement);
     void clear();
 
     QString caption;
@@ -66,9 +67,9 @@ public:
 
 private:
     void bindLibraryElement();
-    void fillCommonAttributes(const QDomElement &typeElement);
-    void fillSignalAttributes(const QDomElement &typeElement);
-    void fillControlAttributes(const QDomElement &typeElement);
+    void fillCommonAttributes(const CXmlElement &typeElement);
+    void fillSignalAttributes(const CXmlElement &typeElement);
+    void fillControlAttributes(const CXmlElement &typeElement);
 };
 
 #endif // CCONVERTTYPE_H

@@ -65,7 +65,7 @@ QDomDocument domCopy(const CXmlDocument &source)
     return copy;
 }
 
-QRectF inputFrame(const QDomElement &sde)
+QRectF inputFrame(const CXmlElement &sde)
 {
     QPolygonF box;
     const QStringList points
@@ -91,6 +91,28 @@ QRectF inputFrame(const QDomElement &sde)
         : QPointF();
     return QRectF(centre - QPointF(placeholderSize / 2, placeholderSize / 2),
         QSizeF(placeholderSize, placeholderSize));
+}
+
+// Every "SDE" element below top in document order, without recursion:
+// containers nest deeply.
+template<typename Visit> void forEachSdeBelow(const CXmlElement &top, Visit visit)
+{
+    const QString sdeName = QStringLiteral("SDE");
+    CXmlElement current = top.firstChildElement();
+    while (!current.isNull()) {
+        if (current.tagName() == sdeName)
+            visit(current);
+        CXmlElement next = current.firstChildElement();
+        while (next.isNull() && current != top) {
+            next = current.nextSiblingElement();
+            if (next.isNull()) {
+                current = current.parentNode().toElement();
+                if (current == top)
+                    break;
+            }
+        }
+        current = next;
+    }
 }
 
 } // namespace
@@ -136,7 +158,7 @@ bool CRenderSceneBuilderModus::read(const QString &path, const QString &libraryP
         }
         return false;
     }
-    const QDomDocument &input = converter->modusDocument;
+    const CXmlDocument &input = converter->modusDocument;
     converter->detailLevels->fill(input);
     converter->voltageClass->fill(input, 1);
     converter->colorStyle->fill(input, 1);
@@ -144,8 +166,8 @@ bool CRenderSceneBuilderModus::read(const QString &path, const QString &libraryP
     converter->customElement->fill(input);
     converter->styleTableKA->fill(input, 1);
     converter->readScheme();
-    const QDomElement pages = input.documentElement().firstChildElement(QStringLiteral("Pages"));
-    for (QDomElement e = pages.firstChildElement(QStringLiteral("Page")); !e.isNull();
+    const CXmlElement pages = input.documentElement().firstChildElement(QStringLiteral("Pages"));
+    for (CXmlElement e = pages.firstChildElement(QStringLiteral("Page")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("Page")))
         inputPages.append(e);
     writeSchemeInMemory();
@@ -203,14 +225,14 @@ bool CRenderSceneBuilderModus::build(int page, CRenderScene *scene, QString *err
 // the input as a frame with their type.
 void CRenderSceneBuilderModus::addUnconverted(int page, CRenderScene *scene)
 {
-    const QDomElement objects
+    const CXmlElement objects
         = inputPages.value(page).firstChildElement(QStringLiteral("SDEObjects"));
-    for (QDomElement type = objects.firstChildElement(QStringLiteral("Type")); !type.isNull();
+    for (CXmlElement type = objects.firstChildElement(QStringLiteral("Type")); !type.isNull();
          type = type.nextSiblingElement(QStringLiteral("Type"))) {
         const int typeIndex = type.attribute(QStringLiteral("typ")).toInt();
         if (converter->library->getElementByModusIndex(typeIndex))
             continue;
-        for (QDomElement sde = type.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
+        for (CXmlElement sde = type.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
              sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
             markLost(addPlaceholder(sde, typeIndex, scene),
                 QCoreApplication::translate("CRenderSceneBuilderModus",
@@ -227,14 +249,12 @@ void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
     QHash<QString, Render_Object_struct *> byId;
     for (Render_Object_struct *object : scene->objects)
         byId.insert(object->id, object);
-    QHash<int, QDomElement> byLine;
-    QHash<QString, QDomElement> byTag;
-    const QDomNodeList all = inputPages.value(page).elementsByTagName(QStringLiteral("SDE"));
-    for (int i = 0; i < all.size(); ++i) {
-        const QDomElement sde = all.at(i).toElement();
+    QHash<int, CXmlElement> byLine;
+    QHash<QString, CXmlElement> byTag;
+    forEachSdeBelow(inputPages.value(page), [&](const CXmlElement &sde) {
         byLine.insert(converter->modusLineNumber(sde), sde);
         byTag.insert(sde.attribute(QStringLiteral("sTag")), sde);
-    }
+    });
     for (const Audit_Entry_struct &entry : audit->entries()) {
         if (entry.page != page)
             continue;
@@ -243,7 +263,7 @@ void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
                 object->outcome = CConversionAudit::outcomeName(entry.outcome);
             continue;
         }
-        const QDomElement sde = entry.line > 0 ? byLine.value(entry.line) : byTag.value(entry.tag);
+        const CXmlElement sde = entry.line > 0 ? byLine.value(entry.line) : byTag.value(entry.tag);
         const QString tag = sde.isNull() ? entry.tag : sde.attribute(QStringLiteral("sTag"));
         Render_Object_struct *object = byId.value(tag);
         if (!object) {
@@ -260,7 +280,7 @@ void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
 }
 
 Render_Object_struct *CRenderSceneBuilderModus::addPlaceholder(
-    const QDomElement &sde, int typeIndex, CRenderScene *scene) const
+    const CXmlElement &sde, int typeIndex, CRenderScene *scene) const
 {
     Render_Object_struct *object = scene->addObject(
         sde.attribute(QStringLiteral("sTag")), QStringLiteral("typ %1").arg(typeIndex));

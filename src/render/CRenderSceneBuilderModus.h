@@ -1,10 +1,11 @@
 #ifndef CRENDERSCENEBUILDERMODUS_H
 #define CRENDERSCENEBUILDERMODUS_H
 
-#include <QDomElement>
 #include <QHash>
 #include <QString>
 #include <QVector>
+
+#include "CXmlElement.h"
 
 class CConversionAudit;
 class CRenderScene;
@@ -40,13 +41,13 @@ private:
     // outcome the audit gives them.
     void applyAudit(int page, CRenderScene *scene);
     Render_Object_struct *addPlaceholder(
-        const QDomElement &sde, int typeIndex, CRenderScene *scene) const;
+        const CXmlElement &sde, int typeIndex, CRenderScene *scene) const;
     static void markLost(Render_Object_struct *object, const QString &reason);
 
     CSchModusConverter *converter = nullptr;
     CRenderSceneBuilderSivra *sivra = nullptr;
     const CConversionAudit *audit = nullptr;
-    QVector<QDomElement> inputPages; // "Page" elements of the input
+    QVector<CXmlElement> inputPages; // "Page" elements of the input
 };
 
 #endif // CRENDERSCENEBUILDERMODUS_H

@@ -46,7 +46,7 @@ float readFloat(const QString &text)
 
 // An integer attribute, with `fallback` as its text when it is absent or
 // empty; 0 when the text is not a decimal integer.
-int readInt(const QDomElement &element, const QString &name, const QString &fallback)
+int readInt(const CXmlElement &element, const QString &name, const QString &fallback)
 {
     QString text = element.attribute(name);
     if (text.isEmpty())
@@ -57,7 +57,7 @@ int readInt(const QDomElement &element, const QString &name, const QString &fall
 }
 
 // A text frame size: a decimal comma is accepted; 4 when absent.
-float readRectSize(const QDomElement &element, const QString &name)
+float readRectSize(const CXmlElement &element, const QString &name)
 {
     QString text = element.attribute(name);
     if (text.isEmpty())
@@ -147,7 +147,7 @@ void CConvertSizeCoor::deletePoints()
 
 // ---------------------------------------------------------------- reading
 
-void CConvertSizeCoor::fillOriginPos(QDomElement element)
+void CConvertSizeCoor::fillOriginPos(CXmlElement element)
 {
     originText = element.attribute(QStringLiteral("origin"));
     QStringRef first;
@@ -161,7 +161,7 @@ void CConvertSizeCoor::fillOriginPos(QDomElement element)
     }
 }
 
-void CConvertSizeCoor::fillPointsSDE(QDomElement element)
+void CConvertSizeCoor::fillPointsSDE(CXmlElement element)
 {
     pointsText = element.attribute(QStringLiteral("points"));
     deletePoints();
@@ -190,7 +190,7 @@ void CConvertSizeCoor::fillPointsSDE(QDomElement element)
     }
 }
 
-void CConvertSizeCoor::fillSizeCoor_All(const QDomElement &element)
+void CConvertSizeCoor::fillSizeCoor_All(const CXmlElement &element)
 {
     originText = element.attribute(QStringLiteral("origin"));
 
@@ -304,7 +304,7 @@ void CConvertSizeCoor::fillSizeCoorBus()
     }
 }
 
-void CConvertSizeCoor::fillSizeCoorText(QDomElement element)
+void CConvertSizeCoor::fillSizeCoorText(CXmlElement element)
 {
     const double av = readFloat(element.attribute(QStringLiteral("alignVert")));
     const double ah = readFloat(element.attribute(QStringLiteral("alignHor")));
@@ -387,7 +387,7 @@ void CConvertSizeCoor::fillSizeObj()
     fillSymbol(float(element->width), float(element->height));
 }
 
-void CConvertSizeCoor::fillSizeCoorCustomElement(QDomElement element)
+void CConvertSizeCoor::fillSizeCoorCustomElement(CXmlElement element)
 {
     const QString name = element.attribute(QStringLiteral("inText"));
     const Custom_Element_struct *custom = converter && converter->customElement
@@ -432,13 +432,13 @@ void CConvertSizeCoor::fillSizeCoorCustomElement(QDomElement element)
     }
 }
 
-void CConvertSizeCoor::fillSizeCoorCompositeTP_74(QDomElement element)
+void CConvertSizeCoor::fillSizeCoorCompositeTP_74(CXmlElement element)
 {
     fillSubstationFrame(readInt(element, QStringLiteral("distanceBuses"), QStringLiteral("4")),
         readInt(element, QStringLiteral("lengthBuses"), QStringLiteral("4")));
 }
 
-void CConvertSizeCoor::fillSizeCoorCompositeTP_80(QDomElement element)
+void CConvertSizeCoor::fillSizeCoorCompositeTP_80(CXmlElement element)
 {
     fillSubstationFrame(readInt(element, QStringLiteral("widthTP"), QStringLiteral("2")),
         readInt(element, QStringLiteral("size"), QStringLiteral("4")));

@@ -1,8 +1,6 @@
 #ifndef CCONVERTSIZECOOR_H
 #define CCONVERTSIZECOOR_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QPointF>
 #include <QString>
 #include <QVector>
@@ -36,9 +34,9 @@ public:
     void setModusSDE(CConvertSDE *sde);
 
     // Reading, in this order: origin, points, then the frame.
-    void fillOriginPos(QDomElement element);
-    void fillPointsSDE(QDomElement element);
-    void fillSizeCoor_All(const QDomElement &element);
+    void fillOriginPos(CXmlElement element);
+    void fillPointsSDE(CXmlElement element);
+    void fillSizeCoor_All(const CXmlElement &element);
 
     // Frame rules by kind of object.
     void fillSizeCoor134();
@@ -46,14 +44,14 @@ public:
     void fillSizeCoorSegment();
     void fillSizeCoorBus();
     void fillSizeCoorContainer();
-    void fillSizeCoorText(QDomElement element);
+    void fillSizeCoorText(CXmlElement element);
     void fillSizeCoorPoint();
     void fillSizeCoorComposite();
     void fillSizeCoorRazvilka();
     void fillSizeCoorDischarger();
-    void fillSizeCoorCustomElement(QDomElement element);
-    void fillSizeCoorCompositeTP_74(QDomElement element);
-    void fillSizeCoorCompositeTP_80(QDomElement element);
+    void fillSizeCoorCustomElement(CXmlElement element);
+    void fillSizeCoorCompositeTP_74(CXmlElement element);
+    void fillSizeCoorCompositeTP_80(CXmlElement element);
     void fillSizeObj();
 
     // Frames of the parts of a substation composite.

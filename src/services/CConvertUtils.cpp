@@ -78,7 +78,7 @@ CConvertUtils::~CConvertUtils() = default;
 
 void CConvertUtils::clear() { }
 
-QString CConvertUtils::getColorFromAttr(const QDomElement &element, const QString &attributeName)
+QString CConvertUtils::getColorFromAttr(const CXmlElement &element, const QString &attributeName)
 {
     QString value = element.attribute(attributeName);
     if (value.isEmpty())
@@ -177,9 +177,9 @@ void CConvertUtils::setFontStyleAttributes(CXmlElement element, const QString &s
         element.setAttribute(QStringLiteral("font-underline"), QStringLiteral("1"));
 }
 
-QDomElement CConvertUtils::styleRoot(const QDomDocument &doc, int mode)
+CXmlElement CConvertUtils::styleRoot(const CXmlDocument &doc, int mode)
 {
-    const QDomElement root = doc.documentElement();
+    const CXmlElement root = doc.documentElement();
     return mode == 2 ? root : root.firstChildElement(QStringLiteral("Styles"));
 }
 
@@ -189,7 +189,7 @@ QString CConvertUtils::orDefault(const QString &value, const QString &fallback)
 }
 
 QString CConvertUtils::attributeOr(
-    const QDomElement &element, const QString &attribute, const QString &fallback)
+    const CXmlElement &element, const QString &attribute, const QString &fallback)
 {
     return orDefault(element.attribute(attribute), fallback);
 }

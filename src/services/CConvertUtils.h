@@ -1,8 +1,6 @@
 #ifndef CCONVERTUTILS_H
 #define CCONVERTUTILS_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 
 #include "CXmlDocument.h"
@@ -17,7 +15,7 @@ public:
     explicit CConvertUtils(CSchModusConverter *converter);
     ~CConvertUtils();
 
-    QString getColorFromAttr(const QDomElement &element, const QString &attributeName);
+    QString getColorFromAttr(const CXmlElement &element, const QString &attributeName);
     QString convertDollarColor(const QString &text);
     float getSizeFromScale(float size, int scale);
     int getRotation(const QString &orientation, int angle);
@@ -37,11 +35,11 @@ public:
     // The element the shared style tables hang from: a style file (mode 2)
     // keeps them directly under the document element, a scheme file under
     // "Styles".
-    static QDomElement styleRoot(const QDomDocument &doc, int mode);
+    static CXmlElement styleRoot(const CXmlDocument &doc, int mode);
     static QString orDefault(const QString &value, const QString &fallback);
     // The attribute's text, or `fallback` when it is absent or empty.
     static QString attributeOr(
-        const QDomElement &element, const QString &attribute, const QString &fallback);
+        const CXmlElement &element, const QString &attribute, const QString &fallback);
     static void setIfNotEmpty(CXmlElement element, const QString &attribute, const QString &value);
     // A 64-bit result brought into the int range; beyond it, it saturates.
     static int clampToInt(qint64 value);

@@ -18,7 +18,7 @@ QString CConvertColorStyle::translate(const QString &word) const
 
 // The colour of "value" in the output notation. A "#" colour (also one
 // made from a "$" colour) is a named reference: its name is translated.
-QString CConvertColorStyle::readValue(const QDomElement &color) const
+QString CConvertColorStyle::readValue(const CXmlElement &color) const
 {
     const QString attribute = QStringLiteral("value");
     QString value = converter && converter->utils
@@ -39,12 +39,12 @@ void CConvertColorStyle::indexRecord(Modus_Color_Style_struct *record)
         byNameAndParent.insert(key, record);
 }
 
-void CConvertColorStyle::fill(QDomDocument doc, int mode)
+void CConvertColorStyle::fill(const CXmlDocument &doc, int mode)
 {
     clear();
-    const QDomElement colors
+    const CXmlElement colors
         = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
-    for (QDomElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
+    for (CXmlElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
          color = color.nextSiblingElement(QStringLiteral("Color"))) {
         auto *record = new Modus_Color_Style_struct;
         record->name = translate(color.attribute(QStringLiteral("name")));

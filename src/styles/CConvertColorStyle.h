@@ -1,8 +1,6 @@
 #ifndef CCONVERTCOLORSTYLE_H
 #define CCONVERTCOLORSTYLE_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
 #include <QPair>
 #include <QString>
@@ -29,7 +27,7 @@ public:
     explicit CConvertColorStyle(CSchModusConverter *converter);
     ~CConvertColorStyle();
 
-    void fill(QDomDocument doc, int mode);
+    void fill(const CXmlDocument &doc, int mode);
     void serialize(CXmlDocument &doc, CXmlElement section);
     QString getColorFromName(const QString &name);
     QString getColorString(const QString &name, const QString &parentName);
@@ -44,7 +42,7 @@ public:
 
 private:
     QString translate(const QString &word) const;
-    QString readValue(const QDomElement &color) const;
+    QString readValue(const CXmlElement &color) const;
     void indexRecord(Modus_Color_Style_struct *record);
 
     // First record per name and per (name, parent), for the look-ups.

@@ -149,7 +149,7 @@ void CConvertCustomElement::reportWrongPointFormat(const QString &points, int ke
         key);
 }
 
-QString CConvertCustomElement::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertCustomElement::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (converter && converter->utils)
         return converter->utils->getColorFromAttr(element, attribute);
@@ -174,17 +174,17 @@ QString CConvertCustomElement::pointListText(
 
 // ---------------------------------------------------------------- reading
 
-void CConvertCustomElement::fill(QDomDocument doc)
+void CConvertCustomElement::fill(const CXmlDocument &doc)
 {
     clear();
-    const QDomElement library = doc.documentElement().firstChildElement(QStringLiteral("Custom"));
+    const CXmlElement library = doc.documentElement().firstChildElement(QStringLiteral("Custom"));
     int index = 0;
-    for (QDomElement element = library.firstChildElement(QStringLiteral("CustElem"));
+    for (CXmlElement element = library.firstChildElement(QStringLiteral("CustElem"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("CustElem"))) {
         auto *record = new Custom_Element_struct;
         elements.append(record);
         fillElementAttr(element, record, index);
-        for (QDomElement state = element.firstChildElement(QStringLiteral("State"));
+        for (CXmlElement state = element.firstChildElement(QStringLiteral("State"));
              !state.isNull(); state = state.nextSiblingElement(QStringLiteral("State"))) {
             auto *stateRecord = new Custom_Element_State_struct;
             record->states.append(stateRecord);
@@ -199,7 +199,7 @@ void CConvertCustomElement::fill(QDomDocument doc)
 }
 
 void CConvertCustomElement::fillElementAttr(
-    QDomElement element, Custom_Element_struct *record, int index)
+    CXmlElement element, Custom_Element_struct *record, int index)
 {
     record->index = index;
     record->name = element.attribute(QStringLiteral("name"));
@@ -227,12 +227,12 @@ void CConvertCustomElement::fillElementAttr(
 }
 
 void CConvertCustomElement::fillState(
-    QDomElement state, Custom_Element_State_struct *record, int index)
+    CXmlElement state, Custom_Element_State_struct *record, int index)
 {
     record->name = state.attribute(QStringLiteral("name"));
     qDeleteAll(record->prims);
     record->prims.clear();
-    for (QDomElement primitive = state.firstChildElement(); !primitive.isNull();
+    for (CXmlElement primitive = state.firstChildElement(); !primitive.isNull();
          primitive = primitive.nextSiblingElement()) {
         auto *prim = new Custom_Element_Prim_struct;
         prim->elementIndex = index;
@@ -242,7 +242,7 @@ void CConvertCustomElement::fillState(
     record->primCount = record->prims.size();
 }
 
-void CConvertCustomElement::readPrimitive(QDomElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::readPrimitive(CXmlElement primitive, Custom_Element_Prim_struct *prim)
 {
     const QString tag = primitive.tagName();
     if (tag == QLatin1String("line")) {
@@ -272,7 +272,7 @@ void CConvertCustomElement::readPrimitive(QDomElement primitive, Custom_Element_
     }
 }
 
-void CConvertCustomElement::fillPainting(QDomElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::fillPainting(CXmlElement primitive, Custom_Element_Prim_struct *prim)
 {
     const QString fillness = primitive.attribute(QStringLiteral("fillness"));
     prim->fillness = fillness.isEmpty() ? 0.0f : float(fillness.toInt() / 100.0);
@@ -294,7 +294,7 @@ void CConvertCustomElement::fillPainting(QDomElement primitive, Custom_Element_P
     prim->strokeWidth = number2(prim->lineWidth);
 }
 
-void CConvertCustomElement::fillLine(QDomElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::fillLine(CXmlElement primitive, Custom_Element_Prim_struct *prim)
 {
     fillPainting(primitive, prim);
     prim->stroke = prim->color;
@@ -318,7 +318,7 @@ void CConvertCustomElement::fillLine(QDomElement primitive, Custom_Element_Prim_
     prim->y2 = float(currentOriginY + y2);
 }
 
-void CConvertCustomElement::fillPolygon(QDomElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::fillPolygon(CXmlElement primitive, Custom_Element_Prim_struct *prim)
 {
     fillPainting(primitive, prim);
     const QString black = QStringLiteral("rgb( 0,0,0)");
@@ -338,7 +338,7 @@ void CConvertCustomElement::fillPolygon(QDomElement primitive, Custom_Element_Pr
         = pointListText(points, QStringLiteral(" ")) + pointListText(points.mid(0, 1), QString());
 }
 
-void CConvertCustomElement::fillRect(QDomElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::fillRect(CXmlElement primitive, Custom_Element_Prim_struct *prim)
 {
     fillPainting(primitive, prim);
 
@@ -360,7 +360,7 @@ void CConvertCustomElement::fillRect(QDomElement primitive, Custom_Element_Prim_
         reportWrongPointFormat(text, prim->elementIndex);
 }
 
-void CConvertCustomElement::fillEllipse(QDomElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::fillEllipse(CXmlElement primitive, Custom_Element_Prim_struct *prim)
 {
     fillPainting(primitive, prim);
     if (prim->fillness == 0.0f)
@@ -386,7 +386,7 @@ void CConvertCustomElement::fillEllipse(QDomElement primitive, Custom_Element_Pr
 
 // An elliptic arc: two opposite corners of the ellipse's bounding box, then
 // the start and the end point of the arc.
-void CConvertCustomElement::fillPath(QDomElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::fillPath(CXmlElement primitive, Custom_Element_Prim_struct *prim)
 {
     fillPainting(primitive, prim);
     if (prim->color1.isEmpty() && prim->fillness > 0.0f)

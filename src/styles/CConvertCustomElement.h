@@ -1,8 +1,6 @@
 #ifndef CCONVERTCUSTOMELEMENT_H
 #define CCONVERTCUSTOMELEMENT_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
 #include <QRectF>
 #include <QString>
@@ -90,20 +88,20 @@ public:
     explicit CConvertCustomElement(CSchModusConverter *converter);
     ~CConvertCustomElement();
 
-    void fill(QDomDocument doc);
+    void fill(const CXmlDocument &doc);
     void serialize(CXmlDocument &doc, CXmlElement section);
     Custom_Element_struct *getElementFromName(const QString &name);
     void clear();
 
     // Reading steps.
-    void fillElementAttr(QDomElement element, Custom_Element_struct *record, int index);
-    void fillState(QDomElement state, Custom_Element_State_struct *record, int index);
-    void fillPainting(QDomElement primitive, Custom_Element_Prim_struct *prim);
-    void fillLine(QDomElement primitive, Custom_Element_Prim_struct *prim);
-    void fillPolygon(QDomElement primitive, Custom_Element_Prim_struct *prim);
-    void fillRect(QDomElement primitive, Custom_Element_Prim_struct *prim);
-    void fillEllipse(QDomElement primitive, Custom_Element_Prim_struct *prim);
-    void fillPath(QDomElement primitive, Custom_Element_Prim_struct *prim);
+    void fillElementAttr(CXmlElement element, Custom_Element_struct *record, int index);
+    void fillState(CXmlElement state, Custom_Element_State_struct *record, int index);
+    void fillPainting(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillLine(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillPolygon(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillRect(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillEllipse(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillPath(CXmlElement primitive, Custom_Element_Prim_struct *prim);
 
     // Writing steps.
     void serializeElementAttr(CXmlElement libElement, Custom_Element_struct *record);
@@ -132,8 +130,8 @@ private:
     void reportError(const QString &text, int key);
     void reportWrongPointCount(const QString &points, int key);
     void reportWrongPointFormat(const QString &points, int key);
-    void readPrimitive(QDomElement primitive, Custom_Element_Prim_struct *prim);
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    void readPrimitive(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    QString colour(const CXmlElement &element, const QString &attribute) const;
     QString pointListText(const QStringList &points, const QString &separator) const;
     void serializeSegment(
         CXmlDocument &doc, CXmlElement state, const QString &tag, Custom_Element_Prim_struct *prim);

@@ -7,7 +7,7 @@ CConvertDetailLevels::~CConvertDetailLevels()
     clear();
 }
 
-bool CConvertDetailLevels::readVisible(const QDomElement &level)
+bool CConvertDetailLevels::readVisible(const CXmlElement &level)
 {
     const QString text = level.attribute(QStringLiteral("visible"));
     if (text.isEmpty())
@@ -15,12 +15,12 @@ bool CConvertDetailLevels::readVisible(const QDomElement &level)
     return text.toInt() != 0;
 }
 
-void CConvertDetailLevels::fill(QDomDocument doc)
+void CConvertDetailLevels::fill(const CXmlDocument &doc)
 {
     clear();
-    const QDomElement levels
+    const CXmlElement levels
         = doc.documentElement().firstChildElement(QStringLiteral("DetailLevels"));
-    for (QDomElement level = levels.firstChildElement(QStringLiteral("Level")); !level.isNull();
+    for (CXmlElement level = levels.firstChildElement(QStringLiteral("Level")); !level.isNull();
          level = level.nextSiblingElement(QStringLiteral("Level"))) {
         auto *record = new Modus_Detail_Levels_struct;
         record->name = level.attribute(QStringLiteral("name"));

@@ -1,8 +1,6 @@
 #ifndef CCONVERTDETAILLEVELS_H
 #define CCONVERTDETAILLEVELS_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -26,7 +24,7 @@ public:
     CConvertDetailLevels();
     ~CConvertDetailLevels();
 
-    void fill(QDomDocument doc);
+    void fill(const CXmlDocument &doc);
     void serialize(CXmlDocument &doc, CXmlElement section);
     void clear();
 
@@ -37,7 +35,7 @@ public:
     CConvertDetailLevels &operator=(const CConvertDetailLevels &) = delete;
 
 private:
-    static bool readVisible(const QDomElement &level);
+    static bool readVisible(const CXmlElement &level);
 };
 
 #endif // CCONVERTDETAILLEVELS_H

@@ -10,7 +10,7 @@ CConvertKAStyles::~CConvertKAStyles()
     clear();
 }
 
-QString CConvertKAStyles::translated(const QDomElement &element, const QString &attribute) const
+QString CConvertKAStyles::translated(const CXmlElement &element, const QString &attribute) const
 {
     const QString value = element.attribute(attribute);
     if (value.isEmpty() || !converter)
@@ -18,7 +18,7 @@ QString CConvertKAStyles::translated(const QDomElement &element, const QString &
     return converter->getTranslate(value);
 }
 
-QString CConvertKAStyles::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertKAStyles::colour(const CXmlElement &element, const QString &attribute) const
 {
     const QString value = element.attribute(attribute);
     if (value.isEmpty() || !converter || !converter->utils)
@@ -26,19 +26,19 @@ QString CConvertKAStyles::colour(const QDomElement &element, const QString &attr
     return converter->utils->getColorFromAttr(element, attribute);
 }
 
-void CConvertKAStyles::fill(QDomElement kaStylesElement)
+void CConvertKAStyles::fill(CXmlElement kaStylesElement)
 {
     clear();
-    const QDomElement on = kaStylesElement.firstChildElement(QStringLiteral("On"));
+    const CXmlElement on = kaStylesElement.firstChildElement(QStringLiteral("On"));
     if (!on.isNull())
         fillOne(on, QStringLiteral("On"));
-    const QDomElement off = kaStylesElement.firstChildElement(QStringLiteral("Off"));
+    const CXmlElement off = kaStylesElement.firstChildElement(QStringLiteral("Off"));
     if (!off.isNull())
         fillOne(off, QStringLiteral("Off"));
     count = kaStates.size();
 }
 
-void CConvertKAStyles::fillOne(QDomElement stateElement, QString tag)
+void CConvertKAStyles::fillOne(CXmlElement stateElement, QString tag)
 {
     auto *record = new Modus_KAStyles_struct;
     record->tag = tag;

@@ -1,8 +1,6 @@
 #ifndef CCONVERTKASTYLES_H
 #define CCONVERTKASTYLES_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -36,8 +34,8 @@ public:
     explicit CConvertKAStyles(CSchModusConverter *converter);
     ~CConvertKAStyles();
 
-    void fill(QDomElement kaStylesElement);
-    void fillOne(QDomElement stateElement, QString tag);
+    void fill(CXmlElement kaStylesElement);
+    void fillOne(CXmlElement stateElement, QString tag);
     void serialize(CXmlDocument &doc, CXmlElement objectElement);
     void clear();
 
@@ -49,8 +47,8 @@ public:
     CConvertKAStyles &operator=(const CConvertKAStyles &) = delete;
 
 private:
-    QString translated(const QDomElement &element, const QString &attribute) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString translated(const CXmlElement &element, const QString &attribute) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTKASTYLES_H

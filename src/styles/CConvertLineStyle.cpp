@@ -16,14 +16,14 @@ QString CConvertLineStyle::translate(const QString &word) const
     return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
 }
 
-QString CConvertLineStyle::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertLineStyle::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (converter && converter->utils)
         return converter->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 
-Modus_Line_Style_struct *CConvertLineStyle::readLineStyle(const QDomElement &element) const
+Modus_Line_Style_struct *CConvertLineStyle::readLineStyle(const CXmlElement &element) const
 {
     auto *record = new Modus_Line_Style_struct;
     record->name = element.attribute(QStringLiteral("name"));
@@ -36,12 +36,12 @@ Modus_Line_Style_struct *CConvertLineStyle::readLineStyle(const QDomElement &ele
     return record;
 }
 
-void CConvertLineStyle::fill(QDomDocument doc, int mode)
+void CConvertLineStyle::fill(const CXmlDocument &doc, int mode)
 {
     clear();
-    const QDomElement table
+    const CXmlElement table
         = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("TableLineStyles"));
-    for (QDomElement element = table.firstChildElement(QStringLiteral("LineStyle"));
+    for (CXmlElement element = table.firstChildElement(QStringLiteral("LineStyle"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("LineStyle")))
         lineStyles.append(readLineStyle(element));
     count = lineStyles.size();

@@ -1,8 +1,6 @@
 #ifndef CCONVERTLINESTYLE_H
 #define CCONVERTLINESTYLE_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -32,7 +30,7 @@ public:
     explicit CConvertLineStyle(CSchModusConverter *converter);
     ~CConvertLineStyle();
 
-    void fill(QDomDocument doc, int mode);
+    void fill(const CXmlDocument &doc, int mode);
     void serialize(CXmlDocument &doc, CXmlElement section);
     QString getParentWidth(QString parentName, QString value);
     QString getParentColor(QString parentName, QString value);
@@ -51,8 +49,8 @@ public:
 
 private:
     QString translate(const QString &word) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
-    Modus_Line_Style_struct *readLineStyle(const QDomElement &element) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
+    Modus_Line_Style_struct *readLineStyle(const CXmlElement &element) const;
     void indexRootStyles();
     const Modus_Line_Style_struct *inheritedFrom(
         const QString &parentName, const QString &value) const;

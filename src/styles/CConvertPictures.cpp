@@ -16,11 +16,11 @@ CConvertPictures::~CConvertPictures()
     clear();
 }
 
-void CConvertPictures::fill(QDomDocument doc)
+void CConvertPictures::fill(const CXmlDocument &doc)
 {
     clear();
-    const QDomElement list = doc.documentElement().firstChildElement(QStringLiteral("Pictures"));
-    for (QDomElement bmp = list.firstChildElement(QStringLiteral("Bmp")); !bmp.isNull();
+    const CXmlElement list = doc.documentElement().firstChildElement(QStringLiteral("Pictures"));
+    for (CXmlElement bmp = list.firstChildElement(QStringLiteral("Bmp")); !bmp.isNull();
          bmp = bmp.nextSiblingElement(QStringLiteral("Bmp"))) {
         auto *picture = new Modus_Bmp_struct;
         picture->name = bmp.attribute(QStringLiteral("name"));

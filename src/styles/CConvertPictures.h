@@ -1,8 +1,6 @@
 #ifndef CCONVERTPICTURES_H
 #define CCONVERTPICTURES_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QHash>
 #include <QString>
 #include <QVector>
@@ -28,7 +26,7 @@ public:
     explicit CConvertPictures(CSchModusConverter *converter);
     ~CConvertPictures();
 
-    void fill(QDomDocument doc);
+    void fill(const CXmlDocument &doc);
     void serialize(CXmlDocument &doc, CXmlElement section);
     int getIndexFromFileName(const QString &fileName);
     static QString keyFromFileName(const QString &fileName);

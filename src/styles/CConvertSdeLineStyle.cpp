@@ -29,17 +29,17 @@ QString CConvertSdeLineStyle::translate(const QString &word) const
     return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
 }
 
-QString CConvertSdeLineStyle::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertSdeLineStyle::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (converter && converter->utils)
         return converter->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 
-void CConvertSdeLineStyle::fill(QDomElement object)
+void CConvertSdeLineStyle::fill(CXmlElement object)
 {
     clear();
-    for (QDomElement element = object.firstChildElement(QStringLiteral("LineStyle"));
+    for (CXmlElement element = object.firstChildElement(QStringLiteral("LineStyle"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("LineStyle"))) {
         auto *record = new Modus_SDE_Line_Style_struct;
         record->name = element.attribute(QStringLiteral("name"));

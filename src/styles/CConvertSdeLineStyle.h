@@ -1,8 +1,6 @@
 #ifndef CCONVERTSDELINESTYLE_H
 #define CCONVERTSDELINESTYLE_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -32,7 +30,7 @@ public:
     CConvertSdeLineStyle(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertSdeLineStyle();
 
-    void fill(QDomElement object);
+    void fill(CXmlElement object);
     void serializeLineStyleTags(CXmlDocument &doc, CXmlElement objectElement);
     void serializePropertyView(CXmlElement propertyView);
     void clear();
@@ -49,7 +47,7 @@ public:
 private:
     int modusTypeIndex() const;
     QString translate(const QString &word) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTSDELINESTYLE_H

@@ -20,7 +20,7 @@ QString CConvertStyleTableKA::translate(const QString &word) const
 // value: it is kept as "#" and the translated name. Any other value gets
 // the conversion of its attribute.
 QString CConvertStyleTableKA::readValue(
-    const QDomElement &ka, const QString &attribute, Conversion conversion) const
+    const CXmlElement &ka, const QString &attribute, Conversion conversion) const
 {
     QString value = ka.attribute(attribute);
     if (value.isEmpty())
@@ -41,7 +41,7 @@ QString CConvertStyleTableKA::readValue(
     return value;
 }
 
-Modus_Style_TableKA_struct *CConvertStyleTableKA::readStyle(const QDomElement &ka)
+Modus_Style_TableKA_struct *CConvertStyleTableKA::readStyle(const CXmlElement &ka)
 {
     auto *record = new Modus_Style_TableKA_struct;
     record->name = translate(ka.attribute(QStringLiteral("name")));
@@ -60,12 +60,12 @@ Modus_Style_TableKA_struct *CConvertStyleTableKA::readStyle(const QDomElement &k
     return record;
 }
 
-void CConvertStyleTableKA::fill(QDomDocument doc, int mode)
+void CConvertStyleTableKA::fill(const CXmlDocument &doc, int mode)
 {
     clear();
-    const QDomElement table
+    const CXmlElement table
         = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("TableKA"));
-    for (QDomElement ka = table.firstChildElement(QStringLiteral("KA")); !ka.isNull();
+    for (CXmlElement ka = table.firstChildElement(QStringLiteral("KA")); !ka.isNull();
          ka = ka.nextSiblingElement(QStringLiteral("KA")))
         kaStyles.append(readStyle(ka));
     count = kaStyles.size();

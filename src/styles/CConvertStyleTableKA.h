@@ -1,8 +1,6 @@
 #ifndef CCONVERTSTYLETABLEKA_H
 #define CCONVERTSTYLETABLEKA_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -37,7 +35,7 @@ public:
     explicit CConvertStyleTableKA(CSchModusConverter *converter);
     ~CConvertStyleTableKA();
 
-    void fill(QDomDocument doc, int mode);
+    void fill(const CXmlDocument &doc, int mode);
     void serialize(CXmlDocument &doc, CXmlElement section);
     QString calcState(QString name);
     void clear();
@@ -52,8 +50,8 @@ public:
 private:
     enum class Conversion { Translated, Colour, Unchanged };
 
-    Modus_Style_TableKA_struct *readStyle(const QDomElement &ka);
-    QString readValue(const QDomElement &ka, const QString &attribute, Conversion conversion) const;
+    Modus_Style_TableKA_struct *readStyle(const CXmlElement &ka);
+    QString readValue(const CXmlElement &ka, const QString &attribute, Conversion conversion) const;
     QString translate(const QString &word) const;
 };
 

@@ -16,19 +16,19 @@ QString CConvertVoltageClass::translate(const QString &word) const
     return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
 }
 
-QString CConvertVoltageClass::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertVoltageClass::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (converter && converter->utils)
         return converter->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 
-void CConvertVoltageClass::fill(QDomDocument doc, int mode)
+void CConvertVoltageClass::fill(const CXmlDocument &doc, int mode)
 {
     clear();
-    const QDomElement colors
+    const CXmlElement colors
         = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
-    for (QDomElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
+    for (CXmlElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
          color = color.nextSiblingElement(QStringLiteral("Color"))) {
         if (translate(color.attribute(QStringLiteral("parentName")))
             != QLatin1String("voltage-class"))

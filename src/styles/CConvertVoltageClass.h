@@ -1,8 +1,6 @@
 #ifndef CCONVERTVOLTAGECLASS_H
 #define CCONVERTVOLTAGECLASS_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -25,7 +23,7 @@ public:
     explicit CConvertVoltageClass(CSchModusConverter *converter);
     ~CConvertVoltageClass();
 
-    void fill(QDomDocument doc, int mode);
+    void fill(const CXmlDocument &doc, int mode);
     void serialize(CXmlDocument &doc, CXmlElement section);
     void clear();
 
@@ -38,7 +36,7 @@ public:
 
 private:
     QString translate(const QString &word) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTVOLTAGECLASS_H

@@ -82,7 +82,7 @@ QString CConvertTable::translate(const QString &word) const
     return converter ? converter->getTranslate(word) : word;
 }
 
-QString CConvertTable::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertTable::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (converter && converter->utils)
         return converter->utils->getColorFromAttr(element, attribute);
@@ -111,7 +111,7 @@ void CConvertTable::raiseExtent(float right, float bottom)
 
 // ---------------------------------------------------------------- reading
 
-void CConvertTable::fill(QDomElement tableElement, CConvertType *type)
+void CConvertTable::fill(CXmlElement tableElement, CConvertType *type)
 {
     auto *table = new Modus_Table_struct;
     // Owned by the collection from the start.
@@ -135,12 +135,12 @@ void CConvertTable::fill(QDomElement tableElement, CConvertType *type)
     fillPoints(tableElement, table);
     fillLineStyle(tableElement, table);
 
-    const QDomElement lines = tableElement.firstChildElement(QStringLiteral("Lines"));
+    const CXmlElement lines = tableElement.firstChildElement(QStringLiteral("Lines"));
     if (!lines.isNull()) {
         table->linesCountText = lines.attribute(QStringLiteral("linesCount"));
         table->rows = table->linesCountText.toInt();
     }
-    const QDomElement columns = tableElement.firstChildElement(QStringLiteral("Collumns"));
+    const CXmlElement columns = tableElement.firstChildElement(QStringLiteral("Collumns"));
     if (!columns.isNull()) {
         table->collCountText = columns.attribute(QStringLiteral("collCount"));
         table->columns = table->collCountText.toInt();
@@ -148,7 +148,7 @@ void CConvertTable::fill(QDomElement tableElement, CConvertType *type)
     }
 }
 
-void CConvertTable::fillPoints(const QDomElement &tableElement, Modus_Table_struct *table)
+void CConvertTable::fillPoints(const CXmlElement &tableElement, Modus_Table_struct *table)
 {
     const QString pointsText = tableElement.attribute(QStringLiteral("points"));
     // A table without points has nothing to report.
@@ -179,9 +179,9 @@ void CConvertTable::fillPoints(const QDomElement &tableElement, Modus_Table_stru
     raiseExtent(table->x + table->width, table->y + table->height);
 }
 
-void CConvertTable::fillLineStyle(const QDomElement &tableElement, Modus_Table_struct *table)
+void CConvertTable::fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table)
 {
-    const QDomElement lineStyle = tableElement.firstChildElement(QStringLiteral("LineStyle"));
+    const CXmlElement lineStyle = tableElement.firstChildElement(QStringLiteral("LineStyle"));
     if (lineStyle.isNull())
         return;
     table->lineColor = colour(lineStyle, QStringLiteral("color"));
@@ -192,24 +192,24 @@ void CConvertTable::fillLineStyle(const QDomElement &tableElement, Modus_Table_s
         table->lineWidth = QStringLiteral("1");
 }
 
-void CConvertTable::fillCells(const QDomElement &columnsElement, Modus_Table_struct *table)
+void CConvertTable::fillCells(const CXmlElement &columnsElement, Modus_Table_struct *table)
 {
     int column = 0;
-    for (QDomElement columnElement = columnsElement.firstChildElement(QStringLiteral("Collumn"));
+    for (CXmlElement columnElement = columnsElement.firstChildElement(QStringLiteral("Collumn"));
          !columnElement.isNull();
          columnElement = columnElement.nextSiblingElement(QStringLiteral("Collumn")), ++column) {
-        const QDomElement cells = columnElement.firstChildElement(QStringLiteral("Cells"));
+        const CXmlElement cells = columnElement.firstChildElement(QStringLiteral("Cells"));
         if (cells.isNull())
             continue;
         int row = 0;
-        for (QDomElement cellElement = cells.firstChildElement(QStringLiteral("cell"));
+        for (CXmlElement cellElement = cells.firstChildElement(QStringLiteral("cell"));
              !cellElement.isNull();
              cellElement = cellElement.nextSiblingElement(QStringLiteral("cell")), ++row)
             table->cells.append(readCell(cellElement, column, row));
     }
 }
 
-Modus_Cell_struct *CConvertTable::readCell(const QDomElement &cellElement, int column, int row)
+Modus_Cell_struct *CConvertTable::readCell(const CXmlElement &cellElement, int column, int row)
 {
     auto *cell = new Modus_Cell_struct;
     cell->column = column;
@@ -226,7 +226,7 @@ Modus_Cell_struct *CConvertTable::readCell(const QDomElement &cellElement, int c
         = cellElement.firstChildElement(QStringLiteral("Tech")).attribute(QStringLiteral("RTID"));
     fillStartLinks(cellElement, cell);
 
-    const QDomElement gridProp = cellElement.firstChildElement(QStringLiteral("GridProp"));
+    const CXmlElement gridProp = cellElement.firstChildElement(QStringLiteral("GridProp"));
     if (!gridProp.isNull()) {
         fillGridProp(gridProp, cell);
     } else {
@@ -242,7 +242,7 @@ Modus_Cell_struct *CConvertTable::readCell(const QDomElement &cellElement, int c
     return cell;
 }
 
-void CConvertTable::fillGridProp(const QDomElement &gridProp, Modus_Cell_struct *cell)
+void CConvertTable::fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell)
 {
     cell->bgColor = colour(gridProp, QStringLiteral("bgColor"));
     cell->alignHor = gridProp.attribute(QStringLiteral("alignHor"));
@@ -251,7 +251,7 @@ void CConvertTable::fillGridProp(const QDomElement &gridProp, Modus_Cell_struct 
     cell->fontFace = gridProp.attribute(QStringLiteral("fontFace"));
     if (cell->fontFace.isEmpty())
         cell->fontFace = QStringLiteral("Arial Unicode MS");
-    const QDomElement font = gridProp.firstChildElement(QStringLiteral("Font"));
+    const CXmlElement font = gridProp.firstChildElement(QStringLiteral("Font"));
     if (font.isNull()) {
         cell->fontSizeText = QStringLiteral("8");
         cell->fontSize = 8;
@@ -263,7 +263,7 @@ void CConvertTable::fillGridProp(const QDomElement &gridProp, Modus_Cell_struct 
     }
 }
 
-void CConvertTable::fillStartLinks(const QDomElement &cellElement, Modus_Cell_struct *cell)
+void CConvertTable::fillStartLinks(const CXmlElement &cellElement, Modus_Cell_struct *cell)
 {
     // Any "StartLinks" child may carry the link, as on ordinary objects.
     CConvertSDE::startLinkTarget(cellElement, converter, &cell->linkToPage);

@@ -1,8 +1,6 @@
 #ifndef CCONVERTTABLE_H
 #define CCONVERTTABLE_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 #include <QVector>
 
@@ -77,8 +75,8 @@ public:
     explicit CConvertTable(CSchModusConverter *converter);
     ~CConvertTable();
 
-    void fill(QDomElement tableElement, CConvertType *type);
-    void fillStartLinks(const QDomElement &cellElement, Modus_Cell_struct *cell);
+    void fill(CXmlElement tableElement, CConvertType *type);
+    void fillStartLinks(const CXmlElement &cellElement, Modus_Cell_struct *cell);
     void serialize(CXmlDocument &doc, CXmlElement schemeElement);
     void serializeAttribures(CXmlElement object, Modus_Table_struct *table);
     void serializeProperty_View(CXmlElement propertyView, Modus_Table_struct *table);
@@ -94,14 +92,14 @@ public:
 
 private:
     QString translate(const QString &word) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
     void addNote(Modus_Table_struct *table, const QString &note);
     void raiseExtent(float right, float bottom);
-    void fillPoints(const QDomElement &tableElement, Modus_Table_struct *table);
-    void fillLineStyle(const QDomElement &tableElement, Modus_Table_struct *table);
-    void fillCells(const QDomElement &columnsElement, Modus_Table_struct *table);
-    Modus_Cell_struct *readCell(const QDomElement &cellElement, int column, int row);
-    void fillGridProp(const QDomElement &gridProp, Modus_Cell_struct *cell);
+    void fillPoints(const CXmlElement &tableElement, Modus_Table_struct *table);
+    void fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table);
+    void fillCells(const CXmlElement &columnsElement, Modus_Table_struct *table);
+    Modus_Cell_struct *readCell(const CXmlElement &cellElement, int column, int row);
+    void fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell);
     void checkCellCount(Modus_Table_struct *table);
     void serializeCells(CXmlDocument &doc, CXmlElement object, Modus_Table_struct *table);
     void serializeCell(CXmlDocument &doc, CXmlElement cellElement, const Modus_Cell_struct *cell);

@@ -71,7 +71,7 @@ QString CConvertTech::translate(const QString &word) const
     return converter ? converter->getTranslate(word) : word;
 }
 
-QString CConvertTech::colour(const QDomElement &element, const QString &attribute) const
+QString CConvertTech::colour(const CXmlElement &element, const QString &attribute) const
 {
     if (converter && converter->utils)
         return converter->utils->getColorFromAttr(element, attribute);
@@ -80,7 +80,7 @@ QString CConvertTech::colour(const QDomElement &element, const QString &attribut
 
 // ---------------------------------------------------------------- reading
 
-void CConvertTech::fill(QDomElement objectElement, QDomElement techElement)
+void CConvertTech::fill(CXmlElement objectElement, CXmlElement techElement)
 {
     if (converter)
         sourceLine = qMax(0, converter->modusLineNumber(techElement));
@@ -102,7 +102,7 @@ void CConvertTech::fill(QDomElement objectElement, QDomElement techElement)
 
 // The object's own state wins; then the block's, the type's and "1". A
 // block that is "alive" overrides every state not set on the object.
-void CConvertTech::fillClosed(const QDomElement &objectElement, const QDomElement &techElement)
+void CConvertTech::fillClosed(const CXmlElement &objectElement, const CXmlElement &techElement)
 {
     closed = objectElement.attribute(QStringLiteral("closed"));
     const bool fromObject = !closed.isEmpty();
@@ -119,7 +119,7 @@ void CConvertTech::fillClosed(const QDomElement &objectElement, const QDomElemen
 }
 
 // Three-position devices (175, 44): "fPosition" 1 is open, 0 closed, 2 earthed.
-void CConvertTech::fillPosition_175(const QDomElement &techElement)
+void CConvertTech::fillPosition_175(const CXmlElement &techElement)
 {
     const QString position = techElement.attribute(QStringLiteral("fPosition"));
     if (position.isEmpty())
@@ -134,7 +134,7 @@ void CConvertTech::fillPosition_175(const QDomElement &techElement)
         closed = QStringLiteral("0");
 }
 
-void CConvertTech::fillTexts(const QDomElement &techElement)
+void CConvertTech::fillTexts(const CXmlElement &techElement)
 {
     rtid = techElement.attribute(QStringLiteral("RTID"));
     voltage = techElement.attribute(QStringLiteral("voltage"));
@@ -172,7 +172,7 @@ void CConvertTech::fillXsde()
 
 // ---------------------------------------------------------------- substations
 
-void CConvertTech::fillSubstationTP(QDomElement techElement)
+void CConvertTech::fillSubstationTP(CXmlElement techElement)
 {
     fillVoltageTP(techElement);
     const int index = typeIndex();
@@ -184,7 +184,7 @@ void CConvertTech::fillSubstationTP(QDomElement techElement)
 
 // "fVoltages" lists the voltages of the substation separated by "@"; parts
 // without a digit are no voltage. The last voltage is the one kept.
-void CConvertTech::fillVoltageTP(const QDomElement &techElement)
+void CConvertTech::fillVoltageTP(const CXmlElement &techElement)
 {
     const QString list = techElement.attribute(QStringLiteral("fVoltages"));
     const QVector<QStringRef> parts = list.splitRef(QLatin1Char('@'));
@@ -204,7 +204,7 @@ void CConvertTech::fillVoltageTP(const QDomElement &techElement)
         voltage = translate(last.toString());
 }
 
-void CConvertTech::fillDeviceType_385(const QDomElement &techElement)
+void CConvertTech::fillDeviceType_385(const CXmlElement &techElement)
 {
     const QString nType = techElement.attribute(QStringLiteral("nType"));
     QString device = QStringLiteral("KTP");
@@ -237,7 +237,7 @@ void CConvertTech::fillDeviceType_385(const QDomElement &techElement)
     closed = techElement.attribute(QStringLiteral("closed"));
 }
 
-void CConvertTech::fillDeviceType_386(const QDomElement &techElement)
+void CConvertTech::fillDeviceType_386(const CXmlElement &techElement)
 {
     const QString nType = techElement.attribute(QStringLiteral("nType"));
     QString device = QStringLiteral("ZTP1");
@@ -254,7 +254,7 @@ void CConvertTech::fillDeviceType_386(const QDomElement &techElement)
 
 // ---------------------------------------------------------------- measured values
 
-void CConvertTech::fill134(QDomElement objectElement, QDomElement techElement)
+void CConvertTech::fill134(CXmlElement objectElement, CXmlElement techElement)
 {
     clear();
     measure = new Modus_Tech134_struct;
@@ -264,7 +264,7 @@ void CConvertTech::fill134(QDomElement objectElement, QDomElement techElement)
     fillMeasureStyle_134(objectElement);
 }
 
-void CConvertTech::fillMeasureTech_134(const QDomElement &techElement)
+void CConvertTech::fillMeasureTech_134(const CXmlElement &techElement)
 {
     measure->minValue = techElement.attribute(QStringLiteral("minValue"));
     measure->maxValue = techElement.attribute(QStringLiteral("maxValue"));
@@ -277,7 +277,7 @@ void CConvertTech::fillMeasureTech_134(const QDomElement &techElement)
         measure->ustavkiControl = convertUstavkiControl_134(measure->ustavkiControl);
 }
 
-void CConvertTech::fillMeasureObject_134(const QDomElement &objectElement)
+void CConvertTech::fillMeasureObject_134(const CXmlElement &objectElement)
 {
     measure->drawValUnit
         = CConvertUtils::orDefault(objectElement.attribute(QStringLiteral("drawValUnit")),
@@ -297,7 +297,7 @@ void CConvertTech::fillMeasureObject_134(const QDomElement &objectElement)
             type ? type->flowDirection : QString());
 }
 
-void CConvertTech::fillMeasureColours_134(const QDomElement &objectElement)
+void CConvertTech::fillMeasureColours_134(const CXmlElement &objectElement)
 {
     measure->bgColor = colour(objectElement, QStringLiteral("bgColor"));
     measure->colorPhon = colour(objectElement, QStringLiteral("colorPhon"));
@@ -315,7 +315,7 @@ void CConvertTech::fillMeasureColours_134(const QDomElement &objectElement)
     measure->colorFlowDirection = colour(objectElement, QStringLiteral("colorFlowDirection"));
 }
 
-void CConvertTech::fillMeasureStyle_134(const QDomElement &objectElement)
+void CConvertTech::fillMeasureStyle_134(const CXmlElement &objectElement)
 {
     measure->highlightZero
         = CConvertUtils::orDefault(objectElement.attribute(QStringLiteral("HighlightZero")),
@@ -331,7 +331,7 @@ void CConvertTech::fillMeasureStyle_134(const QDomElement &objectElement)
             objectElement.attribute(fontStylesName), QStringLiteral("[NORMAL]"));
     measure->fontName = objectElement.attribute(QStringLiteral("fontName"));
 
-    const QDomElement brushBar = objectElement.firstChildElement(QStringLiteral("BrushBar"));
+    const CXmlElement brushBar = objectElement.firstChildElement(QStringLiteral("BrushBar"));
     measure->colorBar = colour(brushBar, QStringLiteral("color"));
     measure->brushStyleBar = brushBar.attribute(QStringLiteral("BrushStyle"));
     if (!measure->brushStyleBar.isEmpty())

@@ -1,8 +1,6 @@
 #ifndef CCONVERTTECH_H
 #define CCONVERTTECH_H
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QString>
 
 #include "CXmlDocument.h"
@@ -60,9 +58,9 @@ public:
     CConvertTech(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
     ~CConvertTech();
 
-    void fill(QDomElement objectElement, QDomElement techElement);
-    void fillSubstationTP(QDomElement techElement);
-    void fill134(QDomElement objectElement, QDomElement techElement);
+    void fill(CXmlElement objectElement, CXmlElement techElement);
+    void fillSubstationTP(CXmlElement techElement);
+    void fill134(CXmlElement objectElement, CXmlElement techElement);
     QString convertUstavkiControl_134(QString text);
     void serialize(CXmlDocument &doc, CXmlElement element);
     void clear();
@@ -101,18 +99,18 @@ private:
     int tagNumber() const;
     void reportError(const QString &message, int level);
     QString translate(const QString &word) const;
-    QString colour(const QDomElement &element, const QString &attribute) const;
+    QString colour(const CXmlElement &element, const QString &attribute) const;
 
-    void fillClosed(const QDomElement &objectElement, const QDomElement &techElement);
-    void fillPosition_175(const QDomElement &techElement);
-    void fillTexts(const QDomElement &techElement);
-    void fillVoltageTP(const QDomElement &techElement);
-    void fillDeviceType_385(const QDomElement &techElement);
-    void fillDeviceType_386(const QDomElement &techElement);
-    void fillMeasureTech_134(const QDomElement &techElement);
-    void fillMeasureObject_134(const QDomElement &objectElement);
-    void fillMeasureColours_134(const QDomElement &objectElement);
-    void fillMeasureStyle_134(const QDomElement &objectElement);
+    void fillClosed(const CXmlElement &objectElement, const CXmlElement &techElement);
+    void fillPosition_175(const CXmlElement &techElement);
+    void fillTexts(const CXmlElement &techElement);
+    void fillVoltageTP(const CXmlElement &techElement);
+    void fillDeviceType_385(const CXmlElement &techElement);
+    void fillDeviceType_386(const CXmlElement &techElement);
+    void fillMeasureTech_134(const CXmlElement &techElement);
+    void fillMeasureObject_134(const CXmlElement &objectElement);
+    void fillMeasureColours_134(const CXmlElement &objectElement);
+    void fillMeasureStyle_134(const CXmlElement &objectElement);
     void fillXsde();
 
     void serializeMeasure(CXmlElement element);

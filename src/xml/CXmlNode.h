@@ -54,6 +54,10 @@ public:
     int columnNumber() const;
 
     CXmlDocument *ownerDocument() const { return doc; }
+    // The node's place in its document's array of nodes: equal for every
+    // handle to the same node, -1 for a null node. A key for look-ups while
+    // the document lives.
+    int nodeIndex() const { return isNull() ? -1 : index; }
 
     bool operator==(const CXmlNode &other) const
     {

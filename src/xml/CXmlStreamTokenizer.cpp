@@ -18,6 +18,12 @@ bool CXmlStreamTokenizer::read(const QByteArray &bytes, CXmlTreeSink *sink)
     return run(&reader, sink);
 }
 
+bool CXmlStreamTokenizer::read(const QString &text, CXmlTreeSink *sink)
+{
+    QXmlStreamReader reader(text);
+    return run(&reader, sink);
+}
+
 bool CXmlStreamTokenizer::run(QXmlStreamReader *reader, CXmlTreeSink *sink)
 {
     error.clear();

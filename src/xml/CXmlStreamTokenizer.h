@@ -17,6 +17,8 @@ class CXmlStreamTokenizer
 public:
     bool read(QIODevice *device, CXmlTreeSink *sink);
     bool read(const QByteArray &bytes, CXmlTreeSink *sink);
+    // Text decoded already: the encoding a declaration names is not applied.
+    bool read(const QString &text, CXmlTreeSink *sink);
 
     QString errorString() const { return error; }
     int errorLine() const { return line; }

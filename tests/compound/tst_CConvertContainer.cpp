@@ -6,7 +6,6 @@
 #include "CConvertType.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -213,10 +212,10 @@ void tst_CConvertContainer::frame()
     QFETCH(QString, style);
 
     CSchModusConverter converter;
-    QDomDocument document;
-    QVERIFY(document.setContent(sde));
-    QDomDocument typeDocument;
-    QVERIFY(typeDocument.setContent(QByteArray("<Type typ=\"310\" color=\"200\"/>")));
+    CXmlDocument document;
+    QVERIFY(ModusTest::parseLean(document, sde));
+    CXmlDocument typeDocument;
+    QVERIFY(ModusTest::parseLean(typeDocument, QByteArray("<Type typ=\"310\" color=\"200\"/>")));
     CConvertType type(&converter);
     type.fill(typeDocument.documentElement());
     CConvertSDE object(&converter, &type);

@@ -44,13 +44,13 @@ struct Fixture
 
     ~Fixture() { type->clear(); }
 
-    QDomElement element(const QByteArray &xml) { return ModusTest::parseInto(document, xml); }
+    CXmlElement element(const QByteArray &xml) { return ModusTest::parseInto(document, xml); }
 
     std::unique_ptr<CSchModusConverter> converter;
     std::unique_ptr<CConvertType> type;
     CConvertSDE *sde = nullptr;
     CConvertTransformer *transformer = nullptr;
-    QDomDocument document;
+    CXmlDocument document;
 };
 
 // Keyword translations added to a copy of the default catalogue.

@@ -477,7 +477,7 @@ void tst_CSchModusConverter::typesAcrossPages()
       <Page><SDEObjects><Type typ="24"><SDE sTag="6"/></Type><Type typ="7" Layer="3"><SDE sTag="7"/></Type></SDEObjects></Page>
     </Pages></SDEDocument>)";
     CSchModusConverter converter;
-    QVERIFY(converter.modusDocument.setContent(xml));
+    QVERIFY(ModusTest::parseLean(converter.modusDocument, xml));
     converter.diagnostika->addScheme(QStringLiteral("pages"), 0);
     converter.readScheme();
 
@@ -514,7 +514,7 @@ void tst_CSchModusConverter::unknownAndSpecialTypes()
       <Type typ="313"><SDE sTag="4"/></Type>
     </SDEObjects></Page></Pages></SDEDocument>)";
     CSchModusConverter converter;
-    QVERIFY(converter.modusDocument.setContent(xml));
+    QVERIFY(ModusTest::parseLean(converter.modusDocument, xml));
     converter.diagnostika->addScheme(QStringLiteral("special"), 0);
     converter.readScheme();
 

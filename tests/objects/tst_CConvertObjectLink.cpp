@@ -28,7 +28,7 @@ struct Fixture
 
     ~Fixture() { type->clear(); }
 
-    QDomElement element(const QByteArray &xml) { return ModusTest::parseInto(document, xml); }
+    CXmlElement element(const QByteArray &xml) { return ModusTest::parseInto(document, xml); }
 
     // The attributes serializeTech writes, as sorted name=value pairs.
     QStringList techAttributes()
@@ -43,7 +43,7 @@ struct Fixture
     std::unique_ptr<CConvertType> type;
     CConvertSDE *sde = nullptr;
     CConvertObjectLink *link = nullptr;
-    QDomDocument document;
+    CXmlDocument document;
 };
 
 // A keyword translation added to a copy of the default catalogue.

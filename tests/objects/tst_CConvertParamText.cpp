@@ -93,8 +93,8 @@ void tst_CConvertParamText::initTestCase()
 
 void tst_CConvertParamText::fillReadsEveryMember()
 {
-    QDomDocument document;
-    const QDomElement element = ModusTest::parseInto(document,
+    CXmlDocument document;
+    const CXmlElement element = ModusTest::parseInto(document,
         "<ParamText orient='VERTUP' fAlign='RIGHT' fAlignText='LEFT' fPosition='TOP'"
         " referencePosition='2' subscriptName='Name' fontStyle='[ITALIC]'"
         " fontFace='Tahoma' color='255' bgColor='BLUE' scale='-2'>"
@@ -135,8 +135,8 @@ void tst_CConvertParamText::fillSubscriptName()
     QFETCH(QString, attribute);
     QFETCH(QString, stored);
 
-    QDomDocument document;
-    QDomElement element = ModusTest::parseInto(document, "<ParamText/>");
+    CXmlDocument document;
+    CXmlElement element = ModusTest::parseInto(document, "<ParamText/>");
     if (!attribute.isNull())
         element.setAttribute(QStringLiteral("subscriptName"), attribute);
     CConvertParamText text(converter.get(), static_cast<CConvertSDE *>(nullptr));
@@ -163,7 +163,7 @@ void tst_CConvertParamText::fillFontSize()
     QFETCH(QString, xml);
     QFETCH(QString, fontSize);
 
-    QDomDocument document;
+    CXmlDocument document;
     CConvertParamText text(converter.get(), static_cast<CConvertSDE *>(nullptr));
     text.fill(ModusTest::parseInto(document, xml));
     QCOMPARE(text.fontSize, fontSize);
@@ -172,7 +172,7 @@ void tst_CConvertParamText::fillFontSize()
 void tst_CConvertParamText::serializeLayoutAndColours()
 {
     TestObject object(converter.get(), 7);
-    QDomDocument document;
+    CXmlDocument document;
     CConvertParamText text(converter.get(), object.sde.get());
     text.fill(ModusTest::parseInto(document,
         "<ParamText orient='VERTUP' fAlign='RIGHT' fAlignText='LEFT' fPosition='TOP'"
@@ -201,7 +201,7 @@ void tst_CConvertParamText::serializeLayoutAndColours()
 void tst_CConvertParamText::serializeEmptyBlockWritesOnlyFontSize()
 {
     TestObject object(converter.get(), 7);
-    QDomDocument document;
+    CXmlDocument document;
     CConvertParamText text(converter.get(), object.sde.get());
     text.fill(ModusTest::parseInto(document, "<ParamText/>"));
 
@@ -235,8 +235,8 @@ void tst_CConvertParamText::serializeSubscript()
     QFETCH(QString, written);
 
     TestObject object(converter.get(), 7);
-    QDomDocument document;
-    QDomElement element = ModusTest::parseInto(document, "<ParamText/>");
+    CXmlDocument document;
+    CXmlElement element = ModusTest::parseInto(document, "<ParamText/>");
     if (!attribute.isNull())
         element.setAttribute(QStringLiteral("subscriptName"), attribute);
     CConvertParamText text(converter.get(), object.sde.get());
@@ -309,7 +309,7 @@ void tst_CConvertParamText::serializeFontSize()
 
     TestObject object(converter.get(), typeIndex);
     object.sde->scale = objectScale;
-    QDomDocument document;
+    CXmlDocument document;
     CConvertParamText text(converter.get(), typeIndex < 0 ? nullptr : object.sde.get());
     text.fill(ModusTest::parseInto(document, xml));
 
@@ -406,8 +406,8 @@ void tst_CConvertParamText::dispNameExtendsPage()
         object.sde->tech = new CConvertTech(converter.get(), &object.type, object.sde.get());
         object.sde->tech->dispName = dispName;
     }
-    QDomDocument document;
-    QDomElement element = ModusTest::parseInto(document, "<ParamText/>");
+    CXmlDocument document;
+    CXmlElement element = ModusTest::parseInto(document, "<ParamText/>");
     element.setAttribute(QStringLiteral("subscriptName"), subscript);
     CConvertParamText text(converter.get(), typeIndex < 0 ? nullptr : object.sde.get());
     text.fill(element);

@@ -41,8 +41,8 @@ struct Fixture
     CSchModusConverter converter;
     CConvertType type {&converter};
     CConvertSDE *object = nullptr;
-    QDomDocument typeDocument;
-    QDomDocument objectDocument;
+    CXmlDocument typeDocument;
+    CXmlDocument objectDocument;
 
     Fixture(const QString &typeXml, const QString &objectXml)
     {
@@ -463,8 +463,8 @@ void tst_CConvertSDE::mirrorAndScaleAttributes()
 void tst_CConvertSDE::busWidthAndAttachedPoints()
 {
     CSchModusConverter converter;
-    QDomDocument d;
-    QVERIFY(converter.modusDocument.setContent(QByteArray(R"(<SDEDocument><Pages><Page><SDEObjects>
+    QVERIFY(ModusTest::parseLean(
+        converter.modusDocument, QByteArray(R"(<SDEDocument><Pages><Page><SDEObjects>
         <Type typ="24"><SDE sTag="1" nodes="4" width="1" points="0 0,10 0"/><SDE sTag="2" width="3" points="0 5,10 5"/></Type>
         <Type typ="7"><SDE sTag="3" nodes="4" origin="5 0"/><SDE sTag="4" nodes="4" origin="7 0"/></Type>
       </SDEObjects></Page></Pages></SDEDocument>)")));

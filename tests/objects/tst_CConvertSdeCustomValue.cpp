@@ -132,7 +132,7 @@ void tst_CConvertSdeCustomValue::fill()
     QFETCH(QString, sde);
     QFETCH(QStringList, expected);
 
-    QDomDocument document;
+    CXmlDocument document;
     CConvertSdeCustomValue values(converter.get());
     values.fill(ModusTest::parseInto(document, sde));
 
@@ -143,7 +143,7 @@ void tst_CConvertSdeCustomValue::fill()
 
 void tst_CConvertSdeCustomValue::fillKeepsNameAndValueAsRead()
 {
-    QDomDocument document;
+    CXmlDocument document;
     CConvertSdeCustomValue values(converter.get());
     values.fill(
         ModusTest::parseInto(document, "<SDE><customValue name='color_1' value='$0000FF'/></SDE>"));
@@ -158,7 +158,7 @@ void tst_CConvertSdeCustomValue::fillKeepsNameAndValueAsRead()
 
 void tst_CConvertSdeCustomValue::fillReadsOnlyDirectChildren()
 {
-    QDomDocument document;
+    CXmlDocument document;
     CConvertSdeCustomValue values(converter.get());
     values.fill(ModusTest::parseInto(document,
         "<SDE><Tech><customValue name='txt_1' value='inner'/></Tech>"
@@ -169,7 +169,7 @@ void tst_CConvertSdeCustomValue::fillReadsOnlyDirectChildren()
 
 void tst_CConvertSdeCustomValue::refillReplacesRecords()
 {
-    QDomDocument document;
+    CXmlDocument document;
     CConvertSdeCustomValue values(converter.get());
     values.fill(ModusTest::parseInto(document,
         "<SDE><customValue name='txt_1' value='a'/>"
@@ -183,7 +183,7 @@ void tst_CConvertSdeCustomValue::refillReplacesRecords()
 
 void tst_CConvertSdeCustomValue::clearIsIdempotent()
 {
-    QDomDocument document;
+    CXmlDocument document;
     auto *values = new CConvertSdeCustomValue(converter.get());
     values->fill(
         ModusTest::parseInto(document, "<SDE><customValue name='txt_1' value='a'/></SDE>"));
@@ -204,7 +204,7 @@ void tst_CConvertSdeCustomValue::clearIsIdempotent()
 
 void tst_CConvertSdeCustomValue::serializeWritesOneElementPerRecord()
 {
-    QDomDocument document;
+    CXmlDocument document;
     CConvertSdeCustomValue values(converter.get());
     values.fill(ModusTest::parseInto(document,
         "<SDE>"
@@ -236,7 +236,7 @@ void tst_CConvertSdeCustomValue::serializeWritesOneElementPerRecord()
 
 void tst_CConvertSdeCustomValue::serializeOmitsEmptyValue()
 {
-    QDomDocument document;
+    CXmlDocument document;
     CConvertSdeCustomValue values(converter.get());
     values.fill(ModusTest::parseInto(document, "<SDE><customValue name='txt_1' value=''/></SDE>"));
     QCOMPARE(values.count, 1);

@@ -5,7 +5,6 @@
 #include "CSchLibraryElement.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QHash>
 #include <QtTest>
 
@@ -115,7 +114,7 @@ void tst_CConvertType::defaults()
 
     CSchModusConverter converter;
     CConvertType type(&converter);
-    QDomDocument document;
+    CXmlDocument document;
     type.fill(ModusTest::parseInto(document, xml));
 
     QCOMPARE(type.typeIndex, 24);
@@ -141,7 +140,7 @@ void tst_CConvertType::commonAttributes()
 {
     CSchModusConverter converter;
     CConvertType type(&converter);
-    QDomDocument document;
+    CXmlDocument document;
     type.fill(ModusTest::parseInto(document,
         "<Type typ=\"5\" orient=\"VERTUP\" scale=\"-2\" xMirror=\"1\" "
         "flowDirection=\"forward\" detLev=\"3\" Layer=\"L1\" layerBg=\"L0\" "
@@ -170,7 +169,7 @@ void tst_CConvertType::commonAttributes()
 
     // Attribute names are case-sensitive.
     CConvertType other(&converter);
-    QDomDocument otherDocument;
+    CXmlDocument otherDocument;
     other.fill(ModusTest::parseInto(
         otherDocument, "<Type typ=\"5\" layer=\"lower\" highlightZero=\"1\" Color=\"255\"/>"));
     QVERIFY(other.layer.isEmpty());
@@ -198,7 +197,7 @@ void tst_CConvertType::libraryBinding()
     QVERIFY(element);
 
     CConvertType type(&converter);
-    QDomDocument document;
+    CXmlDocument document;
     type.fill(
         ModusTest::parseInto(document, typeWith(QByteArray::number(typeIndex), QByteArray())));
     QCOMPARE(type.typeIndex, typeIndex);
@@ -226,7 +225,7 @@ void tst_CConvertType::typeIndexNotANumber()
 
     CSchModusConverter converter;
     CConvertType type(&converter);
-    QDomDocument document;
+    CXmlDocument document;
     type.fill(ModusTest::parseInto(document, typeWith(typ, QByteArray())));
     QCOMPARE(type.typeIndex, 0);
     // Bound like type index 0.
@@ -236,7 +235,7 @@ void tst_CConvertType::typeIndexNotANumber()
 
     // A missing "typ" reads the same way.
     CConvertType missing(&converter);
-    QDomDocument missingDocument;
+    CXmlDocument missingDocument;
     missing.fill(ModusTest::parseInto(missingDocument, "<Type/>"));
     QCOMPARE(missing.typeIndex, 0);
 }
@@ -282,7 +281,7 @@ void tst_CConvertType::perIndexAttributes()
 
     CSchModusConverter converter;
     CConvertType type(&converter);
-    QDomDocument document;
+    CXmlDocument document;
     type.fill(ModusTest::parseInto(
         document, typeWith(QByteArray::number(typeIndex), allPerIndexAttributes)));
     for (const QString &pair : expected) {
@@ -296,7 +295,7 @@ void tst_CConvertType::secondFillOverwrites()
     CSchModusConverter converter;
     CConvertType type(&converter);
 
-    QDomDocument first;
+    CXmlDocument first;
     type.fill(ModusTest::parseInto(first,
         typeWith("167", allPerIndexAttributes)
             .replace("/>",
@@ -310,7 +309,7 @@ void tst_CConvertType::secondFillOverwrites()
 
     // A control type after the signal type: no stale signal members or
     // pState, and the common members are read anew.
-    QDomDocument control;
+    CXmlDocument control;
     type.fill(ModusTest::parseInto(control, typeWith("118", allPerIndexAttributes)));
     QCOMPARE(type.typeIndex, 118);
     QCOMPARE(type.fPosNames, QStringLiteral("1"));
@@ -329,7 +328,7 @@ void tst_CConvertType::secondFillOverwrites()
     QCOMPARE(type.scaleText, QStringLiteral("10"));
 
     // A signal type after the control type: no stale control members.
-    QDomDocument signalDocument;
+    CXmlDocument signalDocument;
     type.fill(ModusTest::parseInto(signalDocument, typeWith("102", allPerIndexAttributes)));
     QCOMPARE(type.colorOff, QStringLiteral("rgb(255,0,0)"));
     QVERIFY(type.fPosNames.isEmpty());
@@ -342,7 +341,7 @@ void tst_CConvertType::secondFillOverwrites()
     QVERIFY(type.pState.isEmpty());
 
     // The same index again without the attributes empties them.
-    QDomDocument again;
+    CXmlDocument again;
     type.fill(ModusTest::parseInto(again, "<Type typ=\"102\"/>"));
     QCOMPARE(type.typeIndex, 102);
     QVERIFY(type.known);
@@ -351,7 +350,7 @@ void tst_CConvertType::secondFillOverwrites()
     QVERIFY(type.closed.isEmpty());
 
     // An unknown index after a known one empties the library names.
-    QDomDocument unknown;
+    CXmlDocument unknown;
     type.fill(ModusTest::parseInto(unknown, "<Type typ=\"999999\"/>"));
     QCOMPARE(type.typeIndex, 999999);
     QCOMPARE(type.known, false);
@@ -365,13 +364,13 @@ void tst_CConvertType::secondFillKeepsObjects()
 {
     CSchModusConverter converter;
     CConvertType type(&converter);
-    QDomDocument first;
+    CXmlDocument first;
     type.fill(ModusTest::parseInto(first, "<Type typ=\"24\" color=\"255\"/>"));
     auto *object = new CConvertSDE(&converter, &type);
     type.objects.append(object);
     type.objectCount = 1;
 
-    QDomDocument second;
+    CXmlDocument second;
     type.fill(ModusTest::parseInto(second, "<Type typ=\"24\" color=\"65280\"/>"));
     QCOMPARE(type.objects.size(), 1);
     QCOMPARE(type.objects.at(0), object);
@@ -384,7 +383,7 @@ void tst_CConvertType::clear()
 {
     CSchModusConverter converter;
     CConvertType type(&converter);
-    QDomDocument document;
+    CXmlDocument document;
     type.fill(ModusTest::parseInto(document, "<Type typ=\"7\"/>"));
     type.objects.append(new CConvertSDE(&converter, &type));
     type.objects.append(new CConvertSDE(&converter, &type));

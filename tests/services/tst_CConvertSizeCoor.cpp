@@ -7,7 +7,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QHash>
 #include <QPointF>
 #include <QTemporaryDir>
@@ -21,7 +20,7 @@ namespace {
 
 const float noExtent = -1e15f;
 
-QDomElement sdeWith(const QString &attributes)
+CXmlElement sdeWith(const QString &attributes)
 {
     return ModusTest::sdeElement(attributes);
 }
@@ -34,7 +33,7 @@ struct GeometryFixture : ModusTest::ObjectFixture
     CConvertSizeCoor &geometry() { return sde->geometry; }
 
     // Origin and points, then the frame, as the object reader does it.
-    void read(const QDomElement &element)
+    void read(const CXmlElement &element)
     {
         geometry().fillOriginPos(element);
         geometry().fillPointsSDE(element);
@@ -212,7 +211,7 @@ void tst_CConvertSizeCoor::originPos()
     CConvertSizeCoor geometry;
     geometry.originX = 9;
     geometry.originY = 9;
-    const QDomElement element = sdeWith(attributes);
+    const CXmlElement element = sdeWith(attributes);
     geometry.fillOriginPos(element);
     QCOMPARE(geometry.originX, originX);
     QCOMPARE(geometry.originY, originY);
@@ -531,7 +530,7 @@ void tst_CConvertSizeCoor::librarySymbolWrittenInOutputUnits()
     type.fill(ModusTest::typeElement(500));
     CConvertSDE sde(&converter, &type);
     sde.rotation = 90;
-    const QDomElement element = sdeWith(QStringLiteral("origin=\"100 50\""));
+    const CXmlElement element = sdeWith(QStringLiteral("origin=\"100 50\""));
     sde.geometry.fillOriginPos(element);
     sde.geometry.fillPointsSDE(element);
     sde.geometry.fillSizeCoor_All(element);
@@ -773,11 +772,12 @@ void tst_CConvertSizeCoor::customElementFound()
 
     GeometryFixture fixture(320);
     // The element is 40 by 24 with its origin at 10, 6; another comes first.
-    QDomDocument library;
-    QVERIFY(library.setContent(QStringLiteral("<SDEDocument><Custom>"
-                                              "<CustElem name=\"lamp\" bounds=\"0 0,8 8\"/>"
-                                              "<CustElem name=\"valve\" bounds=\"-10 -6,30 18\"/>"
-                                              "</Custom></SDEDocument>")));
+    CXmlDocument library;
+    QVERIFY(ModusTest::parseLean(library,
+        QStringLiteral("<SDEDocument><Custom>"
+                       "<CustElem name=\"lamp\" bounds=\"0 0,8 8\"/>"
+                       "<CustElem name=\"valve\" bounds=\"-10 -6,30 18\"/>"
+                       "</Custom></SDEDocument>")));
     fixture.converter.customElement->fill(library);
     const Custom_Element_struct *custom
         = fixture.converter.customElement->getElementFromName(QStringLiteral("valve"));

@@ -3,7 +3,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,9 +29,9 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </SchemeElementLibrary>
 )xml";
 
-QDomElement elementWith(QDomDocument &document, const QString &name, const QString &value)
+CXmlElement elementWith(CXmlDocument &document, const QString &name, const QString &value)
 {
-    QDomElement element = document.createElement(QStringLiteral("Type"));
+    CXmlElement element = document.createElement(QStringLiteral("Type"));
     element.setAttribute(name, value);
     return element;
 }
@@ -129,8 +128,8 @@ void tst_CConvertUtils::colorFromAttr()
     QFETCH(QString, expected);
 
     CSchModusConverter converter;
-    QDomDocument document;
-    const QDomElement element = elementWith(document, QStringLiteral("color"), value);
+    CXmlDocument document;
+    const CXmlElement element = elementWith(document, QStringLiteral("color"), value);
     QCOMPARE(converter.utils->getColorFromAttr(element, QStringLiteral("color")), expected);
 }
 
@@ -152,8 +151,8 @@ void tst_CConvertUtils::colorFromAttrAbsentOrEmpty()
     QCOMPARE(converter.getTranslate(QString()), QStringLiteral("red"));
 
     // ...but an absent or empty attribute never reaches the translation.
-    QDomDocument document;
-    QDomElement element = document.createElement(QStringLiteral("Type"));
+    CXmlDocument document;
+    CXmlElement element = document.createElement(QStringLiteral("Type"));
     element.setAttribute(QStringLiteral("other"), QStringLiteral("255"));
     if (present)
         element.setAttribute(QStringLiteral("color"), QString());
@@ -191,8 +190,8 @@ void tst_CConvertUtils::colorFromAttrTranslated()
 
     CSchModusConverter converter;
     QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
-    QDomDocument document;
-    const QDomElement element = elementWith(document, QStringLiteral("bgColor"), value);
+    CXmlDocument document;
+    const CXmlElement element = elementWith(document, QStringLiteral("bgColor"), value);
     QCOMPARE(converter.utils->getColorFromAttr(element, QStringLiteral("bgColor")), expected);
 }
 

@@ -3,7 +3,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -221,7 +220,7 @@ void tst_CConvertColorStyle::translatedNames()
 void tst_CConvertColorStyle::clearEmptiesLookUps()
 {
     CSchModusConverter converter;
-    const QDomDocument doc = ModusTest::parsed(ModusTest::styleFileWith(QLatin1String(colours)));
+    const CXmlDocument &doc = ModusTest::parsed(ModusTest::styleFileWith(QLatin1String(colours)));
     converter.colorStyle->fill(doc, 2);
     converter.colorStyle->fill(doc, 2);
     QCOMPARE(converter.colorStyle->count, 5);

@@ -3,7 +3,6 @@
 #include "CConvertDiagnostika.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QtTest>
 
 namespace {
@@ -511,7 +510,7 @@ void tst_CConvertCustomElement::missingLibrary()
 void tst_CConvertCustomElement::clearIsIdempotent()
 {
     CSchModusConverter converter;
-    const QDomDocument doc
+    const CXmlDocument &doc
         = ModusTest::parsed(schemeWithPrimitives("0 0,1 1", "<line points=\"0 0,1 1\"/>"));
     converter.customElement->fill(doc);
     converter.customElement->fill(doc);

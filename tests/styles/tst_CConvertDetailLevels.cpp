@@ -1,7 +1,6 @@
 #include "../support/ModusTestSupport.h"
 #include "CConvertDetailLevels.h"
 
-#include <QDomDocument>
 #include <QtTest>
 
 namespace {
@@ -109,7 +108,7 @@ void tst_CConvertDetailLevels::onlyDirectlyUnderDocumentElement()
 
 void tst_CConvertDetailLevels::refillAndClear()
 {
-    const QDomDocument doc = ModusTest::parsed(QStringLiteral(
+    const CXmlDocument &doc = ModusTest::parsed(QStringLiteral(
         "<SDEDocument><DetailLevels><Level name=\"a\"/></DetailLevels></SDEDocument>"));
     CConvertDetailLevels levels;
     levels.fill(doc);

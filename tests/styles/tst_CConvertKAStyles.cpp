@@ -3,7 +3,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,7 +37,7 @@ QStringList written(CConvertKAStyles &styles)
     return result;
 }
 
-QDomElement kaStylesElement(QDomDocument &doc, const QString &children)
+CXmlElement kaStylesElement(CXmlDocument &doc, const QString &children)
 {
     return ModusTest::parseInto(
         doc, QStringLiteral("<SDE><KAStyles>%1</KAStyles></SDE>").arg(children))
@@ -98,7 +97,7 @@ void tst_CConvertKAStyles::states()
 
     CSchModusConverter converter;
     CConvertKAStyles styles(&converter);
-    QDomDocument in;
+    CXmlDocument in;
     styles.fill(kaStylesElement(in, children));
     QCOMPARE(styles.count, count);
     QCOMPARE(styles.kaStates.size(), count);
@@ -129,7 +128,7 @@ void tst_CConvertKAStyles::values()
     CSchModusConverter converter;
     QVERIFY(ModusTest::loadCatalogue(converter, dir, translationCatalogue));
     CConvertKAStyles styles(&converter);
-    QDomDocument in;
+    CXmlDocument in;
     styles.fill(kaStylesElement(in, QStringLiteral("<On %1/>").arg(attributes)));
     QCOMPARE(
         written(styles), (QStringList {"KAStyles", "  On:" + ModusTest::sortedPairs(expected)}));
@@ -139,8 +138,8 @@ void tst_CConvertKAStyles::refillAndClear()
 {
     CSchModusConverter converter;
     CConvertKAStyles styles(&converter);
-    QDomDocument in;
-    const QDomElement element = kaStylesElement(in, QStringLiteral("<On/><Off/>"));
+    CXmlDocument in;
+    const CXmlElement element = kaStylesElement(in, QStringLiteral("<On/><Off/>"));
     styles.fill(element);
     styles.fill(element);
     QCOMPARE(styles.count, 2);

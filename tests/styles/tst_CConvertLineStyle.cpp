@@ -3,7 +3,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -18,7 +17,7 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </SchemeElementLibrary>
 )xml";
 
-QDomDocument styleFile(const QString &lineStyles)
+CXmlDocument &styleFile(const QString &lineStyles)
 {
     return ModusTest::parsed(ModusTest::styleFileWith(
         QStringLiteral("<TableLineStyles>%1</TableLineStyles>").arg(lineStyles)));
@@ -301,7 +300,7 @@ void tst_CConvertLineStyle::serializeTranslatesNames()
 void tst_CConvertLineStyle::refillAndClear()
 {
     CSchModusConverter converter;
-    const QDomDocument doc = styleFile(QStringLiteral("<LineStyle name=\"A\"/>"));
+    const CXmlDocument &doc = styleFile(QStringLiteral("<LineStyle name=\"A\"/>"));
     converter.lineStyle->fill(doc, 2);
     converter.lineStyle->fill(doc, 2);
     QCOMPARE(converter.lineStyle->count, 1);

@@ -153,7 +153,7 @@ void tst_CConvertPictures::dataKeptUnchanged()
     picture.setAttribute(QStringLiteral("name"), QStringLiteral("K"));
     picture.appendChild(in.createTextNode(data));
     list.appendChild(picture);
-    const QDomDocument reparsed = ModusTest::parsed(in.toString());
+    const CXmlDocument &reparsed = ModusTest::parsed(in.toString());
 
     CSchModusConverter converter;
     converter.pictures->fill(reparsed);
@@ -200,7 +200,7 @@ void tst_CConvertPictures::refillAndClear()
 {
     CSchModusConverter converter;
     const QString key = CConvertPictures::keyFromFileName(QStringLiteral("a.bmp"));
-    const QDomDocument doc = ModusTest::parsed(scheme(bmp(key, "AAAA")));
+    const CXmlDocument &doc = ModusTest::parsed(scheme(bmp(key, "AAAA")));
     converter.pictures->fill(doc);
     converter.pictures->fill(doc);
     QCOMPARE(converter.pictures->count, 1);

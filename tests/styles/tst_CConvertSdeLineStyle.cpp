@@ -5,7 +5,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,7 +19,7 @@ const char translationCatalogue[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </SchemeElementLibrary>
 )xml";
 
-QDomElement objectElement(QDomDocument &doc, const QString &children)
+CXmlElement objectElement(CXmlDocument &doc, const QString &children)
 {
     return ModusTest::parseInto(doc, QStringLiteral("<SDE sTag=\"1\">%1</SDE>").arg(children));
 }
@@ -38,7 +37,7 @@ Written writeObject(CSchModusConverter &converter, int typeIndex, const QString 
     CConvertType type(&converter);
     type.typeIndex = typeIndex;
     CConvertSDE sde(&converter, &type);
-    QDomDocument in;
+    CXmlDocument in;
     CConvertSdeLineStyle lineStyle(&converter, &type, &sde);
     lineStyle.fill(objectElement(in, children));
 
@@ -92,7 +91,7 @@ void tst_CConvertSdeLineStyle::reading()
     CConvertType type(&converter);
     type.typeIndex = 1;
     CConvertSDE sde(&converter, &type);
-    QDomDocument in;
+    CXmlDocument in;
     CConvertSdeLineStyle lineStyle(&converter, &type, &sde);
     lineStyle.fill(objectElement(in,
         QStringLiteral("<LineStyle name=\"Haupt\" color=\"$0000FF\" "
@@ -178,8 +177,8 @@ void tst_CConvertSdeLineStyle::refillAndClear()
     CConvertType type(&converter);
     type.typeIndex = 28;
     CConvertSDE sde(&converter, &type);
-    QDomDocument in;
-    const QDomElement object = objectElement(in, QLatin1String(twoStyles));
+    CXmlDocument in;
+    const CXmlElement object = objectElement(in, QLatin1String(twoStyles));
     CConvertSdeLineStyle lineStyle(&converter, &type, &sde);
     lineStyle.fill(object);
     lineStyle.fill(object);

@@ -3,7 +3,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -196,7 +195,7 @@ void tst_CConvertStyleTableKA::stateFromTranslatedName()
 void tst_CConvertStyleTableKA::refillAndClear()
 {
     CSchModusConverter converter;
-    const QDomDocument doc
+    const CXmlDocument &doc
         = ModusTest::parsed(QStringLiteral("<SDEDocument><TableKA><KA/></TableKA></SDEDocument>"));
     converter.styleTableKA->fill(doc, 2);
     converter.styleTableKA->fill(doc, 2);

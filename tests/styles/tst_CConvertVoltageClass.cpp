@@ -3,7 +3,6 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
-#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,7 +94,7 @@ void tst_CConvertVoltageClass::translatedParentAndName()
 void tst_CConvertVoltageClass::refillAndClear()
 {
     CSchModusConverter converter;
-    const QDomDocument doc = ModusTest::parsed(ModusTest::styleFileWith(QLatin1String(colours)));
+    const CXmlDocument &doc = ModusTest::parsed(ModusTest::styleFileWith(QLatin1String(colours)));
     converter.voltageClass->fill(doc, 2);
     converter.voltageClass->fill(doc, 2);
     QCOMPARE(converter.voltageClass->count, 2);

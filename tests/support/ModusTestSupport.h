@@ -16,6 +16,8 @@
 #include "CSchLibraryElement.h"
 #include "CSchModusConverter.h"
 #include "CXmlDocument.h"
+#include "CXmlStreamTokenizer.h"
+#include "CXmlTreeBuilder.h"
 #include "CXmlWriter.h"
 
 #include <QBuffer>
@@ -37,13 +39,53 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace ModusTest {
 
 // ------------------------------------------------------------ inline XML
 
+// Parses xml (text, or bytes whose declaration gives the encoding) into
+// the lean document, cleared first; false with the reason and position when
+// it is not well-formed.
+template<typename Xml>
+bool parseLean(CXmlDocument &document, const Xml &xml, QString *error = nullptr,
+    int *line = nullptr, int *column = nullptr)
+{
+    CXmlTreeBuilder builder(&document);
+    CXmlStreamTokenizer tokenizer;
+    if (tokenizer.read(xml, &builder))
+        return true;
+    document.clear();
+    if (error)
+        *error = tokenizer.errorString();
+    if (line)
+        *line = tokenizer.errorLine();
+    if (column)
+        *column = tokenizer.errorColumn();
+    return false;
+}
+
+// A CXmlElement does not keep its document alive: the documents the helpers
+// below parse live in this pool until the test program ends.
+inline CXmlDocument &pooledDocument()
+{
+    static std::vector<std::unique_ptr<CXmlDocument>> pool;
+    pool.push_back(std::make_unique<CXmlDocument>());
+    return *pool.back();
+}
+
 // A document parsed from inline XML; empty when the text is not well-formed.
-inline QDomDocument parsed(const QString &xml)
+// It lives until the test program ends.
+inline CXmlDocument &parsed(const QString &xml)
+{
+    CXmlDocument &document = pooledDocument();
+    parseLean(document, xml);
+    return document;
+}
+
+// The same as a QDom document, for tests that look at written text with QDom.
+inline QDomDocument parsedDom(const QString &xml)
 {
     QDomDocument document;
     document.setContent(xml);
@@ -51,14 +93,32 @@ inline QDomDocument parsed(const QString &xml)
 }
 
 // The document element of inline XML, null when the text is not
-// well-formed; the element keeps its document alive.
-inline QDomElement parseElement(const QString &xml)
+// well-formed; its document lives until the test program ends.
+inline CXmlElement parseElement(const QString &xml)
 {
     return parsed(xml).documentElement();
 }
 
 // Parses the test's own XML into `document` and returns its document
 // element. XML that does not parse is a fault of the test: the run stops.
+template<typename Xml> CXmlElement parseInto(CXmlDocument &document, const Xml &xml)
+{
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!parseLean(document, xml, &error, &line, &column))
+        qFatal("test XML does not parse (%d:%d: %s): %s", line, column, qPrintable(error),
+            qPrintable(QString(xml)));
+    return document.documentElement();
+}
+
+// Inline XML written as a literal is read as text.
+inline CXmlElement parseInto(CXmlDocument &document, const char *xml)
+{
+    return parseInto(document, QString::fromUtf8(xml));
+}
+
+// The same into a QDom document.
 inline QDomElement parseInto(QDomDocument &document, const QString &xml)
 {
     QString error;
@@ -70,35 +130,16 @@ inline QDomElement parseInto(QDomDocument &document, const QString &xml)
     return document.documentElement();
 }
 
-// The same for XML held as bytes, whose encoding the XML declaration gives.
-inline QDomElement parseInto(QDomDocument &document, const QByteArray &xml)
-{
-    QString error;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(xml, &error, &line, &column))
-        qFatal("test XML does not parse (%d:%d: %s): %s", line, column, qPrintable(error),
-            xml.constData());
-    return document.documentElement();
-}
-
-// Inline XML written as a literal is read as text.
-inline QDomElement parseInto(QDomDocument &document, const char *xml)
-{
-    return parseInto(document, QString::fromUtf8(xml));
-}
-
 // A "Type" element of the given index; `attributes` is inserted as written,
-// with its leading blank.
-inline QDomElement typeElement(int typeIndex, const QByteArray &attributes = QByteArray())
+// with its leading blank. Its document lives until the test program ends.
+inline CXmlElement typeElement(int typeIndex, const QByteArray &attributes = QByteArray())
 {
-    QDomDocument document;
-    return parseInto(
-        document, "<Type typ=\"" + QByteArray::number(typeIndex) + "\"" + attributes + "/>");
+    return parseInto(pooledDocument(),
+        "<Type typ=\"" + QByteArray::number(typeIndex) + "\"" + attributes + "/>");
 }
 
 // An "SDE" element with `attributes` written as given and `children` inside.
-inline QDomElement sdeElement(const QString &attributes, const QString &children = QString())
+inline CXmlElement sdeElement(const QString &attributes, const QString &children = QString())
 {
     return parseElement(QStringLiteral("<SDE %1>%2</SDE>").arg(attributes, children));
 }
@@ -504,8 +545,8 @@ public:
     CConvertType *type(int index, CConvertContainer *container = nullptr,
         const QVector<QPair<QString, QString>> &attributes = {})
     {
-        QDomDocument document;
-        QDomElement element = document.createElement(QStringLiteral("Type"));
+        CXmlDocument &document = pooledDocument();
+        CXmlElement element = document.createElement(QStringLiteral("Type"));
         element.setAttribute(QStringLiteral("typ"), index);
         for (const auto &attribute : attributes) {
             if (!attribute.second.isEmpty())

@@ -27,8 +27,8 @@ struct Fixture
     // Reads `xml` as one table; the element keeps its line numbers.
     Modus_Table_struct *read(const QByteArray &xml)
     {
-        documents.append(QDomDocument());
-        converter.table->fill(ModusTest::parseInto(documents.last(), xml), type.get());
+        documents.push_back(std::make_unique<CXmlDocument>());
+        converter.table->fill(ModusTest::parseInto(*documents.back(), xml), type.get());
         return converter.table->tables.isEmpty() ? nullptr : converter.table->tables.last();
     }
 
@@ -49,7 +49,7 @@ struct Fixture
 
     CSchModusConverter converter;
     std::unique_ptr<CConvertType> type;
-    QVector<QDomDocument> documents;
+    std::vector<std::unique_ptr<CXmlDocument>> documents;
     CXmlDocument output;
 };
 

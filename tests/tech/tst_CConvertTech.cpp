@@ -55,9 +55,9 @@ Attributes attributesOf(const CXmlElement &element)
 // One object of a given type with its "SDE" element and "Tech" child.
 struct Sample
 {
-    QDomDocument document;
-    QDomElement object;
-    QDomElement tech;
+    CXmlDocument document;
+    CXmlElement object;
+    CXmlElement tech;
     std::unique_ptr<CConvertType> type;
     std::unique_ptr<CConvertSDE> sde;
     std::unique_ptr<CConvertTech> block;
@@ -714,7 +714,7 @@ void tst_CConvertTech::measureColours()
         QVERIFY2(converted != QString::number(i + 1), qPrintable(names.at(i)));
         QCOMPARE(fields.at(i), converted);
     }
-    const QDomElement bar = sample.object.firstChildElement(QStringLiteral("BrushBar"));
+    const CXmlElement bar = sample.object.firstChildElement(QStringLiteral("BrushBar"));
     QCOMPARE(m->colorBar, converter->utils->getColorFromAttr(bar, QStringLiteral("color")));
     QCOMPARE(m->brushStyleBar, QStringLiteral("Dense1Pattern"));
     QCOMPARE(m->valUnits, QStringLiteral("A"));

@@ -214,7 +214,7 @@ void tst_scripting::pipelineOfProcesses()
     QDomDocument document;
     QVERIFY(document.setContent(piped));
     QCOMPARE(document.documentElement().elementsByTagName(QStringLiteral("Object")).size(),
-        ModusTest::parsed(QString::fromUtf8(ModusTest::readFile(output)))
+        ModusTest::parsedDom(QString::fromUtf8(ModusTest::readFile(output)))
             .documentElement()
             .elementsByTagName(QStringLiteral("Object"))
             .size());
