@@ -515,7 +515,7 @@ void CSchModusConverter::readAllSDE(QDomElement typeElement, CConvertType *type)
     int tablesRead = 0;
     for (QDomElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
          sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
-        if (type->typeIndex == 313) {
+        if (CModusTypes::isTable(type->typeIndex)) {
             table->fill(sde, type);
             ++tablesRead;
             continue;

@@ -180,8 +180,6 @@ private:
     void fillNodesAttr(const QDomElement &sde);
     void fillTabloAttr(const QDomElement &sde);
     void fillControlsAttr(const QDomElement &sde);
-    void fill167Attr(const QDomElement &sde);
-    void fill320Attr(const QDomElement &sde);
     void fillLineArrowAttr(const QDomElement &sde);
     void fill385Attr(const QDomElement &sde);
     void applyFinalColourRules();
