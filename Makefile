@@ -1,7 +1,8 @@
 # Quick start:   make demo   (installs what is missing, builds, converts the examples)
 #                make test   (the same set-up, then the whole test suite)
 # Other targets: make check (the layout of every C++ file, the includes of
-# src/ against the layers, clang-tidy on the files changed since main or, on
+# src/ against the layers, no type index compared with a literal outside the
+# type table, clang-tidy on the files changed since main or, on
 # main, since the previous commit; TIDY_BASE=COMMIT for another base),
 # make build, make asan (tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak detection), make host-check (a host
@@ -74,6 +75,8 @@ check: check-deps
 	.ci/format-check.sh
 	.ci/check-layers.py --self-test
 	.ci/check-layers.py
+	.ci/check-type-literals.py --self-test
+	.ci/check-type-literals.py
 	TIDY_JOBS=$(TIDY_JOBS) .ci/tidy-changed.py --build-dir $(BUILD_DIR) $(TIDY_BASE)
 
 asan: deps

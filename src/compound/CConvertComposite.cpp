@@ -1,4 +1,5 @@
 #include "CConvertComposite.h"
+#include "CModusTypes.h"
 
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
@@ -53,6 +54,51 @@ float readFloat(const QString &text)
 bool isUprightOrReversed(int rotation)
 {
     return rotation == 0 || rotation == 360 || rotation == 180 || rotation == -180;
+}
+
+// The wiring templates of the composite kinds. A chain runs from an
+// external node through its positions: a tap takes the chain's node, a
+// device links it to a new one. Two chains meet at the bridge device, the
+// top one wired from its start, the bottom one from its far end.
+constexpr CCompositeWiring::ChainStep tap(int position)
+{
+    return {false, position};
+}
+constexpr CCompositeWiring::ChainStep device(int position)
+{
+    return {true, position};
+}
+
+using Shape = CCompositeWiring::Shape;
+using Row = CCompositeWiring::WiringRow;
+
+// `from` names the external nodes (1 to 4) in the order the shape takes them.
+constexpr Row wiringRows[] = {
+    {CModusTypes::CompositeBase, Shape::TwoChains, {1, 2, 0, 0},
+        {{tap(0), device(1), tap(2), tap(3), device(4), tap(5), tap(6)}, 7, 7,
+            {tap(14), device(13), tap(12), tap(11), device(10), tap(9), tap(8)}, 7}},
+    {CModusTypes::Composite65, Shape::Fork, {1, 2, 3, 4}, {}},
+    {CModusTypes::Composite66, Shape::Chain, {3, 1, 2, 0}, {}},
+    {CModusTypes::Composite67, Shape::Chain, {1, 2, 3, 0}, {}},
+    {CModusTypes::Composite68, Shape::SwitchedTwoChains, {3, 1, 2, 0},
+        {{tap(2), tap(3), device(4), tap(5)}, 4, 6, {tap(9), device(8), tap(7)}, 3}},
+    {CModusTypes::Composite69, Shape::TwoChains, {1, 2, 0, 0},
+        {{tap(0), device(1), tap(2)}, 3, 3, {tap(6), device(5), tap(4)}, 3}},
+    {CModusTypes::Composite70, Shape::Bypass, {1, 2, 0, 0}, {}},
+    {CModusTypes::Composite71, Shape::Single, {1, 2, 0, 0}, {}},
+    {CModusTypes::Composite72, Shape::TwoChains, {1, 2, 0, 0},
+        {{tap(0), device(1), tap(2), tap(3)}, 4, 4, {tap(9), device(8), tap(7), tap(6), tap(5)},
+            5}},
+    {CModusTypes::CompositeLast, Shape::Single, {1, 2, 0, 0}, {}},
+};
+
+const Row *wiringRowOf(int typeIndex)
+{
+    for (const Row &row : wiringRows) {
+        if (row.typeIndex == typeIndex)
+            return &row;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -148,29 +194,70 @@ int CCompositeWiring::chainBackward(int position, int node)
     return next;
 }
 
-void CCompositeWiring::wire_20(int e1, int e2)
+void CCompositeWiring::wire(int typeIndex, const Externals &external)
 {
-    int a = e1;
-    setOne(0, a);
-    a = chainForward(1, a);
-    setOne(2, a);
-    setOne(3, a);
-    a = chainForward(4, a);
-    setOne(5, a);
-    setOne(6, a);
-    setTwo(7, a, 0);
-    int b = e2;
-    setOne(14, b);
-    b = chainBackward(13, b);
-    setOne(12, b);
-    setOne(11, b);
-    b = chainBackward(10, b);
-    setOne(9, b);
-    setOne(8, b);
-    setSecond(7, b);
+    const WiringRow *row = wiringRowOf(typeIndex);
+    if (!row)
+        return;
+    auto from = [&external, row](int n) { return external.at(std::size_t(row->from[n] - 1)); };
+    switch (row->shape) {
+    case Shape::TwoChains:
+        wireTwoChains(row->chains, from(0), from(1));
+        break;
+    case Shape::SwitchedTwoChains:
+        wireSwitchedTwoChains(row->chains, from(0), from(1), from(2));
+        break;
+    case Shape::Fork:
+        wireFork(from(0), from(1), from(2), from(3));
+        break;
+    case Shape::Chain:
+        wireChain(from(0), from(1), from(2));
+        break;
+    case Shape::Bypass:
+        wireBypass(from(0), from(1));
+        break;
+    case Shape::Single:
+        wireSingle(from(0), from(1));
+        break;
+    }
 }
 
-void CCompositeWiring::wire_65(int e1, int e2, int e3, int e4)
+void CCompositeWiring::wireSteps(const ChainStep *steps, int count, bool forward, int &node)
+{
+    for (int i = 0; i < count; ++i) {
+        const ChainStep &step = steps[i];
+        if (!step.device)
+            setOne(step.position, node);
+        else if (forward)
+            node = chainForward(step.position, node);
+        else
+            node = chainBackward(step.position, node);
+    }
+}
+
+void CCompositeWiring::wireTwoChains(const TwoChains &chains, int top, int bottom)
+{
+    int a = top;
+    wireSteps(chains.top, chains.topCount, true, a);
+    setTwo(chains.bridge, a, 0);
+    int b = bottom;
+    wireSteps(chains.bottom, chains.bottomCount, false, b);
+    setSecond(chains.bridge, b);
+}
+
+void CCompositeWiring::wireSwitchedTwoChains(
+    const TwoChains &chains, int start, int switched, int bottom)
+{
+    setOne(0, start);
+    int a = start;
+    if (present(1)) {
+        setTwo(1, start, switched);
+        a = switched;
+    }
+    wireTwoChains(chains, a, bottom);
+}
+
+void CCompositeWiring::wireFork(int e1, int e2, int e3, int e4)
 {
     setOne(0, e4);
     setTwo(1, e4, e1);
@@ -203,51 +290,7 @@ void CCompositeWiring::wireChain(int start, int first, int second)
     setOne(5, a);
 }
 
-void CCompositeWiring::wire_66(int e1, int e2, int e3)
-{
-    wireChain(e3, e1, e2);
-}
-
-void CCompositeWiring::wire_67(int e1, int e2, int e3)
-{
-    wireChain(e1, e2, e3);
-}
-
-void CCompositeWiring::wire_68(int e1, int e2, int e3)
-{
-    int a = e3;
-    setOne(0, e3);
-    if (present(1)) {
-        setTwo(1, e3, e1);
-        a = e1;
-    }
-    setOne(2, a);
-    setOne(3, a);
-    a = chainForward(4, a);
-    setOne(5, a);
-    setTwo(6, a, 0);
-    int b = e2;
-    setOne(9, e2);
-    b = chainBackward(8, b);
-    setOne(7, b);
-    setSecond(6, b);
-}
-
-void CCompositeWiring::wire_69(int e1, int e2)
-{
-    int a = e1;
-    setOne(0, e1);
-    a = chainForward(1, a);
-    setOne(2, a);
-    setTwo(3, a, 0);
-    int b = e2;
-    setOne(6, e2);
-    b = chainBackward(5, b);
-    setOne(4, b);
-    setSecond(3, b);
-}
-
-void CCompositeWiring::wire_70(int e1, int e2)
+void CCompositeWiring::wireBypass(int e1, int e2)
 {
     int a = e1;
     setOne(0, e1);
@@ -265,28 +308,11 @@ void CCompositeWiring::wire_70(int e1, int e2)
     setTwo(4, a, e2);
 }
 
-void CCompositeWiring::wire_71(int e1, int e2)
+void CCompositeWiring::wireSingle(int e1, int e2)
 {
     setOne(0, e1);
     setTwo(1, e1, e2);
     setOne(2, e2);
-}
-
-void CCompositeWiring::wire_72(int e1, int e2)
-{
-    int a = e1;
-    setOne(0, e1);
-    a = chainForward(1, a);
-    setOne(2, a);
-    setOne(3, a);
-    setTwo(4, a, 0);
-    int b = e2;
-    setOne(9, e2);
-    b = chainBackward(8, b);
-    setOne(7, b);
-    setOne(6, b);
-    setOne(5, b);
-    setSecond(4, b);
 }
 
 // --------------------------------------------------------------- composite
@@ -392,12 +418,16 @@ void CConvertComposite::fillFrame()
         elementWidth = sizeFromScale(float(type->libraryElement->width), objectScale);
     }
     const float step = sizeFromScale(8.0f, objectScale);
-    if (typeIndex >= 65 && typeIndex <= 68)
+    switch (CModusTypes::compositeFrame(typeIndex)) {
+    case CModusTypes::CompositeFrame::AlongConnectors:
         fillFrame_65(elementWidth, step, rotation);
-    else if (typeIndex == 20 || (typeIndex >= 69 && typeIndex <= 72) || typeIndex == 84)
+        break;
+    case CModusTypes::CompositeFrame::Column:
         fillFrame_20(elementWidth, step, rotation);
-    else
+        break;
+    case CModusTypes::CompositeFrame::None:
         return;
+    }
     // The page being read is as large as its objects, composites included.
     raiseExtent(true);
 }
@@ -552,26 +582,7 @@ QString CConvertComposite::convertClassNameText(const QString &className)
 
 int CConvertComposite::numberOfPositions(int typeIndex)
 {
-    switch (typeIndex) {
-    case 20:
-        return 15;
-    case 65:
-        return 13;
-    case 66:
-    case 67:
-    case 68:
-    case 72:
-        return 10;
-    case 69:
-        return 7;
-    case 70:
-        return 6;
-    case 71:
-    case 84:
-        return 3;
-    default:
-        return 0;
-    }
+    return CModusTypes::compositePositions(typeIndex);
 }
 
 void CConvertComposite::setNumberOfCompositeIndex(int n)
@@ -588,107 +599,12 @@ int CConvertComposite::externalNode(int number) const
 
 int CConvertComposite::addNodes(int maxNode)
 {
-    switch (typeIndex) {
-    case 20:
-        return setNode_20(maxNode);
-    case 65:
-        return setNode_65(maxNode);
-    case 66:
-        return setNode_66(maxNode);
-    case 67:
-        return setNode_67(maxNode);
-    case 68:
-        return setNode_68(maxNode);
-    case 69:
-        return setNode_69(maxNode);
-    case 70:
-        return setNode_70(maxNode);
-    case 71:
-        return setNode_71(maxNode);
-    case 72:
-        return setNode_72(maxNode);
-    case 84:
-        return setNode_84(maxNode);
-    default:
+    if (!CModusTypes::isComposite(typeIndex))
         return maxNode;
-    }
-}
-
-int CConvertComposite::setNode_20(int maxNode)
-{
-    setNumberOfCompositeIndex(15);
+    setNumberOfCompositeIndex(numberOfPositions(typeIndex));
     CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_20(externalNode(1), externalNode(2));
+    wiring.wire(typeIndex, {externalNode(1), externalNode(2), externalNode(3), externalNode(4)});
     return wiring.result();
-}
-
-int CConvertComposite::setNode_65(int maxNode)
-{
-    setNumberOfCompositeIndex(13);
-    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_65(externalNode(1), externalNode(2), externalNode(3), externalNode(4));
-    return wiring.result();
-}
-
-int CConvertComposite::setNode_66(int maxNode)
-{
-    setNumberOfCompositeIndex(10);
-    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_66(externalNode(1), externalNode(2), externalNode(3));
-    return wiring.result();
-}
-
-int CConvertComposite::setNode_67(int maxNode)
-{
-    setNumberOfCompositeIndex(10);
-    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_67(externalNode(1), externalNode(2), externalNode(3));
-    return wiring.result();
-}
-
-int CConvertComposite::setNode_68(int maxNode)
-{
-    setNumberOfCompositeIndex(10);
-    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_68(externalNode(1), externalNode(2), externalNode(3));
-    return wiring.result();
-}
-
-int CConvertComposite::setNode_69(int maxNode)
-{
-    setNumberOfCompositeIndex(7);
-    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_69(externalNode(1), externalNode(2));
-    return wiring.result();
-}
-
-int CConvertComposite::setNode_70(int maxNode)
-{
-    setNumberOfCompositeIndex(6);
-    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_70(externalNode(1), externalNode(2));
-    return wiring.result();
-}
-
-int CConvertComposite::setNode_71(int maxNode)
-{
-    setNumberOfCompositeIndex(3);
-    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_71(externalNode(1), externalNode(2));
-    return wiring.result();
-}
-
-int CConvertComposite::setNode_72(int maxNode)
-{
-    setNumberOfCompositeIndex(10);
-    CCompositeWiring wiring(components, indexTable, numberOfIndexes, maxNode);
-    wiring.wire_72(externalNode(1), externalNode(2));
-    return wiring.result();
-}
-
-int CConvertComposite::setNode_84(int maxNode)
-{
-    return setNode_71(maxNode);
 }
 
 // ----------------------------------------------------------------- writing

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
+
 #include "CXmlDocument.h"
 
 class CConvertSDE;
@@ -66,15 +68,39 @@ public:
     CCompositeWiring(const QVector<Modus_Composite_struct *> &components,
         const Modus_Composite_Index_struct *table, int numberOfIndexes, int maxNode);
 
-    void wire_20(int e1, int e2);
-    void wire_65(int e1, int e2, int e3, int e4);
-    void wire_66(int e1, int e2, int e3);
-    void wire_67(int e1, int e2, int e3);
-    void wire_68(int e1, int e2, int e3);
-    void wire_69(int e1, int e2);
-    void wire_70(int e1, int e2);
-    void wire_71(int e1, int e2);
-    void wire_72(int e1, int e2);
+    // The external nodes 1 to 4 of the composite object (0 when absent).
+    using Externals = std::array<int, 4>;
+
+    // Wires the components after the template of composite kind
+    // `typeIndex`; any other index wires nothing.
+    void wire(int typeIndex, const Externals &external);
+
+    // One position of a chain: a tap takes the chain's node, a device links
+    // it to the next node.
+    struct ChainStep
+    {
+        bool device;
+        int position;
+    };
+    // Two chains meeting at the bridge device.
+    struct TwoChains
+    {
+        ChainStep top[7];
+        int topCount;
+        int bridge;
+        ChainStep bottom[7];
+        int bottomCount;
+    };
+    enum class Shape { TwoChains, SwitchedTwoChains, Fork, Chain, Bypass, Single };
+    // The template of one composite kind: its shape, the external nodes it
+    // takes in order, and its chains when it has any.
+    struct WiringRow
+    {
+        int typeIndex;
+        Shape shape;
+        int from[4];
+        TwoChains chains;
+    };
 
     // The largest node number in use after the wiring.
     int result() const { return lastNode; }
@@ -91,9 +117,21 @@ private:
     int chainForward(int position, int node);
     // A device of a chain wired from its far end: (new, node).
     int chainBackward(int position, int node);
+    void wireSteps(const ChainStep *steps, int count, bool forward, int &node);
+    void wireTwoChains(const TwoChains &chains, int top, int bottom);
+    // Kind 68: position 1 switches from `start` to `switched` when present,
+    // then two chains.
+    void wireSwitchedTwoChains(const TwoChains &chains, int start, int switched, int bottom);
+    // Kind 65: a feeder from e4 through position 1 to e1, a chain, and two
+    // branches to e2 and e3.
+    void wireFork(int e1, int e2, int e3, int e4);
     // Kinds 66 and 67: a chain from `start`, positions 8 and 6 tied to
     // `first`, positions 9 and 7 to `second`.
     void wireChain(int start, int first, int second);
+    // Kind 70: position 1 bypasses position 4 when that is empty.
+    void wireBypass(int e1, int e2);
+    // Kinds 71 and 84: one device between the two external nodes.
+    void wireSingle(int e1, int e2);
 
     const QVector<Modus_Composite_struct *> &components;
     const Modus_Composite_Index_struct *table;
@@ -125,16 +163,6 @@ public:
 
     // Node assignment.
     int addNodes(int maxNode);
-    int setNode_20(int maxNode);
-    int setNode_65(int maxNode);
-    int setNode_66(int maxNode);
-    int setNode_67(int maxNode);
-    int setNode_68(int maxNode);
-    int setNode_69(int maxNode);
-    int setNode_70(int maxNode);
-    int setNode_71(int maxNode);
-    int setNode_72(int maxNode);
-    int setNode_84(int maxNode);
     void setNumberOfCompositeIndex(int n);
 
     // Writing.

@@ -197,7 +197,7 @@ void CConvertCompositeTP::fill(CXmlElement sdeElement)
 
 void CConvertCompositeTP::fillSubstationAttributes(const CXmlElement &element)
 {
-    if (typeIndex == 74) {
+    if (typeIndex == CModusTypes::SubstationA) {
         distanceBuses = doubled(CConvertUtils::attributeOr(
             element, QStringLiteral("distanceBuses"), QStringLiteral("4")));
         lengthBuses = doubled(CConvertUtils::attributeOr(
@@ -207,7 +207,7 @@ void CConvertCompositeTP::fillSubstationAttributes(const CXmlElement &element)
                             .toInt()
             != 0;
     }
-    if (typeIndex == 80) {
+    if (typeIndex == CModusTypes::SubstationB) {
         heightTP = doubled(
             CConvertUtils::attributeOr(element, QStringLiteral("size"), QStringLiteral("3")));
         const QString widthText = element.attribute(QStringLiteral("widthTP"));
@@ -504,7 +504,7 @@ void CConvertCompositeTP::fillBusBarSizeCoor(
     geometry.fillOriginPos(element);
     geometry.fillPointsSDE(element);
     const int index = part->typeIndex;
-    if (index == 7 || CModusTypes::isComposite(index)) {
+    if (index == CModusTypes::Point || CModusTypes::isComposite(index)) {
         geometry.fillSizeCoorFromLibrary(index, part->scale, part->rotation);
     } else if (index == CModusTypes::Bus) {
         if (geometry.points.size() > 2)
@@ -512,9 +512,9 @@ void CConvertCompositeTP::fillBusBarSizeCoor(
         else
             geometry.fillSizeCoorBus();
     } else if (index == CModusTypes::ObjectLink) {
-        geometry.fillSizeCoorObjectLink(28);
+        geometry.fillSizeCoorObjectLink(CModusTypes::ObjectLink);
         part->rotation = geometry.rotation;
-    } else if (index == 47) {
+    } else if (index == CModusTypes::TransformerB) {
         geometry.x = 0;
         geometry.y = 0;
     }
@@ -692,57 +692,20 @@ int CConvertCompositeTP::addNodes(int maxNode)
 
 int CConvertCompositeTP::addNodesForOneComposite(int maxNode, Modus_CompositeTP_SDE_struct *part)
 {
-    if (!part)
+    if (!part || !CModusTypes::isWiredInBay(part->typeIndex))
         return maxNode;
     const int e1 = part->nodeCount >= 1 ? part->nodes[0] : 0;
     const int e2 = part->nodeCount >= 2 ? part->nodes[1] : 0;
-    switch (part->typeIndex) {
-    case 69:
-        return setNode_69(maxNode, e1, e2, part);
-    case 70:
-        return setNode_70(maxNode, e1, e2, part);
-    case 71:
-        return setNode_71(maxNode, e1, e2, part);
-    case 84:
-        return setNode_84(maxNode, e1, e2, part);
-    default:
-        return maxNode;
-    }
+    setNumberOfCompositeIndex(CConvertComposite::numberOfPositions(part->typeIndex), part);
+    CCompositeWiring wiring(part->components, part->indexTable, part->numberOfIndexes, maxNode);
+    wiring.wire(part->typeIndex, {e1, e2, 0, 0});
+    return wiring.result();
 }
 
 void CConvertCompositeTP::setNumberOfCompositeIndex(int n, Modus_CompositeTP_SDE_struct *part)
 {
     part->numberOfIndexes
         = CCompositeWiring::buildIndexTable(part->components, part->indexTable, n);
-}
-
-int CConvertCompositeTP::setNode_69(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part)
-{
-    setNumberOfCompositeIndex(7, part);
-    CCompositeWiring wiring(part->components, part->indexTable, part->numberOfIndexes, maxNode);
-    wiring.wire_69(e1, e2);
-    return wiring.result();
-}
-
-int CConvertCompositeTP::setNode_70(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part)
-{
-    setNumberOfCompositeIndex(6, part);
-    CCompositeWiring wiring(part->components, part->indexTable, part->numberOfIndexes, maxNode);
-    wiring.wire_70(e1, e2);
-    return wiring.result();
-}
-
-int CConvertCompositeTP::setNode_71(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part)
-{
-    setNumberOfCompositeIndex(3, part);
-    CCompositeWiring wiring(part->components, part->indexTable, part->numberOfIndexes, maxNode);
-    wiring.wire_71(e1, e2);
-    return wiring.result();
-}
-
-int CConvertCompositeTP::setNode_84(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part)
-{
-    return setNode_71(maxNode, e1, e2, part);
 }
 
 // ----------------------------------------------------------------- writing

@@ -179,10 +179,6 @@ public:
     int getSchemeNode(int node, int base) const;
     int flatSDE(Modus_CompositeTP_SDE_struct *part, int base, int max);
     int addNodesForOneComposite(int maxNode, Modus_CompositeTP_SDE_struct *part);
-    int setNode_69(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part);
-    int setNode_70(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part);
-    int setNode_71(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part);
-    int setNode_84(int maxNode, int e1, int e2, Modus_CompositeTP_SDE_struct *part);
     void setNumberOfCompositeIndex(int n, Modus_CompositeTP_SDE_struct *part);
 
     // Writing.

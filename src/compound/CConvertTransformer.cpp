@@ -1,4 +1,5 @@
 #include "CConvertTransformer.h"
+#include "CModusTypes.h"
 
 #include "CConvertSDE.h"
 #include "CConvertType.h"
@@ -157,7 +158,7 @@ void CConvertTransformer::fillLineWidth(const CXmlElement &element)
         const int value = width.toInt();
         sde->lineWidth = value >= 1 && value <= 1000 ? value : 1;
     } else {
-        sde->lineWidth = typeIndex() == 55 ? 1 : 2;
+        sde->lineWidth = typeIndex() == CModusTypes::TransformerC ? 1 : 2;
     }
 }
 
@@ -229,15 +230,15 @@ void CConvertTransformer::fillSize(const CXmlElement &element)
         size = type->size;
     if (size.isEmpty()) {
         switch (typeIndex()) {
-        case 6:
+        case CModusTypes::TransformerA:
             size = QStringLiteral("18");
             break;
-        case 47:
+        case CModusTypes::TransformerB:
             size = mode == QLatin1String("@tmSN@") || mode == QLatin1String("@tmArrow@tmSN@")
                 ? QStringLiteral("16")
                 : QStringLiteral("24");
             break;
-        case 55:
+        case CModusTypes::TransformerC:
             size = QStringLiteral("9");
             break;
         default:
@@ -250,13 +251,13 @@ void CConvertTransformer::fillSize(const CXmlElement &element)
 void CConvertTransformer::calcFrame()
 {
     switch (typeIndex()) {
-    case 6:
+    case CModusTypes::TransformerA:
         calcSizeCorr_6();
         break;
-    case 55:
+    case CModusTypes::TransformerC:
         calcSizeCorr_55();
         break;
-    case 47:
+    case CModusTypes::TransformerB:
         if (windingCount == 1)
             calcSizeCorr_1();
         else if (windingCount == 3 && autoMode)

@@ -539,7 +539,7 @@ void CSchModusConverter::readAllSDE(CXmlElement typeElement, CConvertType *type)
     int tablesRead = 0;
     for (CXmlElement sde = typeElement.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
          sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
-        if (type->typeIndex == 313) {
+        if (CModusTypes::isTable(type->typeIndex)) {
             table->fill(sde, type);
             ++tablesRead;
             continue;

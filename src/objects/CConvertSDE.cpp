@@ -25,7 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace {
 
@@ -37,15 +36,6 @@ int negatedAngle(float value)
         return 0;
     const float limited = std::max(-2147483648.0f, std::min(value, 2147483648.0f));
     return CConvertUtils::clampToInt(-qint64(limited));
-}
-
-bool isOneOf(int value, std::initializer_list<int> values)
-{
-    for (int v : values) {
-        if (v == value)
-            return true;
-    }
-    return false;
 }
 
 QString brushStyleName(const QString &text)
@@ -68,10 +58,51 @@ QString brushStyleName(const QString &text)
     }
 }
 
-bool isTabloIndex(int index)
+// Attributes some types read into a member of their own: as text or as a
+// colour, the colour with the type's value of the same role when the object
+// has none and the row names one. One row per type and attribute.
+enum class Read { Text, Colour };
+
+struct AttributeRow
 {
-    return isOneOf(index, {88, 89, 102, 103, 106, 113, 302, 303});
-}
+    int typeIndex;
+    const char *attribute;
+    QString CConvertSDE::*member;
+    Read read;
+    QString CConvertType::*typeFallback;
+};
+
+constexpr AttributeRow attributeRows[] = {
+    {CModusTypes::Text, "fNoDelimiter", &CConvertSDE::fNoDelimiter, Read::Text, nullptr},
+    {CModusTypes::CableLine, "cableMufta", &CConvertSDE::cableMufta, Read::Text, nullptr},
+    {CModusTypes::Reactor, "fDoubleLine", &CConvertSDE::fDoubleLine, Read::Text, nullptr},
+    {CModusTypes::Reactor, "fArrowType", &CConvertSDE::fArrowType, Read::Text, nullptr},
+    {CModusTypes::ShuntReactor, "fDoubleLine", &CConvertSDE::fDoubleLine, Read::Text, nullptr},
+    {CModusTypes::ShuntReactor, "fArrowType", &CConvertSDE::fArrowType, Read::Text, nullptr},
+    {CModusTypes::DoubleDevice, "double", &CConvertSDE::doubleValue, Read::Text, nullptr},
+    {CModusTypes::MeasurementBar, "orientationBar", &CConvertSDE::orientationBar, Read::Text,
+        nullptr},
+    {CModusTypes::MultiStateIndicator, "colorOn", &CConvertSDE::color0, Read::Colour,
+        &CConvertType::colorOn},
+    {CModusTypes::MultiStateIndicator, "colorOff", &CConvertSDE::color1, Read::Colour,
+        &CConvertType::colorOff},
+    {CModusTypes::MultiStateIndicator, "colorW", &CConvertSDE::color2, Read::Colour, nullptr},
+    {CModusTypes::MultiStateIndicator, "colorText0", &CConvertSDE::colorText0, Read::Colour,
+        nullptr},
+    {CModusTypes::MultiStateIndicator, "colorText1", &CConvertSDE::colorText1, Read::Colour,
+        nullptr},
+    {CModusTypes::MultiStateIndicator, "colorText2", &CConvertSDE::colorText2, Read::Colour,
+        nullptr},
+    {CModusTypes::MultiStateIndicator, "inText", &CConvertSDE::text0, Read::Text, nullptr},
+    {CModusTypes::MultiStateIndicator, "text1", &CConvertSDE::text1, Read::Text, nullptr},
+    {CModusTypes::MultiStateIndicator, "text2", &CConvertSDE::text2, Read::Text, nullptr},
+    {CModusTypes::CustomElement, "color1", &CConvertSDE::color1, Read::Colour, nullptr},
+    {CModusTypes::CustomElement, "color2", &CConvertSDE::color2, Read::Colour, nullptr},
+    {CModusTypes::CustomElement, "color3", &CConvertSDE::color3, Read::Colour, nullptr},
+    {CModusTypes::CustomElement, "color4", &CConvertSDE::color4, Read::Colour, nullptr},
+    {CModusTypes::CustomElement, "inText", &CConvertSDE::deviceType, Read::Text, nullptr},
+    {CModusTypes::CustomElement, "fState", &CConvertSDE::text0, Read::Text, nullptr},
+};
 
 // Whether an object without a colour of its own takes its type's; symbols,
 // points and substation composites do not.
@@ -142,32 +173,24 @@ void CConvertSDE::fillAttributes(const CXmlElement &sde)
     fillTabloAttr(sde);
     fillType8Attributes(sde);
     applyFinalColourRules();
-    if (typeIndex == 385 || typeIndex == 386)
+    if (CModusTypes::hasSubscriber(typeIndex))
         fill385Attr(sde);
 }
 
+// The members of attributeRows. The rows of a type are read before its
+// other attributes; none of those reads touches these members.
 void CConvertSDE::fillType4Attributes(const CXmlElement &sde)
 {
-    switch (typeIndex) {
-    case 5:
-        fNoDelimiter = sde.attribute(QStringLiteral("fNoDelimiter"));
-        break;
-    case 23:
-        cableMufta = sde.attribute(QStringLiteral("cableMufta"));
-        break;
-    case 33:
-    case 397:
-        fDoubleLine = sde.attribute(QStringLiteral("fDoubleLine"));
-        fArrowType = sde.attribute(QStringLiteral("fArrowType"));
-        break;
-    case 37:
-        doubleValue = sde.attribute(QStringLiteral("double"));
-        break;
-    case 135:
-        orientationBar = sde.attribute(QStringLiteral("orientationBar"));
-        break;
-    default:
-        break;
+    for (const AttributeRow &row : attributeRows) {
+        if (row.typeIndex != typeIndex)
+            continue;
+        const QString name = QString::fromLatin1(row.attribute);
+        if (row.read == Read::Text)
+            this->*row.member = sde.attribute(name);
+        else if (row.typeFallback && type)
+            this->*row.member = colourOr(sde, name, type->*row.typeFallback);
+        else
+            this->*row.member = colour(sde, name);
     }
 }
 
@@ -175,20 +198,16 @@ void CConvertSDE::fillType8Attributes(const CXmlElement &sde)
 {
     if (CModusTypes::hasControlAttributes(typeIndex))
         fillControlsAttr(sde);
-    if (typeIndex == 167)
-        fill167Attr(sde);
-    if (typeIndex == 320)
-        fill320Attr(sde);
-    if (typeIndex == 2)
+    if (typeIndex == CModusTypes::ArrowLine)
         arrowDouble = sde.attribute(QStringLiteral("fDouble"));
-    if (typeIndex == 83)
+    if (typeIndex == CModusTypes::LinkArrow)
         fillLineArrowAttr(sde);
-    if (typeIndex == 11 || typeIndex == 12) {
+    if (CModusTypes::isPicture(typeIndex)) {
         fileName = sde.attribute(QStringLiteral("flName"));
         pictureIndex
             = converter->pictures ? converter->pictures->getIndexFromFileName(fileName) : -1;
     }
-    if (typeIndex == 5) {
+    if (typeIndex == CModusTypes::Text) {
         inscrMode = sde.attribute(QStringLiteral("inscrMode"));
         alignVert = sde.attribute(QStringLiteral("alignVert"));
         alignHor = sde.attribute(QStringLiteral("alignHor"));
@@ -241,7 +260,7 @@ void CConvertSDE::fillCommonColorAttr(const CXmlElement &sde)
         color = type ? type->color : QString();
     bgColor = colourOr(sde, QStringLiteral("bgColor"), type ? type->bgColor : QString());
     fontColor = colourOr(sde, QStringLiteral("fontColor"), type ? type->fontColor : QString());
-    if (typeIndex == 38) {
+    if (typeIndex == CModusTypes::PowerStation) {
         const QString fill = converter->getTranslate(sde.attribute(QStringLiteral("fillColor")));
         bgColor = fill == QLatin1String("auto") ? QStringLiteral("auto")
                                                 : colour(sde, QStringLiteral("fillColor"));
@@ -270,66 +289,58 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
     auto techAttr = [&tech](const char *name) { return tech.attribute(QString::fromLatin1(name)); };
 
     switch (typeIndex) {
-    case 7:
+    case CModusTypes::Point:
         deviceType = CConvertUtils::orDefault(attr("fMakeType"), QStringLiteral("connection"));
         break;
-    case 26:
+    case CModusTypes::BusFork:
         deviceType
             = CConvertUtils::orDefault(attr("fRazwilkaType"), QStringLiteral("sectional_forking"));
         break;
-    case 32:
+    case CModusTypes::CableBox:
         phases = attr("phases");
         if (!tech.isNull())
             deviceType = CConvertUtils::orDefault(techAttr("fCableBoxType"), QStringLiteral("End"));
         break;
-    case 35:
+    case CModusTypes::Arrester:
         if (!tech.isNull())
             deviceType
                 = CConvertUtils::orDefault(techAttr("fRazriadnikType"), QStringLiteral("RZR"));
         break;
-    case 38:
+    case CModusTypes::PowerStation:
         deviceType = CConvertUtils::orDefault(attr("nType"), QStringLiteral("DieselStation"));
         break;
-    case 39:
+    case CModusTypes::Motor:
         if (!tech.isNull())
             deviceType = techAttr("fDvigatelType");
         break;
-    case 43:
-    case 49:
-    case 50:
-    case 51:
-        trolleyState = !tech.isNull() && !trolley.isNull()
-            ? trolley.attribute(QStringLiteral("fTrolleyState"))
-            : QStringLiteral("on");
-        break;
-    case 118:
-    case 132:
+    case CModusTypes::ControlKeyA:
+    case CModusTypes::ControlKeyB:
         deviceType = CConvertUtils::orDefault(attr("inText"), QStringLiteral("P3"));
         break;
-    case 130:
+    case CModusTypes::SchemeDevice:
         deviceType = CConvertUtils::orDefault(attr("fSchemeDeviceType"), QStringLiteral("Fixed"));
         break;
-    case 154:
+    case CModusTypes::Trolley:
         deviceType = QStringLiteral("on");
         if (!tech.isNull() && !trolley.isNull())
             deviceType = CConvertUtils::orDefault(
                 trolley.attribute(QStringLiteral("fTrolleyState")), QStringLiteral("on"));
         break;
-    case 167:
+    case CModusTypes::MultiStateIndicator:
         deviceType = CConvertUtils::orDefault(
             CConvertUtils::orDefault(attr("pState"), type ? type->pState : QString()),
             QStringLiteral("enter"));
         break;
-    case 168:
+    case CModusTypes::Discharger:
         deviceType = CConvertUtils::orDefault(attr("dischTyp"), QStringLiteral("RPV"));
         break;
-    case 203:
+    case CModusTypes::Fuse:
         deviceType = tech.isNull() ? QStringLiteral("fuse") : techAttr("fPredoxrType");
         break;
-    case 282:
+    case CModusTypes::Supply:
         deviceType = attr("voltage");
         break;
-    case 292: {
+    case CModusTypes::LineSupport: {
         foots = attr("foots");
         arrangement = attr("arrangement");
         const CXmlElement foot = sde.firstChildElement(QStringLiteral("Foot"));
@@ -345,13 +356,17 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
         }
         break;
     }
-    case 397:
+    case CModusTypes::ShuntReactor:
         if (!tech.isNull())
             deviceType = techAttr("fReactorShuntType");
         break;
     default:
         break;
     }
+    if (CModusTypes::hasTrolleyState(typeIndex))
+        trolleyState = !tech.isNull() && !trolley.isNull()
+            ? trolley.attribute(QStringLiteral("fTrolleyState"))
+            : QStringLiteral("on");
 }
 
 void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
@@ -376,21 +391,23 @@ void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
 
 void CConvertSDE::fillTabloAttr(const CXmlElement &sde)
 {
-    if (!isTabloIndex(typeIndex))
+    if (!CModusTypes::isIndicatorPanel(typeIndex))
         return;
     colorOff = colourOr(sde, QStringLiteral("colorOff"), type->colorOff);
     colorOn = colourOr(sde, QStringLiteral("colorOn"), type->colorOn);
-    const bool rgb2 = typeIndex == 302 || typeIndex == 303;
+    const bool rgb2 = CModusTypes::readsPanelTextFromRgb2(typeIndex);
     colorText = colourOr(
         sde, rgb2 ? QStringLiteral("colorRGB2") : QStringLiteral("colorText"), type->colorText);
     colorTextOn = colourOr(sde, QStringLiteral("colorTextOn"), type->colorTextOn);
-    if (typeIndex == 103) {
+    if (typeIndex == CModusTypes::IndicatorPanel103) {
         colorText = colourOr(sde, QStringLiteral("colorText0"), colorText);
         colorTextOn = colourOr(sde, QStringLiteral("colorText1"), colorTextOn);
     }
     fontSize = CConvertUtils::orDefault(sde.attribute(QStringLiteral("fontSize")), type->fontSize);
     viewText = sde.attribute(QStringLiteral("inText"));
-    textOff = sde.attribute(typeIndex == 103 ? QStringLiteral("text1") : QStringLiteral("textOff"));
+    textOff
+        = sde.attribute(typeIndex == CModusTypes::IndicatorPanel103 ? QStringLiteral("text1")
+                                                                    : QStringLiteral("textOff"));
 }
 
 void CConvertSDE::fillControlsAttr(const CXmlElement &sde)
@@ -405,29 +422,6 @@ void CConvertSDE::fillControlsAttr(const CXmlElement &sde)
     fCurrentRuchka1 = attr("fCurrentRuchka1", type->fCurrentRuchka1);
     flagColor = colourOr(sde, QStringLiteral("flagColor"), type->flagColor);
     posColor = colourOr(sde, QStringLiteral("posColor"), type->posColor);
-}
-
-void CConvertSDE::fill167Attr(const CXmlElement &sde)
-{
-    color0 = colourOr(sde, QStringLiteral("colorOn"), type->colorOn);
-    color1 = colourOr(sde, QStringLiteral("colorOff"), type->colorOff);
-    color2 = colour(sde, QStringLiteral("colorW"));
-    colorText0 = colour(sde, QStringLiteral("colorText0"));
-    colorText1 = colour(sde, QStringLiteral("colorText1"));
-    colorText2 = colour(sde, QStringLiteral("colorText2"));
-    text0 = sde.attribute(QStringLiteral("inText"));
-    text1 = sde.attribute(QStringLiteral("text1"));
-    text2 = sde.attribute(QStringLiteral("text2"));
-}
-
-void CConvertSDE::fill320Attr(const CXmlElement &sde)
-{
-    color1 = colour(sde, QStringLiteral("color1"));
-    color2 = colour(sde, QStringLiteral("color2"));
-    color3 = colour(sde, QStringLiteral("color3"));
-    color4 = colour(sde, QStringLiteral("color4"));
-    deviceType = sde.attribute(QStringLiteral("inText"));
-    text0 = sde.attribute(QStringLiteral("fState"));
 }
 
 void CConvertSDE::fillLineArrowAttr(const CXmlElement &sde)
@@ -530,7 +524,7 @@ void CConvertSDE::fillParamText(const CXmlElement &sde)
     if (!child.isNull()) {
         paramText = new CConvertParamText(converter, this);
         paramText->fill(child);
-    } else if (typeIndex == 134) {
+    } else if (typeIndex == CModusTypes::Measurement) {
         paramText = new CConvertParamText(converter, this);
         paramText->setDefault134();
         paramText->setFontSize(type ? type->scaleText : QString());
@@ -607,9 +601,9 @@ void CConvertSDE::serializeOneConductor(CXmlDocument &doc, CXmlElement objectEle
     objectElement.setAttribute(QStringLiteral("lineWidth"), QString::number(lineWidth));
     if (CModusTypes::isAirOrCableLine(typeIndex))
         serializeAirCableLine(doc, objectElement);
-    else if (typeIndex == 21 || typeIndex == 336)
+    else if (CModusTypes::isBusLine(typeIndex))
         serializeBusLine(doc, objectElement);
-    else if (isOneOf(typeIndex, {1, 2, 27, 28, 83, 332, 334, 335}))
+    else if (CModusTypes::writesPointsAsLine(typeIndex))
         geometry.serializePointsToLine(objectElement);
     serializeAllProperties(doc, objectElement);
 }
@@ -665,7 +659,7 @@ void CConvertSDE::serializeAllProperties(CXmlDocument &doc, CXmlElement objectEl
         paramText->serialize(podpis);
         objectElement.appendChild(podpis);
     }
-    if (transformer && isOneOf(typeIndex, {6, 47, 55}))
+    if (transformer && CModusTypes::isTransformer(typeIndex))
         transformer->serializeWinding(doc, objectElement);
     if (composite && CModusTypes::isComposite(typeIndex))
         composite->serializeComposite(doc, objectElement);
@@ -710,7 +704,7 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
         if (lineWidth != 1)
             view.setAttribute(QStringLiteral("widthLineStyle"), QString::number(lineWidth));
     }
-    if (typeIndex == 2)
+    if (typeIndex == CModusTypes::ArrowLine)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrowDouble"), arrowDouble);
     serializeDeviceView(view);
     if (CModusTypes::isContainer(typeIndex) && container)
@@ -725,22 +719,21 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
 // Rows for switching states and equipment kinds.
 void CConvertSDE::serializeDeviceView(CXmlElement view)
 {
-    if (isOneOf(typeIndex, {43, 49, 50, 51}))
+    if (CModusTypes::hasTrolleyState(typeIndex))
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("state2"), trolleyState);
-    if (isOneOf(typeIndex,
-            {7, 26, 32, 35, 38, 39, 118, 130, 132, 154, 167, 168, 203, 282, 292, 385, 386, 397})) {
+    if (CModusTypes::writesDeviceType(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), deviceType);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("deviceType"), deviceType);
     }
-    if (typeIndex == 292) {
+    if (typeIndex == CModusTypes::LineSupport) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("support"), support);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("styleTow"), styleTow);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("foots"), foots);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrangement"), arrangement);
     }
-    if (typeIndex == 32)
+    if (typeIndex == CModusTypes::CableBox)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("phases"), phases);
-    if (typeIndex == 385 || typeIndex == 386) {
+    if (CModusTypes::hasSubscriber(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("abonent"), abonent);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorAbonent"), colorAbonent);
     }
@@ -750,29 +743,29 @@ void CConvertSDE::serializeDeviceView(CXmlElement view)
 void CConvertSDE::serializeShapeView(CXmlElement view)
 {
     const QString &points = geometry.pointsText;
-    if (isOneOf(typeIndex, {3, 4, 83, 319})) {
+    if (CModusTypes::writesBorderAndFill(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
-    } else if (typeIndex == 11 || typeIndex == 12) {
+    } else if (CModusTypes::isPicture(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fileName"), fileName);
         view.setAttribute(QStringLiteral("pictureIndex"), QString::number(pictureIndex));
-    } else if (typeIndex == 9) {
+    } else if (typeIndex == CModusTypes::Segment) {
         view.setAttribute(QStringLiteral("points"), points);
-    } else if (typeIndex == 384) {
+    } else if (typeIndex == CModusTypes::SegmentB) {
         view.setAttribute(QStringLiteral("points"), points);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
-    } else if (typeIndex == 396) {
+    } else if (typeIndex == CModusTypes::SegmentC) {
         view.setAttribute(QStringLiteral("segmentPoints"), points);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
-    } else if (isOneOf(typeIndex, {16, 330, 333})) {
+    } else if (CModusTypes::isPolygon(typeIndex)) {
         view.setAttribute(QStringLiteral("points"), points);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
-    } else if (typeIndex == 19) {
+    } else if (typeIndex == CModusTypes::FramedSymbol) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
-    } else if (typeIndex == 38) {
+    } else if (typeIndex == CModusTypes::PowerStation) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
     }
 }
@@ -781,7 +774,7 @@ void CConvertSDE::serializeShapeView(CXmlElement view)
 // they come after the general colour.
 void CConvertSDE::serializeSignalView(CXmlElement view)
 {
-    if (isTabloIndex(typeIndex)) {
+    if (CModusTypes::isIndicatorPanel(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorOff"), colorOff);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorOn"), colorOn);
@@ -800,9 +793,9 @@ void CConvertSDE::serializeSignalView(CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("posColor"), posColor);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fCurrentRuchka1"), fCurrentRuchka1);
     }
-    if (typeIndex == 135)
+    if (typeIndex == CModusTypes::MeasurementBar)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("orientationBar"), orientationBar);
-    if (typeIndex == 167) {
+    if (typeIndex == CModusTypes::MultiStateIndicator) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("color0"), color0);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("color1"), color1);
@@ -814,7 +807,7 @@ void CConvertSDE::serializeSignalView(CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("text1"), text1);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("text2"), text2);
     }
-    if (typeIndex == 320) {
+    if (typeIndex == CModusTypes::CustomElement) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("color1"), color1);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("color2"), color2);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("color3"), color3);
@@ -823,7 +816,7 @@ void CConvertSDE::serializeSignalView(CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("customElement"), deviceType);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("customWidth"), widthText);
     }
-    if (typeIndex == 5) {
+    if (typeIndex == CModusTypes::Text) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("inText"), viewText);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fontColor"), fontColor);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
@@ -832,13 +825,13 @@ void CConvertSDE::serializeSignalView(CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("alignVert"), alignVert);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("alignHor"), alignHor);
     }
-    if (typeIndex == 23)
+    if (typeIndex == CModusTypes::CableLine)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("cableMufta"), cableMufta);
-    if (typeIndex == 33 || typeIndex == 397) {
+    if (typeIndex == CModusTypes::Reactor || typeIndex == CModusTypes::ShuntReactor) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDoubleLine"), fDoubleLine);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fArrowType"), fArrowType);
     }
-    if (typeIndex == 37)
+    if (typeIndex == CModusTypes::DoubleDevice)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("double"), doubleValue);
 }
 

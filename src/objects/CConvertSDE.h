@@ -178,8 +178,6 @@ private:
     void fillNodesAttr(const CXmlElement &sde);
     void fillTabloAttr(const CXmlElement &sde);
     void fillControlsAttr(const CXmlElement &sde);
-    void fill167Attr(const CXmlElement &sde);
-    void fill320Attr(const CXmlElement &sde);
     void fillLineArrowAttr(const CXmlElement &sde);
     void fill385Attr(const CXmlElement &sde);
     void applyFinalColourRules();

@@ -22,7 +22,7 @@ void CConvertType::fill(const CXmlElement &typeElement)
     fillSignalAttributes(typeElement);
     fillControlAttributes(typeElement);
     pState.clear();
-    if (typeIndex == 167)
+    if (typeIndex == CModusTypes::MultiStateIndicator)
         pState = typeElement.attribute(QStringLiteral("pState"));
     size = typeElement.attribute(QStringLiteral("size"));
 }

@@ -1,4 +1,5 @@
 #include "CConvertTech.h"
+#include "CModusTypes.h"
 
 #include "CConvertDiagnostika.h"
 #include "CConvertObjectLink.h"
@@ -86,14 +87,14 @@ void CConvertTech::fill(CXmlElement objectElement, CXmlElement techElement)
         sourceLine = qMax(0, converter->modusLineNumber(techElement));
     fillClosed(objectElement, techElement);
     const int index = typeIndex();
-    if (index == 175 || index == 44)
+    if (CModusTypes::readsSwitchPosition(index))
         fillPosition_175(techElement);
     fillTexts(techElement);
-    if (index == 166)
+    if (index == CModusTypes::FuseSwitch)
         fuseInstalled = techElement.attribute(QStringLiteral("fuseInstalled"));
-    if (index == 360 || index == 385 || index == 386)
+    if (CModusTypes::hasSubstationTech(index))
         fillSubstationTP(techElement);
-    if (index == 134 || index == 135)
+    if (CModusTypes::isMeasurement(index))
         fill134(objectElement, techElement);
     else
         clear();
@@ -176,9 +177,9 @@ void CConvertTech::fillSubstationTP(CXmlElement techElement)
 {
     fillVoltageTP(techElement);
     const int index = typeIndex();
-    if (index == 385)
+    if (index == CModusTypes::PackageSubstation)
         fillDeviceType_385(techElement);
-    else if (index == 386)
+    else if (index == CModusTypes::ClosedSubstation)
         fillDeviceType_386(techElement);
 }
 
@@ -389,9 +390,9 @@ void CConvertTech::serialize(CXmlDocument &doc, CXmlElement element)
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("mark"), mark);
 
     const int index = typeIndex();
-    if (index == 166)
+    if (index == CModusTypes::FuseSwitch)
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("fuseInstalled"), fuseInstalled);
-    if (index == 28 && sde && sde->objectLink)
+    if (index == CModusTypes::ObjectLink && sde && sde->objectLink)
         sde->objectLink->serializeTech(element);
     if (measure)
         serializeMeasure(element);
@@ -409,7 +410,7 @@ void CConvertTech::serializeMeasure(CXmlElement element)
         element, QStringLiteral("ustavkiControl"), measure->ustavkiControl);
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("valueDefault"), measure->value);
     CConvertUtils::setIfNotEmpty(element, QStringLiteral("accuracy"), measure->accuracy);
-    if (typeIndex() == 134) {
+    if (typeIndex() == CModusTypes::Measurement) {
         CConvertUtils::setIfNotEmpty(
             element, QStringLiteral("flowDirection"), measure->flowDirection);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("drawValUnit"), measure->drawValUnit);
