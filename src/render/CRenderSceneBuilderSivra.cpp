@@ -2,6 +2,7 @@
 
 #include "CConvertUtils.h"
 #include "CRenderScene.h"
+#include "CRenderXmlScanner.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
 #include "CXmlLimits.h"
@@ -137,8 +138,13 @@ bool swapsFrame(int rotation)
 // document), the top-level objects of one page into another. An object's
 // page is the "page" of its first "Property_View"; until that child has
 // come, the object's tokens wait in a small buffer, which in a written
-// document holds only the object's start tag.
-class SivraPageReader
+// document holds only the object's start tag. The objects of other pages
+// are passed over once their page is known.
+//
+// Its tokens come either from the scanner of written documents (scan(),
+// which knows the byte places of tags) or from a QXmlStreamReader (read(),
+// for any other text and for the exact message of a fault).
+class SivraPageReader : public CRenderXmlScanner::Handler
 {
 public:
     SivraPageReader(CXmlDocument *styles, CXmlDocument *page, int wantedPage)
@@ -152,6 +158,15 @@ public:
 
     // Reads the device from where it stands to its end.
     bool read(QIODevice *device, QString *error);
+    // Reads a whole text the scanner of written documents understands;
+    // false when it does not (nothing is reported then: read it again with
+    // read(), into fresh trees).
+    bool scan(const char *data, qint64 size);
+
+    bool startElement(QStringView name, const CXmlAttributeView *list, int count, int line,
+        int column, int depth, qint64 tagStart) override;
+    void endElement(int depth, qint64 tagEnd) override;
+    void characters(QStringView text, bool cdata) override;
 
     int objectPages = 0;
     // Byte places of the top-level objects by page (whole-document pass only).
@@ -182,12 +197,12 @@ private:
         int valueLength;
     };
 
-    // False when the element and its content are to be passed over.
-    bool startElement(QXmlStreamReader &reader, int depth);
-    void startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader);
-    void endElement(int depth, qint64 endOffset);
-    void characters(QXmlStreamReader &reader);
-    void buffer(TokenKind kind, QXmlStreamReader *reader);
+    void reserveFor(qint64 textSize);
+    void startIn(CXmlTreeBuilder *builder, QStringView name, const CXmlAttributeView *attributes,
+        int count, int line, int column);
+    void text(QStringView text, bool cdata, bool whitespace);
+    void buffer(TokenKind kind, QStringView name, const CXmlAttributeView *attributes, int count,
+        int line, int column, bool cdata);
     void decide(int page);
     int bytePlace(qint64 characterOffset);
     int tagStart(int place) const;
@@ -221,21 +236,39 @@ private:
     QString pool;
     QVector<Token> tokens;
     QVector<BufferedAttribute> attributes;
-    QVarLengthArray<CXmlAttributeView, 32> views;
+    QVarLengthArray<CXmlAttributeView, 32> views; // of buffered tokens
+    QVarLengthArray<CXmlAttributeView, 32> streamViews; // of the stream reader's tag
+    bool bytesKnown = false; // the places of tags come with them (scan())
 
     // Characters read so far against bytes, for the byte places.
     qint64 unitsCounted = 0;
     int bytesCounted = 0;
 };
 
+// Room for the objects of a page as large as the text (an element per 100
+// bytes, an attribute per 20, half the bytes as characters in a written
+// document), so that the tree's arrays are not copied as they grow; beyond
+// 32 MiB of text the arrays grow as needed.
+void SivraPageReader::reserveFor(qint64 textSize)
+{
+    const qint64 basis = qMin(textSize, qint64(32) << 20);
+    pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
+}
+
+bool SivraPageReader::scan(const char *data, qint64 size)
+{
+    reserveFor(size);
+    bytesKnown = true;
+    CRenderXmlScanner scanner(CXmlLimits::maxDepth);
+    if (!scanner.scan(data, size, this))
+        return false;
+    pageBuilder.endElement();
+    return true;
+}
+
 bool SivraPageReader::read(QIODevice *device, QString *error)
 {
-    // Room for the objects of a page as large as the text (an element per
-    // 100 bytes, an attribute per 20, half the bytes as characters in a
-    // written document), so that the tree's arrays are not copied as they
-    // grow; beyond 32 MiB of text the arrays grow as needed.
-    const qint64 basis = qMin(device->size() - device->pos(), qint64(32) << 20);
-    pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
+    reserveFor(device->size() - device->pos());
     // Fed a megabyte at a time: the reader decodes what it is given at
     // once, so a whole document would be held a second time, as UTF-16.
     QXmlStreamReader reader;
@@ -296,15 +329,23 @@ bool SivraPageReader::read(QIODevice *device, QString *error)
                 if (!isByte(objectStart, '<'))
                     placesUsable = false;
             }
-            if (!startElement(reader, depth))
-                skipTo = depth;
+            {
+                const QXmlStreamAttributes list = reader.attributes();
+                streamViews.resize(list.size());
+                for (int i = 0; i < list.size(); ++i)
+                    streamViews[i] = {list.at(i).qualifiedName(), list.at(i).value()};
+                if (!startElement(reader.qualifiedName(), streamViews.constData(),
+                        streamViews.size(), int(reader.lineNumber()), int(reader.columnNumber()),
+                        depth, -1))
+                    skipTo = depth;
+            }
             break;
         case QXmlStreamReader::EndElement:
             endElement(depth, reader.characterOffset());
             --depth;
             break;
         case QXmlStreamReader::Characters:
-            characters(reader);
+            text(reader.text(), reader.isCDATA(), reader.isWhitespace());
             break;
         default:
             break;
@@ -322,30 +363,36 @@ bool SivraPageReader::read(QIODevice *device, QString *error)
     return true;
 }
 
-void SivraPageReader::startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader)
+void SivraPageReader::startIn(CXmlTreeBuilder *builder, QStringView name,
+    const CXmlAttributeView *attributes, int count, int line, int column)
 {
-    const QXmlStreamAttributes list = reader.attributes();
-    views.resize(list.size());
-    for (int i = 0; i < list.size(); ++i)
-        views[i] = {list.at(i).qualifiedName(), list.at(i).value()};
-    builder->startElement(reader.qualifiedName(), views.constData(), views.size(),
-        int(reader.lineNumber()), int(reader.columnNumber()));
+    builder->startElement(name, attributes, count, line, column);
 }
 
-bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
+bool SivraPageReader::startElement(QStringView name, const CXmlAttributeView *list, int count,
+    int line, int column, int depth, qint64 tagStart)
 {
     if (objectDepth > 0) {
         if (mode == Keep) {
-            startIn(&pageBuilder, reader);
+            startIn(&pageBuilder, name, list, count, line, column);
         } else if (mode == Undecided) {
-            buffer(Start, &reader);
-            if (depth == objectDepth + 1
-                && reader.qualifiedName() == QLatin1String("Property_View"))
-                decide(qMax(0, reader.attributes().value(QLatin1String("page")).toInt()));
+            buffer(Start, name, list, count, line, column, false);
+            if (depth == objectDepth + 1 && name == QLatin1String("Property_View")) {
+                int page = 0;
+                for (int i = 0; i < count; ++i) {
+                    if (list[i].name == QLatin1String("page")) {
+                        page = QString::fromRawData(list[i].value.data(), int(list[i].value.size()))
+                                   .toInt();
+                        break;
+                    }
+                }
+                decide(qMax(0, page));
+            }
+        } else {
+            return false; // another page's object: its content is not needed
         }
         return true;
     }
-    const QStringRef name = reader.qualifiedName();
     if (depth == 1)
         rootName = name.toString();
     if (depth == schemeDepth + 1) {
@@ -353,12 +400,14 @@ bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
             && name != QLatin1String("Table")) {
             return false; // nothing else of the scheme is drawn
         }
+        if (bytesKnown)
+            objectStart = int(tagStart);
         objectDepth = depth;
         mode = Undecided;
         tokens.clear();
         attributes.clear();
         pool.clear();
-        buffer(Start, &reader);
+        buffer(Start, name, list, count, line, column, false);
         return true;
     }
     if (depth == 2 && schemeDepth < 0 && !schemeSeen && name == QLatin1String("Sivra_Scheme")) {
@@ -368,24 +417,24 @@ bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
         return false; // read on the first pass
     }
     if (keepStyles)
-        startIn(stylesBuilder.get(), reader);
+        startIn(stylesBuilder.get(), name, list, count, line, column);
     return true;
 }
 
-void SivraPageReader::endElement(int depth, qint64 endOffset)
+void SivraPageReader::endElement(int depth, qint64 tagEnd)
 {
     if (objectDepth > 0) {
         if (mode == Keep) {
             pageBuilder.endElement();
         } else if (mode == Undecided) {
-            buffer(End, nullptr);
+            buffer(End, QStringView(), nullptr, 0, -1, -1, false);
             if (depth == objectDepth)
                 decide(0); // no view: the first page
         }
         if (depth == objectDepth) {
             if (keepStyles && placesUsable) {
-                const int end = bytePlace(endOffset);
-                if (end <= objectStart || !isByte(end - 1, '>'))
+                const int end = bytesKnown ? int(tagEnd) : bytePlace(tagEnd);
+                if (end <= objectStart || (!bytesKnown && !isByte(end - 1, '>')))
                     placesUsable = false;
                 else
                     placesByPage[objectPage].append(qMakePair(objectStart, end));
@@ -401,43 +450,52 @@ void SivraPageReader::endElement(int depth, qint64 endOffset)
         stylesBuilder->endElement();
 }
 
-void SivraPageReader::characters(QXmlStreamReader &reader)
+void SivraPageReader::characters(QStringView piece, bool cdata)
+{
+    const bool whitespace = !cdata && std::all_of(piece.begin(), piece.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t')
+            || c == QLatin1Char('\r');
+    });
+    text(piece, cdata, whitespace);
+}
+
+void SivraPageReader::text(QStringView piece, bool cdata, bool whitespace)
 {
     if (objectDepth > 0) {
         if (mode == Keep)
-            pageBuilder.characters(reader.text(), reader.isCDATA());
-        else if (mode == Undecided && !reader.isWhitespace())
-            buffer(Text, &reader);
+            pageBuilder.characters(piece, cdata);
+        else if (mode == Undecided && !whitespace)
+            buffer(Text, piece, nullptr, 0, -1, -1, cdata);
     } else if (keepStyles) {
-        stylesBuilder->characters(reader.text(), reader.isCDATA());
+        stylesBuilder->characters(piece, cdata);
     }
 }
 
-void SivraPageReader::buffer(TokenKind kind, QXmlStreamReader *reader)
+void SivraPageReader::buffer(TokenKind kind, QStringView name, const CXmlAttributeView *list,
+    int count, int line, int column, bool cdata)
 {
     Token token = {kind, pool.size(), 0, attributes.size(), 0, -1, -1, false};
     if (kind == Start) {
-        const QStringRef name = reader->qualifiedName();
-        token.nameLength = name.size();
-        pool.append(name);
-        const QXmlStreamAttributes list = reader->attributes();
-        for (const QXmlStreamAttribute &a : list) {
+        token.nameLength = int(name.size());
+        pool.append(name.data(), int(name.size()));
+        for (int i = 0; i < count; ++i) {
+            const CXmlAttributeView &a = list[i];
             BufferedAttribute b;
             b.name = pool.size();
-            b.nameLength = a.qualifiedName().size();
-            pool.append(a.qualifiedName());
+            b.nameLength = int(a.name.size());
+            pool.append(a.name.data(), int(a.name.size()));
             b.value = pool.size();
-            b.valueLength = a.value().size();
-            pool.append(a.value());
+            b.valueLength = int(a.value.size());
+            pool.append(a.value.data(), int(a.value.size()));
             attributes.append(b);
         }
-        token.attributeCount = list.size();
-        token.line = int(reader->lineNumber());
-        token.column = int(reader->columnNumber());
+        token.attributeCount = count;
+        token.line = line;
+        token.column = column;
     } else if (kind == Text) {
-        token.nameLength = reader->text().size();
-        pool.append(reader->text());
-        token.cdata = reader->isCDATA();
+        token.nameLength = int(name.size());
+        pool.append(name.data(), int(name.size()));
+        token.cdata = cdata;
     }
     tokens.append(token);
 }
@@ -543,6 +601,7 @@ bool CRenderSceneBuilderSivra::setDocumentText(const QByteArray &text, QString *
     source.reset(new QBuffer);
     static_cast<QBuffer *>(source.get())->setData(text);
     source->open(QIODevice::ReadOnly);
+    mapSource();
     return readDocument(error);
 }
 
@@ -555,7 +614,26 @@ bool CRenderSceneBuilderSivra::setDocumentFile(const QString &path, QString *err
         source.reset();
         return false;
     }
+    mapSource();
     return readDocument(error);
+}
+
+// The whole text without a copy, for the scanner: a buffer's bytes, a file
+// mapped into memory (none when it cannot be mapped: then it is read).
+void CRenderSceneBuilderSivra::mapSource()
+{
+    sourceData = nullptr;
+    sourceSize = 0;
+    if (auto *buffer = qobject_cast<QBuffer *>(source.get())) {
+        sourceData = buffer->data().constData();
+        sourceSize = buffer->data().size();
+    } else if (auto *file = qobject_cast<QFile *>(source.get())) {
+        const qint64 size = file->size();
+        if (size > 0) {
+            sourceData = reinterpret_cast<const char *>(file->map(0, size));
+            sourceSize = sourceData ? size : 0;
+        }
+    }
 }
 
 bool CRenderSceneBuilderSivra::readDocument(QString *error)
@@ -570,13 +648,16 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     root = scheme = CXmlElement();
     // A byte order mark shifts the reader's count of characters.
     const bool byteOrderMark = source->peek(3) == "\xEF\xBB\xBF";
-    SivraPageReader reader(&styles, &pageDocument, 0);
+    auto reader = std::make_unique<SivraPageReader>(&styles, &pageDocument, 0);
     QString readError;
-    const bool read = reader.read(source.get(), &readError);
-    if (read && reader.rootName == QLatin1String("Sivra_Document") && reader.schemeSeen) {
-        objectPages = reader.objectPages;
-        placesByPage = std::move(reader.placesByPage);
-        placesUsable = reader.placesUsable && !byteOrderMark;
+    lastReadFast = fastReading && sourceData && reader->scan(sourceData, sourceSize);
+    if (!lastReadFast)
+        reader = std::make_unique<SivraPageReader>(&styles, &pageDocument, 0);
+    const bool read = lastReadFast || (source->seek(0) && reader->read(source.get(), &readError));
+    if (read && reader->rootName == QLatin1String("Sivra_Document") && reader->schemeSeen) {
+        objectPages = reader->objectPages;
+        placesByPage = std::move(reader->placesByPage);
+        placesUsable = reader->placesUsable && !byteOrderMark;
         pageRead = 0;
         readStyles();
         sortPageObjects();
@@ -584,14 +665,16 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     }
     if (error) {
         *error = !read ? readError
-            : reader.rootName == QLatin1String("Sivra_Document")
+            : reader->rootName == QLatin1String("Sivra_Document")
             ? QCoreApplication::translate(
                 "CRenderSceneBuilderSivra", "the document has no \"Sivra_Scheme\" element")
             : QCoreApplication::translate(
                 "CRenderSceneBuilderSivra", "the document element is \"%1\", not a scheme document")
-                  .arg(reader.rootName);
+                  .arg(reader->rootName);
     }
     source.reset();
+    sourceData = nullptr;
+    sourceSize = 0;
     styles.clear();
     pageDocument.clear();
     return false;
@@ -624,7 +707,7 @@ bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
     QString readError;
     bool read = false;
     if (!placesUsable) {
-        read = source->seek(0) && readDevice(source.get(), page, &readError);
+        read = readDevice(source.get(), sourceData, sourceSize, page, &readError);
     } else {
         QByteArray text
             = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Sivra_Document><Sivra_Scheme>";
@@ -646,7 +729,8 @@ bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
         if (!read)
             readError = source->errorString();
         QBuffer buffer(&text);
-        read = read && buffer.open(QIODevice::ReadOnly) && readDevice(&buffer, page, &readError);
+        read = read && buffer.open(QIODevice::ReadOnly)
+            && readDevice(&buffer, text.constData(), text.size(), page, &readError);
     }
     if (!read) {
         if (error)
@@ -658,10 +742,20 @@ bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
     return true;
 }
 
-bool CRenderSceneBuilderSivra::readDevice(QIODevice *device, int page, QString *error)
+// The objects of one page from a whole text: by the scanner when it
+// understands the text, else by the stream reader from the device's start.
+bool CRenderSceneBuilderSivra::readDevice(
+    QIODevice *device, const char *data, qint64 size, int page, QString *error)
 {
+    if (fastReading && data) {
+        SivraPageReader fast(nullptr, &pageDocument, page);
+        lastReadFast = fast.scan(data, size);
+        if (lastReadFast)
+            return true;
+    }
+    lastReadFast = false;
     SivraPageReader reader(nullptr, &pageDocument, page);
-    return reader.read(device, error);
+    return device->seek(0) && reader.read(device, error);
 }
 
 // Lower layers are backgrounds; within a layer the document order stays.
