@@ -19,6 +19,11 @@
 #include <QXmlStreamReader>
 #include <QtMath>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -160,8 +165,9 @@ public:
     bool read(QIODevice *device, QString *error);
     // Reads a whole text the scanner of written documents understands;
     // false when it does not (nothing is reported then: read it again with
-    // read(), into fresh trees).
-    bool scan(const char *data, qint64 size);
+    // read(), into fresh trees). `mapped`: the text is a file mapped into
+    // memory, whose pages already read may be given back.
+    bool scan(const char *data, qint64 size, bool mapped);
 
     bool startElement(QStringView name, const CXmlAttributeView *list, int count, int line,
         int column, int depth, qint64 tagStart) override;
@@ -239,6 +245,9 @@ private:
     QVarLengthArray<CXmlAttributeView, 32> views; // of buffered tokens
     QVarLengthArray<CXmlAttributeView, 32> streamViews; // of the stream reader's tag
     bool bytesKnown = false; // the places of tags come with them (scan())
+    void giveBackRead(qint64 upTo);
+    const char *mappedText = nullptr; // scan() of a mapped file
+    qint64 givenBack = 0;
 
     // Characters read so far against bytes, for the byte places.
     qint64 unitsCounted = 0;
@@ -255,10 +264,11 @@ void SivraPageReader::reserveFor(qint64 textSize)
     pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
 }
 
-bool SivraPageReader::scan(const char *data, qint64 size)
+bool SivraPageReader::scan(const char *data, qint64 size, bool mapped)
 {
     reserveFor(size);
     bytesKnown = true;
+    mappedText = mapped ? data : nullptr;
     CRenderXmlScanner scanner(CXmlLimits::maxDepth);
     if (!scanner.scan(data, size, this))
         return false;
@@ -439,6 +449,7 @@ void SivraPageReader::endElement(int depth, qint64 tagEnd)
                 else
                     placesByPage[objectPage].append(qMakePair(objectStart, end));
             }
+            giveBackRead(tagEnd);
             objectDepth = -1;
             mode = Skip;
         }
@@ -523,6 +534,25 @@ void SivraPageReader::decide(int page)
         }
     }
     tokens.clear();
+}
+
+// Pages of a mapped file that the scan has passed would stay in the
+// process's memory until the end of the pass, a whole scheme's text: every
+// 8 MiB they are given back (read again from the file if ever touched).
+void SivraPageReader::giveBackRead(qint64 upTo)
+{
+#if defined(Q_OS_UNIX) && defined(MADV_DONTNEED)
+    if (!mappedText || upTo - givenBack < (qint64(8) << 20))
+        return;
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const qint64 from = (givenBack + page - 1) / page * page;
+    const qint64 to = upTo / page * page;
+    if (to > from)
+        madvise(const_cast<char *>(mappedText) + from, size_t(to - from), MADV_DONTNEED);
+    givenBack = to;
+#else
+    Q_UNUSED(upTo);
+#endif
 }
 
 // Adds the piece about to be read to the window, dropping what lies before
@@ -624,6 +654,7 @@ void CRenderSceneBuilderSivra::mapSource()
 {
     sourceData = nullptr;
     sourceSize = 0;
+    sourceMapped = false;
     if (auto *buffer = qobject_cast<QBuffer *>(source.get())) {
         sourceData = buffer->data().constData();
         sourceSize = buffer->data().size();
@@ -632,6 +663,7 @@ void CRenderSceneBuilderSivra::mapSource()
         if (size > 0) {
             sourceData = reinterpret_cast<const char *>(file->map(0, size));
             sourceSize = sourceData ? size : 0;
+            sourceMapped = sourceData != nullptr;
         }
     }
 }
@@ -650,7 +682,7 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     const bool byteOrderMark = source->peek(3) == "\xEF\xBB\xBF";
     auto reader = std::make_unique<SivraPageReader>(&styles, &pageDocument, 0);
     QString readError;
-    lastReadFast = fastReading && sourceData && reader->scan(sourceData, sourceSize);
+    lastReadFast = fastReading && sourceData && reader->scan(sourceData, sourceSize, sourceMapped);
     if (!lastReadFast)
         reader = std::make_unique<SivraPageReader>(&styles, &pageDocument, 0);
     const bool read = lastReadFast || (source->seek(0) && reader->read(source.get(), &readError));
@@ -749,7 +781,7 @@ bool CRenderSceneBuilderSivra::readDevice(
 {
     if (fastReading && data) {
         SivraPageReader fast(nullptr, &pageDocument, page);
-        lastReadFast = fast.scan(data, size);
+        lastReadFast = fast.scan(data, size, data == sourceData && sourceMapped);
         if (lastReadFast)
             return true;
     }

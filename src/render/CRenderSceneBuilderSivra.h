@@ -106,6 +106,7 @@ private:
     std::unique_ptr<QIODevice> source; // the document's text
     const char *sourceData = nullptr; // its bytes (mapped file), or null
     qint64 sourceSize = 0;
+    bool sourceMapped = false; // sourceData is a mapped file
     bool fastReading = true;
     bool lastReadFast = false;
     CXmlDocument styles; // the document without the scheme's objects
