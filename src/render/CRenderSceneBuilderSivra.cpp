@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -172,7 +173,7 @@ public:
     bool startElement(QStringView name, const CXmlAttributeView *list, int count, int line,
         int column, int depth, qint64 tagStart) override;
     void endElement(int depth, qint64 tagEnd) override;
-    void characters(QStringView text, bool cdata) override;
+    void characters(QStringView piece, bool cdata) override;
 
     int objectPages = 0;
     // Byte places of the top-level objects by page (whole-document pass only).
@@ -203,12 +204,39 @@ private:
         int valueLength;
     };
 
+    // A start tag as a reader reports it.
+    struct Tag
+    {
+        QStringView name;
+        const CXmlAttributeView *list;
+        int count;
+        int line;
+        int column;
+    };
+    // Where a pass of the stream reader stands.
+    struct StreamPass
+    {
+        int depth = 0;
+        int skipTo = 0; // while above 0: the depth of the element passed over
+        qint64 before = 0; // the reader's character offset before the token
+    };
+
     void reserveFor(qint64 textSize);
-    void startIn(CXmlTreeBuilder *builder, QStringView name, const CXmlAttributeView *attributes,
-        int count, int line, int column);
-    void text(QStringView text, bool cdata, bool whitespace);
-    void buffer(TokenKind kind, QStringView name, const CXmlAttributeView *attributes, int count,
-        int line, int column, bool cdata);
+    bool feed(QIODevice *device, QXmlStreamReader *reader);
+    bool readToken(QXmlStreamReader *reader, StreamPass *pass, QString *error);
+    bool takeToken(const QXmlStreamReader &reader, QXmlStreamReader::TokenType token,
+        StreamPass *pass, QString *error);
+    void noteEncoding(const QXmlStreamReader &reader);
+    bool acceptDocumentType(const QXmlStreamReader &reader, QString *error);
+    void streamStart(const QXmlStreamReader &reader, StreamPass *pass);
+    bool startInObject(const Tag &tag, int depth);
+    bool startObject(const Tag &tag, int depth, qint64 tagStart);
+    void endInObject(int depth, qint64 tagEnd);
+    void finishObject(qint64 tagEnd);
+    void text(QStringView piece, bool cdata, bool whitespace);
+    void bufferStart(const Tag &tag);
+    void bufferEnd();
+    void bufferText(QStringView piece, bool cdata);
     void decide(int page);
     int bytePlace(qint64 characterOffset);
     int tagStart(int place) const;
@@ -240,7 +268,7 @@ private:
     int objectPage = 0;
     int objectStart = 0;
     QString pool;
-    QVector<Token> tokens;
+    std::vector<Token> tokens;
     QVector<BufferedAttribute> attributes;
     QVarLengthArray<CXmlAttributeView, 32> views; // of buffered tokens
     QVarLengthArray<CXmlAttributeView, 32> streamViews; // of the stream reader's tag
@@ -283,84 +311,14 @@ bool SivraPageReader::read(QIODevice *device, QString *error)
     // once, so a whole document would be held a second time, as UTF-16.
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    int depth = 0;
-    int skipTo = 0; // while above 0: the depth of the element passed over
-    qint64 before = 0;
+    StreamPass pass;
     for (;;) {
-        if (reader.atEnd()) {
-            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                break;
-            const QByteArray piece = device->read(feedSize);
-            if (piece.isEmpty())
-                break;
-            keepInWindow(piece);
-            reader.addData(piece);
-            continue;
-        }
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::Invalid)
-            continue;
-        if (token == QXmlStreamReader::StartElement && ++depth > CXmlLimits::maxDepth) {
-            *error = QCoreApplication::translate(
-                "CRenderSceneBuilderSivra", "the document is nested deeper than %1 levels")
-                         .arg(CXmlLimits::maxDepth);
-            return false;
-        }
-        if (skipTo > 0) {
-            if (token == QXmlStreamReader::EndElement && depth-- == skipTo)
-                skipTo = 0;
-            before = reader.characterOffset();
-            continue;
-        }
-        switch (token) {
-        case QXmlStreamReader::StartDocument: {
-            const QStringRef encoding = reader.documentEncoding();
-            if (!encoding.isEmpty()
-                && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
-                placesUsable = false;
-            break;
-        }
-        case QXmlStreamReader::DTD:
-            // The converter never declares entities. Declared ones could
-            // expand a small file into gigabytes of text, and this reader,
-            // unlike the converter's, does not count their expansion: a
-            // document that declares any is not drawn.
-            if (!reader.entityDeclarations().isEmpty()) {
-                *error = QCoreApplication::translate("CRenderSceneBuilderSivra",
-                             "the document declares entities, which a scheme document does not use")
-                    + QStringLiteral(" (line %1)").arg(reader.lineNumber());
+        if (!reader.atEnd()) {
+            if (!readToken(&reader, &pass, error))
                 return false;
-            }
-            placesUsable = false; // its entities would not reach a page read apart
-            break;
-        case QXmlStreamReader::StartElement:
-            if (depth == schemeDepth + 1 && objectDepth < 0 && placesUsable && keepStyles) {
-                objectStart = tagStart(bytePlace(before));
-                if (!isByte(objectStart, '<'))
-                    placesUsable = false;
-            }
-            {
-                const QXmlStreamAttributes list = reader.attributes();
-                streamViews.resize(list.size());
-                for (int i = 0; i < list.size(); ++i)
-                    streamViews[i] = {list.at(i).qualifiedName(), list.at(i).value()};
-                if (!startElement(reader.qualifiedName(), streamViews.constData(),
-                        streamViews.size(), int(reader.lineNumber()), int(reader.columnNumber()),
-                        depth, -1))
-                    skipTo = depth;
-            }
-            break;
-        case QXmlStreamReader::EndElement:
-            endElement(depth, reader.characterOffset());
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            text(reader.text(), reader.isCDATA(), reader.isWhitespace());
-            break;
-        default:
+        } else if (!feed(device, &reader)) {
             break;
         }
-        before = reader.characterOffset();
     }
     if (reader.hasError()) {
         *error = QCoreApplication::translate("CRenderSceneBuilderSivra", "%1 at line %2, column %3")
@@ -373,53 +331,115 @@ bool SivraPageReader::read(QIODevice *device, QString *error)
     return true;
 }
 
-void SivraPageReader::startIn(CXmlTreeBuilder *builder, QStringView name,
-    const CXmlAttributeView *attributes, int count, int line, int column)
+// The next megabyte for a reader that has used what it was given; false at
+// the end of the text or after a fault.
+bool SivraPageReader::feed(QIODevice *device, QXmlStreamReader *reader)
 {
-    builder->startElement(name, attributes, count, line, column);
+    if (reader->error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        return false;
+    const QByteArray piece = device->read(feedSize);
+    if (piece.isEmpty())
+        return false;
+    keepInWindow(piece);
+    reader->addData(piece);
+    return true;
+}
+
+bool SivraPageReader::readToken(QXmlStreamReader *reader, StreamPass *pass, QString *error)
+{
+    const QXmlStreamReader::TokenType token = reader->readNext();
+    if (token == QXmlStreamReader::Invalid)
+        return true;
+    if (token == QXmlStreamReader::StartElement && ++pass->depth > CXmlLimits::maxDepth) {
+        *error = QCoreApplication::translate(
+            "CRenderSceneBuilderSivra", "the document is nested deeper than %1 levels")
+                     .arg(CXmlLimits::maxDepth);
+        return false;
+    }
+    if (pass->skipTo > 0) {
+        if (token == QXmlStreamReader::EndElement && pass->depth-- == pass->skipTo)
+            pass->skipTo = 0;
+    } else if (!takeToken(*reader, token, pass, error)) {
+        return false;
+    }
+    pass->before = reader->characterOffset();
+    return true;
+}
+
+bool SivraPageReader::takeToken(const QXmlStreamReader &reader, QXmlStreamReader::TokenType token,
+    StreamPass *pass, QString *error)
+{
+    switch (token) {
+    case QXmlStreamReader::StartDocument:
+        noteEncoding(reader);
+        break;
+    case QXmlStreamReader::DTD:
+        return acceptDocumentType(reader, error);
+    case QXmlStreamReader::StartElement:
+        streamStart(reader, pass);
+        break;
+    case QXmlStreamReader::EndElement:
+        endElement(pass->depth, reader.characterOffset());
+        --pass->depth;
+        break;
+    case QXmlStreamReader::Characters:
+        text(reader.text(), reader.isCDATA(), reader.isWhitespace());
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// Byte places are counted in UTF-8 only.
+void SivraPageReader::noteEncoding(const QXmlStreamReader &reader)
+{
+    const QStringRef encoding = reader.documentEncoding();
+    if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
+        placesUsable = false;
+}
+
+// The converter never declares entities. Declared ones could expand a small
+// file into gigabytes of text, and this reader, unlike the converter's,
+// does not count their expansion: a document that declares any is not drawn.
+bool SivraPageReader::acceptDocumentType(const QXmlStreamReader &reader, QString *error)
+{
+    if (!reader.entityDeclarations().isEmpty()) {
+        *error = QCoreApplication::translate("CRenderSceneBuilderSivra",
+                     "the document declares entities, which a scheme document does not use")
+            + QStringLiteral(" (line %1)").arg(reader.lineNumber());
+        return false;
+    }
+    placesUsable = false; // its entities would not reach a page read apart
+    return true;
+}
+
+void SivraPageReader::streamStart(const QXmlStreamReader &reader, StreamPass *pass)
+{
+    if (pass->depth == schemeDepth + 1 && objectDepth < 0 && placesUsable && keepStyles) {
+        objectStart = tagStart(bytePlace(pass->before));
+        if (!isByte(objectStart, '<'))
+            placesUsable = false;
+    }
+    const QXmlStreamAttributes list = reader.attributes();
+    streamViews.resize(list.size());
+    for (int i = 0; i < list.size(); ++i)
+        streamViews[i] = {list.at(i).qualifiedName(), list.at(i).value()};
+    if (!startElement(reader.qualifiedName(), streamViews.constData(), streamViews.size(),
+            int(reader.lineNumber()), int(reader.columnNumber()), pass->depth, -1))
+        pass->skipTo = pass->depth;
 }
 
 bool SivraPageReader::startElement(QStringView name, const CXmlAttributeView *list, int count,
     int line, int column, int depth, qint64 tagStart)
 {
-    if (objectDepth > 0) {
-        if (mode == Keep) {
-            startIn(&pageBuilder, name, list, count, line, column);
-        } else if (mode == Undecided) {
-            buffer(Start, name, list, count, line, column, false);
-            if (depth == objectDepth + 1 && name == QLatin1String("Property_View")) {
-                int page = 0;
-                for (int i = 0; i < count; ++i) {
-                    if (list[i].name == QLatin1String("page")) {
-                        page = QString::fromRawData(list[i].value.data(), int(list[i].value.size()))
-                                   .toInt();
-                        break;
-                    }
-                }
-                decide(qMax(0, page));
-            }
-        } else {
-            return false; // another page's object: its content is not needed
-        }
-        return true;
-    }
+    const Tag tag = {name, list, count, line, column};
+    if (objectDepth > 0)
+        return startInObject(tag, depth);
     if (depth == 1)
         rootName = name.toString();
-    if (depth == schemeDepth + 1) {
-        if (name != QLatin1String("Object") && name != QLatin1String("Conductor")
-            && name != QLatin1String("Table")) {
-            return false; // nothing else of the scheme is drawn
-        }
-        if (bytesKnown)
-            objectStart = int(tagStart);
-        objectDepth = depth;
-        mode = Undecided;
-        tokens.clear();
-        attributes.clear();
-        pool.clear();
-        buffer(Start, name, list, count, line, column, false);
-        return true;
-    }
+    if (depth == schemeDepth + 1)
+        return startObject(tag, depth, tagStart);
     if (depth == 2 && schemeDepth < 0 && !schemeSeen && name == QLatin1String("Sivra_Scheme")) {
         schemeDepth = depth;
         schemeSeen = true;
@@ -427,38 +447,91 @@ bool SivraPageReader::startElement(QStringView name, const CXmlAttributeView *li
         return false; // read on the first pass
     }
     if (keepStyles)
-        startIn(stylesBuilder.get(), name, list, count, line, column);
+        stylesBuilder->startElement(name, list, count, line, column);
+    return true;
+}
+
+// The "page" of a "Property_View" tag, 0 when it names none.
+int pageOfView(const CXmlAttributeView *list, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (list[i].name == QLatin1String("page"))
+            return QString::fromRawData(list[i].value.data(), int(list[i].value.size())).toInt();
+    }
+    return 0;
+}
+
+// Inside a top-level object: kept, buffered until its page is known, or
+// passed over as another page's object.
+bool SivraPageReader::startInObject(const Tag &tag, int depth)
+{
+    if (mode == Keep) {
+        pageBuilder.startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+        return true;
+    }
+    if (mode != Undecided)
+        return false; // another page's object: its content is not needed
+    bufferStart(tag);
+    if (depth == objectDepth + 1 && tag.name == QLatin1String("Property_View"))
+        decide(qMax(0, pageOfView(tag.list, tag.count)));
+    return true;
+}
+
+bool SivraPageReader::startObject(const Tag &tag, int depth, qint64 tagStart)
+{
+    if (tag.name != QLatin1String("Object") && tag.name != QLatin1String("Conductor")
+        && tag.name != QLatin1String("Table")) {
+        return false; // nothing else of the scheme is drawn
+    }
+    if (bytesKnown)
+        objectStart = int(tagStart);
+    objectDepth = depth;
+    mode = Undecided;
+    tokens.clear();
+    attributes.clear();
+    pool.clear();
+    bufferStart(tag);
     return true;
 }
 
 void SivraPageReader::endElement(int depth, qint64 tagEnd)
 {
     if (objectDepth > 0) {
-        if (mode == Keep) {
-            pageBuilder.endElement();
-        } else if (mode == Undecided) {
-            buffer(End, QStringView(), nullptr, 0, -1, -1, false);
-            if (depth == objectDepth)
-                decide(0); // no view: the first page
-        }
-        if (depth == objectDepth) {
-            if (keepStyles && placesUsable) {
-                const int end = bytesKnown ? int(tagEnd) : bytePlace(tagEnd);
-                if (end <= objectStart || (!bytesKnown && !isByte(end - 1, '>')))
-                    placesUsable = false;
-                else
-                    placesByPage[objectPage].append(qMakePair(objectStart, end));
-            }
-            giveBackRead(tagEnd);
-            objectDepth = -1;
-            mode = Skip;
-        }
+        endInObject(depth, tagEnd);
         return;
     }
     if (depth == schemeDepth)
         schemeDepth = -1;
     if (keepStyles)
         stylesBuilder->endElement();
+}
+
+void SivraPageReader::endInObject(int depth, qint64 tagEnd)
+{
+    if (mode == Keep) {
+        pageBuilder.endElement();
+    } else if (mode == Undecided) {
+        bufferEnd();
+        if (depth == objectDepth)
+            decide(0); // no view: the first page
+    }
+    if (depth == objectDepth)
+        finishObject(tagEnd);
+}
+
+// The end of a top-level object: its place in the text is noted for its page.
+void SivraPageReader::finishObject(qint64 tagEnd)
+{
+    if (keepStyles && placesUsable) {
+        const int end = bytesKnown ? int(tagEnd) : bytePlace(tagEnd);
+        if (end <= objectStart || (!bytesKnown && !isByte(end - 1, '>')))
+            placesUsable = false;
+        else
+            placesByPage[objectPage].append(qMakePair(objectStart, end));
+    }
+    giveBackRead(tagEnd);
+    objectDepth = -1;
+    mode = Skip;
 }
 
 void SivraPageReader::characters(QStringView piece, bool cdata)
@@ -476,39 +549,40 @@ void SivraPageReader::text(QStringView piece, bool cdata, bool whitespace)
         if (mode == Keep)
             pageBuilder.characters(piece, cdata);
         else if (mode == Undecided && !whitespace)
-            buffer(Text, piece, nullptr, 0, -1, -1, cdata);
+            bufferText(piece, cdata);
     } else if (keepStyles) {
         stylesBuilder->characters(piece, cdata);
     }
 }
 
-void SivraPageReader::buffer(TokenKind kind, QStringView name, const CXmlAttributeView *list,
-    int count, int line, int column, bool cdata)
+void SivraPageReader::bufferStart(const Tag &tag)
 {
-    Token token = {kind, pool.size(), 0, attributes.size(), 0, -1, -1, false};
-    if (kind == Start) {
-        token.nameLength = int(name.size());
-        pool.append(name.data(), int(name.size()));
-        for (int i = 0; i < count; ++i) {
-            const CXmlAttributeView &a = list[i];
-            BufferedAttribute b;
-            b.name = pool.size();
-            b.nameLength = int(a.name.size());
-            pool.append(a.name.data(), int(a.name.size()));
-            b.value = pool.size();
-            b.valueLength = int(a.value.size());
-            pool.append(a.value.data(), int(a.value.size()));
-            attributes.append(b);
-        }
-        token.attributeCount = count;
-        token.line = line;
-        token.column = column;
-    } else if (kind == Text) {
-        token.nameLength = int(name.size());
-        pool.append(name.data(), int(name.size()));
-        token.cdata = cdata;
+    Token token = {Start, pool.size(), int(tag.name.size()), attributes.size(), tag.count, tag.line,
+        tag.column, false};
+    pool.append(tag.name.data(), int(tag.name.size()));
+    for (int i = 0; i < tag.count; ++i) {
+        const CXmlAttributeView &a = tag.list[i];
+        BufferedAttribute b;
+        b.name = pool.size();
+        b.nameLength = int(a.name.size());
+        pool.append(a.name.data(), int(a.name.size()));
+        b.value = pool.size();
+        b.valueLength = int(a.value.size());
+        pool.append(a.value.data(), int(a.value.size()));
+        attributes.append(b);
     }
-    tokens.append(token);
+    tokens.push_back(token);
+}
+
+void SivraPageReader::bufferEnd()
+{
+    tokens.push_back({End, pool.size(), 0, attributes.size(), 0, -1, -1, false});
+}
+
+void SivraPageReader::bufferText(QStringView piece, bool cdata)
+{
+    tokens.push_back({Text, pool.size(), int(piece.size()), attributes.size(), 0, -1, -1, cdata});
+    pool.append(piece.data(), int(piece.size()));
 }
 
 void SivraPageReader::decide(int page)
@@ -517,7 +591,7 @@ void SivraPageReader::decide(int page)
     objectPages = qMax(objectPages, page == INT_MAX ? page : page + 1);
     mode = page == wanted ? Keep : Skip;
     if (mode == Keep) {
-        for (const Token &t : qAsConst(tokens)) {
+        for (const Token &t : tokens) {
             if (t.kind == Start) {
                 views.resize(t.attributeCount);
                 for (int i = 0; i < t.attributeCount; ++i) {

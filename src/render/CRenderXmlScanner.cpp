@@ -88,6 +88,46 @@ int utf8Character(const uchar *p, const uchar *end, uint *code)
     return length;
 }
 
+// The digits of a character reference ("&#...;" or "&#x...;") between
+// `digit` and `semicolon`: the character, or 0 when they are not digits of
+// a character XML allows.
+uint referencedCharacter(const char *digit, const char *semicolon, bool hex)
+{
+    if (digit == semicolon)
+        return 0;
+    uint c = 0;
+    for (; digit < semicolon; ++digit) {
+        const char d = *digit;
+        const char lower = char(d | 0x20);
+        uint value = 0;
+        if (d >= '0' && d <= '9')
+            value = uint(d - '0');
+        else if (hex && lower >= 'a' && lower <= 'f')
+            value = uint(lower - 'a' + 10);
+        else
+            return 0;
+        c = c * (hex ? 16 : 10) + value;
+        if (c > 0x10FFFF)
+            return 0;
+    }
+    return isXmlCharacter(c) ? c : 0;
+}
+
+// The character a predefined entity's name stands for, 0 for any other name.
+uint predefinedEntity(QLatin1String name)
+{
+    static const struct
+    {
+        const char *name;
+        char character;
+    } predefined[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto &entity : predefined) {
+        if (name == QLatin1String(entity.name))
+            return uchar(entity.character);
+    }
+    return 0;
+}
+
 // "&...;" at p: the character it stands for and its length, 0 when it is
 // not a predefined entity or a character reference to an XML character.
 int reference(const char *p, const char *end, uint *code)
@@ -98,54 +138,53 @@ int reference(const char *p, const char *end, uint *code)
         return 0;
     const int length = int(semicolon - p) + 1;
     const QLatin1String name(p + 1, length - 2);
-    if (name.size() >= 2 && name.at(0) == QLatin1Char('#')) {
-        const bool hex = name.at(1) == QLatin1Char('x');
-        const char *digit = p + (hex ? 3 : 2);
-        if (digit == semicolon)
-            return 0;
-        uint c = 0;
-        for (; digit < semicolon; ++digit) {
-            const char d = *digit;
-            uint value;
-            if (d >= '0' && d <= '9')
-                value = uint(d - '0');
-            else if (hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f')
-                value = uint((d | 0x20) - 'a' + 10);
-            else
-                return 0;
-            c = c * (hex ? 16 : 10) + value;
-            if (c > 0x10FFFF)
-                return 0;
-        }
-        if (!isXmlCharacter(c))
-            return 0;
-        *code = c;
-        return length;
-    }
-    static const struct
-    {
-        const char *name;
-        char character;
-    } predefined[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-    for (const auto &entity : predefined) {
-        if (name == QLatin1String(entity.name)) {
-            *code = uchar(entity.character);
-            return length;
-        }
-    }
-    return 0;
+    const bool numeric = name.size() >= 2 && name.at(0) == QLatin1Char('#');
+    const bool hex = numeric && name.at(1) == QLatin1Char('x');
+    *code
+        = numeric ? referencedCharacter(p + (hex ? 3 : 2), semicolon, hex) : predefinedEntity(name);
+    return *code ? length : 0;
 }
 
 void put(uint code, QChar *out, int *written)
 {
-    if (!out) {
+    if (!out)
         return;
-    } else if (code < 0x10000) {
+    if (code < 0x10000) {
         out[(*written)++] = QChar(ushort(code));
-    } else {
-        out[(*written)++] = QChar::highSurrogate(code);
-        out[(*written)++] = QChar::lowSurrogate(code);
+        return;
     }
+    out[(*written)++] = QChar::highSurrogate(code);
+    out[(*written)++] = QChar::lowSurrogate(code);
+}
+
+// A byte of a run that is not plain ASCII text at p: the character it
+// stands for (with the bytes that belong to it) and its length, 0 when the
+// scanner does not accept it there.
+int specialCharacter(const char *p, const char *to, Run run, uint *code)
+{
+    const char c = *p;
+    if (uchar(c) >= 0x80)
+        return utf8Character(
+            reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(to), code);
+    if (c == '\r' || c == '\n' || c == '\t') {
+        *code = run == Run::Attribute ? uint(' ') : c == '\t' ? uint('\t') : uint('\n');
+        return c == '\r' && p + 1 < to && p[1] == '\n' ? 2 : 1; // one line end
+    }
+    if (c == '&' && run != Run::Raw)
+        return reference(p, to, code);
+    if (c == '&') {
+        *code = '&';
+        return 1;
+    }
+    if (c == '<') {
+        *code = '<';
+        return run == Run::Attribute ? 0 : 1;
+    }
+    if (c == ']') {
+        *code = ']';
+        return run == Run::Text && to - p >= 3 && p[1] == ']' && p[2] == '>' ? 0 : 1;
+    }
+    return 0; // a control character
 }
 
 // Checks the characters of [from, to) and, when `out` is given, writes them
@@ -164,34 +203,10 @@ bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *writt
             ++p;
             continue;
         }
-        uint code;
-        int length = 1;
-        if (u >= 0x80) {
-            length = utf8Character(
-                reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(to), &code);
-            if (length == 0)
-                return false;
-        } else if (c == '\r' || c == '\n' || c == '\t') {
-            if (c == '\r' && p + 1 < to && p[1] == '\n')
-                length = 2; // one line end
-            code = run == Run::Attribute ? ' ' : c == '\t' ? '\t' : '\n';
-        } else if (c == '&' && run != Run::Raw) {
-            length = reference(p, to, &code);
-            if (length == 0)
-                return false;
-        } else if (c == '<') {
-            if (run == Run::Attribute)
-                return false;
-            code = '<';
-        } else if (c == ']') {
-            if (run == Run::Text && to - p >= 3 && p[1] == ']' && p[2] == '>')
-                return false;
-            code = ']';
-        } else if (c == '&') {
-            code = '&';
-        } else {
-            return false; // a control character
-        }
+        uint code = 0;
+        const int length = specialCharacter(p, to, run, &code);
+        if (length == 0)
+            return false;
         put(code, out, written);
         p += length;
     }
@@ -252,11 +267,11 @@ const char *find(const char *from, const char *end, const char *what)
 
 CRenderXmlScanner::CRenderXmlScanner(int maxDepth) : maxDepth(maxDepth) { }
 
-bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *receiver)
+bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
 {
     begin = position = lineCounted = lineStart = data;
     end = data + size;
-    handler = receiver;
+    this->handler = handler;
     open.clear();
     passOverFrom = 0;
     rootSeen = false;
@@ -403,6 +418,23 @@ void CRenderXmlScanner::countLines(const char *to)
     }
 }
 
+// The ">" that closes the tag whose name ends at `from`: the first one
+// outside a quoted value; null when the text ends first.
+const char *CRenderXmlScanner::tagClose(const char *from) const
+{
+    const char *cursor = from;
+    while (cursor < end && *cursor != '>') {
+        if (*cursor == '"' || *cursor == '\'') {
+            const void *closing = std::memchr(cursor + 1, *cursor, size_t(end - cursor - 1));
+            if (!closing)
+                return nullptr;
+            cursor = static_cast<const char *>(closing);
+        }
+        ++cursor;
+    }
+    return cursor < end ? cursor : nullptr;
+}
+
 bool CRenderXmlScanner::readStartTag()
 {
     const char *tag = position;
@@ -410,39 +442,35 @@ bool CRenderXmlScanner::readStartTag()
     const char *nameStop = nameEnd(nameBegin, end);
     if (!nameStop || nameStop == nameBegin || nameStop[-1] == ':' || (open.isEmpty() && rootSeen))
         return false;
-    // The tag ends at the first '>' outside a quoted value.
-    const char *cursor = nameStop;
-    while (cursor < end && *cursor != '>') {
-        if (*cursor == '"' || *cursor == '\'') {
-            const void *closing = std::memchr(cursor + 1, *cursor, size_t(end - cursor - 1));
-            if (!closing)
-                return false;
-            cursor = static_cast<const char *>(closing);
-        }
-        ++cursor;
-    }
-    if (cursor >= end)
+    const char *close = tagClose(nameStop);
+    if (!close)
         return false;
-    const bool empty = cursor[-1] == '/' && cursor - 1 >= nameStop;
+    const bool empty = close[-1] == '/' && close - 1 >= nameStop;
     const int nameSize = int(nameStop - nameBegin);
-    const bool deliver = passOverFrom == 0;
-    if (QChar *out = roomFor(cursor - tag)) {
+    if (QChar *out = roomFor(close - tag)) {
         for (int i = 0; i < nameSize; ++i)
             out[i] = QLatin1Char(nameBegin[i]);
     }
-    if (!readAttributes(nameStop, empty ? cursor - 1 : cursor))
+    if (!readAttributes(nameStop, empty ? close - 1 : close))
         return false;
     const int depth = open.size() + 1;
     if (depth > maxDepth)
         return false;
     open.append(qMakePair(nameBegin, nameSize));
     rootSeen = true;
-    position = cursor + 1;
-    if (!deliver) {
+    position = close + 1;
+    if (passOverFrom > 0) {
         if (empty)
             open.removeLast();
         return true;
     }
+    deliverStart(tag, nameSize, depth, empty);
+    return true;
+}
+
+// Reports a start tag read into `decoded` (and its end when it is empty).
+void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, bool empty)
+{
     countLines(position);
     const QChar *chars = decoded.constData();
     views.resize(places.size());
@@ -460,7 +488,6 @@ bool CRenderXmlScanner::readStartTag()
     } else if (!keep) {
         passOverFrom = depth;
     }
-    return true;
 }
 
 // The attributes between a tag's name and its end. Each name and value is

@@ -22,8 +22,8 @@ namespace {
 class Recorder : public CRenderXmlScanner::Handler
 {
 public:
-    bool startElement(QStringView name, const CXmlAttributeView *attributes, int count, int, int,
-        int, qint64) override
+    bool startElement(QStringView name, const CXmlAttributeView *attributes, int count,
+        int /*line*/, int /*column*/, int /*depth*/, qint64 /*tagStart*/) override
     {
         QString line = QLatin1Char('<') + name.toString();
         for (int i = 0; i < count; ++i)
@@ -32,7 +32,10 @@ public:
         lines.append(line);
         return true;
     }
-    void endElement(int, qint64) override { lines.append(QStringLiteral(">")); }
+    void endElement(int /*depth*/, qint64 /*tagEnd*/) override
+    {
+        lines.append(QStringLiteral(">"));
+    }
     void characters(QStringView text, bool cdata) override { add(text.toString(), cdata); }
 
     void add(const QString &text, bool cdata)
