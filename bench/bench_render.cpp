@@ -101,7 +101,7 @@ void renderOnePageOfMany(const QTemporaryDir &dir, int pages)
     QString error;
     QElapsedTimer timer;
     timer.start();
-    if (!source.open(path, QString(), nullptr, &error))
+    if (!source.open(path, CRenderCatalogue(), nullptr, &error))
         qFatal("%s", qPrintable(error));
     const double open = timer.nsecsElapsed() / 1e6;
     CRenderScene scene;
@@ -117,7 +117,7 @@ void renderOnePageOfMany(const QTemporaryDir &dir, int pages)
         CRenderSource fresh;
         CRenderScene page;
         QString e;
-        if (!fresh.open(path, QString(), nullptr, &e) || !fresh.build(middle, &page, &e))
+        if (!fresh.open(path, CRenderCatalogue(), nullptr, &e) || !fresh.build(middle, &page, &e))
             qFatal("%s", qPrintable(e));
         const QByteArray svg = CRenderSvgWriter::toSvg(page);
         if (svg.isEmpty())
@@ -171,7 +171,7 @@ int main(int argc, char *argv[])
             delete source;
             source = new CRenderSource;
             QString error;
-            if (!source->open(output, QString(), nullptr, &error))
+            if (!source->open(output, CRenderCatalogue(), nullptr, &error))
                 qFatal("%s", qPrintable(error));
         });
         CRenderScene scene;
