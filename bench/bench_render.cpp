@@ -36,7 +36,7 @@ double best(int runs, const std::function<void()> &work)
         QElapsedTimer timer;
         timer.start();
         work();
-        fastest = qMin(fastest, timer.nsecsElapsed() / 1e6);
+        fastest = qMin(fastest, double(timer.nsecsElapsed()) / 1e6);
     }
     return fastest;
 }
@@ -101,14 +101,14 @@ void renderOnePageOfMany(const QTemporaryDir &dir, int pages)
     QString error;
     QElapsedTimer timer;
     timer.start();
-    if (!source.open(path, QString(), nullptr, &error))
+    if (!source.open(path, CRenderCatalogue(), nullptr, &error))
         qFatal("%s", qPrintable(error));
-    const double open = timer.nsecsElapsed() / 1e6;
+    const double open = double(timer.nsecsElapsed()) / 1e6;
     CRenderScene scene;
     timer.restart();
     if (!source.build(middle, &scene, &error))
         qFatal("%s", qPrintable(error));
-    const double build = timer.nsecsElapsed() / 1e6;
+    const double build = double(timer.nsecsElapsed()) / 1e6;
     const int objects = scene.objectCount();
     scene.clear();
     // The whole rendering of one page in a fresh process: open, the page,
@@ -117,7 +117,7 @@ void renderOnePageOfMany(const QTemporaryDir &dir, int pages)
         CRenderSource fresh;
         CRenderScene page;
         QString e;
-        if (!fresh.open(path, QString(), nullptr, &e) || !fresh.build(middle, &page, &e))
+        if (!fresh.open(path, CRenderCatalogue(), nullptr, &e) || !fresh.build(middle, &page, &e))
             qFatal("%s", qPrintable(e));
         const QByteArray svg = CRenderSvgWriter::toSvg(page);
         if (svg.isEmpty())
@@ -126,7 +126,7 @@ void renderOnePageOfMany(const QTemporaryDir &dir, int pages)
     std::printf("\none page of %d pages (%d objects on the page, %.0f MB of text): open (all pages "
                 "indexed, the first read) %.0f ms, page %d read again and drawn %.0f ms, peak of "
                 "open + page + SVG in a fresh process %.0f MiB\n",
-        pages, objects, QFileInfo(path).size() / 1e6, open, middle + 1, build, peak);
+        pages, objects, double(QFileInfo(path).size()) / 1e6, open, middle + 1, build, peak);
 }
 
 } // namespace
@@ -171,7 +171,7 @@ int main(int argc, char *argv[])
             delete source;
             source = new CRenderSource;
             QString error;
-            if (!source->open(output, QString(), nullptr, &error))
+            if (!source->open(output, CRenderCatalogue(), nullptr, &error))
                 qFatal("%s", qPrintable(error));
         });
         CRenderScene scene;

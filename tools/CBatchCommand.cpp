@@ -13,6 +13,7 @@
 #include "CLossSummary.h"
 #include "CModusSurvey.h"
 #include "CPreviewPage.h"
+#include "CRenderCatalogue.h"
 #include "CRunInputs.h"
 
 #include "CConversionAudit.h"
@@ -823,9 +824,11 @@ bool CBatchCommand::writePreview(const CSchModusConverter &converter, Batch_File
     const QString thumbnail = thumbnailPathFor(file);
     QString page;
     QString error;
-    if (CPreviewPage::write(folder, file->input, file->output, converter.audit, &page, &error)
+    const CRenderCatalogue catalogue(options.libraryPath, options.libraryAddPath);
+    if (CPreviewPage::write(
+            folder, file->input, file->output, catalogue, converter.audit, &page, &error)
         && CPreviewPage::writeThumbnail(
-            file->output, thumbnail, thumbnailWidth, converter.audit, &error)) {
+            file->output, thumbnail, thumbnailWidth, catalogue, converter.audit, &error)) {
         file->preview = page;
         file->thumbnail = thumbnail;
         return true;

@@ -12,6 +12,7 @@
 
 #include "CConversionAudit.h"
 #include "CPreviewPage.h"
+#include "CRenderCatalogue.h"
 
 #include "CConvertDiagnostika.h"
 #include "CConvertUtils.h"
@@ -414,7 +415,9 @@ int CConvertCommand::convertPaths(const Options &options, const Paths &paths)
     if (!previewDirectory.isEmpty() && converter.mode == 1) {
         QString page;
         QString error;
-        if (!CPreviewPage::write(previewDirectory, input, output, converter.audit, &page, &error))
+        if (!CPreviewPage::write(previewDirectory, input, output,
+                CRenderCatalogue(options.libraryPath, options.libraryAddPath), converter.audit,
+                &page, &error))
             return fail(QStringLiteral("--preview"), error, ConversionFailed);
         summaryLine(tr("Preview: %1").arg(page));
         json.insert(QStringLiteral("preview"), page);

@@ -1,6 +1,7 @@
 #include "CRenderCommand.h"
 
 #include "CCommandHelp.h"
+#include "CCommandOptions.h"
 #include "CConversionAudit.h"
 #include "CConvertCommand.h"
 #include "CRenderPainter.h"
@@ -77,7 +78,8 @@ int CRenderCommand::run(const QStringList &arguments)
     const QCommandLineOption libraryOption(QStringLiteral("library"),
         QCoreApplication::translate("CRenderCommand", "Element catalogue to use."),
         QStringLiteral("FILE"));
-    parser.addOptions({outputOption, pageOption, widthOption, auditOption, libraryOption});
+    parser.addOptions({outputOption, pageOption, widthOption, auditOption, libraryOption,
+        CCommandOptions::libraryAddOption()});
     if (!parser.parse(arguments))
         return fail(QStringLiteral("render"), parser.errorText(), CConvertCommand::UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
@@ -130,7 +132,10 @@ int CRenderCommand::run(const QStringList &arguments)
     const QString input = positional.at(1);
     CRenderSource source;
     QString error;
-    if (!source.open(input, parser.value(libraryOption), withAudit ? &audit : nullptr, &error))
+    if (!source.open(input,
+            CRenderCatalogue(
+                parser.value(libraryOption), parser.value(QStringLiteral("library-add"))),
+            withAudit ? &audit : nullptr, &error))
         return fail(input, error, CConvertCommand::ConversionFailed);
     CRenderScene scene;
     if (!source.build(page - 1, &scene, &error))

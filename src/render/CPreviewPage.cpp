@@ -158,16 +158,17 @@ QByteArray CPreviewPage::pictures(
 }
 
 bool CPreviewPage::write(const QString &dir, const QString &inputPath, const QString &outputPath,
-    const CConversionAudit *audit, QString *pagePath, QString *error)
+    const CRenderCatalogue &catalogue, const CConversionAudit *audit, QString *pagePath,
+    QString *error)
 {
     CRenderSource input;
     CRenderSource output;
     QString reason;
-    if (!input.open(inputPath, QString(), audit, &reason)) {
+    if (!input.open(inputPath, catalogue, audit, &reason)) {
         *error = QStringLiteral("%1: %2").arg(inputPath, reason);
         return false;
     }
-    if (!output.open(outputPath, QString(), nullptr, &reason)) {
+    if (!output.open(outputPath, catalogue, nullptr, &reason)) {
         *error = QStringLiteral("%1: %2").arg(outputPath, reason);
         return false;
     }
@@ -216,12 +217,13 @@ bool CPreviewPage::write(const QString &dir, const QString &inputPath, const QSt
 }
 
 bool CPreviewPage::writeThumbnail(const QString &documentPath, const QString &thumbnailPath,
-    int pixelWidth, const CConversionAudit *audit, QString *error)
+    int pixelWidth, const CRenderCatalogue &catalogue, const CConversionAudit *audit,
+    QString *error)
 {
     CRenderSource source;
     CRenderScene scene;
     QString reason;
-    if (!source.open(documentPath, QString(), audit, &reason)
+    if (!source.open(documentPath, catalogue, audit, &reason)
         || !source.build(0, &scene, &reason)) {
         *error = QStringLiteral("%1: %2").arg(documentPath, reason);
         return false;

@@ -8,6 +8,7 @@
 #include "CConvertPages.h"
 #include "CConvertStyleTableKA.h"
 #include "CConvertVoltageClass.h"
+#include "CRenderCatalogue.h"
 #include "CRenderScene.h"
 #include "CRenderSceneBuilderSivra.h"
 #include "CSchLibrary.h"
@@ -128,10 +129,11 @@ CRenderSceneBuilderModus::~CRenderSceneBuilderModus()
     }
 }
 
-bool CRenderSceneBuilderModus::read(const QString &path, const QString &libraryPath, QString *error)
+bool CRenderSceneBuilderModus::read(
+    const QString &path, const CRenderCatalogue &catalogue, QString *error)
 {
     converter = new CSchModusConverter;
-    if (!libraryPath.isEmpty() && !converter->library->load(libraryPath, error))
+    if (!catalogue.loadInto(converter->library, error))
         return false;
     converter->inputPath = path;
     converter->inputFileName = QFileInfo(path).fileName();

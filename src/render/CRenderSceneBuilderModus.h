@@ -8,6 +8,7 @@
 #include "CXmlElement.h"
 
 class CConversionAudit;
+class CRenderCatalogue;
 class CRenderScene;
 class CRenderSceneBuilderSivra;
 class CSchModusConverter;
@@ -26,9 +27,10 @@ public:
     CRenderSceneBuilderModus();
     ~CRenderSceneBuilderModus();
 
-    // `libraryPath` empty: the built-in catalogue. False with *error when the
-    // file cannot be read or is not a scheme file.
-    bool read(const QString &path, const QString &libraryPath, QString *error);
+    // `catalogue` gives the types the converter reads and the symbols drawn.
+    // False with *error when the file or the catalogue cannot be read or the
+    // file is not a scheme file.
+    bool read(const QString &path, const CRenderCatalogue &catalogue, QString *error);
     // Not owned; the entries of lost objects mark their objects. May be null.
     void setAudit(const CConversionAudit *audit) { this->audit = audit; }
     int pageCount() const;

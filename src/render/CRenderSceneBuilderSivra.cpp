@@ -2,6 +2,7 @@
 
 #include "CConvertUtils.h"
 #include "CRenderScene.h"
+#include "CRenderXmlScanner.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
 #include "CXmlLimits.h"
@@ -18,10 +19,16 @@
 #include <QXmlStreamReader>
 #include <QtMath>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -137,8 +144,13 @@ bool swapsFrame(int rotation)
 // document), the top-level objects of one page into another. An object's
 // page is the "page" of its first "Property_View"; until that child has
 // come, the object's tokens wait in a small buffer, which in a written
-// document holds only the object's start tag.
-class SivraPageReader
+// document holds only the object's start tag. The objects of other pages
+// are passed over once their page is known.
+//
+// Its tokens come either from the scanner of written documents (scan(),
+// which knows the byte places of tags) or from a QXmlStreamReader (read(),
+// for any other text and for the exact message of a fault).
+class SivraPageReader : public CRenderXmlScanner::Handler
 {
 public:
     SivraPageReader(CXmlDocument *styles, CXmlDocument *page, int wantedPage)
@@ -152,6 +164,16 @@ public:
 
     // Reads the device from where it stands to its end.
     bool read(QIODevice *device, QString *error);
+    // Reads a whole text the scanner of written documents understands;
+    // false when it does not (nothing is reported then: read it again with
+    // read(), into fresh trees). `mapped`: the text is a file mapped into
+    // memory, whose pages already read may be given back.
+    bool scan(const char *data, qint64 size, bool mapped);
+
+    bool startElement(QStringView name, const CXmlAttributeView *list, int count, int line,
+        int column, int depth, qint64 tagStart) override;
+    void endElement(int depth, qint64 tagEnd) override;
+    void characters(QStringView piece, bool cdata) override;
 
     int objectPages = 0;
     // Byte places of the top-level objects by page (whole-document pass only).
@@ -182,12 +204,39 @@ private:
         int valueLength;
     };
 
-    // False when the element and its content are to be passed over.
-    bool startElement(QXmlStreamReader &reader, int depth);
-    void startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader);
-    void endElement(int depth, qint64 endOffset);
-    void characters(QXmlStreamReader &reader);
-    void buffer(TokenKind kind, QXmlStreamReader *reader);
+    // A start tag as a reader reports it.
+    struct Tag
+    {
+        QStringView name;
+        const CXmlAttributeView *list;
+        int count;
+        int line;
+        int column;
+    };
+    // Where a pass of the stream reader stands.
+    struct StreamPass
+    {
+        int depth = 0;
+        int skipTo = 0; // while above 0: the depth of the element passed over
+        qint64 before = 0; // the reader's character offset before the token
+    };
+
+    void reserveFor(qint64 textSize);
+    bool feed(QIODevice *device, QXmlStreamReader *reader);
+    bool readToken(QXmlStreamReader *reader, StreamPass *pass, QString *error);
+    bool takeToken(const QXmlStreamReader &reader, QXmlStreamReader::TokenType token,
+        StreamPass *pass, QString *error);
+    void noteEncoding(const QXmlStreamReader &reader);
+    bool acceptDocumentType(const QXmlStreamReader &reader, QString *error);
+    void streamStart(const QXmlStreamReader &reader, StreamPass *pass);
+    bool startInObject(const Tag &tag, int depth);
+    bool startObject(const Tag &tag, int depth, qint64 tagStart);
+    void endInObject(int depth, qint64 tagEnd);
+    void finishObject(qint64 tagEnd);
+    void text(QStringView piece, bool cdata, bool whitespace);
+    void bufferStart(const Tag &tag);
+    void bufferEnd();
+    void bufferText(QStringView piece, bool cdata);
     void decide(int page);
     int bytePlace(qint64 characterOffset);
     int tagStart(int place) const;
@@ -219,97 +268,57 @@ private:
     int objectPage = 0;
     int objectStart = 0;
     QString pool;
-    QVector<Token> tokens;
+    std::vector<Token> tokens;
     QVector<BufferedAttribute> attributes;
-    QVarLengthArray<CXmlAttributeView, 32> views;
+    QVarLengthArray<CXmlAttributeView, 32> views; // of buffered tokens
+    QVarLengthArray<CXmlAttributeView, 32> streamViews; // of the stream reader's tag
+    bool bytesKnown = false; // the places of tags come with them (scan())
+    void giveBackRead(qint64 upTo);
+    const char *mappedText = nullptr; // scan() of a mapped file
+    qint64 givenBack = 0;
 
     // Characters read so far against bytes, for the byte places.
     qint64 unitsCounted = 0;
     int bytesCounted = 0;
 };
 
+// Room for the objects of a page as large as the text (an element per 100
+// bytes, an attribute per 20, half the bytes as characters in a written
+// document), so that the tree's arrays are not copied as they grow; beyond
+// 32 MiB of text the arrays grow as needed.
+void SivraPageReader::reserveFor(qint64 textSize)
+{
+    const qint64 basis = qMin(textSize, qint64(32) << 20);
+    pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
+}
+
+bool SivraPageReader::scan(const char *data, qint64 size, bool mapped)
+{
+    reserveFor(size);
+    bytesKnown = true;
+    mappedText = mapped ? data : nullptr;
+    CRenderXmlScanner scanner(CXmlLimits::maxDepth);
+    if (!scanner.scan(data, size, this))
+        return false;
+    pageBuilder.endElement();
+    return true;
+}
+
 bool SivraPageReader::read(QIODevice *device, QString *error)
 {
-    // Room for the objects of a page as large as the text (an element per
-    // 100 bytes, an attribute per 20, half the bytes as characters in a
-    // written document), so that the tree's arrays are not copied as they
-    // grow; beyond 32 MiB of text the arrays grow as needed.
-    const qint64 basis = qMin(device->size() - device->pos(), qint64(32) << 20);
-    pageTree->reserve(int(basis / 100), int(basis / 20), basis / 2);
+    reserveFor(device->size() - device->pos());
     // Fed a megabyte at a time: the reader decodes what it is given at
     // once, so a whole document would be held a second time, as UTF-16.
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    int depth = 0;
-    int skipTo = 0; // while above 0: the depth of the element passed over
-    qint64 before = 0;
+    StreamPass pass;
     for (;;) {
-        if (reader.atEnd()) {
-            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-                break;
-            const QByteArray piece = device->read(feedSize);
-            if (piece.isEmpty())
-                break;
-            keepInWindow(piece);
-            reader.addData(piece);
-            continue;
-        }
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::Invalid)
-            continue;
-        if (token == QXmlStreamReader::StartElement && ++depth > CXmlLimits::maxDepth) {
-            *error = QCoreApplication::translate(
-                "CRenderSceneBuilderSivra", "the document is nested deeper than %1 levels")
-                         .arg(CXmlLimits::maxDepth);
-            return false;
-        }
-        if (skipTo > 0) {
-            if (token == QXmlStreamReader::EndElement && depth-- == skipTo)
-                skipTo = 0;
-            before = reader.characterOffset();
-            continue;
-        }
-        switch (token) {
-        case QXmlStreamReader::StartDocument: {
-            const QStringRef encoding = reader.documentEncoding();
-            if (!encoding.isEmpty()
-                && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
-                placesUsable = false;
-            break;
-        }
-        case QXmlStreamReader::DTD:
-            // The converter never declares entities. Declared ones could
-            // expand a small file into gigabytes of text, and this reader,
-            // unlike the converter's, does not count their expansion: a
-            // document that declares any is not drawn.
-            if (!reader.entityDeclarations().isEmpty()) {
-                *error = QCoreApplication::translate("CRenderSceneBuilderSivra",
-                             "the document declares entities, which a scheme document does not use")
-                    + QStringLiteral(" (line %1)").arg(reader.lineNumber());
+        if (!reader.atEnd()) {
+            if (!readToken(&reader, &pass, error))
                 return false;
-            }
-            placesUsable = false; // its entities would not reach a page read apart
-            break;
-        case QXmlStreamReader::StartElement:
-            if (depth == schemeDepth + 1 && objectDepth < 0 && placesUsable && keepStyles) {
-                objectStart = tagStart(bytePlace(before));
-                if (!isByte(objectStart, '<'))
-                    placesUsable = false;
-            }
-            if (!startElement(reader, depth))
-                skipTo = depth;
-            break;
-        case QXmlStreamReader::EndElement:
-            endElement(depth, reader.characterOffset());
-            --depth;
-            break;
-        case QXmlStreamReader::Characters:
-            characters(reader);
-            break;
-        default:
+        } else if (!feed(device, &reader)) {
             break;
         }
-        before = reader.characterOffset();
     }
     if (reader.hasError()) {
         *error = QCoreApplication::translate("CRenderSceneBuilderSivra", "%1 at line %2, column %3")
@@ -322,45 +331,115 @@ bool SivraPageReader::read(QIODevice *device, QString *error)
     return true;
 }
 
-void SivraPageReader::startIn(CXmlTreeBuilder *builder, QXmlStreamReader &reader)
+// The next megabyte for a reader that has used what it was given; false at
+// the end of the text or after a fault.
+bool SivraPageReader::feed(QIODevice *device, QXmlStreamReader *reader)
 {
-    const QXmlStreamAttributes list = reader.attributes();
-    views.resize(list.size());
-    for (int i = 0; i < list.size(); ++i)
-        views[i] = {list.at(i).qualifiedName(), list.at(i).value()};
-    builder->startElement(reader.qualifiedName(), views.constData(), views.size(),
-        int(reader.lineNumber()), int(reader.columnNumber()));
+    if (reader->error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        return false;
+    const QByteArray piece = device->read(feedSize);
+    if (piece.isEmpty())
+        return false;
+    keepInWindow(piece);
+    reader->addData(piece);
+    return true;
 }
 
-bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
+bool SivraPageReader::readToken(QXmlStreamReader *reader, StreamPass *pass, QString *error)
 {
-    if (objectDepth > 0) {
-        if (mode == Keep) {
-            startIn(&pageBuilder, reader);
-        } else if (mode == Undecided) {
-            buffer(Start, &reader);
-            if (depth == objectDepth + 1
-                && reader.qualifiedName() == QLatin1String("Property_View"))
-                decide(qMax(0, reader.attributes().value(QLatin1String("page")).toInt()));
-        }
+    const QXmlStreamReader::TokenType token = reader->readNext();
+    if (token == QXmlStreamReader::Invalid)
         return true;
+    if (token == QXmlStreamReader::StartElement && ++pass->depth > CXmlLimits::maxDepth) {
+        *error = QCoreApplication::translate(
+            "CRenderSceneBuilderSivra", "the document is nested deeper than %1 levels")
+                     .arg(CXmlLimits::maxDepth);
+        return false;
     }
-    const QStringRef name = reader.qualifiedName();
+    if (pass->skipTo > 0) {
+        if (token == QXmlStreamReader::EndElement && pass->depth-- == pass->skipTo)
+            pass->skipTo = 0;
+    } else if (!takeToken(*reader, token, pass, error)) {
+        return false;
+    }
+    pass->before = reader->characterOffset();
+    return true;
+}
+
+bool SivraPageReader::takeToken(const QXmlStreamReader &reader, QXmlStreamReader::TokenType token,
+    StreamPass *pass, QString *error)
+{
+    switch (token) {
+    case QXmlStreamReader::StartDocument:
+        noteEncoding(reader);
+        break;
+    case QXmlStreamReader::DTD:
+        return acceptDocumentType(reader, error);
+    case QXmlStreamReader::StartElement:
+        streamStart(reader, pass);
+        break;
+    case QXmlStreamReader::EndElement:
+        endElement(pass->depth, reader.characterOffset());
+        --pass->depth;
+        break;
+    case QXmlStreamReader::Characters:
+        text(reader.text(), reader.isCDATA(), reader.isWhitespace());
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+// Byte places are counted in UTF-8 only.
+void SivraPageReader::noteEncoding(const QXmlStreamReader &reader)
+{
+    const QStringRef encoding = reader.documentEncoding();
+    if (!encoding.isEmpty() && encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
+        placesUsable = false;
+}
+
+// The converter never declares entities. Declared ones could expand a small
+// file into gigabytes of text, and this reader, unlike the converter's,
+// does not count their expansion: a document that declares any is not drawn.
+bool SivraPageReader::acceptDocumentType(const QXmlStreamReader &reader, QString *error)
+{
+    if (!reader.entityDeclarations().isEmpty()) {
+        *error = QCoreApplication::translate("CRenderSceneBuilderSivra",
+                     "the document declares entities, which a scheme document does not use")
+            + QStringLiteral(" (line %1)").arg(reader.lineNumber());
+        return false;
+    }
+    placesUsable = false; // its entities would not reach a page read apart
+    return true;
+}
+
+void SivraPageReader::streamStart(const QXmlStreamReader &reader, StreamPass *pass)
+{
+    if (pass->depth == schemeDepth + 1 && objectDepth < 0 && placesUsable && keepStyles) {
+        objectStart = tagStart(bytePlace(pass->before));
+        if (!isByte(objectStart, '<'))
+            placesUsable = false;
+    }
+    const QXmlStreamAttributes list = reader.attributes();
+    streamViews.resize(list.size());
+    for (int i = 0; i < list.size(); ++i)
+        streamViews[i] = {list.at(i).qualifiedName(), list.at(i).value()};
+    if (!startElement(reader.qualifiedName(), streamViews.constData(), streamViews.size(),
+            int(reader.lineNumber()), int(reader.columnNumber()), pass->depth, -1))
+        pass->skipTo = pass->depth;
+}
+
+bool SivraPageReader::startElement(QStringView name, const CXmlAttributeView *list, int count,
+    int line, int column, int depth, qint64 tagStart)
+{
+    const Tag tag = {name, list, count, line, column};
+    if (objectDepth > 0)
+        return startInObject(tag, depth);
     if (depth == 1)
         rootName = name.toString();
-    if (depth == schemeDepth + 1) {
-        if (name != QLatin1String("Object") && name != QLatin1String("Conductor")
-            && name != QLatin1String("Table")) {
-            return false; // nothing else of the scheme is drawn
-        }
-        objectDepth = depth;
-        mode = Undecided;
-        tokens.clear();
-        attributes.clear();
-        pool.clear();
-        buffer(Start, &reader);
-        return true;
-    }
+    if (depth == schemeDepth + 1)
+        return startObject(tag, depth, tagStart);
     if (depth == 2 && schemeDepth < 0 && !schemeSeen && name == QLatin1String("Sivra_Scheme")) {
         schemeDepth = depth;
         schemeSeen = true;
@@ -368,31 +447,57 @@ bool SivraPageReader::startElement(QXmlStreamReader &reader, int depth)
         return false; // read on the first pass
     }
     if (keepStyles)
-        startIn(stylesBuilder.get(), reader);
+        stylesBuilder->startElement(name, list, count, line, column);
     return true;
 }
 
-void SivraPageReader::endElement(int depth, qint64 endOffset)
+// The "page" of a "Property_View" tag, 0 when it names none.
+int pageOfView(const CXmlAttributeView *list, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (list[i].name == QLatin1String("page"))
+            return QString::fromRawData(list[i].value.data(), int(list[i].value.size())).toInt();
+    }
+    return 0;
+}
+
+// Inside a top-level object: kept, buffered until its page is known, or
+// passed over as another page's object.
+bool SivraPageReader::startInObject(const Tag &tag, int depth)
+{
+    if (mode == Keep) {
+        pageBuilder.startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+        return true;
+    }
+    if (mode != Undecided)
+        return false; // another page's object: its content is not needed
+    bufferStart(tag);
+    if (depth == objectDepth + 1 && tag.name == QLatin1String("Property_View"))
+        decide(qMax(0, pageOfView(tag.list, tag.count)));
+    return true;
+}
+
+bool SivraPageReader::startObject(const Tag &tag, int depth, qint64 tagStart)
+{
+    if (tag.name != QLatin1String("Object") && tag.name != QLatin1String("Conductor")
+        && tag.name != QLatin1String("Table")) {
+        return false; // nothing else of the scheme is drawn
+    }
+    if (bytesKnown)
+        objectStart = int(tagStart);
+    objectDepth = depth;
+    mode = Undecided;
+    tokens.clear();
+    attributes.clear();
+    pool.clear();
+    bufferStart(tag);
+    return true;
+}
+
+void SivraPageReader::endElement(int depth, qint64 tagEnd)
 {
     if (objectDepth > 0) {
-        if (mode == Keep) {
-            pageBuilder.endElement();
-        } else if (mode == Undecided) {
-            buffer(End, nullptr);
-            if (depth == objectDepth)
-                decide(0); // no view: the first page
-        }
-        if (depth == objectDepth) {
-            if (keepStyles && placesUsable) {
-                const int end = bytePlace(endOffset);
-                if (end <= objectStart || !isByte(end - 1, '>'))
-                    placesUsable = false;
-                else
-                    placesByPage[objectPage].append(qMakePair(objectStart, end));
-            }
-            objectDepth = -1;
-            mode = Skip;
-        }
+        endInObject(depth, tagEnd);
         return;
     }
     if (depth == schemeDepth)
@@ -401,45 +506,83 @@ void SivraPageReader::endElement(int depth, qint64 endOffset)
         stylesBuilder->endElement();
 }
 
-void SivraPageReader::characters(QXmlStreamReader &reader)
+void SivraPageReader::endInObject(int depth, qint64 tagEnd)
+{
+    if (mode == Keep) {
+        pageBuilder.endElement();
+    } else if (mode == Undecided) {
+        bufferEnd();
+        if (depth == objectDepth)
+            decide(0); // no view: the first page
+    }
+    if (depth == objectDepth)
+        finishObject(tagEnd);
+}
+
+// The end of a top-level object: its place in the text is noted for its page.
+void SivraPageReader::finishObject(qint64 tagEnd)
+{
+    if (keepStyles && placesUsable) {
+        const int end = bytesKnown ? int(tagEnd) : bytePlace(tagEnd);
+        if (end <= objectStart || (!bytesKnown && !isByte(end - 1, '>')))
+            placesUsable = false;
+        else
+            placesByPage[objectPage].append(qMakePair(objectStart, end));
+    }
+    giveBackRead(tagEnd);
+    objectDepth = -1;
+    mode = Skip;
+}
+
+void SivraPageReader::characters(QStringView piece, bool cdata)
+{
+    const bool whitespace = !cdata && std::all_of(piece.begin(), piece.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t')
+            || c == QLatin1Char('\r');
+    });
+    text(piece, cdata, whitespace);
+}
+
+void SivraPageReader::text(QStringView piece, bool cdata, bool whitespace)
 {
     if (objectDepth > 0) {
         if (mode == Keep)
-            pageBuilder.characters(reader.text(), reader.isCDATA());
-        else if (mode == Undecided && !reader.isWhitespace())
-            buffer(Text, &reader);
+            pageBuilder.characters(piece, cdata);
+        else if (mode == Undecided && !whitespace)
+            bufferText(piece, cdata);
     } else if (keepStyles) {
-        stylesBuilder->characters(reader.text(), reader.isCDATA());
+        stylesBuilder->characters(piece, cdata);
     }
 }
 
-void SivraPageReader::buffer(TokenKind kind, QXmlStreamReader *reader)
+void SivraPageReader::bufferStart(const Tag &tag)
 {
-    Token token = {kind, pool.size(), 0, attributes.size(), 0, -1, -1, false};
-    if (kind == Start) {
-        const QStringRef name = reader->qualifiedName();
-        token.nameLength = name.size();
-        pool.append(name);
-        const QXmlStreamAttributes list = reader->attributes();
-        for (const QXmlStreamAttribute &a : list) {
-            BufferedAttribute b;
-            b.name = pool.size();
-            b.nameLength = a.qualifiedName().size();
-            pool.append(a.qualifiedName());
-            b.value = pool.size();
-            b.valueLength = a.value().size();
-            pool.append(a.value());
-            attributes.append(b);
-        }
-        token.attributeCount = list.size();
-        token.line = int(reader->lineNumber());
-        token.column = int(reader->columnNumber());
-    } else if (kind == Text) {
-        token.nameLength = reader->text().size();
-        pool.append(reader->text());
-        token.cdata = reader->isCDATA();
+    Token token = {Start, pool.size(), int(tag.name.size()), attributes.size(), tag.count, tag.line,
+        tag.column, false};
+    pool.append(tag.name.data(), int(tag.name.size()));
+    for (int i = 0; i < tag.count; ++i) {
+        const CXmlAttributeView &a = tag.list[i];
+        BufferedAttribute b;
+        b.name = pool.size();
+        b.nameLength = int(a.name.size());
+        pool.append(a.name.data(), int(a.name.size()));
+        b.value = pool.size();
+        b.valueLength = int(a.value.size());
+        pool.append(a.value.data(), int(a.value.size()));
+        attributes.append(b);
     }
-    tokens.append(token);
+    tokens.push_back(token);
+}
+
+void SivraPageReader::bufferEnd()
+{
+    tokens.push_back({End, pool.size(), 0, attributes.size(), 0, -1, -1, false});
+}
+
+void SivraPageReader::bufferText(QStringView piece, bool cdata)
+{
+    tokens.push_back({Text, pool.size(), int(piece.size()), attributes.size(), 0, -1, -1, cdata});
+    pool.append(piece.data(), int(piece.size()));
 }
 
 void SivraPageReader::decide(int page)
@@ -448,7 +591,7 @@ void SivraPageReader::decide(int page)
     objectPages = qMax(objectPages, page == INT_MAX ? page : page + 1);
     mode = page == wanted ? Keep : Skip;
     if (mode == Keep) {
-        for (const Token &t : qAsConst(tokens)) {
+        for (const Token &t : tokens) {
             if (t.kind == Start) {
                 views.resize(t.attributeCount);
                 for (int i = 0; i < t.attributeCount; ++i) {
@@ -465,6 +608,25 @@ void SivraPageReader::decide(int page)
         }
     }
     tokens.clear();
+}
+
+// Pages of a mapped file that the scan has passed would stay in the
+// process's memory until the end of the pass, a whole scheme's text: every
+// 8 MiB they are given back (read again from the file if ever touched).
+void SivraPageReader::giveBackRead(qint64 upTo)
+{
+#if defined(Q_OS_UNIX) && defined(MADV_DONTNEED)
+    if (!mappedText || upTo - givenBack < (qint64(8) << 20))
+        return;
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const qint64 from = (givenBack + page - 1) / page * page;
+    const qint64 to = upTo / page * page;
+    if (to > from)
+        madvise(const_cast<char *>(mappedText) + from, size_t(to - from), MADV_DONTNEED);
+    givenBack = to;
+#else
+    Q_UNUSED(upTo);
+#endif
 }
 
 // Adds the piece about to be read to the window, dropping what lies before
@@ -543,6 +705,7 @@ bool CRenderSceneBuilderSivra::setDocumentText(const QByteArray &text, QString *
     source.reset(new QBuffer);
     static_cast<QBuffer *>(source.get())->setData(text);
     source->open(QIODevice::ReadOnly);
+    mapSource();
     return readDocument(error);
 }
 
@@ -555,7 +718,28 @@ bool CRenderSceneBuilderSivra::setDocumentFile(const QString &path, QString *err
         source.reset();
         return false;
     }
+    mapSource();
     return readDocument(error);
+}
+
+// The whole text without a copy, for the scanner: a buffer's bytes, a file
+// mapped into memory (none when it cannot be mapped: then it is read).
+void CRenderSceneBuilderSivra::mapSource()
+{
+    sourceData = nullptr;
+    sourceSize = 0;
+    sourceMapped = false;
+    if (auto *buffer = qobject_cast<QBuffer *>(source.get())) {
+        sourceData = buffer->data().constData();
+        sourceSize = buffer->data().size();
+    } else if (auto *file = qobject_cast<QFile *>(source.get())) {
+        const qint64 size = file->size();
+        if (size > 0) {
+            sourceData = reinterpret_cast<const char *>(file->map(0, size));
+            sourceSize = sourceData ? size : 0;
+            sourceMapped = sourceData != nullptr;
+        }
+    }
 }
 
 bool CRenderSceneBuilderSivra::readDocument(QString *error)
@@ -570,13 +754,16 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     root = scheme = CXmlElement();
     // A byte order mark shifts the reader's count of characters.
     const bool byteOrderMark = source->peek(3) == "\xEF\xBB\xBF";
-    SivraPageReader reader(&styles, &pageDocument, 0);
+    auto reader = std::make_unique<SivraPageReader>(&styles, &pageDocument, 0);
     QString readError;
-    const bool read = reader.read(source.get(), &readError);
-    if (read && reader.rootName == QLatin1String("Sivra_Document") && reader.schemeSeen) {
-        objectPages = reader.objectPages;
-        placesByPage = std::move(reader.placesByPage);
-        placesUsable = reader.placesUsable && !byteOrderMark;
+    lastReadFast = fastReading && sourceData && reader->scan(sourceData, sourceSize, sourceMapped);
+    if (!lastReadFast)
+        reader = std::make_unique<SivraPageReader>(&styles, &pageDocument, 0);
+    const bool read = lastReadFast || (source->seek(0) && reader->read(source.get(), &readError));
+    if (read && reader->rootName == QLatin1String("Sivra_Document") && reader->schemeSeen) {
+        objectPages = reader->objectPages;
+        placesByPage = std::move(reader->placesByPage);
+        placesUsable = reader->placesUsable && !byteOrderMark;
         pageRead = 0;
         readStyles();
         sortPageObjects();
@@ -584,14 +771,16 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     }
     if (error) {
         *error = !read ? readError
-            : reader.rootName == QLatin1String("Sivra_Document")
+            : reader->rootName == QLatin1String("Sivra_Document")
             ? QCoreApplication::translate(
                 "CRenderSceneBuilderSivra", "the document has no \"Sivra_Scheme\" element")
             : QCoreApplication::translate(
                 "CRenderSceneBuilderSivra", "the document element is \"%1\", not a scheme document")
-                  .arg(reader.rootName);
+                  .arg(reader->rootName);
     }
     source.reset();
+    sourceData = nullptr;
+    sourceSize = 0;
     styles.clear();
     pageDocument.clear();
     return false;
@@ -624,7 +813,7 @@ bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
     QString readError;
     bool read = false;
     if (!placesUsable) {
-        read = source->seek(0) && readDevice(source.get(), page, &readError);
+        read = readDevice(source.get(), sourceData, sourceSize, page, &readError);
     } else {
         QByteArray text
             = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Sivra_Document><Sivra_Scheme>";
@@ -646,7 +835,8 @@ bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
         if (!read)
             readError = source->errorString();
         QBuffer buffer(&text);
-        read = read && buffer.open(QIODevice::ReadOnly) && readDevice(&buffer, page, &readError);
+        read = read && buffer.open(QIODevice::ReadOnly)
+            && readDevice(&buffer, text.constData(), text.size(), page, &readError);
     }
     if (!read) {
         if (error)
@@ -658,10 +848,20 @@ bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
     return true;
 }
 
-bool CRenderSceneBuilderSivra::readDevice(QIODevice *device, int page, QString *error)
+// The objects of one page from a whole text: by the scanner when it
+// understands the text, else by the stream reader from the device's start.
+bool CRenderSceneBuilderSivra::readDevice(
+    QIODevice *device, const char *data, qint64 size, int page, QString *error)
 {
+    if (fastReading && data) {
+        SivraPageReader fast(nullptr, &pageDocument, page);
+        lastReadFast = fast.scan(data, size, data == sourceData && sourceMapped);
+        if (lastReadFast)
+            return true;
+    }
+    lastReadFast = false;
     SivraPageReader reader(nullptr, &pageDocument, page);
-    return reader.read(device, error);
+    return device->seek(0) && reader.read(device, error);
 }
 
 // Lower layers are backgrounds; within a layer the document order stays.

@@ -37,6 +37,12 @@ struct Render_Primitive_struct;
 // objects without keeping them. A later page is read again from the text,
 // from the places of its own objects when the text allows it (UTF-8 without
 // a document type), so that only one page's objects are held at a time.
+//
+// The text is read by a scanner made for what the converter writes (UTF-8
+// without a byte order mark or a document type), from the mapped file; any
+// other text, and any the scanner does not fully understand, is read again
+// with QXmlStreamReader, which also names the fault of a text that is not
+// well-formed.
 class CRenderSceneBuilderSivra
 {
 public:
@@ -57,10 +63,17 @@ public:
     // Page from 0; false with *error when the page does not exist.
     bool build(int page, CRenderScene *scene, QString *error);
 
+    // Off: every text is read with QXmlStreamReader (to compare the two
+    // readers); on by default. Takes effect on the next read.
+    void setFastReading(bool on) { fastReading = on; }
+    // Whether the text read last was read by the scanner of written documents.
+    bool lastReadWasFast() const { return lastReadFast; }
+
 private:
     bool readPage(int page, QString *error);
     bool readDocument(QString *error);
-    bool readDevice(QIODevice *device, int page, QString *error);
+    bool readDevice(QIODevice *device, const char *data, qint64 size, int page, QString *error);
+    void mapSource();
     void readStyles();
     void sortPageObjects();
     void addObject(const CXmlElement &element, CRenderScene *scene);
@@ -91,6 +104,11 @@ private:
 
     CSchLibrary *library = nullptr;
     std::unique_ptr<QIODevice> source; // the document's text
+    const char *sourceData = nullptr; // its bytes (mapped file), or null
+    qint64 sourceSize = 0;
+    bool sourceMapped = false; // sourceData is a mapped file
+    bool fastReading = true;
+    bool lastReadFast = false;
     CXmlDocument styles; // the document without the scheme's objects
     CXmlDocument pageDocument; // the top-level objects of the page read last
     int pageRead = -1;

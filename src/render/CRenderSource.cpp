@@ -36,14 +36,14 @@ QString CRenderSource::documentElementName(const QString &path)
     return QString();
 }
 
-bool CRenderSource::open(
-    const QString &path, const QString &libraryPath, const CConversionAudit *audit, QString *error)
+bool CRenderSource::open(const QString &path, const CRenderCatalogue &catalogue,
+    const CConversionAudit *audit, QString *error)
 {
     const QString rootName = documentElementName(path);
     if (rootName == QLatin1String("SDEDocument")) {
         input = new CRenderSceneBuilderModus;
         input->setAudit(audit);
-        if (!input->read(path, libraryPath, error))
+        if (!input->read(path, catalogue, error))
             return false;
         documentKind = Input;
         return true;
@@ -62,7 +62,7 @@ bool CRenderSource::open(
         return false;
     }
     library = new CSchLibrary;
-    if (!libraryPath.isEmpty() && !library->load(libraryPath, error))
+    if (!catalogue.loadInto(library, error))
         return false;
     if (QFileInfo(path).size() > CXmlLimits::defaultMaxInputSize) {
         if (error)

@@ -1,6 +1,8 @@
 #ifndef CRENDERSOURCE_H
 #define CRENDERSOURCE_H
 
+#include "CRenderCatalogue.h"
+
 #include <QString>
 
 class CConversionAudit;
@@ -23,10 +25,11 @@ public:
     // when the file cannot be read or holds no element.
     static QString documentElementName(const QString &path);
 
-    // `libraryPath` empty: the built-in catalogue. `audit` (not owned, may be
-    // null) marks the losses on an input picture. False with *error when the
-    // file cannot be read or is not a scheme document of either kind.
-    bool open(const QString &path, const QString &libraryPath, const CConversionAudit *audit,
+    // `catalogue` draws the library elements of either kind of document.
+    // `audit` (not owned, may be null) marks the losses on an input picture.
+    // False with *error when the file or the catalogue cannot be read, or
+    // the file is not a scheme document of either kind.
+    bool open(const QString &path, const CRenderCatalogue &catalogue, const CConversionAudit *audit,
         QString *error);
     Kind kind() const { return documentKind; }
     int pageCount() const;

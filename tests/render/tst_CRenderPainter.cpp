@@ -55,7 +55,7 @@ private slots:
         const QString output = convertExample(example, dir);
         CRenderSource source;
         QString error;
-        QVERIFY(source.open(output, QString(), nullptr, &error));
+        QVERIFY(source.open(output, CRenderCatalogue(), nullptr, &error));
         CRenderScene scene;
         QVERIFY(source.build(page, &scene, &error));
         const QString path = dir.filePath(QStringLiteral("page.png"));

@@ -57,9 +57,10 @@ private slots:
         CRenderSource input;
         CRenderSource converted;
         QString error;
-        QVERIFY2(input.open(examplePath(example), QString(), nullptr, &error), qPrintable(error));
+        QVERIFY2(input.open(examplePath(example), CRenderCatalogue(), nullptr, &error),
+            qPrintable(error));
         QCOMPARE(input.kind(), CRenderSource::Input);
-        QVERIFY(converted.open(output, QString(), nullptr, &error));
+        QVERIFY(converted.open(output, CRenderCatalogue(), nullptr, &error));
         QCOMPARE(input.pageCount(), converted.pageCount());
         for (int page = 0; page < input.pageCount(); ++page) {
             CRenderScene in;
@@ -90,7 +91,7 @@ private slots:
         CRenderSource input;
         QString error;
         QVERIFY(input.open(
-            examplePath(QStringLiteral("substation-scheme")), QString(), nullptr, &error));
+            examplePath(QStringLiteral("substation-scheme")), CRenderCatalogue(), nullptr, &error));
         CRenderScene scene;
         QVERIFY(input.build(0, &scene, &error));
         const QMap<QString, QString> lost = lostObjects(scene);
@@ -142,8 +143,8 @@ private slots:
 
         CRenderSource input;
         QString error;
-        QVERIFY(input.open(
-            examplePath(QStringLiteral("two-pages-container")), QString(), &audit, &error));
+        QVERIFY(input.open(examplePath(QStringLiteral("two-pages-container")), CRenderCatalogue(),
+            &audit, &error));
         CRenderScene scene;
         QVERIFY(input.build(0, &scene, &error));
         const QMap<QString, QString> lost = lostObjects(scene);
@@ -187,7 +188,7 @@ private slots:
         file.close();
         CRenderSource source;
         QString error;
-        QVERIFY(!source.open(path, QString(), nullptr, &error));
+        QVERIFY(!source.open(path, CRenderCatalogue(), nullptr, &error));
         QVERIFY2(error.contains(message), qPrintable(error));
     }
 };

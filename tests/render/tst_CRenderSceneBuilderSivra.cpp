@@ -68,7 +68,7 @@ private slots:
 
         CRenderSource source;
         QString error;
-        QVERIFY2(source.open(output, QString(), nullptr, &error), qPrintable(error));
+        QVERIFY2(source.open(output, CRenderCatalogue(), nullptr, &error), qPrintable(error));
         QCOMPARE(source.kind(), CRenderSource::Output);
         QStringList drawn;
         QSet<QString> svgIds;

@@ -5,6 +5,8 @@
 #include "CConversionAudit.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -54,6 +56,20 @@ private:
     }
 
     Result cliRun(const QStringList &arguments) { return run(cli, arguments); }
+
+    // The SVG pictures of a file (a picture or a preview page) that hold `what`.
+    static int picturesWith(const QByteArray &text, const QByteArray &what)
+    {
+        int count = 0;
+        for (int at = text.indexOf("<svg "); at >= 0; at = text.indexOf("<svg ", at + 1)) {
+            const int end = text.indexOf("</svg>", at);
+            if (end < 0)
+                break;
+            if (text.mid(at, end - at).contains(what))
+                ++count;
+        }
+        return count;
+    }
 
 private slots:
     void initTestCase()
@@ -164,6 +180,82 @@ private slots:
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         QVERIFY(!QFile::exists(output));
+    }
+
+    // A user catalogue reaches every picture: its breaker, drawn as the
+    // text "QZX" only, stands in the SVG of render (either kind of
+    // document, the catalogue given whole or as a layer), of the preview page
+    // of convert and batch on both sides, and of the batch's thumbnail.
+    void userCatalogueSymbolsAreDrawn_data()
+    {
+        QTest::addColumn<QString>("command"); // render, convert, batch
+        QTest::addColumn<QString>("option"); // --library or --library-add
+        QTest::addColumn<bool>("input"); // render: the Modus scheme
+        QTest::addColumn<int>("pictures"); // pictures that hold the symbol
+        const QString whole = QStringLiteral("--library");
+        const QString layer = QStringLiteral("--library-add");
+        QTest::newRow("render output, layer") << QStringLiteral("render") << layer << false << 1;
+        QTest::newRow("render output, whole") << QStringLiteral("render") << whole << false << 1;
+        QTest::newRow("render input, layer") << QStringLiteral("render") << layer << true << 1;
+        QTest::newRow("render input, whole") << QStringLiteral("render") << whole << true << 1;
+        QTest::newRow("convert --preview") << QStringLiteral("convert") << layer << true << 4;
+        QTest::newRow("batch --preview") << QStringLiteral("batch") << layer << true << 5;
+    }
+
+    void userCatalogueSymbolsAreDrawn()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, option);
+        QFETCH(bool, input);
+        QFETCH(int, pictures);
+        const QByteArray breaker
+            = "<Element modusIndex=\"13\" name=\"breaker\" class=\"object-ka\" "
+              "width=\"16\" height=\"32\"><Symbol><text x=\"8\" y=\"16\" "
+              "size=\"6\">QZX</text></Symbol></Element>";
+        QByteArray catalogue = "<SchemeElementLibrary>" + breaker + "</SchemeElementLibrary>";
+        if (option == QLatin1String("--library")) {
+            QFile builtIn(QStringLiteral(":/schmodusconverter/SchemeElementLibrary.xml"));
+            QVERIFY(builtIn.open(QIODevice::ReadOnly));
+            catalogue = builtIn.readAll();
+            const int start = catalogue.indexOf("<Element modusIndex=\"13\"");
+            const int end = catalogue.indexOf("</Element>", start) + 10;
+            QVERIFY(start > 0 && end > start);
+            catalogue.replace(start, end - start, breaker);
+        }
+        QTemporaryDir here;
+        const QString cataloguePath = here.filePath(QStringLiteral("catalogue.xml"));
+        QFile file(cataloguePath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(catalogue) == catalogue.size());
+        file.close();
+        const QString scheme = examplePath(QStringLiteral("substation-scheme"));
+        QStringList arguments = {command, option, cataloguePath};
+        if (command == QLatin1String("render")) {
+            arguments << (input ? scheme : converted) << QStringLiteral("-o")
+                      << here.filePath(QStringLiteral("p.svg"));
+        } else if (command == QLatin1String("convert")) {
+            arguments << scheme << QStringLiteral("-o") << here.filePath(QStringLiteral("o.xml"))
+                      << QStringLiteral("--preview") << here.filePath(QStringLiteral("pv"));
+        } else {
+            const QString archive = here.filePath(QStringLiteral("archive"));
+            QVERIFY(QDir().mkpath(archive));
+            QVERIFY(QFile::copy(scheme, archive + QStringLiteral("/substation-scheme.xml")));
+            arguments << archive << QStringLiteral("-d") << here.filePath(QStringLiteral("out"))
+                      << QStringLiteral("--preview") << here.filePath(QStringLiteral("pv"));
+        }
+        const Result r = cliRun(arguments);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        // The pictures the command wrote that draw the breaker (a preview
+        // page holds an input and an output picture per page; the breakers
+        // stand on pages 1 and 4; the thumbnail is the output's page 1).
+        int found = 0;
+        QDirIterator it(here.path(), {QStringLiteral("*.svg"), QStringLiteral("*.html")},
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile picture(it.next());
+            QVERIFY(picture.open(QIODevice::ReadOnly));
+            found += picturesWith(picture.readAll(), ">QZX</text>");
+        }
+        QCOMPARE(found, pictures);
     }
 
     // With the audit of the run, an object that was read but not written is

@@ -1,0 +1,569 @@
+#include "CRenderXmlScanner.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+enum class Run {
+    Text, // character data: entities resolved, line ends normalised, no "]]>"
+    Attribute, // an attribute value: as text, every blank a space, no "<"
+    Raw // CDATA, comments, processing instructions: characters only
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+bool isNameStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+}
+
+// The end of an ASCII name starting at `from`; `from` when there is none.
+// A name that goes on in other characters is not understood: null.
+const char *nameEnd(const char *from, const char *end)
+{
+    if (from >= end || !isNameStart(*from))
+        return from;
+    const char *cursor = from + 1;
+    while (cursor < end && isNameChar(*cursor))
+        ++cursor;
+    if (cursor < end && uchar(*cursor) >= 0x80)
+        return nullptr;
+    return cursor;
+}
+
+bool isXmlCharacter(uint c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF)
+        || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// One character of [p, end) from UTF-8: its code and length, 0 when the
+// bytes are not UTF-8 or not a character XML allows.
+int utf8Character(const uchar *p, const uchar *end, uint *code)
+{
+    const uchar lead = *p;
+    int length;
+    uint c;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        c = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        c = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (end - p < length || p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (!isXmlCharacter(c))
+        return 0;
+    *code = c;
+    return length;
+}
+
+// The digits of a character reference ("&#...;" or "&#x...;") between
+// `digit` and `semicolon`: the character, or 0 when they are not digits of
+// a character XML allows.
+uint referencedCharacter(const char *digit, const char *semicolon, bool hex)
+{
+    if (digit == semicolon)
+        return 0;
+    uint c = 0;
+    for (; digit < semicolon; ++digit) {
+        const char d = *digit;
+        const char lower = char(d | 0x20);
+        uint value = 0;
+        if (d >= '0' && d <= '9')
+            value = uint(d - '0');
+        else if (hex && lower >= 'a' && lower <= 'f')
+            value = uint(lower - 'a' + 10);
+        else
+            return 0;
+        c = c * (hex ? 16 : 10) + value;
+        if (c > 0x10FFFF)
+            return 0;
+    }
+    return isXmlCharacter(c) ? c : 0;
+}
+
+// The character a predefined entity's name stands for, 0 for any other name.
+uint predefinedEntity(QLatin1String name)
+{
+    static const struct
+    {
+        const char *name;
+        char character;
+    } predefined[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto &entity : predefined) {
+        if (name == QLatin1String(entity.name))
+            return uchar(entity.character);
+    }
+    return 0;
+}
+
+// "&...;" at p: the character it stands for and its length, 0 when it is
+// not a predefined entity or a character reference to an XML character.
+int reference(const char *p, const char *end, uint *code)
+{
+    const char *semicolon
+        = static_cast<const char *>(std::memchr(p, ';', size_t(std::min<qint64>(end - p, 12))));
+    if (!semicolon)
+        return 0;
+    const int length = int(semicolon - p) + 1;
+    const QLatin1String name(p + 1, length - 2);
+    const bool numeric = name.size() >= 2 && name.at(0) == QLatin1Char('#');
+    const bool hex = numeric && name.at(1) == QLatin1Char('x');
+    *code
+        = numeric ? referencedCharacter(p + (hex ? 3 : 2), semicolon, hex) : predefinedEntity(name);
+    return *code ? length : 0;
+}
+
+void put(uint code, QChar *out, int *written)
+{
+    if (!out)
+        return;
+    if (code < 0x10000) {
+        out[(*written)++] = QChar(ushort(code));
+        return;
+    }
+    out[(*written)++] = QChar::highSurrogate(code);
+    out[(*written)++] = QChar::lowSurrogate(code);
+}
+
+// A byte of a run that is not plain ASCII text at p: the character it
+// stands for (with the bytes that belong to it) and its length, 0 when the
+// scanner does not accept it there.
+int specialCharacter(const char *p, const char *to, Run run, uint *code)
+{
+    const char c = *p;
+    if (uchar(c) >= 0x80)
+        return utf8Character(
+            reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(to), code);
+    if (c == '\r' || c == '\n' || c == '\t') {
+        *code = run == Run::Attribute ? uint(' ') : c == '\t' ? uint('\t') : uint('\n');
+        return c == '\r' && p + 1 < to && p[1] == '\n' ? 2 : 1; // one line end
+    }
+    if (c == '&' && run != Run::Raw)
+        return reference(p, to, code);
+    if (c == '&') {
+        *code = '&';
+        return 1;
+    }
+    if (c == '<') {
+        *code = '<';
+        return run == Run::Attribute ? 0 : 1;
+    }
+    if (c == ']') {
+        *code = ']';
+        return run == Run::Text && to - p >= 3 && p[1] == ']' && p[2] == '>' ? 0 : 1;
+    }
+    return 0; // a control character
+}
+
+// Checks the characters of [from, to) and, when `out` is given, writes them
+// there as UTF-16 (never more units than bytes); false on anything the
+// scanner does not accept.
+bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *written)
+{
+    *written = 0;
+    const char *p = from;
+    while (p < to) {
+        const char c = *p;
+        const uchar u = uchar(c);
+        if (u >= 0x20 && u < 0x80 && c != '&' && c != '<' && c != ']') {
+            if (out)
+                out[(*written)++] = QLatin1Char(c);
+            ++p;
+            continue;
+        }
+        uint code = 0;
+        const int length = specialCharacter(p, to, run, &code);
+        if (length == 0)
+            return false;
+        put(code, out, written);
+        p += length;
+    }
+    return true;
+}
+
+// One "name = 'value'" of a tag or of the declaration.
+struct Assignment
+{
+    const char *name;
+    const char *nameStop;
+    const char *value;
+    const char *valueEnd;
+};
+
+enum class Next { End, Found, Bad };
+
+// The next assignment from *cursor (blanks, which must precede it, then the
+// pair) before `to`; *cursor moves past it. End when only blanks are left.
+Next nextAssignment(const char **cursor, const char *to, Assignment *a)
+{
+    const char *c = *cursor;
+    while (c < to && isBlank(*c))
+        ++c;
+    if (c == to)
+        return Next::End;
+    if (c == *cursor)
+        return Next::Bad;
+    a->name = c;
+    a->nameStop = nameEnd(c, to);
+    if (!a->nameStop || a->nameStop == c || a->nameStop[-1] == ':')
+        return Next::Bad;
+    c = a->nameStop;
+    while (c < to && isBlank(*c))
+        ++c;
+    if (c == to || *c++ != '=')
+        return Next::Bad;
+    while (c < to && isBlank(*c))
+        ++c;
+    if (c == to || (*c != '"' && *c != '\''))
+        return Next::Bad;
+    a->value = c + 1;
+    a->valueEnd = std::find(c + 1, to, *c);
+    if (a->valueEnd == to)
+        return Next::Bad;
+    *cursor = a->valueEnd + 1;
+    return Next::Found;
+}
+
+const char *find(const char *from, const char *end, const char *what)
+{
+    const size_t length = std::strlen(what);
+    const char *found = std::search(from, end, what, what + length);
+    return found == end ? nullptr : found;
+}
+
+} // namespace
+
+CRenderXmlScanner::CRenderXmlScanner(int maxDepth) : maxDepth(maxDepth) { }
+
+bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
+{
+    begin = position = lineCounted = lineStart = data;
+    end = data + size;
+    this->handler = handler;
+    open.clear();
+    passOverFrom = 0;
+    rootSeen = false;
+    line = 1;
+    if (size >= 5 && std::memcmp(data, "<?xml", 5) == 0 && !readDeclaration())
+        return false;
+    while (position < end) {
+        const void *found = std::memchr(position, '<', size_t(end - position));
+        const char *tag = found ? static_cast<const char *>(found) : end;
+        if (!readText(tag))
+            return false;
+        if (tag == end)
+            break;
+        if (!readMarkup(!open.isEmpty()))
+            return false;
+    }
+    return rootSeen && open.isEmpty();
+}
+
+// version="1.0", then optionally an encoding that is UTF-8 and standalone.
+bool CRenderXmlScanner::readDeclaration()
+{
+    const char *close = find(begin, end, "?>");
+    if (!close)
+        return false;
+    const char *cursor = begin + 5;
+    const char *names[] = {"version", "encoding", "standalone"};
+    int next = 0;
+    Assignment a;
+    Next found;
+    while ((found = nextAssignment(&cursor, close, &a)) == Next::Found) {
+        const QLatin1String name(a.name, int(a.nameStop - a.name));
+        // version first, then encoding and standalone, each optional.
+        while (next > 0 && next < 3 && name != QLatin1String(names[next]))
+            ++next;
+        if (next == 3 || name != QLatin1String(names[next]))
+            return false;
+        const QLatin1String value(a.value, int(a.valueEnd - a.value));
+        const bool understood = next == 0 ? value == QLatin1String("1.0")
+            : next == 1 ? value.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+                        : value == QLatin1String("yes") || value == QLatin1String("no");
+        if (!understood)
+            return false;
+        ++next;
+    }
+    if (found == Next::Bad)
+        return false;
+    if (next == 0)
+        return false; // no version
+    position = close + 2;
+    return true;
+}
+
+bool CRenderXmlScanner::readText(const char *to)
+{
+    if (to == position)
+        return true;
+    if (open.isEmpty()) {
+        // Outside the document element only blanks.
+        const bool blank = std::all_of(position, to, isBlank);
+        position = to;
+        return blank;
+    }
+    const char *from = position;
+    position = to;
+    return readCharacters(from, to, false);
+}
+
+// Where `bytes` bytes are decoded; null while an element is passed over
+// (its content is only checked).
+QChar *CRenderXmlScanner::roomFor(qint64 bytes)
+{
+    if (passOverFrom > 0)
+        return nullptr;
+    if (decoded.size() < bytes)
+        decoded.resize(int(bytes));
+    return decoded.data();
+}
+
+bool CRenderXmlScanner::readCharacters(const char *from, const char *to, bool cdata)
+{
+    int written = 0;
+    QChar *out = roomFor(to - from);
+    if (!decodeRun(from, to, cdata ? Run::Raw : Run::Text, out, &written))
+        return false;
+    if (out && (written > 0 || cdata))
+        handler->characters(QStringView(out, written), cdata);
+    return true;
+}
+
+bool CRenderXmlScanner::readMarkup(bool inside)
+{
+    const char *next = position + 1;
+    if (next >= end)
+        return false;
+    if (*next == '/')
+        return readEndTag();
+    int written = 0;
+    if (*next == '?') {
+        const char *targetEnd = nameEnd(next + 1, end);
+        if (!targetEnd || targetEnd == next + 1
+            || (targetEnd - next - 1 == 3
+                && QLatin1String(next + 1, 3).compare(QLatin1String("xml"), Qt::CaseInsensitive)
+                    == 0))
+            return false;
+        const char *close = find(targetEnd, end, "?>");
+        if (!close || (close != targetEnd && !isBlank(*targetEnd))
+            || !decodeRun(targetEnd, close, Run::Raw, nullptr, &written))
+            return false;
+        position = close + 2;
+        return true;
+    }
+    if (end - next >= 3 && std::memcmp(next, "!--", 3) == 0) {
+        const char *dashes = find(next + 3, end, "--");
+        if (!dashes || dashes + 2 >= end || dashes[2] != '>'
+            || !decodeRun(next + 3, dashes, Run::Raw, nullptr, &written))
+            return false;
+        position = dashes + 3;
+        return true;
+    }
+    if (inside && end - next >= 8 && std::memcmp(next, "![CDATA[", 8) == 0) {
+        const char *from = next + 8;
+        const char *close = find(from, end, "]]>");
+        if (!close)
+            return false;
+        position = close + 3;
+        return readCharacters(from, close, true);
+    }
+    if (*next == '!')
+        return false; // a document type, or CDATA outside the document element
+    return readStartTag();
+}
+
+void CRenderXmlScanner::countLines(const char *to)
+{
+    while (lineCounted < to) {
+        const void *found = std::memchr(lineCounted, '\n', size_t(to - lineCounted));
+        if (!found) {
+            lineCounted = to;
+            break;
+        }
+        ++line;
+        lineCounted = lineStart = static_cast<const char *>(found) + 1;
+    }
+}
+
+// The ">" that closes the tag whose name ends at `from`: the first one
+// outside a quoted value; null when the text ends first.
+const char *CRenderXmlScanner::tagClose(const char *from) const
+{
+    const char *cursor = from;
+    while (cursor < end && *cursor != '>') {
+        if (*cursor == '"' || *cursor == '\'') {
+            const void *closing = std::memchr(cursor + 1, *cursor, size_t(end - cursor - 1));
+            if (!closing)
+                return nullptr;
+            cursor = static_cast<const char *>(closing);
+        }
+        ++cursor;
+    }
+    return cursor < end ? cursor : nullptr;
+}
+
+bool CRenderXmlScanner::readStartTag()
+{
+    const char *tag = position;
+    const char *nameBegin = tag + 1;
+    const char *nameStop = nameEnd(nameBegin, end);
+    if (!nameStop || nameStop == nameBegin || nameStop[-1] == ':' || (open.isEmpty() && rootSeen))
+        return false;
+    const char *close = tagClose(nameStop);
+    if (!close)
+        return false;
+    const bool empty = close[-1] == '/' && close - 1 >= nameStop;
+    const int nameSize = int(nameStop - nameBegin);
+    if (QChar *out = roomFor(close - tag)) {
+        for (int i = 0; i < nameSize; ++i)
+            out[i] = QLatin1Char(nameBegin[i]);
+    }
+    if (!readAttributes(nameStop, empty ? close - 1 : close))
+        return false;
+    const int depth = open.size() + 1;
+    if (depth > maxDepth)
+        return false;
+    open.append(qMakePair(nameBegin, nameSize));
+    rootSeen = true;
+    position = close + 1;
+    if (passOverFrom > 0) {
+        if (empty)
+            open.removeLast();
+        return true;
+    }
+    deliverStart(tag, nameSize, depth, empty);
+    return true;
+}
+
+// Reports a start tag read into `decoded` (and its end when it is empty).
+void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, bool empty)
+{
+    countLines(position);
+    const QChar *chars = decoded.constData();
+    views.resize(places.size());
+    for (int i = 0; i < places.size(); ++i) {
+        const AttributePlace &a = places.at(i);
+        views[i] = {QStringView(chars + (a.name - tag), a.nameSize),
+            QStringView(chars + a.value, a.valueSize)};
+    }
+    const bool keep = handler->startElement(QStringView(chars, nameSize), views.constData(),
+        views.size(), line, int(position - lineStart), depth, tag - begin);
+    if (empty) {
+        open.removeLast();
+        if (keep)
+            handler->endElement(depth, position - begin);
+    } else if (!keep) {
+        passOverFrom = depth;
+    }
+}
+
+// The attributes between a tag's name and its end. Each name and value is
+// decoded into `decoded` at the offset of its own bytes in the tag (a value
+// never has more units than bytes), so that nothing moves once written.
+bool CRenderXmlScanner::readAttributes(const char *from, const char *to)
+{
+    places.clear();
+    const char *tag = position;
+    const bool deliver = passOverFrom == 0;
+    QChar *out = deliver ? decoded.data() : nullptr;
+    const char *cursor = from;
+    Assignment a;
+    Next found;
+    while ((found = nextAssignment(&cursor, to, &a)) == Next::Found) {
+        AttributePlace place = {a.name, int(a.nameStop - a.name), int(a.value - tag), 0};
+        if (out) {
+            for (int i = 0; i < place.nameSize; ++i)
+                out[(place.name - tag) + i] = QLatin1Char(place.name[i]);
+        }
+        if (!decodeRun(a.value, a.valueEnd, Run::Attribute, out ? out + place.value : nullptr,
+                &place.valueSize))
+            return false;
+        places.append(place);
+    }
+    if (found == Next::Bad)
+        return false;
+    return !hasRepeatedAttribute();
+}
+
+bool CRenderXmlScanner::hasRepeatedAttribute() const
+{
+    const auto same = [](const AttributePlace &a, const AttributePlace &b) {
+        return a.nameSize == b.nameSize && std::memcmp(a.name, b.name, size_t(a.nameSize)) == 0;
+    };
+    if (places.size() <= 16) {
+        for (int i = 1; i < places.size(); ++i) {
+            for (int j = 0; j < i; ++j) {
+                if (same(places.at(i), places.at(j)))
+                    return true;
+            }
+        }
+        return false;
+    }
+    QVector<QLatin1String> names;
+    names.reserve(places.size());
+    for (const AttributePlace &a : places)
+        names.append(QLatin1String(a.name, a.nameSize));
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
+bool CRenderXmlScanner::readEndTag()
+{
+    const char *tag = position;
+    const char *nameBegin = tag + 2;
+    const char *nameStop = nameEnd(nameBegin, end);
+    if (!nameStop || open.isEmpty())
+        return false;
+    const QPair<const char *, int> last = open.last();
+    if (nameStop - nameBegin != last.second
+        || std::memcmp(nameBegin, last.first, size_t(last.second)) != 0)
+        return false;
+    const char *cursor = nameStop;
+    while (cursor < end && isBlank(*cursor))
+        ++cursor;
+    if (cursor == end || *cursor != '>')
+        return false;
+    const int depth = open.size();
+    open.removeLast();
+    position = cursor + 1;
+    if (passOverFrom > 0) {
+        if (depth == passOverFrom)
+            passOverFrom = 0;
+        return true;
+    }
+    handler->endElement(depth, position - begin);
+    return true;
+}

@@ -1,0 +1,83 @@
+#ifndef CRENDERXMLSCANNER_H
+#define CRENDERXMLSCANNER_H
+
+#include "CXmlTreeSink.h"
+
+#include <QString>
+#include <QVarLengthArray>
+#include <QVector>
+
+// A one-pass reader of the documents the converter writes: UTF-8 text
+// without a byte order mark or a document type, elements, attributes,
+// character data with the predefined entities and character references,
+// comments, processing instructions and CDATA sections. It decodes only what
+// its handler keeps: the content of an element the handler declines is
+// checked but not converted.
+//
+// It accepts only text it fully understands and knows to be well-formed
+// (names in ASCII, tags that match, one document element, characters that
+// XML allows); for anything else scan() returns false without an error
+// message, and the caller reads the text again with QXmlStreamReader, which
+// either reads it or names the exact fault.
+class CRenderXmlScanner
+{
+public:
+    class Handler
+    {
+    public:
+        virtual ~Handler() = default;
+        // depth from 1; tagStart is the byte of the tag's "<". False when
+        // the element's content is to be passed over (its end is
+        // not reported either).
+        virtual bool startElement(QStringView name, const CXmlAttributeView *attributes, int count,
+            int line, int column, int depth, qint64 tagStart)
+            = 0;
+        // tagEnd is the byte after the end tag's ">".
+        virtual void endElement(int depth, qint64 tagEnd) = 0;
+        virtual void characters(QStringView text, bool cdata) = 0;
+    };
+
+    // Elements nested deeper than maxDepth are not understood.
+    explicit CRenderXmlScanner(int maxDepth);
+
+    bool scan(const char *data, qint64 size, Handler *handler);
+
+private:
+    bool readDeclaration();
+    bool readMarkup(bool inside);
+    bool readStartTag();
+    const char *tagClose(const char *from) const;
+    void deliverStart(const char *tag, int nameSize, int depth, bool empty);
+    bool readEndTag();
+    bool readText(const char *to);
+    bool readCharacters(const char *from, const char *to, bool cdata);
+    QChar *roomFor(qint64 bytes);
+    bool readAttributes(const char *from, const char *to);
+    bool hasRepeatedAttribute() const;
+    void countLines(const char *to);
+
+    const int maxDepth;
+    const char *begin = nullptr;
+    const char *end = nullptr;
+    const char *position = nullptr;
+    Handler *handler = nullptr;
+    // Open elements: the bytes of their names.
+    QVector<QPair<const char *, int>> open;
+    int passOverFrom = 0; // while above 0: the depth of the element passed over
+    bool rootSeen = false;
+    int line = 1;
+    const char *lineCounted = nullptr;
+    const char *lineStart = nullptr;
+    QString decoded; // the characters of the tag or text read last
+    struct AttributePlace
+    {
+        const char *name;
+        int nameSize;
+        int value; // in decoded
+        int valueSize;
+    };
+    QVarLengthArray<AttributePlace, 32> places;
+    QVarLengthArray<CXmlAttributeView, 32> views;
+};
+
+#endif // CRENDERXMLSCANNER_H

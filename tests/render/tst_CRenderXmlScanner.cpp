@@ -1,0 +1,259 @@
+// The scanner of written documents: it reports what QXmlStreamReader reports
+// of the texts it understands (entities, character references, line ends,
+// CDATA), declines every text that is not well-formed, so that the builder
+// refuses it with the stream reader's message, and the builder draws the
+// same pictures through it as through the stream reader, on every converted
+// example and on texts it leaves to the stream reader (a byte order mark,
+// another encoding, a document type).
+#include "CRenderXmlScanner.h"
+#include "RenderTestSupport.h"
+
+#include <QFile>
+#include <QTextCodec>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using namespace RenderTest;
+
+namespace {
+
+// Every token as a line: "<name a=v ...", ">", text as "'...'" (adjacent
+// pieces joined) and CDATA as "[...]".
+class Recorder : public CRenderXmlScanner::Handler
+{
+public:
+    bool startElement(QStringView name, const CXmlAttributeView *attributes, int count,
+        int /*line*/, int /*column*/, int /*depth*/, qint64 /*tagStart*/) override
+    {
+        QString line = QLatin1Char('<') + name.toString();
+        for (int i = 0; i < count; ++i)
+            line += QLatin1Char(' ') + attributes[i].name.toString() + QLatin1Char('=')
+                + attributes[i].value.toString();
+        lines.append(line);
+        return true;
+    }
+    void endElement(int /*depth*/, qint64 /*tagEnd*/) override
+    {
+        lines.append(QStringLiteral(">"));
+    }
+    void characters(QStringView text, bool cdata) override { add(text.toString(), cdata); }
+
+    void add(const QString &text, bool cdata)
+    {
+        if (cdata)
+            lines.append(QLatin1Char('[') + text + QLatin1Char(']'));
+        else if (!lines.isEmpty() && lines.last().startsWith(QLatin1Char('\'')))
+            lines.last().append(text);
+        else
+            lines.append(QLatin1Char('\'') + text);
+    }
+
+    QStringList lines;
+};
+
+QStringList streamTokens(const QByteArray &text)
+{
+    Recorder recorder;
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            QVector<CXmlAttributeView> views;
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                views.append({a.qualifiedName(), a.value()});
+            recorder.startElement(
+                reader.qualifiedName(), views.constData(), views.size(), 0, 0, 0, 0);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            recorder.endElement(0, 0);
+            break;
+        case QXmlStreamReader::Characters:
+            // Blank text is dropped, as the tree drops it (the scanner does
+            // not tell "&#32;" from a blank).
+            if (reader.isCDATA() || !reader.text().trimmed().isEmpty())
+                recorder.add(reader.text().toString(), reader.isCDATA());
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? QStringList {reader.errorString()} : recorder.lines;
+}
+
+// The scanner's tokens, blank text dropped as streamTokens() drops it.
+QStringList scannedTokens(const QByteArray &text, bool *understood)
+{
+    Recorder recorder;
+    CRenderXmlScanner scanner(100);
+    *understood = scanner.scan(text.constData(), text.size(), &recorder);
+    QStringList lines;
+    for (const QString &line : qAsConst(recorder.lines)) {
+        if (!(line.startsWith(QLatin1Char('\'')) && line.mid(1).trimmed().isEmpty()))
+            lines.append(line);
+    }
+    return lines;
+}
+
+QByteArray utf8Text(const QString &document)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + document.toUtf8();
+}
+
+// One object of each kind the builder reads character by character:
+// entity references and character references in values, a caption, a
+// comment, a processing instruction and CDATA inside an object, line ends
+// of both kinds.
+QString objectsWithReferences()
+{
+    return QStringLiteral(
+        "<Object id=\"o&amp;1\" lib-element=\"rect\" lib-item-class=\"static-text\">\r\n"
+        "<!-- a comment - with dashes -->"
+        "<Property_View origin=\"10 10\" width=\"30\" height=\"10\" Layer=\"1\"/>\r\n"
+        "<?note text?>"
+        "<Property_Text text=\"A &amp; B &lt;&gt; &quot;q&quot; &apos;s&apos; &#1071;&#x2116; "
+        "&#x1D11E;\tend\" fontSize=\"9\"/>"
+        "<Property_Podpis subscriptName=\"\u042F &#38; \U0001D11E\" fPosition=\"RIGHT\"/>"
+        "<Note><![CDATA[<not> & a tag]]>text &amp; more</Note>"
+        "</Object>\n"
+        "<Conductor id=\"c'2\" lib-element=\"line\" lib-item-class=\"static-line\" "
+        "points='0,0 40,40'><Property_View page=\"0\"/></Conductor>");
+}
+
+} // namespace
+
+class tst_CRenderXmlScanner : public QObject
+{
+    Q_OBJECT
+
+private:
+    CSchLibrary library;
+
+private slots:
+    void reportsWhatTheStreamReaderReports_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("references") << utf8Text(sivraDocument(objectsWithReferences()));
+        QTest::newRow("line ends in values and text")
+            << QByteArray("<a v=\"x\r\ny\rz\tw\n\">one\r\ntwo\rthree<b/>\r</a>");
+        QTest::newRow("CDATA with line ends")
+            << QByteArray("<a><![CDATA[ x\r\ny ]]><![CDATA[]]>&#32;</a>");
+        QTest::newRow("declaration, standalone, comments around")
+            << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?><!--c-->\n"
+                          "<a b = 'v' c=\"&#x41;\"/><!--d--><?pi?>\n");
+    }
+
+    void reportsWhatTheStreamReaderReports()
+    {
+        QFETCH(QByteArray, text);
+        bool understood = false;
+        const QStringList scanned = scannedTokens(text, &understood);
+        QVERIFY(understood);
+        QCOMPARE(scanned.join(QLatin1Char('|')), streamTokens(text).join(QLatin1Char('|')));
+    }
+
+    void declinesWhatIsNotWellFormed_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray good = utf8Text(sivraDocument(objectsWithReferences()));
+        auto broken = [&](const char *from, const char *to) {
+            QByteArray text = good;
+            return text.replace(from, to);
+        };
+        QTest::newRow("mismatched tags") << broken("</Note>", "</Nota>");
+        QTest::newRow("second document element") << good + "<Sivra_Document/>";
+        QTest::newRow("text after the document element") << good + "x";
+        QTest::newRow("bad character in a name") << broken("<Note>", "<No\x01te>");
+        QTest::newRow("name starting with a digit") << broken("<Note>", "<1Note>");
+        QTest::newRow("unquoted value") << broken("fontSize=\"9\"", "fontSize=9");
+        QTest::newRow("repeated attribute")
+            << broken("fontSize=\"9\"", "fontSize=\"9\" fontSize=\"8\"");
+        QTest::newRow("no blank between attributes")
+            << broken("fontSize=\"9\"", "a=\"1\"fontSize=\"9\"");
+        QTest::newRow("< in a value") << broken("fontSize=\"9\"", "fontSize=\"<9\"");
+        QTest::newRow("undeclared entity") << broken("&amp; more", "&nbsp; more");
+        QTest::newRow("reference to no character") << broken("&#1071;", "&#0;");
+        QTest::newRow("reference without semicolon") << broken("&#1071;", "&#1071");
+        QTest::newRow("control character in text") << broken("text &amp;", "te\x02xt &amp;");
+        QTest::newRow("overlong UTF-8") << broken("\xD0\xAF", "\xC0\xAF");
+        QTest::newRow("cut UTF-8") << broken("\xD0\xAF", "\xD0");
+        QTest::newRow("]]> in text") << broken("text &amp;", "text ]]> &amp;");
+        QTest::newRow("-- in a comment") << broken("a comment - with", "a comment -- with");
+        QTest::newRow("unclosed comment") << broken("dashes -->", "dashes ->");
+        QTest::newRow("unclosed element") << broken("</Sivra_Document>", "");
+        QTest::newRow("xml declaration not first") << "\n" + good;
+        QTest::newRow("version 1.1") << broken("version=\"1.0\"", "version=\"1.1\"");
+    }
+
+    // The scanner declines it, and the builder refuses it with the stream
+    // reader's position.
+    void declinesWhatIsNotWellFormed()
+    {
+        QFETCH(QByteArray, text);
+        bool understood = true;
+        scannedTokens(text, &understood);
+        QVERIFY(!understood);
+        CRenderSceneBuilderSivra builder(&library);
+        QString error;
+        const bool accepted = builder.setDocumentText(text, &error);
+        QVERIFY(!builder.lastReadWasFast());
+        QVERIFY(!accepted);
+        QVERIFY2(error.contains(QLatin1String(" at line ")), qPrintable(error));
+    }
+
+    void fastAndStreamReadersDrawAlike_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("fast"); // read by the scanner
+        for (const QString &name : schemeExamples()) {
+            QTemporaryDir dir;
+            QFile file(convertExample(name, dir));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QTest::newRow(qPrintable(name)) << file.readAll() << true;
+        }
+        const QString document = sivraDocument(objectsWithReferences());
+        QTest::newRow("references, comments, CDATA") << utf8Text(document) << true;
+        QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + utf8Text(document) << false;
+        QTextCodec *codec = QTextCodec::codecForName("windows-1251");
+        QVERIFY(codec);
+        QTest::newRow("windows-1251") << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                + codec->fromUnicode(
+                    QString(document).replace(QStringLiteral("&#x1D11E;"), QStringLiteral("!")))
+                                      << false;
+        QTest::newRow("document type")
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE Sivra_Document>\n" + document.toUtf8() << false;
+    }
+
+    // Every page's SVG is the same bytes through either reader.
+    void fastAndStreamReadersDrawAlike()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, fast);
+        CRenderSceneBuilderSivra scanned(&library);
+        CRenderSceneBuilderSivra streamed(&library);
+        streamed.setFastReading(false);
+        QString error;
+        QVERIFY2(scanned.setDocumentText(text, &error), qPrintable(error));
+        QCOMPARE(scanned.lastReadWasFast(), fast);
+        QVERIFY2(streamed.setDocumentText(text, &error), qPrintable(error));
+        QVERIFY(!streamed.lastReadWasFast());
+        QCOMPARE(scanned.pageCount(), streamed.pageCount());
+        int objects = 0;
+        // The last page first, then the others: pages read apart as well.
+        for (int i = 0; i < scanned.pageCount(); ++i) {
+            const int page = (i + scanned.pageCount() - 1) % scanned.pageCount();
+            CRenderScene one;
+            CRenderScene other;
+            QVERIFY2(scanned.build(page, &one, &error), qPrintable(error));
+            QCOMPARE(scanned.lastReadWasFast(), fast);
+            QVERIFY2(streamed.build(page, &other, &error), qPrintable(error));
+            objects += one.objectCount();
+            QCOMPARE(CRenderSvgWriter::toSvg(one), CRenderSvgWriter::toSvg(other));
+        }
+        QVERIFY(objects > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CRenderXmlScanner)
+#include "tst_CRenderXmlScanner.moc"
