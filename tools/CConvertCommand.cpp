@@ -149,9 +149,42 @@ bool CConvertCommand::readDetail(const QCommandLineParser &parser, bool *quiet, 
     return false;
 }
 
-int CConvertCommand::run(const QStringList &arguments)
+// The options of convert, declared once for parsing and reading back.
+struct CConvertCommand::Declared
 {
-    QCommandLineParser parser;
+    QCommandLineOption output {{QStringLiteral("o"), QStringLiteral("output")},
+        tr("Write the result to OUTPUT (default: INPUT with \".sivra.xml\"; \"-\": standard "
+           "output, the summary then goes to standard error)."),
+        QStringLiteral("OUTPUT")};
+    QCommandLineOption library {QStringLiteral("library"),
+        tr("Use the element catalogue in FILE instead of the built-in one."),
+        QStringLiteral("FILE")};
+    QCommandLineOption xsde {QStringLiteral("xsde"),
+        tr("Bind the converted objects to the equipment recorded in the XSDE file FILE."),
+        QStringLiteral("FILE")};
+    QCommandLineOption maxInputSize {QStringLiteral("max-input-size"),
+        tr("Refuse inputs larger than SIZE (bytes, or with K, M, G; default 512M)."),
+        QStringLiteral("SIZE"), QStringLiteral("512M")};
+    QCommandLineOption bind {QStringLiteral("bind-terminals"),
+        tr("Bind line ends to terminals and buses, create points at free line ends and write "
+           "hidden conductors between touching terminals.")};
+    QCommandLineOption audit {QStringLiteral("audit"),
+        tr("Write what became of every input object to FILE as JSON (\"-\": standard output, "
+           "the summary then goes to standard error)."),
+        QStringLiteral("FILE")};
+    QCommandLineOption failOnLoss {QStringLiteral("fail-on-loss"),
+        tr("Exit with 3 when an object was lost, the document had errors or its kind looked "
+           "wrong.")};
+    QCommandLineOption preview {QStringLiteral("preview"),
+        tr("Also write DIR/INPUT.preview.html: the input and output pictures side by side."),
+        QStringLiteral("DIR")};
+    QCommandLineOption json {QStringLiteral("json"),
+        tr("Print the summary as one JSON object on standard output (messages go to standard "
+           "error).")};
+};
+
+void CConvertCommand::declareOptions(QCommandLineParser &parser, const Declared &declared)
+{
     parser.setApplicationDescription(
         tr("Converts a Modus scheme file into a Sivra scheme document, or a Modus style file "
            "(a name containing \"XStyle\") into a Sivra style-of-scheme document."));
@@ -160,85 +193,72 @@ int CConvertCommand::run(const QStringList &arguments)
     parser.addPositionalArgument(QStringLiteral("INPUT"),
         tr("The Modus file to convert (\"-\": standard input, read as a scheme unless --kind "
            "style is given)."));
-    const QCommandLineOption outputOption({QStringLiteral("o"), QStringLiteral("output")},
-        tr("Write the result to OUTPUT (default: INPUT with \".sivra.xml\"; \"-\": standard "
-           "output, the summary then goes to standard error)."),
-        QStringLiteral("OUTPUT"));
-    const QCommandLineOption libraryOption(QStringLiteral("library"),
-        tr("Use the element catalogue in FILE instead of the built-in one."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption xsdeOption(QStringLiteral("xsde"),
-        tr("Bind the converted objects to the equipment recorded in the XSDE file FILE."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption maxInputSizeOption(QStringLiteral("max-input-size"),
-        tr("Refuse inputs larger than SIZE (bytes, or with K, M, G; default 512M)."),
-        QStringLiteral("SIZE"), QStringLiteral("512M"));
-    parser.addOption(outputOption);
-    parser.addOption(libraryOption);
-    parser.addOption(xsdeOption);
-    const QCommandLineOption bindOption(QStringLiteral("bind-terminals"),
-        tr("Bind line ends to terminals and buses, create points at free line ends and write "
-           "hidden conductors between touching terminals."));
-    const QCommandLineOption auditOption(QStringLiteral("audit"),
-        tr("Write what became of every input object to FILE as JSON (\"-\": standard output, "
-           "the summary then goes to standard error)."),
-        QStringLiteral("FILE"));
-    const QCommandLineOption failOnLossOption(QStringLiteral("fail-on-loss"),
-        tr("Exit with 3 when an object was lost, the document had errors or its kind looked "
-           "wrong."));
-    parser.addOption(maxInputSizeOption);
-    parser.addOption(bindOption);
+    parser.addOption(declared.output);
+    parser.addOption(declared.library);
+    parser.addOption(declared.xsde);
+    parser.addOption(declared.maxInputSize);
+    parser.addOption(declared.bind);
     parser.addOptions({CCommandOptions::libraryAddOption(), CCommandOptions::kindOption()});
-    parser.addOption(auditOption);
-    parser.addOption(failOnLossOption);
-    const QCommandLineOption previewOption(QStringLiteral("preview"),
-        tr("Also write DIR/INPUT.preview.html: the input and output pictures side by side."),
-        QStringLiteral("DIR"));
-    parser.addOption(previewOption);
-    const QCommandLineOption jsonOption(QStringLiteral("json"),
-        tr("Print the summary as one JSON object on standard output (messages go to standard "
-           "error)."));
-    parser.addOption(jsonOption);
+    parser.addOption(declared.audit);
+    parser.addOption(declared.failOnLoss);
+    parser.addOption(declared.preview);
+    parser.addOption(declared.json);
     parser.addOptions(detailOptions());
+}
 
+// Reads the parsed options into `options`: Success, or the exit code of a
+// usage error already reported.
+int CConvertCommand::readOptions(
+    const QCommandLineParser &parser, const Declared &declared, Options *options)
+{
+    const QString emptyOption = optionWithEmptyValue(
+        parser, {declared.output, declared.library, declared.xsde, declared.audit});
+    if (!emptyOption.isEmpty())
+        return fail(emptyOption, emptyValueReason(), UsageError);
+    options->input = parser.positionalArguments().at(1);
+    // Read from standard input, the document goes to standard output
+    // unless -o names a file.
+    options->output = parser.isSet(declared.output) ? parser.value(declared.output)
+        : options->input == standardStream          ? standardStream
+                                                    : defaultOutputPath(options->input);
+    options->libraryPath = parser.value(declared.library);
+    options->xsdePath = parser.value(declared.xsde);
+    options->bindTerminals = parser.isSet(declared.bind);
+    options->libraryAddPath = parser.value(QStringLiteral("library-add"));
+    if (!CCommandOptions::readKind(parser, &options->kind))
+        return UsageError;
+    options->auditPath = parser.value(declared.audit);
+    options->failOnLoss = parser.isSet(declared.failOnLoss);
+    previewDirectory = parser.value(declared.preview);
+    options->json = parser.isSet(declared.json);
+    if (!readDetail(parser, &options->quiet, &options->verbose))
+        return UsageError;
+    if (!CInputCheck::parseSize(parser.value(declared.maxInputSize), &options->maxInputSize))
+        return fail(QStringLiteral("--max-input-size"),
+            tr("\"%1\" is not a size").arg(parser.value(declared.maxInputSize)), UsageError);
+    return Success;
+}
+
+int CConvertCommand::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    const Declared declared;
+    declareOptions(parser, declared);
     if (!parser.parse(arguments))
         return fail(QStringLiteral("convert"), parser.errorText(), UsageError);
     if (parser.isSet(QStringLiteral("help"))) {
         CConsole::printText(stdout, helpText(parser, QStringLiteral("convert")));
         return Success;
     }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 2) {
+    if (parser.positionalArguments().size() != 2) {
         print(stderr, tr("modus2sivra: convert takes exactly one INPUT file"));
         CConsole::printText(stderr, helpText(parser, QStringLiteral("convert")));
         return UsageError;
     }
-    const QString emptyOption
-        = optionWithEmptyValue(parser, {outputOption, libraryOption, xsdeOption, auditOption});
-    if (!emptyOption.isEmpty())
-        return fail(emptyOption, emptyValueReason(), UsageError);
     Options options;
-    options.input = positional.at(1);
-    // Read from standard input, the document goes to standard output
-    // unless -o names a file.
-    options.output = parser.isSet(outputOption) ? parser.value(outputOption)
-        : options.input == standardStream       ? standardStream
-                                                : defaultOutputPath(options.input);
-    options.libraryPath = parser.value(libraryOption);
-    options.xsdePath = parser.value(xsdeOption);
-    options.bindTerminals = parser.isSet(bindOption);
-    options.libraryAddPath = parser.value(QStringLiteral("library-add"));
-    if (!CCommandOptions::readKind(parser, &options.kind))
-        return UsageError;
-    options.auditPath = parser.value(auditOption);
-    options.failOnLoss = parser.isSet(failOnLossOption);
-    previewDirectory = parser.value(previewOption);
-    options.json = parser.isSet(jsonOption);
-    if (!readDetail(parser, &options.quiet, &options.verbose))
-        return UsageError;
-    if (!CInputCheck::parseSize(parser.value(maxInputSizeOption), &options.maxInputSize))
-        return fail(QStringLiteral("--max-input-size"),
-            tr("\"%1\" is not a size").arg(parser.value(maxInputSizeOption)), UsageError);
+    const int read = readOptions(parser, declared, &options);
+    if (read != Success)
+        return read;
     const int checked = checkStandardStreams(options);
     if (checked != Success)
         return checked;
@@ -321,43 +341,55 @@ int CConvertCommand::convert(const Options &options)
 
 int CConvertCommand::convertPaths(const Options &options, const Paths &paths)
 {
-    const QString &input = paths.source;
-    const QString &output = paths.target;
-    const QString &libraryPath = options.libraryPath;
-    const QString &shownInput = paths.shownInput;
     QString reason;
-    if (CConsole::isUndecodableArgument(input))
-        return fail(input, CConsole::undecodableNameReason(), ConversionFailed);
-    if (!CInputCheck::check(input, &reason, options.maxInputSize))
-        return fail(shownInput, reason, ConversionFailed);
+    if (CConsole::isUndecodableArgument(paths.source))
+        return fail(paths.source, CConsole::undecodableNameReason(), ConversionFailed);
+    if (!CInputCheck::check(paths.source, &reason, options.maxInputSize))
+        return fail(paths.shownInput, reason, ConversionFailed);
 
     CSchModusConverter converter;
     converter.maxInputSize = options.maxInputSize;
+    QString catalogue;
+    const int prepared = prepareConverter(options, paths, converter, &catalogue);
+    if (prepared != Success)
+        return prepared;
+    chooseSummaryStream(options);
+    converter.bindTerminals = options.bindTerminals;
+    converter.diagnostika->addScheme(paths.source, 0);
+    CConsoleProgress progress(stderr, QFileInfo(paths.shownInput).fileName(), !options.quiet);
+    QObject::connect(&converter, &CSchModusConverter::signalConvertSchemeProgress, &progress,
+        &CConsoleProgress::setProgress);
+    const bool converted = converter.convertFile(paths.source, paths.target);
+    progress.finish();
+    if (!converted)
+        return conversionFailure(converter, paths.shownInput);
+    return finishRun(options, paths, converter, catalogue);
+}
+
+// Loads the catalogue and the XSDE index into the converter and checks that
+// no output replaces an input; `catalogue` receives the catalogue's name as
+// the summary shows it.
+int CConvertCommand::prepareConverter(
+    const Options &options, const Paths &paths, CSchModusConverter &converter, QString *catalogue)
+{
     QString catalogueFile;
-    const QString catalogueReason = loadCatalogue(*converter.library, libraryPath,
+    const QString catalogueReason = loadCatalogue(*converter.library, options.libraryPath,
         options.libraryAddPath, options.maxInputSize, &catalogueFile);
     if (!catalogueReason.isEmpty())
         return fail(catalogueFile, catalogueReason, LibraryFailed);
 
     const CRunInputs inputs = runInputs(options, paths, *converter.library);
     QString replaced;
-    if (inputs.wouldReplace(output, &replaced))
-        return fail(output, tr("the output would overwrite %1").arg(replaced), UsageError);
-    const QString catalogue = CCommandOptions::catalogueName(libraryPath, options.libraryAddPath);
-    json.insert(QStringLiteral("catalogue"), catalogue);
+    if (inputs.wouldReplace(paths.target, &replaced))
+        return fail(paths.target, tr("the output would overwrite %1").arg(replaced), UsageError);
+    *catalogue = CCommandOptions::catalogueName(options.libraryPath, options.libraryAddPath);
+    json.insert(QStringLiteral("catalogue"), *catalogue);
     for (const QString &warning : CCommandOptions::unknownClasses(*converter.library))
-        print(stderr, tr("modus2sivra: %1: warning: %2").arg(catalogue, warning));
+        print(stderr, tr("modus2sivra: %1: warning: %2").arg(*catalogue, warning));
     converter.kind = options.kind;
-    if (!options.auditPath.isEmpty() && options.auditPath != standardStream) {
-        // The output may not exist yet: then its path alone tells.
-        if (fileIdentity(options.auditPath) == fileIdentity(output))
-            return fail(options.auditPath, tr("the audit would overwrite the output"), UsageError);
-        CRunInputs written = inputs;
-        written.add(output, tr("the output"));
-        if (written.wouldReplace(options.auditPath, &replaced))
-            return fail(
-                options.auditPath, tr("the audit would overwrite %1").arg(replaced), UsageError);
-    }
+    const int auditChecked = checkAuditTarget(options, inputs, paths.target);
+    if (auditChecked != Success)
+        return auditChecked;
 
     // The index is emptied at the end of every run, so it is loaded right
     // before the run that uses it.
@@ -370,11 +402,37 @@ int CConvertCommand::convertPaths(const Options &options, const Paths &paths)
     }
 
     // Like batch, the folders of the output are made for it.
-    const QString outputFolder = QFileInfo(output).absolutePath();
+    QString reason;
+    const QString outputFolder = QFileInfo(paths.target).absolutePath();
     if (!CConsole::makeFolder(outputFolder, &reason))
         return fail(paths.shownOutput,
             tr("cannot create the folder %1: %2").arg(outputFolder, reason), ConversionFailed);
+    return Success;
+}
 
+// An audit file may replace neither an input nor the output.
+int CConvertCommand::checkAuditTarget(
+    const Options &options, const CRunInputs &inputs, const QString &output)
+{
+    if (options.auditPath.isEmpty() || options.auditPath == standardStream)
+        return Success;
+    // The output may not exist yet: then its path alone tells.
+    if (fileIdentity(options.auditPath) == fileIdentity(output))
+        return fail(options.auditPath, tr("the audit would overwrite the output"), UsageError);
+    CRunInputs written = inputs;
+    written.add(output, tr("the output"));
+    QString replaced;
+    if (written.wouldReplace(options.auditPath, &replaced))
+        return fail(
+            options.auditPath, tr("the audit would overwrite %1").arg(replaced), UsageError);
+    return Success;
+}
+
+// Standard output carries the document or the audit when either goes
+// there; the summary goes to standard error then, and nowhere with --quiet
+// or --json.
+void CConvertCommand::chooseSummaryStream(const Options &options)
+{
     bindingRequested = !options.xsdePath.isEmpty();
     bindTerminals = options.bindTerminals;
     verbose = options.verbose;
@@ -382,51 +440,47 @@ int CConvertCommand::convertPaths(const Options &options, const Paths &paths)
         = options.auditPath == standardStream || options.output == standardStream ? stderr : stdout;
     if (options.quiet || options.json)
         summary = nullptr;
-    converter.bindTerminals = options.bindTerminals;
-    converter.diagnostika->addScheme(input, 0);
-    CConsoleProgress progress(stderr, QFileInfo(shownInput).fileName(), !options.quiet);
-    QObject::connect(&converter, &CSchModusConverter::signalConvertSchemeProgress, &progress,
-        &CConsoleProgress::setProgress);
-    const bool converted = converter.convertFile(input, output);
-    progress.finish();
+}
 
-    if (!converted) {
-        if (converter.lastErrorLine > 0)
-            return fail(shownInput,
-                tr("not well-formed XML at line %1, column %2: %3")
-                    .arg(converter.lastErrorLine)
-                    .arg(converter.lastErrorColumn)
-                    .arg(converter.lastErrorText),
-                ConversionFailed);
-        const QString text = converter.lastErrorText.simplified();
-        return fail(shownInput, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
-    }
+int CConvertCommand::conversionFailure(
+    const CSchModusConverter &converter, const QString &shownInput)
+{
+    if (converter.lastErrorLine > 0)
+        return fail(shownInput,
+            tr("not well-formed XML at line %1, column %2: %3")
+                .arg(converter.lastErrorLine)
+                .arg(converter.lastErrorColumn)
+                .arg(converter.lastErrorText),
+            ConversionFailed);
+    const QString text = converter.lastErrorText.simplified();
+    return fail(shownInput, text.isEmpty() ? tr("conversion failed") : text, ConversionFailed);
+}
+
+// After a conversion: the audit, the document on standard output, the
+// summary, the preview and the exit code --fail-on-loss asks for.
+int CConvertCommand::finishRun(const Options &options, const Paths &paths,
+    CSchModusConverter &converter, const QString &catalogue)
+{
     // The output is whole at this point; an audit that cannot be written
     // is a failure of the run all the same, since it was asked for. The
     // document goes to standard output after it, so that a failed run
     // writes nothing there.
+    QString reason;
     if (!options.auditPath.isEmpty() && !writeAudit(converter, options.auditPath))
         return ConversionFailed;
-    if (options.output == standardStream && !CConsole::copyToStandardOutput(output, &reason))
+    if (options.output == standardStream && !CConsole::copyToStandardOutput(paths.target, &reason))
         return fail(paths.shownOutput, tr("cannot be written: %1").arg(reason), ConversionFailed);
-    printSummary(converter, shownInput, paths.shownOutput);
+    printSummary(converter, paths.shownInput, paths.shownOutput);
     summaryLine(tr("Catalogue: %1").arg(catalogue));
     summarizeJson(converter, options, catalogue);
-    if (!previewDirectory.isEmpty() && converter.mode == 1) {
-        QString page;
-        QString error;
-        if (!CPreviewPage::write(previewDirectory, input, output,
-                CRenderCatalogue(options.libraryPath, options.libraryAddPath), converter.audit,
-                &page, &error))
-            return fail(QStringLiteral("--preview"), error, ConversionFailed);
-        summaryLine(tr("Preview: %1").arg(page));
-        json.insert(QStringLiteral("preview"), page);
-    }
+    if (!previewDirectory.isEmpty() && converter.mode == 1
+        && !writePreview(options, paths, converter))
+        return ConversionFailed;
     const QString warning = options.kind != CSchModusConverter::InputKind::Auto
         ? QString()
-        : CModusSurvey::kindMismatch(input, converter.mode == 2);
+        : CModusSurvey::kindMismatch(paths.source, converter.mode == 2);
     if (!warning.isEmpty()) {
-        print(stderr, tr("modus2sivra: %1: warning: %2").arg(shownInput, warning));
+        print(stderr, tr("modus2sivra: %1: warning: %2").arg(paths.shownInput, warning));
         json.insert(QStringLiteral("warnings"), QJsonArray {warning});
     }
     if (options.failOnLoss
@@ -434,6 +488,22 @@ int CConvertCommand::convertPaths(const Options &options, const Paths &paths)
             || !warning.isEmpty()))
         return LossFound;
     return Success;
+}
+
+bool CConvertCommand::writePreview(
+    const Options &options, const Paths &paths, const CSchModusConverter &converter)
+{
+    QString page;
+    QString error;
+    if (!CPreviewPage::write(previewDirectory, paths.source, paths.target,
+            CRenderCatalogue(options.libraryPath, options.libraryAddPath), converter.audit, &page,
+            &error)) {
+        fail(QStringLiteral("--preview"), error, ConversionFailed);
+        return false;
+    }
+    summaryLine(tr("Preview: %1").arg(page));
+    json.insert(QStringLiteral("preview"), page);
+    return true;
 }
 
 bool CConvertCommand::writeAudit(const CSchModusConverter &converter, const QString &path)

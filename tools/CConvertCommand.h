@@ -97,6 +97,18 @@ private:
     int takeStandardInput(const Options &options, const QString &folder, Paths *paths);
     int convert(const Options &options);
     int convertPaths(const Options &options, const Paths &paths);
+    struct Declared;
+    static void declareOptions(QCommandLineParser &parser, const Declared &declared);
+    int readOptions(const QCommandLineParser &parser, const Declared &declared, Options *options);
+    int prepareConverter(const Options &options, const Paths &paths, CSchModusConverter &converter,
+        QString *catalogue);
+    int checkAuditTarget(const Options &options, const CRunInputs &inputs, const QString &output);
+    void chooseSummaryStream(const Options &options);
+    int conversionFailure(const CSchModusConverter &converter, const QString &shownInput);
+    int finishRun(const Options &options, const Paths &paths, CSchModusConverter &converter,
+        const QString &catalogue);
+    bool writePreview(
+        const Options &options, const Paths &paths, const CSchModusConverter &converter);
     void summarizeJson(
         const CSchModusConverter &converter, const Options &options, const QString &catalogue);
     void writeJson(const Options &options, int code);
