@@ -672,7 +672,7 @@ public:
     // the input goes beyond what the reader accepts (errorText, errorAt).
     bool scan(const QByteArray &in, QByteArray *out);
 
-    Position map(qint64 fedLine, qint64 fedColumn) const;
+    Position map(qint64 atLine, qint64 atColumn) const;
     Position position() const { return {line, chars - lineStart}; }
     bool idle() const { return state == Misc && depth == 0; }
     // Inside a comment, processing instruction, CDATA section or document
@@ -706,12 +706,49 @@ private:
         CData,
         Doctype
     };
+    // What the scanner did with a byte: done with it, or to look at it
+    // again in the state it has just entered; or the input is refused.
+    enum class Step { Done, Again, Refused };
+    // The same for a byte of a start tag followed in bulk.
+    enum class TagByte { Taken, Left, Refused };
 
+    // The bytes that need no look in the current state, from *at on.
+    bool skipOrdinaryBytes(const uchar *data, int size, int *at);
+    TagByte takeTagByte(uchar b);
+    void passOrdinaryBytes(int from, int to, qint64 width);
+    // One byte that needs a look, in the state the scanner is in.
+    bool scanByte(uchar b, int at);
+    Step scanInState(uchar b, int at);
+    Step scanText(uchar b, int at);
+    Step scanMarkupStart(uchar b, int at);
+    void scanDeclarationStart();
+    Step scanStartTag(uchar b);
+    Step scanEndTag(uchar b);
+    Step scanAttributeValue(uchar b, int at);
+    Step scanReference(uchar b, int at);
+    Step scanCaptured(uchar b, char closing);
+    Step scanInstruction(uchar b);
+    Step scanDoctype(uchar b, int at);
+    Step scanDoctypeAfterLess(uchar b);
+    Step scanDoctypeMarkup(uchar b, int at);
+
+    void openStartTag();
+    void openEndTag(int at);
+    void openDoctype();
+    void beginCapture(State kind);
+    void keepCaptured(uchar b);
+    void beginReference(State returnTo, int at);
+    Step endReference(int at);
+    Step endInstruction();
+    Step endDoctype(uchar b, int at);
+
+    void flushPass(int upTo);
+    void rewriteAt(int at, uchar b);
     void passByte(uchar b);
     void rewrite(uchar b, QByteArray *out);
     void addCheckpoint();
     void endCapture(State kind);
-    bool endReference();
+    bool addExpansion();
     bool openAttributeValue(char quoteChar);
     bool nameTooLong(qint64 length, const char *what, const Position &at);
     State afterMarkup() const { return depth > 0 ? Content : Misc; }
@@ -746,6 +783,14 @@ private:
     int doctypeComment = 0; // 0 none, 1..3 "<!-" seen, 4 inside
     bool doctypeInstruction = false;
     int doctypeLess = 0;
+
+    // The piece being scanned: its bytes, where they go, the start of those
+    // not yet copied there; what the byte being looked at needs.
+    const char *input = nullptr;
+    QByteArray *output = nullptr;
+    int passFrom = 0;
+    bool byteRewritten = false;
+    bool checkpointAfterByte = false;
 
     // Positions in the input and in the text fed to QXmlStreamReader.
     qint64 line = 1;
@@ -860,7 +905,8 @@ void Prescanner::endCapture(State kind)
     captureHasCR = false;
 }
 
-bool Prescanner::endReference()
+// Adds what the reference just read expands to; false past the limit.
+bool Prescanner::addExpansion()
 {
     if (referenceName.startsWith('#') || isPredefinedEntity(referenceName))
         return true;
@@ -984,360 +1030,508 @@ bool Prescanner::scan(const QByteArray &in, QByteArray *out)
     const uchar *data = reinterpret_cast<const uchar *>(in.constData());
     const int size = in.size();
     out->reserve(out->size() + size + 64);
-    int passFrom = 0; // start of the bytes not yet copied to out
-    auto flushPass = [&](int upTo) {
-        if (upTo > passFrom)
-            out->append(in.constData() + passFrom, upTo - passFrom);
-        passFrom = upTo;
-    };
+    input = in.constData();
+    output = out;
+    passFrom = 0;
     for (int i = 0; i < size; ++i) {
         if (contentCRPending) {
             contentCRPending = false;
             if (data[i] != '\n')
                 addCheckpoint();
         }
-        // Ordinary bytes of the state: only counted (and kept, inside a
-        // comment, instruction or CDATA section).
-        if (const bool *special = specialBytes()) {
-            int j = i;
-            qint64 width = 0;
-            for (;;) {
-                const qint64 widthBefore = width;
-                while (j < size && !special[data[j]]) {
-                    const uchar c = data[j++];
-                    width += ((c & 0xC0) != 0x80) + (c >= 0xF0);
-                }
-                if (state == StartTag || state == EndTag) {
-                    nameRun += width - widthBefore;
-                    if (nameTooLong(nameRun,
-                            state == StartTag ? attributeNameText : elementNameText,
-                            {line, chars + width - nameRun - lineStart}))
-                        return false;
-                }
-                // The quotes of attribute values, the commonest markup of
-                // all, are followed here without leaving the loop.
-                if (j >= size || (state != StartTag && state != AttributeValue))
-                    break;
-                const uchar c = data[j];
-                if (state == StartTag && (c == '"' || c == '\'')) {
-                    if (!openAttributeValue(char(c)))
-                        return false;
-                } else if (state == StartTag && (c == ' ' || c == '\t' || c == '=')) {
-                    nameRun = 0;
-                } else if (state == AttributeValue && c == uchar(quote)) {
-                    state = StartTag;
-                } else {
-                    break;
-                }
-                ++j;
-                ++width;
-                special = specialBytes();
-            }
-            if (j > i) {
-                chars += width;
-                fedChars += width;
-                lastCR = fedLastCR = false;
-                documentStart = false;
-                if (state == Comment || state == Instruction || state == CData) {
-                    capture.append(in.constData() + i, j - i);
-                    run = 0;
-                }
-                i = j;
-                if (i >= size)
-                    break;
-            }
-        }
-        const uchar b = data[i];
-        bool rewritten = false;
-        bool checkpointAfter = false;
-        bool again = true;
-        while (again) {
-            again = false;
-            switch (state) {
-            case Misc:
-            case Content:
-                if (b == '<') {
-                    declarationCandidate = documentStart;
-                    head = "<";
-                    markupAt = position();
-                    state = MarkupStart;
-                } else if (b == '&' && state == Content) {
-                    referenceReturn = Content;
-                    referenceName.clear();
-                    nameRun = 0;
-                    referenceAt = position();
-                    state = Reference;
-                    flushPass(i);
-                    passFrom = i + 1;
-                } else if (b == '\r' && state == Content) {
-                    flushPass(i);
-                    rewrite(b, out);
-                    passFrom = i + 1;
-                    contentCRPending = true;
-                    rewritten = true;
-                }
-                break;
-            case MarkupStart:
-                head.append(char(b));
-                if (head == "</") {
-                    state = EndTag;
-                    nameRun = 0;
-                    if (depth == 1 && !holding) {
-                        flushPass(i);
-                        holding = true;
-                        holdOffset = out->size();
-                    }
-                } else if (head == "<?") {
-                    state = Instruction;
-                    capture.clear();
-                    captureHasCR = false;
-                    run = 0;
-                } else if (head.startsWith("<!")) {
-                    if (head == "<!--") {
-                        state = Comment;
-                        capture.clear();
-                        captureHasCR = false;
-                        run = 0;
-                    } else if (head == "<![CDATA[") {
-                        state = CData;
-                        capture.clear();
-                        captureHasCR = false;
-                        run = 0;
-                    } else if (head == "<!D") {
-                        state = Doctype;
-                        capture = head;
-                        doctypeQuote = 0;
-                        doctypeSubset = false;
-                        doctypeComment = 0;
-                        doctypeInstruction = false;
-                        doctypeLess = 0;
-                    } else if (!QByteArray("<!--").startsWith(head)
-                        && !QByteArray("<![CDATA[").startsWith(head)) {
-                        // Not well-formed; QXmlStreamReader says so.
-                        state = StartTag;
-                        tagSlash = false;
-                        attributeCount = 0;
-                        nameRun = 0;
-                    }
-                } else {
-                    state = StartTag;
-                    tagSlash = false;
-                    tagName.clear();
-                    readingTagName = true;
-                    attributeCount = 0;
-                    nameRun = 0;
-                    again = true;
-                }
-                break;
-            case StartTag:
-                if (readingTagName) {
-                    if (!isXmlSpace(b) && b != '/' && b != '>' && b != '"' && b != '\''
-                        && b != '=') {
-                        tagName.append(char(b));
-                        nameRun += (b & 0xC0) != 0x80;
-                        if (nameTooLong(nameRun, elementNameText, markupAt))
-                            return false;
-                        break;
-                    }
-                    readingTagName = false;
-                }
-                // In a well-formed tag only blanks stand between "/" and ">".
-                if (b == '"' || b == '\'') {
-                    if (!openAttributeValue(char(b)))
-                        return false;
-                } else if (isXmlSpace(b) || b == '=') {
-                    nameRun = 0;
-                } else if (b == '>') {
-                    if (!tagSlash)
-                        ++depth;
-                    state = afterMarkup();
-                } else if (b == '/') {
-                    tagSlash = true;
-                }
-                break;
-            case EndTag:
-                if (b == '>') {
-                    if (depth > 0)
-                        --depth;
-                    state = afterMarkup();
-                }
-                break;
-            case AttributeValue:
-                if (b == uchar(quote)) {
-                    state = StartTag;
-                    tagSlash = false;
-                } else if (b == '&') {
-                    referenceReturn = AttributeValue;
-                    referenceName.clear();
-                    nameRun = 0;
-                    referenceAt = position();
-                    state = Reference;
-                    flushPass(i);
-                    passFrom = i + 1;
-                } else if (b == '\t' || b == '\n' || b == '\r') {
-                    flushPass(i);
-                    rewrite(b, out);
-                    passFrom = i + 1;
-                    addCheckpoint();
-                    rewritten = true;
-                }
-                break;
-            case Reference:
-                // The reference is held back until its end: it may not reach
-                // QXmlStreamReader at all, or reach it in another form.
-                if (b == ';') {
-                    state = referenceReturn;
-                    if (!endReference())
-                        return false;
-                    if (referenceReturn == Content && entities.external.contains(referenceName)) {
-                        out->append("<?");
-                        out->append(externalEntityTarget);
-                        out->append(' ');
-                        out->append(referenceName);
-                        out->append("?>");
-                        fedChars += qstrlen(externalEntityTarget) + 3;
-                        checkpointAfter = true;
-                    } else {
-                        out->append('&');
-                        out->append(referenceName);
-                        out->append(';');
-                    }
-                    passFrom = i + 1;
-                } else if (isXmlSpace(b) || b == '<' || b == '&' || b == '"' || b == '\''
-                    || b == '>') {
-                    out->append('&');
-                    out->append(referenceName);
-                    passFrom = i;
-                    state = referenceReturn;
-                    again = true;
-                } else {
-                    referenceName.append(char(b));
-                    passFrom = i + 1;
-                    nameRun += (b & 0xC0) != 0x80;
-                    if (nameTooLong(nameRun, entityNameText, referenceAt))
-                        return false;
-                }
-                break;
-            case Comment:
-                if (b == '>' && run >= 2) {
-                    capture.chop(2);
-                    endCapture(Comment);
-                    state = afterMarkup();
-                    break;
-                }
-                run = b == '-' ? run + 1 : 0;
-                capture.append(char(b));
-                captureHasCR |= b == '\r';
-                break;
-            case Instruction:
-                if (b == '>' && run == 1) {
-                    capture.chop(1);
-                    if (nameTooLong(leadingNameLength(capture, 0), instructionTargetText, markupAt))
-                        return false;
-                    const bool declaration = declarationCandidate
-                        && (capture == "xml" || capture.startsWith("xml ")
-                            || capture.startsWith("xml\t") || capture.startsWith("xml\r")
-                            || capture.startsWith("xml\n"));
-                    if (declaration) {
-                        capture.clear();
-                        captureHasCR = false;
-                    } else {
-                        endCapture(Instruction);
-                    }
-                    state = afterMarkup();
-                    break;
-                }
-                run = b == '?' ? 1 : 0;
-                capture.append(char(b));
-                captureHasCR |= b == '\r';
-                break;
-            case CData:
-                if (b == '>' && run >= 2) {
-                    capture.chop(2);
-                    endCapture(CData);
-                    state = afterMarkup();
-                    break;
-                }
-                run = b == ']' ? run + 1 : 0;
-                capture.append(char(b));
-                captureHasCR |= b == '\r';
-                break;
-            case Doctype:
-                capture.append(char(b));
-                if (doctypeQuote) {
-                    if (b == uchar(doctypeQuote))
-                        doctypeQuote = 0;
-                } else if (doctypeComment == 4) {
-                    if (b == '>' && run >= 2)
-                        doctypeComment = 0;
-                    run = b == '-' ? run + 1 : 0;
-                } else if (doctypeInstruction) {
-                    if (b == '>' && run == 1)
-                        doctypeInstruction = false;
-                    run = b == '?' ? 1 : 0;
-                } else if (doctypeLess) {
-                    // After '<': "<!--" opens a comment, "<?" an instruction.
-                    if (doctypeLess == 1 && b == '?') {
-                        doctypeInstruction = true;
-                        run = 0;
-                        doctypeLess = 0;
-                    } else if ((doctypeLess == 1 && b == '!') || (doctypeLess >= 2 && b == '-')) {
-                        ++doctypeLess;
-                        if (doctypeLess == 4) {
-                            doctypeComment = 4;
-                            run = 0;
-                            doctypeLess = 0;
-                        }
-                    } else {
-                        doctypeLess = 0;
-                        again
-                            = b == '<' || b == '"' || b == '\'' || b == '[' || b == ']' || b == '>';
-                        if (again)
-                            capture.chop(1);
-                    }
-                } else if (b == '"' || b == '\'') {
-                    doctypeQuote = char(b);
-                } else if (b == '[') {
-                    doctypeSubset = true;
-                } else if (b == ']') {
-                    doctypeSubset = false;
-                } else if (b == '<') {
-                    doctypeLess = 1;
-                } else if (b == '>' && !doctypeSubset) {
-                    // "<!DOCTYPE" and blanks before the name.
-                    if (nameTooLong(leadingNameLength(capture, 9), doctypeNameText, markupAt))
-                        return false;
-                    entities.limit = expansionLimit;
-                    entities.nameLimit = nameLimit;
-                    parseEntityDeclarations(capture, &entities);
-                    capture.clear();
-                    state = Misc;
-                    if (entities.longName) {
-                        errorText = tr("An entity name in the document type declaration is "
-                                       "longer than %1 characters")
-                                        .arg(nameLimit);
-                        errorAt = markupAt;
-                        return false;
-                    }
-                    if (entities.parameterEntities) {
-                        flushPass(i + 1);
-                        passByte(b);
-                        errorText = tr("Parameter entities are not supported");
-                        errorAt = position();
-                        return false;
-                    }
-                }
-                break;
-            }
-        }
-        documentStart = false;
-        if (!rewritten)
-            passByte(b);
-        if (checkpointAfter)
-            addCheckpoint();
+        if (!skipOrdinaryBytes(data, size, &i))
+            return false;
+        if (i >= size)
+            break;
+        if (!scanByte(data[i], i))
+            return false;
     }
     flushPass(size);
     return true;
+}
+
+// The characters (UTF-16 code units) of the bytes from `from` on up to the
+// first byte special marks; returns where that byte stands (size if none).
+int skipUnmarkedBytes(const bool *special, const uchar *data, int from, int size, qint64 *width)
+{
+    int j = from;
+    while (j < size && !special[data[j]]) {
+        const uchar c = data[j++];
+        *width += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    }
+    return j;
+}
+
+// Ordinary bytes of the state are only counted (and kept, inside a comment,
+// instruction or CDATA section).
+bool Prescanner::skipOrdinaryBytes(const uchar *data, int size, int *at)
+{
+    const bool *special = specialBytes();
+    if (!special)
+        return true;
+    const int from = *at;
+    int j = from;
+    qint64 width = 0;
+    for (;;) {
+        const qint64 widthBefore = width;
+        j = skipUnmarkedBytes(special, data, j, size, &width);
+        if (state == StartTag || state == EndTag) {
+            nameRun += width - widthBefore;
+            if (nameTooLong(nameRun, state == StartTag ? attributeNameText : elementNameText,
+                    {line, chars + width - nameRun - lineStart}))
+                return false;
+        }
+        // The quotes of attribute values, the commonest markup of all, are
+        // followed here without leaving the loop.
+        if (j >= size || (state != StartTag && state != AttributeValue))
+            break;
+        const TagByte taken = takeTagByte(data[j]);
+        if (taken == TagByte::Refused)
+            return false;
+        if (taken == TagByte::Left)
+            break;
+        ++j;
+        ++width;
+        special = specialBytes();
+    }
+    if (j > from) {
+        passOrdinaryBytes(from, j, width);
+        *at = j;
+    }
+    return true;
+}
+
+// A quote, blank or '=' in a start tag, or the closing quote of its value.
+Prescanner::TagByte Prescanner::takeTagByte(uchar b)
+{
+    if (state == StartTag && (b == '"' || b == '\''))
+        return openAttributeValue(char(b)) ? TagByte::Taken : TagByte::Refused;
+    if (state == StartTag && (b == ' ' || b == '\t' || b == '=')) {
+        nameRun = 0;
+        return TagByte::Taken;
+    }
+    if (state == AttributeValue && b == uchar(quote)) {
+        state = StartTag;
+        return TagByte::Taken;
+    }
+    return TagByte::Left;
+}
+
+void Prescanner::passOrdinaryBytes(int from, int to, qint64 width)
+{
+    chars += width;
+    fedChars += width;
+    lastCR = fedLastCR = false;
+    documentStart = false;
+    if (state == Comment || state == Instruction || state == CData) {
+        capture.append(input + from, to - from);
+        run = 0;
+    }
+}
+
+bool Prescanner::scanByte(uchar b, int at)
+{
+    byteRewritten = false;
+    checkpointAfterByte = false;
+    Step step = Step::Again;
+    while (step == Step::Again)
+        step = scanInState(b, at);
+    if (step == Step::Refused)
+        return false;
+    documentStart = false;
+    if (!byteRewritten)
+        passByte(b);
+    if (checkpointAfterByte)
+        addCheckpoint();
+    return true;
+}
+
+Prescanner::Step Prescanner::scanInState(uchar b, int at)
+{
+    switch (state) {
+    case Misc:
+    case Content:
+        return scanText(b, at);
+    case MarkupStart:
+        return scanMarkupStart(b, at);
+    case StartTag:
+        return scanStartTag(b);
+    case EndTag:
+        return scanEndTag(b);
+    case AttributeValue:
+        return scanAttributeValue(b, at);
+    case Reference:
+        return scanReference(b, at);
+    case Comment:
+        return scanCaptured(b, '-');
+    case Instruction:
+        return scanInstruction(b);
+    case CData:
+        return scanCaptured(b, ']');
+    case Doctype:
+        return scanDoctype(b, at);
+    }
+    return Step::Done;
+}
+
+// Text of an element, or what stands between the top-level markup.
+Prescanner::Step Prescanner::scanText(uchar b, int at)
+{
+    if (b == '<') {
+        declarationCandidate = documentStart;
+        head = "<";
+        markupAt = position();
+        state = MarkupStart;
+    } else if (b == '&' && state == Content) {
+        beginReference(Content, at);
+    } else if (b == '\r' && state == Content) {
+        rewriteAt(at, b);
+        contentCRPending = true;
+    }
+    return Step::Done;
+}
+
+// After '<': which markup it opens.
+Prescanner::Step Prescanner::scanMarkupStart(uchar b, int at)
+{
+    head.append(char(b));
+    if (head == "</") {
+        openEndTag(at);
+    } else if (head == "<?") {
+        beginCapture(Instruction);
+    } else if (head.startsWith("<!")) {
+        scanDeclarationStart();
+    } else {
+        openStartTag();
+        return Step::Again;
+    }
+    return Step::Done;
+}
+
+// After "<!": a comment, a CDATA section, a document type declaration, or
+// a prefix of one of them so far.
+void Prescanner::scanDeclarationStart()
+{
+    if (head == "<!--") {
+        beginCapture(Comment);
+    } else if (head == "<![CDATA[") {
+        beginCapture(CData);
+    } else if (head == "<!D") {
+        openDoctype();
+    } else if (!QByteArray("<!--").startsWith(head) && !QByteArray("<![CDATA[").startsWith(head)) {
+        // Not well-formed; QXmlStreamReader says so.
+        state = StartTag;
+        tagSlash = false;
+        attributeCount = 0;
+        nameRun = 0;
+    }
+}
+
+Prescanner::Step Prescanner::scanStartTag(uchar b)
+{
+    if (readingTagName) {
+        if (!isXmlSpace(b) && b != '/' && b != '>' && b != '"' && b != '\'' && b != '=') {
+            tagName.append(char(b));
+            nameRun += (b & 0xC0) != 0x80;
+            return nameTooLong(nameRun, elementNameText, markupAt) ? Step::Refused : Step::Done;
+        }
+        readingTagName = false;
+    }
+    // In a well-formed tag only blanks stand between "/" and ">".
+    if (b == '"' || b == '\'') {
+        if (!openAttributeValue(char(b)))
+            return Step::Refused;
+    } else if (isXmlSpace(b) || b == '=') {
+        nameRun = 0;
+    } else if (b == '>') {
+        if (!tagSlash)
+            ++depth;
+        state = afterMarkup();
+    } else if (b == '/') {
+        tagSlash = true;
+    }
+    return Step::Done;
+}
+
+Prescanner::Step Prescanner::scanEndTag(uchar b)
+{
+    if (b == '>') {
+        if (depth > 0)
+            --depth;
+        state = afterMarkup();
+    }
+    return Step::Done;
+}
+
+Prescanner::Step Prescanner::scanAttributeValue(uchar b, int at)
+{
+    if (b == uchar(quote)) {
+        state = StartTag;
+        tagSlash = false;
+    } else if (b == '&') {
+        beginReference(AttributeValue, at);
+    } else if (b == '\t' || b == '\n' || b == '\r') {
+        rewriteAt(at, b);
+        addCheckpoint();
+    }
+    return Step::Done;
+}
+
+// The reference is held back until its end: it may not reach
+// QXmlStreamReader at all, or reach it in another form.
+Prescanner::Step Prescanner::scanReference(uchar b, int at)
+{
+    if (b == ';')
+        return endReference(at);
+    if (isXmlSpace(b) || b == '<' || b == '&' || b == '"' || b == '\'' || b == '>') {
+        output->append('&');
+        output->append(referenceName);
+        passFrom = at;
+        state = referenceReturn;
+        return Step::Again;
+    }
+    referenceName.append(char(b));
+    passFrom = at + 1;
+    nameRun += (b & 0xC0) != 0x80;
+    return nameTooLong(nameRun, entityNameText, referenceAt) ? Step::Refused : Step::Done;
+}
+
+// A comment or CDATA section: it ends at '>' after two closing characters
+// ("--" or "]]").
+Prescanner::Step Prescanner::scanCaptured(uchar b, char closing)
+{
+    if (b == '>' && run >= 2) {
+        capture.chop(2);
+        endCapture(state);
+        state = afterMarkup();
+        return Step::Done;
+    }
+    run = b == uchar(closing) ? run + 1 : 0;
+    keepCaptured(b);
+    return Step::Done;
+}
+
+Prescanner::Step Prescanner::scanInstruction(uchar b)
+{
+    if (b == '>' && run == 1)
+        return endInstruction();
+    run = b == '?' ? 1 : 0;
+    keepCaptured(b);
+    return Step::Done;
+}
+
+// Inside a document type declaration: its quoted literals, comments and
+// processing instructions are followed so that only its own '>' ends it.
+Prescanner::Step Prescanner::scanDoctype(uchar b, int at)
+{
+    capture.append(char(b));
+    if (doctypeQuote) {
+        if (b == uchar(doctypeQuote))
+            doctypeQuote = 0;
+    } else if (doctypeComment == 4) {
+        if (b == '>' && run >= 2)
+            doctypeComment = 0;
+        run = b == '-' ? run + 1 : 0;
+    } else if (doctypeInstruction) {
+        if (b == '>' && run == 1)
+            doctypeInstruction = false;
+        run = b == '?' ? 1 : 0;
+    } else if (doctypeLess) {
+        return scanDoctypeAfterLess(b);
+    } else {
+        return scanDoctypeMarkup(b, at);
+    }
+    return Step::Done;
+}
+
+// After '<' in a document type declaration: "<!--" opens a comment, "<?" an
+// instruction.
+Prescanner::Step Prescanner::scanDoctypeAfterLess(uchar b)
+{
+    if (doctypeLess == 1 && b == '?') {
+        doctypeInstruction = true;
+        run = 0;
+        doctypeLess = 0;
+    } else if ((doctypeLess == 1 && b == '!') || (doctypeLess >= 2 && b == '-')) {
+        ++doctypeLess;
+        if (doctypeLess == 4) {
+            doctypeComment = 4;
+            run = 0;
+            doctypeLess = 0;
+        }
+    } else {
+        doctypeLess = 0;
+        if (b == '<' || b == '"' || b == '\'' || b == '[' || b == ']' || b == '>') {
+            capture.chop(1);
+            return Step::Again;
+        }
+    }
+    return Step::Done;
+}
+
+Prescanner::Step Prescanner::scanDoctypeMarkup(uchar b, int at)
+{
+    if (b == '"' || b == '\'')
+        doctypeQuote = char(b);
+    else if (b == '[')
+        doctypeSubset = true;
+    else if (b == ']')
+        doctypeSubset = false;
+    else if (b == '<')
+        doctypeLess = 1;
+    else if (b == '>' && !doctypeSubset)
+        return endDoctype(b, at);
+    return Step::Done;
+}
+
+void Prescanner::openStartTag()
+{
+    state = StartTag;
+    tagSlash = false;
+    tagName.clear();
+    readingTagName = true;
+    attributeCount = 0;
+    nameRun = 0;
+}
+
+// The end tag of the document element, and all that follows it, is held
+// back (see holding).
+void Prescanner::openEndTag(int at)
+{
+    state = EndTag;
+    nameRun = 0;
+    if (depth == 1 && !holding) {
+        flushPass(at);
+        holding = true;
+        holdOffset = output->size();
+    }
+}
+
+void Prescanner::openDoctype()
+{
+    state = Doctype;
+    capture = head;
+    doctypeQuote = 0;
+    doctypeSubset = false;
+    doctypeComment = 0;
+    doctypeInstruction = false;
+    doctypeLess = 0;
+}
+
+void Prescanner::beginCapture(State kind)
+{
+    state = kind;
+    capture.clear();
+    captureHasCR = false;
+    run = 0;
+}
+
+void Prescanner::keepCaptured(uchar b)
+{
+    capture.append(char(b));
+    captureHasCR |= b == '\r';
+}
+
+void Prescanner::beginReference(State returnTo, int at)
+{
+    referenceReturn = returnTo;
+    referenceName.clear();
+    nameRun = 0;
+    referenceAt = position();
+    state = Reference;
+    flushPass(at);
+    passFrom = at + 1;
+}
+
+// At the ';' of a reference: an external entity in text goes on as the
+// processing instruction that stands for it, any other reference as it is.
+Prescanner::Step Prescanner::endReference(int at)
+{
+    state = referenceReturn;
+    if (!addExpansion())
+        return Step::Refused;
+    if (referenceReturn == Content && entities.external.contains(referenceName)) {
+        output->append("<?");
+        output->append(externalEntityTarget);
+        output->append(' ');
+        output->append(referenceName);
+        output->append("?>");
+        fedChars += qstrlen(externalEntityTarget) + 3;
+        checkpointAfterByte = true;
+    } else {
+        output->append('&');
+        output->append(referenceName);
+        output->append(';');
+    }
+    passFrom = at + 1;
+    return Step::Done;
+}
+
+bool isXmlDeclarationBody(const QByteArray &body)
+{
+    return body == "xml" || body.startsWith("xml ") || body.startsWith("xml\t")
+        || body.startsWith("xml\r") || body.startsWith("xml\n");
+}
+
+// The XML declaration is no processing instruction of the tree.
+Prescanner::Step Prescanner::endInstruction()
+{
+    capture.chop(1);
+    if (nameTooLong(leadingNameLength(capture, 0), instructionTargetText, markupAt))
+        return Step::Refused;
+    if (declarationCandidate && isXmlDeclarationBody(capture)) {
+        capture.clear();
+        captureHasCR = false;
+    } else {
+        endCapture(Instruction);
+    }
+    state = afterMarkup();
+    return Step::Done;
+}
+
+// The declaration is complete: its entities are read, and what cannot be
+// read safely refuses the document.
+Prescanner::Step Prescanner::endDoctype(uchar b, int at)
+{
+    // "<!DOCTYPE" and blanks before the name.
+    if (nameTooLong(leadingNameLength(capture, 9), doctypeNameText, markupAt))
+        return Step::Refused;
+    entities.limit = expansionLimit;
+    entities.nameLimit = nameLimit;
+    parseEntityDeclarations(capture, &entities);
+    capture.clear();
+    state = Misc;
+    if (entities.longName) {
+        errorText = tr("An entity name in the document type declaration is "
+                       "longer than %1 characters")
+                        .arg(nameLimit);
+        errorAt = markupAt;
+        return Step::Refused;
+    }
+    if (entities.parameterEntities) {
+        flushPass(at + 1);
+        passByte(b);
+        errorText = tr("Parameter entities are not supported");
+        errorAt = position();
+        return Step::Refused;
+    }
+    return Step::Done;
+}
+
+void Prescanner::flushPass(int upTo)
+{
+    if (upTo > passFrom)
+        output->append(input + passFrom, upTo - passFrom);
+    passFrom = upTo;
+}
+
+// The byte at `at` goes on as a character reference.
+void Prescanner::rewriteAt(int at, uchar b)
+{
+    flushPass(at);
+    rewrite(b, output);
+    passFrom = at + 1;
+    byteRewritten = true;
 }
 
 // ------------------------------------------------------------ building
