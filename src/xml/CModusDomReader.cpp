@@ -1113,7 +1113,9 @@ const bool *Prescanner::specialBytes() const
     }
 }
 
-bool Prescanner::scan(const QByteArray &in, QByteArray *out)
+// Out of line: inlined into the reading of a device, its loop over the bytes
+// is short of registers and takes more instructions per byte of markup.
+Q_NEVER_INLINE bool Prescanner::scan(const QByteArray &in, QByteArray *out)
 {
     const uchar *data = reinterpret_cast<const uchar *>(in.constData());
     const int size = in.size();
