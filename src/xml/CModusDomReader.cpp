@@ -87,6 +87,48 @@ struct Declaration
     QString standalone;
 };
 
+int skipXmlSpace(const QString &text, int from, int end)
+{
+    int i = from;
+    while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
+        ++i;
+    return i;
+}
+
+// Reads one pseudo-attribute (name="value" or name='value') of the
+// declaration from *at on, moving *at past it; false when none stands there.
+bool readPseudoAttribute(const QString &text, int end, int *at, QString *name, QString *value)
+{
+    int i = skipXmlSpace(text, *at, end);
+    const int nameStart = i;
+    while (i < end && text.at(i) != QLatin1Char('=') && !isXmlSpace(uchar(text.at(i).unicode())))
+        ++i;
+    *name = text.mid(nameStart, i - nameStart);
+    i = skipXmlSpace(text, i, end);
+    if (i >= end || text.at(i) != QLatin1Char('='))
+        return false;
+    i = skipXmlSpace(text, i + 1, end);
+    if (i >= end || (text.at(i) != QLatin1Char('"') && text.at(i) != QLatin1Char('\'')))
+        return false;
+    const QChar quote = text.at(i++);
+    const int valueStart = i;
+    while (i < end && text.at(i) != quote)
+        ++i;
+    *value = text.mid(valueStart, i - valueStart);
+    *at = i + 1;
+    return true;
+}
+
+void setPseudoAttribute(Declaration *declaration, const QString &name, const QString &value)
+{
+    if (name == QLatin1String("version"))
+        declaration->version = value;
+    else if (name == QLatin1String("encoding"))
+        declaration->encoding = value;
+    else if (name == QLatin1String("standalone"))
+        declaration->standalone = value;
+}
+
 // Reads the pseudo-attributes of "<?xml ...?>" at the start of text.
 Declaration parseDeclaration(const QString &text)
 {
@@ -100,40 +142,16 @@ Declaration parseDeclaration(const QString &text)
         return declaration;
     declaration.complete = true;
     int i = 5;
-    while (i < end) {
-        while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
-            ++i;
-        const int nameStart = i;
-        while (
-            i < end && text.at(i) != QLatin1Char('=') && !isXmlSpace(uchar(text.at(i).unicode())))
-            ++i;
-        const QString name = text.mid(nameStart, i - nameStart);
-        while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
-            ++i;
-        if (i >= end || text.at(i) != QLatin1Char('='))
-            break;
-        ++i;
-        while (i < end && isXmlSpace(uchar(text.at(i).unicode())))
-            ++i;
-        if (i >= end || (text.at(i) != QLatin1Char('"') && text.at(i) != QLatin1Char('\'')))
-            break;
-        const QChar quote = text.at(i++);
-        const int valueStart = i;
-        while (i < end && text.at(i) != quote)
-            ++i;
-        const QString value = text.mid(valueStart, i - valueStart);
-        ++i;
-        if (name == QLatin1String("version"))
-            declaration.version = value;
-        else if (name == QLatin1String("encoding"))
-            declaration.encoding = value;
-        else if (name == QLatin1String("standalone"))
-            declaration.standalone = value;
-    }
+    QString name;
+    QString value;
+    while (i < end && readPseudoAttribute(text, end, &i, &name, &value))
+        setPseudoAttribute(&declaration, name, value);
     return declaration;
 }
 
 // --------------------------------------------------------------- decoding
+
+struct StartEncoding;
 
 // Turns the bytes of the device into checked UTF-8.
 class InputDecoder
@@ -159,6 +177,9 @@ public:
     QString encodingName;
 
 private:
+    bool takeDeclaredEncoding(
+        const QString &encoding, const StartEncoding &start, QString *errorText);
+    void prepareDecoding();
     bool decodeUtf8(QByteArray *raw, bool finished, QByteArray *out);
     bool decodeSingleByte(QByteArray *raw, QByteArray *out);
     bool decodeMultiByte(QByteArray *raw, bool finished, QByteArray *out);
@@ -184,61 +205,85 @@ int familyOfMib(int mib)
     return InputDecoder::FamilyNone;
 }
 
+// The encoding the first bytes show: a byte order mark (to be dropped), or
+// the way "<" stands in UTF-16 or UTF-32; UTF-8 otherwise.
+struct StartEncoding
+{
+    int mib = 106;
+    int family = InputDecoder::FamilyNone; // of the byte order mark
+    int bomLength = 0;
+};
+
+StartEncoding startEncoding(const QByteArray &head)
+{
+    const auto byte = [&head](int i) { return i < head.size() ? uchar(head.at(i)) : 0x100; };
+    StartEncoding start;
+    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+        start = {106, InputDecoder::FamilyUtf8, 3};
+    else if (byte(0) == 0x00 && byte(1) == 0x00 && byte(2) == 0xFE && byte(3) == 0xFF)
+        start = {1018, InputDecoder::FamilyUtf32, 4};
+    else if (byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0x00 && byte(3) == 0x00)
+        start = {1019, InputDecoder::FamilyUtf32, 4};
+    else if (byte(0) == 0xFE && byte(1) == 0xFF)
+        start = {1013, InputDecoder::FamilyUtf16, 2};
+    else if (byte(0) == 0xFF && byte(1) == 0xFE)
+        start = {1014, InputDecoder::FamilyUtf16, 2};
+    else if (byte(0) == 0x3C && byte(1) == 0x00 && byte(2) == 0x00 && byte(3) == 0x00)
+        start.mib = 1019;
+    else if (byte(0) == 0x00 && byte(1) == 0x00 && byte(2) == 0x00 && byte(3) == 0x3C)
+        start.mib = 1018;
+    else if (byte(0) == 0x3C && byte(1) == 0x00 && byte(2) != 0x00 && byte(3) == 0x00)
+        start.mib = 1014; // "<?" or "<" and a name in UTF-16LE
+    else if (byte(0) == 0x00 && byte(1) == 0x3C && byte(2) == 0x00 && byte(3) != 0x00)
+        start.mib = 1013;
+    return start;
+}
+
 bool InputDecoder::setup(
     const QByteArray &head, Declaration *declaration, int *bomLength, QString *errorText)
 {
-    const auto byte = [&head](int i) { return i < head.size() ? uchar(head.at(i)) : 0x100; };
-    int mib = 106;
-    int family = FamilyNone;
-    *bomLength = 0;
-    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
-        family = FamilyUtf8;
-        *bomLength = 3;
-    } else if (byte(0) == 0x00 && byte(1) == 0x00 && byte(2) == 0xFE && byte(3) == 0xFF) {
-        family = FamilyUtf32, mib = 1018, *bomLength = 4;
-    } else if (byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0x00 && byte(3) == 0x00) {
-        family = FamilyUtf32, mib = 1019, *bomLength = 4;
-    } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
-        family = FamilyUtf16, mib = 1013, *bomLength = 2;
-    } else if (byte(0) == 0xFF && byte(1) == 0xFE) {
-        family = FamilyUtf16, mib = 1014, *bomLength = 2;
-    } else if (byte(0) == 0x3C && byte(1) == 0x00 && byte(2) == 0x00 && byte(3) == 0x00) {
-        mib = 1019;
-    } else if (byte(0) == 0x00 && byte(1) == 0x00 && byte(2) == 0x00 && byte(3) == 0x3C) {
-        mib = 1018;
-    } else if (byte(0) == 0x3C && byte(1) == 0x00 && byte(2) != 0x00 && byte(3) == 0x00) {
-        mib = 1014; // "<?" or "<" and a name in UTF-16LE
-    } else if (byte(0) == 0x00 && byte(1) == 0x3C && byte(2) == 0x00 && byte(3) != 0x00) {
-        mib = 1013;
-    }
-    QTextCodec *start = QTextCodec::codecForMib(mib);
-    const QByteArray body = head.mid(*bomLength);
-    const QString text = mib == 106 ? QString::fromLatin1(body) : start->toUnicode(body);
+    const StartEncoding start = startEncoding(head);
+    *bomLength = start.bomLength;
+    QTextCodec *startCodec = QTextCodec::codecForMib(start.mib);
+    const QByteArray body = head.mid(start.bomLength);
+    const QString text = start.mib == 106 ? QString::fromLatin1(body) : startCodec->toUnicode(body);
     *declaration = parseDeclaration(text);
 
-    codec = start;
-    if (declaration->present && !declaration->encoding.isEmpty()) {
-        QTextCodec *declared = QTextCodec::codecForName(declaration->encoding.toLatin1());
-        if (!declared) {
-            *errorText = tr("The encoding %1 is not supported").arg(declaration->encoding);
-            return false;
-        }
-        const int declaredFamily = familyOfMib(declared->mibEnum());
-        const int startFamily = familyOfMib(mib);
-        if (family != FamilyNone && declaredFamily != family) {
-            *errorText = tr("The byte order mark contradicts the declared encoding %1")
-                             .arg(declaration->encoding);
-            return false;
-        }
-        if (startFamily != FamilyUtf8 && declaredFamily != startFamily) {
-            *errorText = tr("The document is not encoded in the declared encoding %1")
-                             .arg(declaration->encoding);
-            return false;
-        }
-        // UTF-16 and UTF-32 keep the byte order found at the start.
-        if (declaredFamily == FamilyNone || declaredFamily == FamilyUtf8)
-            codec = declared;
+    codec = startCodec;
+    if (declaration->present && !declaration->encoding.isEmpty()
+        && !takeDeclaredEncoding(declaration->encoding, start, errorText))
+        return false;
+    prepareDecoding();
+    return true;
+}
+
+// The declared encoding, checked against the start of the input.
+bool InputDecoder::takeDeclaredEncoding(
+    const QString &encoding, const StartEncoding &start, QString *errorText)
+{
+    QTextCodec *declared = QTextCodec::codecForName(encoding.toLatin1());
+    if (!declared) {
+        *errorText = tr("The encoding %1 is not supported").arg(encoding);
+        return false;
     }
+    const int declaredFamily = familyOfMib(declared->mibEnum());
+    if (start.family != FamilyNone && declaredFamily != start.family) {
+        *errorText = tr("The byte order mark contradicts the declared encoding %1").arg(encoding);
+        return false;
+    }
+    const int startFamily = familyOfMib(start.mib);
+    if (startFamily != FamilyUtf8 && declaredFamily != startFamily) {
+        *errorText = tr("The document is not encoded in the declared encoding %1").arg(encoding);
+        return false;
+    }
+    // UTF-16 and UTF-32 keep the byte order found at the start.
+    if (declaredFamily == FamilyNone || declaredFamily == FamilyUtf8)
+        codec = declared;
+    return true;
+}
+
+void InputDecoder::prepareDecoding()
+{
     encodingName = QString::fromLatin1(codec->name());
     utf8 = codec->mibEnum() == 106;
     if (!utf8) {
@@ -246,7 +291,6 @@ bool InputDecoder::setup(
         if (!singleByte)
             decoder.reset(codec->makeDecoder(QTextCodec::IgnoreHeader));
     }
-    return true;
 }
 
 void InputDecoder::setupDecodedText(const QByteArray &head, Declaration *declaration)
@@ -584,77 +628,43 @@ QByteArray entityReplacement(const QByteArray &literal, EntityTable *table)
 // Finds the entity declarations of a DOCTYPE's internal subset. Comments,
 // processing instructions and quoted literals are skipped; a parameter
 // entity, declared or referenced, marks the table.
-void parseEntityDeclarations(const QByteArray &doctype, EntityTable *table)
+class EntityDeclarationReader
 {
-    const char *p = doctype.constData();
-    const int n = doctype.size();
+public:
+    EntityDeclarationReader(const QByteArray &doctype, EntityTable *table)
+        : doctype(doctype), p(doctype.constData()), n(doctype.size()), table(table)
+    { }
+
+    void read();
+
+private:
+    bool startsHere(const char *text) const { return qstrncmp(p + i, text, qstrlen(text)) == 0; }
+    void skipPast(const char *closing, int openingLength);
+    void skipSpace();
+    void skipDeclaration();
+    void readEntity();
+    QByteArray readEntityName();
+    void readEntityValue(const QByteArray &name);
+
+    const QByteArray &doctype;
+    const char *p;
+    int n;
     int i = 0;
-    char quote = 0;
-    while (i < n && p[i] != '[') {
-        if (quote) {
-            if (p[i] == quote)
-                quote = 0;
-        } else if (p[i] == '"' || p[i] == '\'') {
-            quote = p[i];
-        }
-        ++i;
-    }
-    auto skipSpace = [&]() {
-        while (i < n && isXmlSpace(uchar(p[i])))
-            ++i;
-    };
-    auto skipDeclaration = [&]() {
-        char q = 0;
-        while (i < n) {
-            if (q) {
-                if (p[i] == q)
-                    q = 0;
-            } else if (p[i] == '"' || p[i] == '\'') {
-                q = p[i];
-            } else if (p[i] == '>') {
-                ++i;
-                return;
-            }
-            ++i;
-        }
-    };
+    EntityTable *table;
+};
+
+void EntityDeclarationReader::read()
+{
+    const int subset = doctype.indexOf('[');
+    i = subset < 0 ? n : subset;
     while (i < n) {
-        if (qstrncmp(p + i, "<!--", 4) == 0) {
-            const int end = doctype.indexOf("-->", i + 4);
-            i = end < 0 ? n : end + 3;
-        } else if (qstrncmp(p + i, "<?", 2) == 0) {
-            const int end = doctype.indexOf("?>", i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (qstrncmp(p + i, "<!ENTITY", 8) == 0) {
-            i += 8;
-            skipSpace();
-            if (i < n && p[i] == '%') {
-                table->parameterEntities = true;
-                skipDeclaration();
-                continue;
-            }
-            const int nameStart = i;
-            while (i < n && !isXmlSpace(uchar(p[i])) && p[i] != '>' && p[i] != '"' && p[i] != '\'')
-                ++i;
-            const QByteArray name = doctype.mid(nameStart, i - nameStart);
-            if (countCharacters(name.constData(), name.size()) > table->nameLimit)
-                table->longName = true;
-            skipSpace();
-            if (i < n && (p[i] == '"' || p[i] == '\'')) {
-                const char q = p[i++];
-                const int valueStart = i;
-                while (i < n && p[i] != q)
-                    ++i;
-                const QByteArray literal = doctype.mid(valueStart, i - valueStart);
-                ++i; // the closing quote
-                // The first declaration of a name is binding.
-                if (!table->replacement.contains(name) && !table->external.contains(name))
-                    table->replacement.insert(name, entityReplacement(literal, table));
-            } else if (!table->replacement.contains(name)) {
-                table->external.insert(name);
-            }
-            skipDeclaration();
-        } else if (qstrncmp(p + i, "<!", 2) == 0) {
+        if (startsHere("<!--")) {
+            skipPast("-->", 4);
+        } else if (startsHere("<?")) {
+            skipPast("?>", 2);
+        } else if (startsHere("<!ENTITY")) {
+            readEntity();
+        } else if (startsHere("<!")) {
             skipDeclaration();
         } else {
             if (p[i] == '%')
@@ -662,6 +672,84 @@ void parseEntityDeclarations(const QByteArray &doctype, EntityTable *table)
             ++i;
         }
     }
+}
+
+void EntityDeclarationReader::skipPast(const char *closing, int openingLength)
+{
+    const int end = doctype.indexOf(closing, i + openingLength);
+    i = end < 0 ? n : end + int(qstrlen(closing));
+}
+
+void EntityDeclarationReader::skipSpace()
+{
+    while (i < n && isXmlSpace(uchar(p[i])))
+        ++i;
+}
+
+// To the '>' that ends the declaration, outside quoted literals.
+void EntityDeclarationReader::skipDeclaration()
+{
+    char q = 0;
+    while (i < n) {
+        if (q) {
+            if (p[i] == q)
+                q = 0;
+        } else if (p[i] == '"' || p[i] == '\'') {
+            q = p[i];
+        } else if (p[i] == '>') {
+            ++i;
+            return;
+        }
+        ++i;
+    }
+}
+
+void EntityDeclarationReader::readEntity()
+{
+    i += 8; // "<!ENTITY"
+    skipSpace();
+    if (i < n && p[i] == '%') {
+        table->parameterEntities = true;
+        skipDeclaration();
+        return;
+    }
+    const QByteArray name = readEntityName();
+    skipSpace();
+    if (i < n && (p[i] == '"' || p[i] == '\''))
+        readEntityValue(name);
+    else if (!table->replacement.contains(name))
+        table->external.insert(name);
+    skipDeclaration();
+}
+
+QByteArray EntityDeclarationReader::readEntityName()
+{
+    const int nameStart = i;
+    while (i < n && !isXmlSpace(uchar(p[i])) && p[i] != '>' && p[i] != '"' && p[i] != '\'')
+        ++i;
+    QByteArray name = doctype.mid(nameStart, i - nameStart);
+    if (countCharacters(name.constData(), name.size()) > table->nameLimit)
+        table->longName = true;
+    return name;
+}
+
+// The quoted literal of an internal entity.
+void EntityDeclarationReader::readEntityValue(const QByteArray &name)
+{
+    const char q = p[i++];
+    const int valueStart = i;
+    while (i < n && p[i] != q)
+        ++i;
+    const QByteArray literal = doctype.mid(valueStart, i - valueStart);
+    ++i; // the closing quote
+    // The first declaration of a name is binding.
+    if (!table->replacement.contains(name) && !table->external.contains(name))
+        table->replacement.insert(name, entityReplacement(literal, table));
+}
+
+void parseEntityDeclarations(const QByteArray &doctype, EntityTable *table)
+{
+    EntityDeclarationReader(doctype, table).read();
 }
 
 // Follows the markup of the UTF-8 text on its way to QXmlStreamReader.
@@ -672,7 +760,7 @@ public:
     // the input goes beyond what the reader accepts (errorText, errorAt).
     bool scan(const QByteArray &in, QByteArray *out);
 
-    Position map(qint64 fedLine, qint64 fedColumn) const;
+    Position map(qint64 atLine, qint64 atColumn) const;
     Position position() const { return {line, chars - lineStart}; }
     bool idle() const { return state == Misc && depth == 0; }
     // Inside a comment, processing instruction, CDATA section or document
@@ -706,12 +794,49 @@ private:
         CData,
         Doctype
     };
+    // What the scanner did with a byte: done with it, or to look at it
+    // again in the state it has just entered; or the input is refused.
+    enum class Step { Done, Again, Refused };
+    // The same for a byte of a start tag followed in bulk.
+    enum class TagByte { Taken, Left, Refused };
 
+    // The bytes that need no look in the current state, from *at on.
+    bool skipOrdinaryBytes(const uchar *data, int size, int *at);
+    TagByte takeTagByte(uchar b);
+    void passOrdinaryBytes(int from, int to, qint64 width);
+    // One byte that needs a look, in the state the scanner is in.
+    bool scanByte(uchar b, int at);
+    Step scanInState(uchar b, int at);
+    Step scanText(uchar b, int at);
+    Step scanMarkupStart(uchar b, int at);
+    void scanDeclarationStart();
+    Step scanStartTag(uchar b);
+    Step scanEndTag(uchar b);
+    Step scanAttributeValue(uchar b, int at);
+    Step scanReference(uchar b, int at);
+    Step scanCaptured(uchar b, char closing);
+    Step scanInstruction(uchar b);
+    Step scanDoctype(uchar b, int at);
+    Step scanDoctypeAfterLess(uchar b);
+    Step scanDoctypeMarkup(uchar b, int at);
+
+    void openStartTag();
+    void openEndTag(int at);
+    void openDoctype();
+    void beginCapture(State kind);
+    void keepCaptured(uchar b);
+    void beginReference(State returnTo, int at);
+    Step endReference(int at);
+    Step endInstruction();
+    Step endDoctype(uchar b, int at);
+
+    void flushPass(int upTo);
+    void rewriteAt(int at, uchar b);
     void passByte(uchar b);
     void rewrite(uchar b, QByteArray *out);
     void addCheckpoint();
     void endCapture(State kind);
-    bool endReference();
+    bool addExpansion();
     bool openAttributeValue(char quoteChar);
     bool nameTooLong(qint64 length, const char *what, const Position &at);
     State afterMarkup() const { return depth > 0 ? Content : Misc; }
@@ -746,6 +871,14 @@ private:
     int doctypeComment = 0; // 0 none, 1..3 "<!-" seen, 4 inside
     bool doctypeInstruction = false;
     int doctypeLess = 0;
+
+    // The piece being scanned: its bytes, where they go, the start of those
+    // not yet copied there; what the byte being looked at needs.
+    const char *input = nullptr;
+    QByteArray *output = nullptr;
+    int passFrom = 0;
+    bool byteRewritten = false;
+    bool checkpointAfterByte = false;
 
     // Positions in the input and in the text fed to QXmlStreamReader.
     qint64 line = 1;
@@ -860,7 +993,8 @@ void Prescanner::endCapture(State kind)
     captureHasCR = false;
 }
 
-bool Prescanner::endReference()
+// Adds what the reference just read expands to; false past the limit.
+bool Prescanner::addExpansion()
 {
     if (referenceName.startsWith('#') || isPredefinedEntity(referenceName))
         return true;
@@ -979,365 +1113,515 @@ const bool *Prescanner::specialBytes() const
     }
 }
 
-bool Prescanner::scan(const QByteArray &in, QByteArray *out)
+// Out of line: inlined into the reading of a device, its loop over the bytes
+// is short of registers and takes more instructions per byte of markup.
+Q_NEVER_INLINE bool Prescanner::scan(const QByteArray &in, QByteArray *out)
 {
     const uchar *data = reinterpret_cast<const uchar *>(in.constData());
     const int size = in.size();
     out->reserve(out->size() + size + 64);
-    int passFrom = 0; // start of the bytes not yet copied to out
-    auto flushPass = [&](int upTo) {
-        if (upTo > passFrom)
-            out->append(in.constData() + passFrom, upTo - passFrom);
-        passFrom = upTo;
-    };
+    input = in.constData();
+    output = out;
+    passFrom = 0;
     for (int i = 0; i < size; ++i) {
         if (contentCRPending) {
             contentCRPending = false;
             if (data[i] != '\n')
                 addCheckpoint();
         }
-        // Ordinary bytes of the state: only counted (and kept, inside a
-        // comment, instruction or CDATA section).
-        if (const bool *special = specialBytes()) {
-            int j = i;
-            qint64 width = 0;
-            for (;;) {
-                const qint64 widthBefore = width;
-                while (j < size && !special[data[j]]) {
-                    const uchar c = data[j++];
-                    width += ((c & 0xC0) != 0x80) + (c >= 0xF0);
-                }
-                if (state == StartTag || state == EndTag) {
-                    nameRun += width - widthBefore;
-                    if (nameTooLong(nameRun,
-                            state == StartTag ? attributeNameText : elementNameText,
-                            {line, chars + width - nameRun - lineStart}))
-                        return false;
-                }
-                // The quotes of attribute values, the commonest markup of
-                // all, are followed here without leaving the loop.
-                if (j >= size || (state != StartTag && state != AttributeValue))
-                    break;
-                const uchar c = data[j];
-                if (state == StartTag && (c == '"' || c == '\'')) {
-                    if (!openAttributeValue(char(c)))
-                        return false;
-                } else if (state == StartTag && (c == ' ' || c == '\t' || c == '=')) {
-                    nameRun = 0;
-                } else if (state == AttributeValue && c == uchar(quote)) {
-                    state = StartTag;
-                } else {
-                    break;
-                }
-                ++j;
-                ++width;
-                special = specialBytes();
-            }
-            if (j > i) {
-                chars += width;
-                fedChars += width;
-                lastCR = fedLastCR = false;
-                documentStart = false;
-                if (state == Comment || state == Instruction || state == CData) {
-                    capture.append(in.constData() + i, j - i);
-                    run = 0;
-                }
-                i = j;
-                if (i >= size)
-                    break;
-            }
-        }
-        const uchar b = data[i];
-        bool rewritten = false;
-        bool checkpointAfter = false;
-        bool again = true;
-        while (again) {
-            again = false;
-            switch (state) {
-            case Misc:
-            case Content:
-                if (b == '<') {
-                    declarationCandidate = documentStart;
-                    head = "<";
-                    markupAt = position();
-                    state = MarkupStart;
-                } else if (b == '&' && state == Content) {
-                    referenceReturn = Content;
-                    referenceName.clear();
-                    nameRun = 0;
-                    referenceAt = position();
-                    state = Reference;
-                    flushPass(i);
-                    passFrom = i + 1;
-                } else if (b == '\r' && state == Content) {
-                    flushPass(i);
-                    rewrite(b, out);
-                    passFrom = i + 1;
-                    contentCRPending = true;
-                    rewritten = true;
-                }
-                break;
-            case MarkupStart:
-                head.append(char(b));
-                if (head == "</") {
-                    state = EndTag;
-                    nameRun = 0;
-                    if (depth == 1 && !holding) {
-                        flushPass(i);
-                        holding = true;
-                        holdOffset = out->size();
-                    }
-                } else if (head == "<?") {
-                    state = Instruction;
-                    capture.clear();
-                    captureHasCR = false;
-                    run = 0;
-                } else if (head.startsWith("<!")) {
-                    if (head == "<!--") {
-                        state = Comment;
-                        capture.clear();
-                        captureHasCR = false;
-                        run = 0;
-                    } else if (head == "<![CDATA[") {
-                        state = CData;
-                        capture.clear();
-                        captureHasCR = false;
-                        run = 0;
-                    } else if (head == "<!D") {
-                        state = Doctype;
-                        capture = head;
-                        doctypeQuote = 0;
-                        doctypeSubset = false;
-                        doctypeComment = 0;
-                        doctypeInstruction = false;
-                        doctypeLess = 0;
-                    } else if (!QByteArray("<!--").startsWith(head)
-                        && !QByteArray("<![CDATA[").startsWith(head)) {
-                        // Not well-formed; QXmlStreamReader says so.
-                        state = StartTag;
-                        tagSlash = false;
-                        attributeCount = 0;
-                        nameRun = 0;
-                    }
-                } else {
-                    state = StartTag;
-                    tagSlash = false;
-                    tagName.clear();
-                    readingTagName = true;
-                    attributeCount = 0;
-                    nameRun = 0;
-                    again = true;
-                }
-                break;
-            case StartTag:
-                if (readingTagName) {
-                    if (!isXmlSpace(b) && b != '/' && b != '>' && b != '"' && b != '\''
-                        && b != '=') {
-                        tagName.append(char(b));
-                        nameRun += (b & 0xC0) != 0x80;
-                        if (nameTooLong(nameRun, elementNameText, markupAt))
-                            return false;
-                        break;
-                    }
-                    readingTagName = false;
-                }
-                // In a well-formed tag only blanks stand between "/" and ">".
-                if (b == '"' || b == '\'') {
-                    if (!openAttributeValue(char(b)))
-                        return false;
-                } else if (isXmlSpace(b) || b == '=') {
-                    nameRun = 0;
-                } else if (b == '>') {
-                    if (!tagSlash)
-                        ++depth;
-                    state = afterMarkup();
-                } else if (b == '/') {
-                    tagSlash = true;
-                }
-                break;
-            case EndTag:
-                if (b == '>') {
-                    if (depth > 0)
-                        --depth;
-                    state = afterMarkup();
-                }
-                break;
-            case AttributeValue:
-                if (b == uchar(quote)) {
-                    state = StartTag;
-                    tagSlash = false;
-                } else if (b == '&') {
-                    referenceReturn = AttributeValue;
-                    referenceName.clear();
-                    nameRun = 0;
-                    referenceAt = position();
-                    state = Reference;
-                    flushPass(i);
-                    passFrom = i + 1;
-                } else if (b == '\t' || b == '\n' || b == '\r') {
-                    flushPass(i);
-                    rewrite(b, out);
-                    passFrom = i + 1;
-                    addCheckpoint();
-                    rewritten = true;
-                }
-                break;
-            case Reference:
-                // The reference is held back until its end: it may not reach
-                // QXmlStreamReader at all, or reach it in another form.
-                if (b == ';') {
-                    state = referenceReturn;
-                    if (!endReference())
-                        return false;
-                    if (referenceReturn == Content && entities.external.contains(referenceName)) {
-                        out->append("<?");
-                        out->append(externalEntityTarget);
-                        out->append(' ');
-                        out->append(referenceName);
-                        out->append("?>");
-                        fedChars += qstrlen(externalEntityTarget) + 3;
-                        checkpointAfter = true;
-                    } else {
-                        out->append('&');
-                        out->append(referenceName);
-                        out->append(';');
-                    }
-                    passFrom = i + 1;
-                } else if (isXmlSpace(b) || b == '<' || b == '&' || b == '"' || b == '\''
-                    || b == '>') {
-                    out->append('&');
-                    out->append(referenceName);
-                    passFrom = i;
-                    state = referenceReturn;
-                    again = true;
-                } else {
-                    referenceName.append(char(b));
-                    passFrom = i + 1;
-                    nameRun += (b & 0xC0) != 0x80;
-                    if (nameTooLong(nameRun, entityNameText, referenceAt))
-                        return false;
-                }
-                break;
-            case Comment:
-                if (b == '>' && run >= 2) {
-                    capture.chop(2);
-                    endCapture(Comment);
-                    state = afterMarkup();
-                    break;
-                }
-                run = b == '-' ? run + 1 : 0;
-                capture.append(char(b));
-                captureHasCR |= b == '\r';
-                break;
-            case Instruction:
-                if (b == '>' && run == 1) {
-                    capture.chop(1);
-                    if (nameTooLong(leadingNameLength(capture, 0), instructionTargetText, markupAt))
-                        return false;
-                    const bool declaration = declarationCandidate
-                        && (capture == "xml" || capture.startsWith("xml ")
-                            || capture.startsWith("xml\t") || capture.startsWith("xml\r")
-                            || capture.startsWith("xml\n"));
-                    if (declaration) {
-                        capture.clear();
-                        captureHasCR = false;
-                    } else {
-                        endCapture(Instruction);
-                    }
-                    state = afterMarkup();
-                    break;
-                }
-                run = b == '?' ? 1 : 0;
-                capture.append(char(b));
-                captureHasCR |= b == '\r';
-                break;
-            case CData:
-                if (b == '>' && run >= 2) {
-                    capture.chop(2);
-                    endCapture(CData);
-                    state = afterMarkup();
-                    break;
-                }
-                run = b == ']' ? run + 1 : 0;
-                capture.append(char(b));
-                captureHasCR |= b == '\r';
-                break;
-            case Doctype:
-                capture.append(char(b));
-                if (doctypeQuote) {
-                    if (b == uchar(doctypeQuote))
-                        doctypeQuote = 0;
-                } else if (doctypeComment == 4) {
-                    if (b == '>' && run >= 2)
-                        doctypeComment = 0;
-                    run = b == '-' ? run + 1 : 0;
-                } else if (doctypeInstruction) {
-                    if (b == '>' && run == 1)
-                        doctypeInstruction = false;
-                    run = b == '?' ? 1 : 0;
-                } else if (doctypeLess) {
-                    // After '<': "<!--" opens a comment, "<?" an instruction.
-                    if (doctypeLess == 1 && b == '?') {
-                        doctypeInstruction = true;
-                        run = 0;
-                        doctypeLess = 0;
-                    } else if ((doctypeLess == 1 && b == '!') || (doctypeLess >= 2 && b == '-')) {
-                        ++doctypeLess;
-                        if (doctypeLess == 4) {
-                            doctypeComment = 4;
-                            run = 0;
-                            doctypeLess = 0;
-                        }
-                    } else {
-                        doctypeLess = 0;
-                        again
-                            = b == '<' || b == '"' || b == '\'' || b == '[' || b == ']' || b == '>';
-                        if (again)
-                            capture.chop(1);
-                    }
-                } else if (b == '"' || b == '\'') {
-                    doctypeQuote = char(b);
-                } else if (b == '[') {
-                    doctypeSubset = true;
-                } else if (b == ']') {
-                    doctypeSubset = false;
-                } else if (b == '<') {
-                    doctypeLess = 1;
-                } else if (b == '>' && !doctypeSubset) {
-                    // "<!DOCTYPE" and blanks before the name.
-                    if (nameTooLong(leadingNameLength(capture, 9), doctypeNameText, markupAt))
-                        return false;
-                    entities.limit = expansionLimit;
-                    entities.nameLimit = nameLimit;
-                    parseEntityDeclarations(capture, &entities);
-                    capture.clear();
-                    state = Misc;
-                    if (entities.longName) {
-                        errorText = tr("An entity name in the document type declaration is "
-                                       "longer than %1 characters")
-                                        .arg(nameLimit);
-                        errorAt = markupAt;
-                        return false;
-                    }
-                    if (entities.parameterEntities) {
-                        flushPass(i + 1);
-                        passByte(b);
-                        errorText = tr("Parameter entities are not supported");
-                        errorAt = position();
-                        return false;
-                    }
-                }
-                break;
-            }
-        }
-        documentStart = false;
-        if (!rewritten)
-            passByte(b);
-        if (checkpointAfter)
-            addCheckpoint();
+        if (!skipOrdinaryBytes(data, size, &i))
+            return false;
+        if (i >= size)
+            break;
+        if (!scanByte(data[i], i))
+            return false;
     }
     flushPass(size);
     return true;
+}
+
+// The characters (UTF-16 code units) of the bytes from `from` on up to the
+// first byte special marks; returns where that byte stands (size if none).
+int skipUnmarkedBytes(const bool *special, const uchar *data, int from, int size, qint64 *width)
+{
+    int j = from;
+    while (j < size && !special[data[j]]) {
+        const uchar c = data[j++];
+        *width += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    }
+    return j;
+}
+
+// Ordinary bytes of the state are only counted (and kept, inside a comment,
+// instruction or CDATA section).
+bool Prescanner::skipOrdinaryBytes(const uchar *data, int size, int *at)
+{
+    const bool *special = specialBytes();
+    if (!special)
+        return true;
+    const int from = *at;
+    int j = from;
+    qint64 width = 0;
+    for (;;) {
+        const qint64 widthBefore = width;
+        j = skipUnmarkedBytes(special, data, j, size, &width);
+        if (state == StartTag || state == EndTag) {
+            nameRun += width - widthBefore;
+            if (nameTooLong(nameRun, state == StartTag ? attributeNameText : elementNameText,
+                    {line, chars + width - nameRun - lineStart}))
+                return false;
+        }
+        // The quotes of attribute values, the commonest markup of all, are
+        // followed here without leaving the loop.
+        if (j >= size || (state != StartTag && state != AttributeValue))
+            break;
+        const TagByte taken = takeTagByte(data[j]);
+        if (taken == TagByte::Refused)
+            return false;
+        if (taken == TagByte::Left)
+            break;
+        ++j;
+        ++width;
+        special = specialBytes();
+    }
+    if (j > from) {
+        passOrdinaryBytes(from, j, width);
+        *at = j;
+    }
+    return true;
+}
+
+// A quote, blank or '=' in a start tag, or the closing quote of its value.
+Prescanner::TagByte Prescanner::takeTagByte(uchar b)
+{
+    if (state == StartTag && (b == '"' || b == '\''))
+        return openAttributeValue(char(b)) ? TagByte::Taken : TagByte::Refused;
+    if (state == StartTag && (b == ' ' || b == '\t' || b == '=')) {
+        nameRun = 0;
+        return TagByte::Taken;
+    }
+    if (state == AttributeValue && b == uchar(quote)) {
+        state = StartTag;
+        return TagByte::Taken;
+    }
+    return TagByte::Left;
+}
+
+void Prescanner::passOrdinaryBytes(int from, int to, qint64 width)
+{
+    chars += width;
+    fedChars += width;
+    lastCR = fedLastCR = false;
+    documentStart = false;
+    if (state == Comment || state == Instruction || state == CData) {
+        capture.append(input + from, to - from);
+        run = 0;
+    }
+}
+
+bool Prescanner::scanByte(uchar b, int at)
+{
+    byteRewritten = false;
+    checkpointAfterByte = false;
+    Step step = Step::Again;
+    while (step == Step::Again)
+        step = scanInState(b, at);
+    if (step == Step::Refused)
+        return false;
+    documentStart = false;
+    if (!byteRewritten)
+        passByte(b);
+    if (checkpointAfterByte)
+        addCheckpoint();
+    return true;
+}
+
+Prescanner::Step Prescanner::scanInState(uchar b, int at)
+{
+    switch (state) {
+    case Misc:
+    case Content:
+        return scanText(b, at);
+    case MarkupStart:
+        return scanMarkupStart(b, at);
+    case StartTag:
+        return scanStartTag(b);
+    case EndTag:
+        return scanEndTag(b);
+    case AttributeValue:
+        return scanAttributeValue(b, at);
+    case Reference:
+        return scanReference(b, at);
+    case Comment:
+        return scanCaptured(b, '-');
+    case Instruction:
+        return scanInstruction(b);
+    case CData:
+        return scanCaptured(b, ']');
+    case Doctype:
+        return scanDoctype(b, at);
+    }
+    return Step::Done;
+}
+
+// Text of an element, or what stands between the top-level markup.
+Prescanner::Step Prescanner::scanText(uchar b, int at)
+{
+    if (b == '<') {
+        declarationCandidate = documentStart;
+        head = "<";
+        markupAt = position();
+        state = MarkupStart;
+    } else if (b == '&' && state == Content) {
+        beginReference(Content, at);
+    } else if (b == '\r' && state == Content) {
+        rewriteAt(at, b);
+        contentCRPending = true;
+    }
+    return Step::Done;
+}
+
+// After '<': which markup it opens.
+Prescanner::Step Prescanner::scanMarkupStart(uchar b, int at)
+{
+    head.append(char(b));
+    if (head == "</") {
+        openEndTag(at);
+    } else if (head == "<?") {
+        beginCapture(Instruction);
+    } else if (head.startsWith("<!")) {
+        scanDeclarationStart();
+    } else {
+        openStartTag();
+        return Step::Again;
+    }
+    return Step::Done;
+}
+
+// After "<!": a comment, a CDATA section, a document type declaration, or
+// a prefix of one of them so far.
+void Prescanner::scanDeclarationStart()
+{
+    if (head == "<!--") {
+        beginCapture(Comment);
+    } else if (head == "<![CDATA[") {
+        beginCapture(CData);
+    } else if (head == "<!D") {
+        openDoctype();
+    } else if (!QByteArray("<!--").startsWith(head) && !QByteArray("<![CDATA[").startsWith(head)) {
+        // Not well-formed; QXmlStreamReader says so.
+        state = StartTag;
+        tagSlash = false;
+        attributeCount = 0;
+        nameRun = 0;
+    }
+}
+
+Prescanner::Step Prescanner::scanStartTag(uchar b)
+{
+    if (readingTagName) {
+        if (!isXmlSpace(b) && b != '/' && b != '>' && b != '"' && b != '\'' && b != '=') {
+            tagName.append(char(b));
+            nameRun += (b & 0xC0) != 0x80;
+            return nameTooLong(nameRun, elementNameText, markupAt) ? Step::Refused : Step::Done;
+        }
+        readingTagName = false;
+    }
+    // In a well-formed tag only blanks stand between "/" and ">".
+    if (b == '"' || b == '\'') {
+        if (!openAttributeValue(char(b)))
+            return Step::Refused;
+    } else if (isXmlSpace(b) || b == '=') {
+        nameRun = 0;
+    } else if (b == '>') {
+        if (!tagSlash)
+            ++depth;
+        state = afterMarkup();
+    } else if (b == '/') {
+        tagSlash = true;
+    }
+    return Step::Done;
+}
+
+Prescanner::Step Prescanner::scanEndTag(uchar b)
+{
+    if (b == '>') {
+        if (depth > 0)
+            --depth;
+        state = afterMarkup();
+    }
+    return Step::Done;
+}
+
+Prescanner::Step Prescanner::scanAttributeValue(uchar b, int at)
+{
+    if (b == uchar(quote)) {
+        state = StartTag;
+        tagSlash = false;
+    } else if (b == '&') {
+        beginReference(AttributeValue, at);
+    } else if (b == '\t' || b == '\n' || b == '\r') {
+        rewriteAt(at, b);
+        addCheckpoint();
+    }
+    return Step::Done;
+}
+
+// The reference is held back until its end: it may not reach
+// QXmlStreamReader at all, or reach it in another form.
+Prescanner::Step Prescanner::scanReference(uchar b, int at)
+{
+    if (b == ';')
+        return endReference(at);
+    if (isXmlSpace(b) || b == '<' || b == '&' || b == '"' || b == '\'' || b == '>') {
+        output->append('&');
+        output->append(referenceName);
+        passFrom = at;
+        state = referenceReturn;
+        return Step::Again;
+    }
+    referenceName.append(char(b));
+    passFrom = at + 1;
+    nameRun += (b & 0xC0) != 0x80;
+    return nameTooLong(nameRun, entityNameText, referenceAt) ? Step::Refused : Step::Done;
+}
+
+// A comment or CDATA section: it ends at '>' after two closing characters
+// ("--" or "]]").
+Prescanner::Step Prescanner::scanCaptured(uchar b, char closing)
+{
+    if (b == '>' && run >= 2) {
+        capture.chop(2);
+        endCapture(state);
+        state = afterMarkup();
+        return Step::Done;
+    }
+    run = b == uchar(closing) ? run + 1 : 0;
+    keepCaptured(b);
+    return Step::Done;
+}
+
+Prescanner::Step Prescanner::scanInstruction(uchar b)
+{
+    if (b == '>' && run == 1)
+        return endInstruction();
+    run = b == '?' ? 1 : 0;
+    keepCaptured(b);
+    return Step::Done;
+}
+
+// Inside a document type declaration: its quoted literals, comments and
+// processing instructions are followed so that only its own '>' ends it.
+Prescanner::Step Prescanner::scanDoctype(uchar b, int at)
+{
+    capture.append(char(b));
+    if (doctypeQuote) {
+        if (b == uchar(doctypeQuote))
+            doctypeQuote = 0;
+    } else if (doctypeComment == 4) {
+        if (b == '>' && run >= 2)
+            doctypeComment = 0;
+        run = b == '-' ? run + 1 : 0;
+    } else if (doctypeInstruction) {
+        if (b == '>' && run == 1)
+            doctypeInstruction = false;
+        run = b == '?' ? 1 : 0;
+    } else if (doctypeLess) {
+        return scanDoctypeAfterLess(b);
+    } else {
+        return scanDoctypeMarkup(b, at);
+    }
+    return Step::Done;
+}
+
+// After '<' in a document type declaration: "<!--" opens a comment, "<?" an
+// instruction.
+Prescanner::Step Prescanner::scanDoctypeAfterLess(uchar b)
+{
+    if (doctypeLess == 1 && b == '?') {
+        doctypeInstruction = true;
+        run = 0;
+        doctypeLess = 0;
+    } else if ((doctypeLess == 1 && b == '!') || (doctypeLess >= 2 && b == '-')) {
+        ++doctypeLess;
+        if (doctypeLess == 4) {
+            doctypeComment = 4;
+            run = 0;
+            doctypeLess = 0;
+        }
+    } else {
+        doctypeLess = 0;
+        if (b == '<' || b == '"' || b == '\'' || b == '[' || b == ']' || b == '>') {
+            capture.chop(1);
+            return Step::Again;
+        }
+    }
+    return Step::Done;
+}
+
+Prescanner::Step Prescanner::scanDoctypeMarkup(uchar b, int at)
+{
+    if (b == '"' || b == '\'')
+        doctypeQuote = char(b);
+    else if (b == '[')
+        doctypeSubset = true;
+    else if (b == ']')
+        doctypeSubset = false;
+    else if (b == '<')
+        doctypeLess = 1;
+    else if (b == '>' && !doctypeSubset)
+        return endDoctype(b, at);
+    return Step::Done;
+}
+
+void Prescanner::openStartTag()
+{
+    state = StartTag;
+    tagSlash = false;
+    tagName.clear();
+    readingTagName = true;
+    attributeCount = 0;
+    nameRun = 0;
+}
+
+// The end tag of the document element, and all that follows it, is held
+// back (see holding).
+void Prescanner::openEndTag(int at)
+{
+    state = EndTag;
+    nameRun = 0;
+    if (depth == 1 && !holding) {
+        flushPass(at);
+        holding = true;
+        holdOffset = output->size();
+    }
+}
+
+void Prescanner::openDoctype()
+{
+    state = Doctype;
+    capture = head;
+    doctypeQuote = 0;
+    doctypeSubset = false;
+    doctypeComment = 0;
+    doctypeInstruction = false;
+    doctypeLess = 0;
+}
+
+void Prescanner::beginCapture(State kind)
+{
+    state = kind;
+    capture.clear();
+    captureHasCR = false;
+    run = 0;
+}
+
+void Prescanner::keepCaptured(uchar b)
+{
+    capture.append(char(b));
+    captureHasCR |= b == '\r';
+}
+
+void Prescanner::beginReference(State returnTo, int at)
+{
+    referenceReturn = returnTo;
+    referenceName.clear();
+    nameRun = 0;
+    referenceAt = position();
+    state = Reference;
+    flushPass(at);
+    passFrom = at + 1;
+}
+
+// At the ';' of a reference: an external entity in text goes on as the
+// processing instruction that stands for it, any other reference as it is.
+Prescanner::Step Prescanner::endReference(int at)
+{
+    state = referenceReturn;
+    if (!addExpansion())
+        return Step::Refused;
+    if (referenceReturn == Content && entities.external.contains(referenceName)) {
+        output->append("<?");
+        output->append(externalEntityTarget);
+        output->append(' ');
+        output->append(referenceName);
+        output->append("?>");
+        fedChars += qstrlen(externalEntityTarget) + 3;
+        checkpointAfterByte = true;
+    } else {
+        output->append('&');
+        output->append(referenceName);
+        output->append(';');
+    }
+    passFrom = at + 1;
+    return Step::Done;
+}
+
+bool isXmlDeclarationBody(const QByteArray &body)
+{
+    return body == "xml" || body.startsWith("xml ") || body.startsWith("xml\t")
+        || body.startsWith("xml\r") || body.startsWith("xml\n");
+}
+
+// The XML declaration is no processing instruction of the tree.
+Prescanner::Step Prescanner::endInstruction()
+{
+    capture.chop(1);
+    if (nameTooLong(leadingNameLength(capture, 0), instructionTargetText, markupAt))
+        return Step::Refused;
+    if (declarationCandidate && isXmlDeclarationBody(capture)) {
+        capture.clear();
+        captureHasCR = false;
+    } else {
+        endCapture(Instruction);
+    }
+    state = afterMarkup();
+    return Step::Done;
+}
+
+// The declaration is complete: its entities are read, and what cannot be
+// read safely refuses the document.
+Prescanner::Step Prescanner::endDoctype(uchar b, int at)
+{
+    // "<!DOCTYPE" and blanks before the name.
+    if (nameTooLong(leadingNameLength(capture, 9), doctypeNameText, markupAt))
+        return Step::Refused;
+    entities.limit = expansionLimit;
+    entities.nameLimit = nameLimit;
+    parseEntityDeclarations(capture, &entities);
+    capture.clear();
+    state = Misc;
+    if (entities.longName) {
+        errorText = tr("An entity name in the document type declaration is "
+                       "longer than %1 characters")
+                        .arg(nameLimit);
+        errorAt = markupAt;
+        return Step::Refused;
+    }
+    if (entities.parameterEntities) {
+        flushPass(at + 1);
+        passByte(b);
+        errorText = tr("Parameter entities are not supported");
+        errorAt = position();
+        return Step::Refused;
+    }
+    return Step::Done;
+}
+
+void Prescanner::flushPass(int upTo)
+{
+    if (upTo > passFrom)
+        output->append(input + passFrom, upTo - passFrom);
+    passFrom = upTo;
+}
+
+// The byte at `at` goes on as a character reference.
+void Prescanner::rewriteAt(int at, uchar b)
+{
+    flushPass(at);
+    rewrite(b, output);
+    passFrom = at + 1;
+    byteRewritten = true;
 }
 
 // ------------------------------------------------------------ building
@@ -1371,7 +1655,7 @@ public:
     {
         if (text.size() > maxLength)
             return text.toString();
-        QString &slot = entries[qHash(text) & (entryCount - 1)];
+        QString &slot = entries[int(qHash(text) & (entryCount - 1))];
         if (slot != text)
             slot = text.toString();
         return slot;
@@ -1419,8 +1703,16 @@ private:
     void ensureDocument(const QString &doctypeName = QString(), const QString &publicId = QString(),
         const QString &systemId = QString());
     void startElement(QXmlStreamReader *reader, const Prescanner &scanner);
+    void collectAttributes(const QXmlStreamAttributes &list);
+    void bind(const QString &prefix, const QStringRef &value);
+    void setAttributes(QDomElement *element) const;
     void startPlainElement(
         QXmlStreamReader *reader, const QXmlStreamAttributes &list, const Prescanner &scanner);
+    void addCharacters(QXmlStreamReader *reader, const Prescanner &scanner);
+    void addComment(QXmlStreamReader *reader, const Prescanner &scanner);
+    void addInstruction(QXmlStreamReader *reader, const Prescanner &scanner);
+    void addDocumentType(QXmlStreamReader *reader);
+    void addEntityReference(const QString &name);
     void enter(const QDomElement &element, QXmlStreamReader *reader, const Prescanner &scanner);
     void endElement();
     void flushText();
@@ -1575,20 +1867,35 @@ void TreeBuilder::startElement(QXmlStreamReader *reader, const Prescanner &scann
         startPlainElement(reader, list, scanner);
         return;
     }
+    collectAttributes(list);
+    const QStringRef qualified = reader->qualifiedName();
+    const QString &name = names.intern(qualified);
+    QString uri;
+    const int colon = qualified.indexOf(QLatin1Char(':'));
+    if (colon > 0)
+        uri = lookupPrefix(qualified.left(colon).toString());
+    else if (!bindings.isEmpty())
+        uri = lookupPrefix(QLatin1String(""));
+
+    QDomElement element = document->createElementNS(uri, name);
+    // Attributes go on before the element joins the tree: a node's owner
+    // document is then found without a walk up its ancestors.
+    setAttributes(&element);
+    enter(element, reader, scanner);
+}
+
+// The namespace declarations of a start tag become bindings, its other
+// attributes wait in attributes with their namespaces.
+void TreeBuilder::collectAttributes(const QXmlStreamAttributes &list)
+{
     for (const QXmlStreamAttribute &attribute : list) {
         const QStringRef qualified = attribute.qualifiedName();
         if (qualified.startsWith(QLatin1String("xmlns:"))) {
-            QString uri = attribute.value().toString();
-            if (uri.isNull())
-                uri = QLatin1String("");
-            bindings.append({qualified.mid(6).toString(), uri});
+            bind(qualified.mid(6).toString(), attribute.value());
             continue;
         }
         if (qualified == QLatin1String("xmlns")) {
-            QString uri = attribute.value().toString();
-            if (uri.isNull())
-                uri = QLatin1String("");
-            bindings.append({QLatin1String(""), uri});
+            bind(QLatin1String(""), attribute.value());
             continue;
         }
         // Defaults from an attribute-list declaration are not attributes of
@@ -1603,39 +1910,36 @@ void TreeBuilder::startElement(QXmlStreamReader *reader, const Prescanner &scann
         pending.value = values.value(attribute.value());
         attributes.append(pending);
     }
-    const QStringRef qualified = reader->qualifiedName();
-    const QString &name = names.intern(qualified);
-    QString uri;
-    const int colon = qualified.indexOf(QLatin1Char(':'));
-    if (colon > 0)
-        uri = lookupPrefix(qualified.left(colon).toString());
-    else if (!bindings.isEmpty())
-        uri = lookupPrefix(QLatin1String(""));
+}
 
-    QDomElement element = document->createElementNS(uri, name);
-    // Attributes go on before the element joins the tree: a node's owner
-    // document is then found without a walk up its ancestors.
-    // Without namespaces the plain form gives the same attributes (same
-    // names, values and places in the element's table) for a fraction of
-    // the cost: setAttributeNS scans all attributes for a namespace match
-    // and gives each an empty prefix of its own; only QDomAttr::localName()
-    // and prefix() tell them apart. With one namespaced attribute the
-    // element takes the namespace form throughout: its table is keyed by
-    // local names, so the plain form would take "p:x" and "x" for one.
-    bool plain = true;
-    for (const PendingAttribute &attribute : qAsConst(attributes)) {
-        if (!attribute.uri.isNull() || attribute.name.contains(QLatin1Char(':'))) {
-            plain = false;
-            break;
-        }
-    }
-    for (const PendingAttribute &attribute : qAsConst(attributes)) {
+// An empty namespace name is a namespace of its own, not none.
+void TreeBuilder::bind(const QString &prefix, const QStringRef &value)
+{
+    QString uri = value.toString();
+    if (uri.isNull())
+        uri = QLatin1String("");
+    bindings.append({prefix, uri});
+}
+
+// Without namespaces the plain form gives the same attributes (same names,
+// values and places in the element's table) for a fraction of the cost:
+// setAttributeNS scans all attributes for a namespace match and gives each an
+// empty prefix of its own; only QDomAttr::localName() and prefix() tell them
+// apart. With one namespaced attribute the element takes the namespace form
+// throughout: its table is keyed by local names, so the plain form would take
+// "p:x" and "x" for one.
+void TreeBuilder::setAttributes(QDomElement *element) const
+{
+    const bool plain = std::none_of(
+        attributes.cbegin(), attributes.cend(), [](const PendingAttribute &attribute) {
+            return !attribute.uri.isNull() || attribute.name.contains(QLatin1Char(':'));
+        });
+    for (const PendingAttribute &attribute : attributes) {
         if (plain)
-            element.setAttribute(attribute.name, attribute.value);
+            element->setAttribute(attribute.name, attribute.value);
         else
-            element.setAttributeNS(attribute.uri, attribute.name, attribute.value);
+            element->setAttributeNS(attribute.uri, attribute.name, attribute.value);
     }
-    enter(element, reader, scanner);
 }
 
 // Without namespace processing, as setContent(device, false): names as
@@ -1676,8 +1980,7 @@ void TreeBuilder::endElement()
 bool TreeBuilder::pump(QXmlStreamReader *reader, const Prescanner &scanner)
 {
     while (!reader->atEnd()) {
-        const QXmlStreamReader::TokenType token = reader->readNext();
-        switch (token) {
+        switch (reader->readNext()) {
         case QXmlStreamReader::StartElement:
             startElement(reader, scanner);
             if (!errorText.isEmpty())
@@ -1687,54 +1990,21 @@ bool TreeBuilder::pump(QXmlStreamReader *reader, const Prescanner &scanner)
             endElement();
             break;
         case QXmlStreamReader::Characters:
-            if (reader->isCDATA()) {
-                flushText();
-                const QString value = rawText(reader->text().toString(), scanner);
-                if (depth > 0)
-                    append(document->createCDATASection(value));
-            } else if (depth > 0) {
-                text.append(reader->text());
-            }
+            addCharacters(reader, scanner);
             break;
-        case QXmlStreamReader::Comment: {
-            flushText();
-            const QString value = rawText(reader->text().toString(), scanner);
-            if (documentReady)
-                append(document->createComment(value));
-            else
-                prolog.append({int(token), {QString(), value}});
+        case QXmlStreamReader::Comment:
+            addComment(reader, scanner);
             break;
-        }
-        case QXmlStreamReader::ProcessingInstruction: {
-            flushText();
-            if (reader->processingInstructionTarget() == QLatin1String(externalEntityTarget)) {
-                if (depth > 0)
-                    append(document->createEntityReference(
-                        reader->processingInstructionData().toString()));
-                break;
-            }
-            const QString target = reader->processingInstructionTarget().toString();
-            const QString value = rawText(reader->processingInstructionData().toString(), scanner);
-            if (documentReady)
-                append(document->createProcessingInstruction(target, value));
-            else
-                prolog.append({int(token), {target, value}});
+        case QXmlStreamReader::ProcessingInstruction:
+            addInstruction(reader, scanner);
             break;
-        }
-        case QXmlStreamReader::DTD: {
-            const QStringRef publicId = reader->dtdPublicId();
-            const QStringRef systemId = reader->dtdSystemId();
-            ensureDocument(reader->dtdName().toString(),
-                publicId.isEmpty() ? QString() : publicId.toString(),
-                systemId.isEmpty() ? QString() : systemId.toString());
+        case QXmlStreamReader::DTD:
+            addDocumentType(reader);
             break;
-        }
         case QXmlStreamReader::EntityReference:
             // An entity without replacement text (external, or declared
             // outside the document): kept as a reference, never resolved.
-            flushText();
-            if (depth > 0)
-                append(document->createEntityReference(reader->name().toString()));
+            addEntityReference(reader->name().toString());
             break;
         case QXmlStreamReader::EndDocument:
             flushText();
@@ -1748,6 +2018,303 @@ bool TreeBuilder::pump(QXmlStreamReader *reader, const Prescanner &scanner)
         }
     }
     return true;
+}
+
+void TreeBuilder::addCharacters(QXmlStreamReader *reader, const Prescanner &scanner)
+{
+    if (reader->isCDATA()) {
+        flushText();
+        const QString value = rawText(reader->text().toString(), scanner);
+        if (depth > 0)
+            append(document->createCDATASection(value));
+    } else if (depth > 0) {
+        text.append(reader->text());
+    }
+}
+
+void TreeBuilder::addComment(QXmlStreamReader *reader, const Prescanner &scanner)
+{
+    flushText();
+    const QString value = rawText(reader->text().toString(), scanner);
+    if (documentReady)
+        append(document->createComment(value));
+    else
+        prolog.append({int(QXmlStreamReader::Comment), {QString(), value}});
+}
+
+// The instruction the scanner puts in for a reference to an external
+// entity becomes that reference again.
+void TreeBuilder::addInstruction(QXmlStreamReader *reader, const Prescanner &scanner)
+{
+    if (reader->processingInstructionTarget() == QLatin1String(externalEntityTarget)) {
+        addEntityReference(reader->processingInstructionData().toString());
+        return;
+    }
+    flushText();
+    const QString target = reader->processingInstructionTarget().toString();
+    const QString value = rawText(reader->processingInstructionData().toString(), scanner);
+    if (documentReady)
+        append(document->createProcessingInstruction(target, value));
+    else
+        prolog.append({int(QXmlStreamReader::ProcessingInstruction), {target, value}});
+}
+
+void TreeBuilder::addDocumentType(QXmlStreamReader *reader)
+{
+    const QStringRef publicId = reader->dtdPublicId();
+    const QStringRef systemId = reader->dtdSystemId();
+    ensureDocument(reader->dtdName().toString(),
+        publicId.isEmpty() ? QString() : publicId.toString(),
+        systemId.isEmpty() ? QString() : systemId.toString());
+}
+
+void TreeBuilder::addEntityReference(const QString &name)
+{
+    flushText();
+    if (depth > 0)
+        append(document->createEntityReference(name));
+}
+
+// ------------------------------------------------------------ one reading
+
+// The reader's limits and choices, for one reading.
+struct ReadSettings
+{
+    int depthLimit;
+    qint64 expansionLimit;
+    qint64 inputSizeLimit;
+    int attributeLimit;
+    int nameLimit;
+    bool namespaces;
+};
+
+// Why and where a reading failed. The size is no place in the document: no
+// line, no column.
+struct ReadFailure
+{
+    QString message;
+    Position where;
+};
+
+QString decodingErrorText(const InputDecoder &decoder, const Position &where)
+{
+    if (decoder.unpairedSurrogate)
+        return tr("Half of a UTF-16 surrogate pair without the other half is not valid in the "
+                  "encoding %1")
+            .arg(decoder.encodingName);
+    if (decoder.invalidByte == 0)
+        return where.line == 1 && where.column == 0
+            ? tr("The document starts with byte 0x00 (NUL): it is not XML text, or it is "
+                 "UTF-16 or UTF-32 text with neither a byte order mark nor \"<?xml\" "
+                 "at its start")
+            : tr("Byte 0x00 (NUL) cannot stand in an XML document");
+    if (decoder.invalidByte >= 0)
+        return tr("Byte 0x%1 is not valid in the encoding %2")
+            .arg(QString::number(decoder.invalidByte, 16)
+                     .toUpper()
+                     .rightJustified(2, QLatin1Char('0')),
+                decoder.encodingName);
+    return tr("The text is not valid in the encoding %1").arg(decoder.encodingName);
+}
+
+// Reads one device piece by piece: the bytes are decoded (InputDecoder),
+// scanned (Prescanner) and fed to QXmlStreamReader, whose tokens build the
+// tree (TreeBuilder).
+class DeviceReading
+{
+public:
+    DeviceReading(QIODevice *device, const ReadSettings &settings, QDomDocument *document,
+        QVector<std::pair<const void *, int>> *lines);
+
+    // False with failure set.
+    bool run(bool decodedText);
+
+    ReadFailure failure;
+
+private:
+    enum class Piece { More, Complete, Failed };
+
+    bool start(bool decodedText);
+    void readMore();
+    Piece readPiece();
+    void dropInnerByteOrderMark(QByteArray *text);
+    void passToReader(const QByteArray &fed, bool intact);
+    Piece judgeEnd();
+    Piece failed(const QString &message, const Position &where);
+    Piece tooLarge(qint64 size);
+    Piece readerFailed();
+
+    QIODevice *device;
+    qint64 inputSizeLimit;
+    InputDecoder decoder;
+    Prescanner scanner;
+    TreeBuilder builder;
+    QXmlStreamReader reader;
+    QByteArray raw;
+    bool finished = false;
+    qint64 totalRead = 0;
+    bool atStart = true;
+    // Starved of data after the document element, QXmlStreamReader ends the
+    // document there and reads nothing more: the end tag of the document
+    // element and all that follows it are held back until the input is
+    // complete.
+    QByteArray heldBack;
+    // QXmlStreamReader scans a comment, CDATA section, processing
+    // instruction or document type declaration that is still incomplete
+    // again from its start whenever data is added: fed piece by piece, a long
+    // one would cost the square of its length. The text from a piece that
+    // ends inside one waits here until the piece holding its end.
+    QByteArray waiting;
+};
+
+DeviceReading::DeviceReading(QIODevice *device, const ReadSettings &settings,
+    QDomDocument *document, QVector<std::pair<const void *, int>> *lines)
+    : device(device)
+    , inputSizeLimit(settings.inputSizeLimit)
+    , builder(document, settings.depthLimit, lines)
+{
+    scanner.expansionLimit = settings.expansionLimit;
+    scanner.attributeLimit = settings.attributeLimit;
+    scanner.nameLimit = settings.nameLimit;
+    builder.namespaces = settings.namespaces;
+    reader.setNamespaceProcessing(false);
+    // What the reader gets is UTF-8 whatever the document declares.
+    reader.addData(QString());
+}
+
+bool DeviceReading::run(bool decodedText)
+{
+    if (!start(decodedText))
+        return false;
+    for (;;) {
+        const Piece piece = readPiece();
+        if (piece != Piece::More)
+            return piece == Piece::Complete;
+        readMore();
+    }
+}
+
+// Enough of the start to see the byte order mark and the declaration.
+bool DeviceReading::start(bool decodedText)
+{
+    if (inputSizeLimit > 0 && !device->isSequential()
+        && device->size() - device->pos() > inputSizeLimit) {
+        tooLarge(device->size() - device->pos());
+        return false;
+    }
+    while (!finished && raw.size() < declarationScanLimit) {
+        readMore();
+        if (raw.contains("?>") || (raw.size() >= 6 && !raw.contains("<?xml")))
+            break;
+    }
+    int bomLength = 0;
+    if (decodedText)
+        decoder.setupDecodedText(raw.left(declarationScanLimit), &builder.declaration);
+    else if (!decoder.setup(raw, &builder.declaration, &bomLength, &failure.message))
+        return false;
+    raw.remove(0, bomLength);
+    return true;
+}
+
+void DeviceReading::readMore()
+{
+    const QByteArray bytes = device->read(readChunkSize);
+    if (bytes.isEmpty() && (device->atEnd() || !device->waitForReadyRead(30000)))
+        finished = true;
+    raw.append(bytes);
+    totalRead += bytes.size();
+}
+
+DeviceReading::Piece DeviceReading::readPiece()
+{
+    QByteArray text;
+    const bool decoded = decoder.decode(&raw, finished, &text);
+    dropInnerByteOrderMark(&text);
+    QByteArray fed;
+    const bool scanned = scanner.scan(text, &fed);
+    passToReader(fed, decoded && scanned);
+    if (!builder.pump(&reader, scanner)
+        && (!builder.errorText.isEmpty()
+            || reader.error() != QXmlStreamReader::PrematureEndOfDocumentError))
+        return readerFailed();
+    if (!scanned)
+        return failed(scanner.errorText, scanner.errorAt);
+    if (!decoded) {
+        const Position where = scanner.position();
+        return failed(decodingErrorText(decoder, where), where);
+    }
+    return judgeEnd();
+}
+
+// A byte order mark inside the encoded text (one after the mark of UTF-16,
+// say) is dropped as QXmlStreamReader would drop it.
+void DeviceReading::dropInnerByteOrderMark(QByteArray *text)
+{
+    if (!atStart || text->isEmpty())
+        return;
+    if (text->startsWith("\xEF\xBB\xBF"))
+        text->remove(0, 3);
+    atStart = false;
+}
+
+// intact: the piece was decoded and scanned to its end.
+void DeviceReading::passToReader(const QByteArray &fed, bool intact)
+{
+    if (scanner.holdOffset >= 0) {
+        waiting += fed.left(scanner.holdOffset);
+        heldBack += fed.mid(scanner.holdOffset);
+        scanner.holdOffset = -1;
+    } else if (scanner.holding) {
+        heldBack += fed;
+    } else {
+        waiting += fed;
+    }
+    if (!waiting.isEmpty() && (finished || !intact || !scanner.insideLongToken())) {
+        reader.addData(waiting);
+        waiting.clear();
+    }
+    if (finished && intact && !heldBack.isEmpty()) {
+        reader.addData(heldBack);
+        heldBack.clear();
+    }
+}
+
+// After a piece read without fault: done, more to read, or the end came
+// too early.
+DeviceReading::Piece DeviceReading::judgeEnd()
+{
+    if (builder.finished && finished)
+        return Piece::Complete;
+    if (inputSizeLimit > 0 && totalRead > inputSizeLimit)
+        return tooLarge(totalRead);
+    if (!finished)
+        return Piece::More;
+    // Fed piece by piece, QXmlStreamReader cannot know that nothing follows
+    // the document element: it waits for more. The document is complete
+    // when its element is closed and no markup is open.
+    if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && builder.rootClosed()
+        && scanner.idle())
+        return Piece::Complete;
+    return failed(
+        tr("The document ends too early"), scanner.map(reader.lineNumber(), reader.columnNumber()));
+}
+
+DeviceReading::Piece DeviceReading::failed(const QString &message, const Position &where)
+{
+    failure = {message, where};
+    return Piece::Failed;
+}
+
+DeviceReading::Piece DeviceReading::tooLarge(qint64 size)
+{
+    return failed(
+        tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, inputSizeLimit)), {-1, -1});
+}
+
+DeviceReading::Piece DeviceReading::readerFailed()
+{
+    const QString message = builder.errorText.isEmpty() ? reader.errorString() : builder.errorText;
+    return failed(message, scanner.map(reader.lineNumber(), reader.columnNumber()));
 }
 
 } // namespace
@@ -1800,7 +2367,7 @@ int CModusDomReader::lineNumber(const QDomNode &node) const
         linesSorted = true;
     }
     const std::pair<const void *, int> key(NodeKey(node).key(), -1);
-    const auto found = std::lower_bound(lines.cbegin(), lines.cend(), key);
+    const auto *const found = std::lower_bound(lines.cbegin(), lines.cend(), key);
     return found != lines.cend() && found->first == key.first ? found->second : -1;
 }
 
@@ -1884,187 +2451,34 @@ bool CModusDomReader::readDevice(QIODevice *device, bool decodedText, QDomDocume
     QString *errorText, int *line, int *column)
 {
     clear();
-    QString message;
-    Position where;
-    const auto fail = [&]() {
+    *document = QDomDocument();
+    ReadFailure failure;
+    bool succeeded = false;
+    if (!device || !device->isReadable()) {
+        failure.message = tr("The device cannot be read");
+    } else {
+        // setContent reads the bytes as they are, also from a device opened
+        // in text mode (where Qt would drop carriage returns); so does the
+        // reader.
+        const bool textMode = device->isTextModeEnabled();
+        device->setTextModeEnabled(false);
+        DeviceReading reading(device,
+            {depthLimit, expansionLimit, inputSizeLimit, attributeLimit, nameLimit, namespaces},
+            document, recordLines ? &lines : nullptr);
+        succeeded = reading.run(decodedText);
+        failure = reading.failure;
+        device->setTextModeEnabled(textMode);
+    }
+    if (!succeeded) {
         *document = QDomDocument();
         lines.clear();
         if (errorText)
-            *errorText = message;
+            *errorText = failure.message;
         if (line)
-            *line = int(where.line);
+            *line = int(failure.where.line);
         if (column)
-            *column = int(where.column);
+            *column = int(failure.where.column);
         return false;
-    };
-    *document = QDomDocument();
-    if (!device || !device->isReadable()) {
-        message = tr("The device cannot be read");
-        return fail();
-    }
-
-    // setContent reads the bytes as they are, also from a device opened in
-    // text mode (where Qt would drop carriage returns); so does the reader.
-    struct TextModeGuard
-    {
-        QIODevice *device;
-        bool enabled;
-        ~TextModeGuard() { device->setTextModeEnabled(enabled); }
-    } textMode {device, device->isTextModeEnabled()};
-    device->setTextModeEnabled(false);
-
-    // The size is no place in the document: no line, no column.
-    const auto tooLarge = [&](qint64 size) {
-        message = tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, inputSizeLimit));
-        where = {-1, -1};
-        return fail();
-    };
-    if (inputSizeLimit > 0 && !device->isSequential()
-        && device->size() - device->pos() > inputSizeLimit)
-        return tooLarge(device->size() - device->pos());
-
-    // Enough of the start to see the byte order mark and the declaration.
-    QByteArray raw;
-    bool finished = false;
-    qint64 totalRead = 0;
-    auto readMore = [&]() {
-        const QByteArray bytes = device->read(readChunkSize);
-        if (bytes.isEmpty() && (device->atEnd() || !device->waitForReadyRead(30000)))
-            finished = true;
-        raw.append(bytes);
-        totalRead += bytes.size();
-    };
-    while (!finished && raw.size() < declarationScanLimit) {
-        readMore();
-        if (raw.contains("?>") || (raw.size() >= 6 && !raw.contains("<?xml")))
-            break;
-    }
-
-    InputDecoder decoder;
-    Declaration declaration;
-    int bomLength = 0;
-    if (decodedText)
-        decoder.setupDecodedText(raw.left(declarationScanLimit), &declaration);
-    else if (!decoder.setup(raw, &declaration, &bomLength, &message))
-        return fail();
-    raw.remove(0, bomLength);
-
-    Prescanner scanner;
-    scanner.expansionLimit = expansionLimit;
-    scanner.attributeLimit = attributeLimit;
-    scanner.nameLimit = nameLimit;
-    TreeBuilder builder(document, depthLimit, recordLines ? &lines : nullptr);
-    builder.namespaces = namespaces;
-    builder.declaration = declaration;
-
-    QXmlStreamReader reader;
-    reader.setNamespaceProcessing(false);
-    // What the reader gets is UTF-8 whatever the document declares.
-    reader.addData(QString());
-
-    auto readerFailed = [&]() {
-        if (!builder.errorText.isEmpty()) {
-            message = builder.errorText;
-        } else {
-            message = reader.errorString();
-        }
-        where = scanner.map(reader.lineNumber(), reader.columnNumber());
-        return fail();
-    };
-
-    QByteArray heldBack;
-    // QXmlStreamReader scans a comment, CDATA section, processing
-    // instruction or document type declaration that is still incomplete
-    // again from its start whenever data is added: fed piece by piece, a long
-    // one would cost the square of its length. The text from a piece that
-    // ends inside one waits here until the piece holding its end.
-    QByteArray waiting;
-    bool atStart = true;
-    for (;;) {
-        QByteArray text;
-        const bool decoded = decoder.decode(&raw, finished, &text);
-        // A byte order mark inside the encoded text (one after the mark of
-        // UTF-16, say) is dropped as QXmlStreamReader would drop it.
-        if (atStart && !text.isEmpty()) {
-            if (text.startsWith("\xEF\xBB\xBF"))
-                text.remove(0, 3);
-            atStart = false;
-        }
-        QByteArray fed;
-        const bool scanned = scanner.scan(text, &fed);
-        // Starved of data after the document element, QXmlStreamReader ends
-        // the document there and reads nothing more: the end tag of the
-        // document element and all that follows it are held back until the
-        // input is complete.
-        if (scanner.holdOffset >= 0) {
-            waiting += fed.left(scanner.holdOffset);
-            heldBack += fed.mid(scanner.holdOffset);
-            scanner.holdOffset = -1;
-        } else if (scanner.holding) {
-            heldBack += fed;
-        } else {
-            waiting += fed;
-        }
-        if (!waiting.isEmpty()
-            && (finished || !decoded || !scanned || !scanner.insideLongToken())) {
-            reader.addData(waiting);
-            waiting.clear();
-        }
-        if (finished && decoded && scanned && !heldBack.isEmpty()) {
-            reader.addData(heldBack);
-            heldBack.clear();
-        }
-        if (!builder.pump(&reader, scanner)
-            && (!builder.errorText.isEmpty()
-                || reader.error() != QXmlStreamReader::PrematureEndOfDocumentError))
-            return readerFailed();
-        if (!scanned) {
-            message = scanner.errorText;
-            where = scanner.errorAt;
-            return fail();
-        }
-        if (!decoded) {
-            where = scanner.position();
-            if (decoder.unpairedSurrogate) {
-                message = tr("Half of a UTF-16 surrogate pair without the other half is not "
-                             "valid in the encoding %1")
-                              .arg(decoder.encodingName);
-                return fail();
-            }
-            if (decoder.invalidByte == 0) {
-                message = where.line == 1 && where.column == 0
-                    ? tr("The document starts with byte 0x00 (NUL): it is not XML text, or it is "
-                         "UTF-16 or UTF-32 text with neither a byte order mark nor \"<?xml\" "
-                         "at its start")
-                    : tr("Byte 0x00 (NUL) cannot stand in an XML document");
-                return fail();
-            }
-            message = decoder.invalidByte >= 0
-                ? tr("Byte 0x%1 is not valid in the encoding %2")
-                      .arg(QString::number(decoder.invalidByte, 16)
-                               .toUpper()
-                               .rightJustified(2, QLatin1Char('0')),
-                          decoder.encodingName)
-                : tr("The text is not valid in the encoding %1").arg(decoder.encodingName);
-            where = scanner.position();
-            return fail();
-        }
-        if (builder.finished && finished)
-            break;
-        if (inputSizeLimit > 0 && totalRead > inputSizeLimit)
-            return tooLarge(totalRead);
-        if (finished) {
-            // Fed piece by piece, QXmlStreamReader cannot know that nothing
-            // follows the document element: it waits for more. The document
-            // is complete when its element is closed and no markup is open.
-            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
-                && builder.rootClosed() && scanner.idle())
-                break;
-            message = tr("The document ends too early");
-            where = scanner.map(reader.lineNumber(), reader.columnNumber());
-            return fail();
-        }
-        readMore();
     }
     linesSorted = lines.size() < 2;
     return true;

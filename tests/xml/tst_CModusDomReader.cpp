@@ -373,18 +373,21 @@ void tst_CModusDomReader::encodings()
             || bytes.startsWith(QByteArray("\0<", 2)));
 }
 
-void tst_CModusDomReader::rejects_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("errorPart");
-    QTest::addColumn<int>("line");
+namespace {
 
+// Rows of tst_CModusDomReader::rejects: bytes, part of the error, line.
+
+void addDepthRows()
+{
     QTest::newRow("5001 levels") << nested(5001) << QStringLiteral("nested deeper than 5000") << 1;
     QTest::newRow("10000 levels") << nested(10000) << QStringLiteral("nested deeper than 5000")
                                   << 1;
     QTest::newRow("100000 levels")
         << nested(100000) << QStringLiteral("nested deeper than 5000") << 1;
+}
 
+void addEntityExpansionRows()
+{
     QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE l [\n<!ENTITY l0 \"lol\">\n";
     for (int i = 1; i < 10; ++i) {
         laughs += "<!ENTITY l" + QByteArray::number(i) + " \"";
@@ -417,7 +420,10 @@ void tst_CModusDomReader::rejects_data()
     QTest::newRow("parameter entity")
         << QByteArray("<!DOCTYPE a [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]><a>&e;</a>")
         << QStringLiteral("Parameter entities") << 1;
+}
 
+void addEncodingRows()
+{
     QTest::newRow("UTF-8: byte FF")
         << QByteArray("<a>\n x\xFFy</a>")
         << QStringLiteral("Byte 0xFF is not valid in the encoding UTF-8") << 2;
@@ -439,13 +445,20 @@ void tst_CModusDomReader::rejects_data()
     QTest::newRow("BOM against declaration")
         << QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"Windows-1251\"?><a/>")
         << QStringLiteral("byte order mark") << 1;
+}
+
+void addMalformedRows()
+{
     QTest::newRow("not well-formed") << QByteArray("<a>\n<b></a>") << QString() << 2;
     QTest::newRow("unclosed") << QByteArray("<a>\n<b/>") << QString() << 2;
     QTest::newRow("open comment after the element")
         << QByteArray("<a/>\n<!-- x") << QStringLiteral("ends too early") << 2;
     QTest::newRow("empty") << QByteArray() << QString() << 1;
+}
 
-    // Beyond the limits of every input.
+// Beyond the limits of every input.
+void addNameAndAttributeLimitRows()
+{
     const QString attributes = QStringLiteral("Element \"T\" has more than 1000 attributes");
     QTest::newRow("1001 attributes") << "<a>\n" + withAttributes(1001) + "</a>" << attributes << 2;
     QTest::newRow("80000 attributes") << withAttributes(80000) << attributes << 1;
@@ -475,8 +488,11 @@ void tst_CModusDomReader::rejects_data()
         << entityNamed(longName)
         << QStringLiteral("An entity name in the document type declaration is longer than 4096")
         << 1;
+}
 
-    // Text that is not what its encoding allows.
+// Text that is not what its encoding allows.
+void addInvalidTextRows()
+{
     const QString lone = QStringLiteral("Half of a UTF-16 surrogate pair without the other half");
     QTest::newRow("UTF-16LE: lone high surrogate")
         << utf16LittleEndian(QStringLiteral("<a>\nx") + QChar(0xD800) + QStringLiteral("y</a>"))
@@ -491,6 +507,22 @@ void tst_CModusDomReader::rejects_data()
         << utf16LittleEndian(QStringLiteral("<a/>\n") + QChar(0xD800)) << lone << 2;
     QTest::newRow("NUL byte first") << QByteArray("\0<?xml version=\"1.0\"?><a/>", 26)
                                     << QStringLiteral("starts with byte 0x00 (NUL)") << 1;
+}
+
+} // namespace
+
+void tst_CModusDomReader::rejects_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("errorPart");
+    QTest::addColumn<int>("line");
+
+    addDepthRows();
+    addEntityExpansionRows();
+    addEncodingRows();
+    addMalformedRows();
+    addNameAndAttributeLimitRows();
+    addInvalidTextRows();
 }
 
 // Bad input ends the reading with a message and a place, an empty document
@@ -622,7 +654,7 @@ void tst_CModusDomReader::inputSizeOfAStream()
     Stream stream(&bytes);
     stream.open(QIODevice::ReadOnly);
     CModusDomReader reader;
-    reader.setMaximumInputSize(512 * 1024);
+    reader.setMaximumInputSize(Q_INT64_C(512) * 1024);
     QDomDocument document;
     QString error;
     int line = 0;
