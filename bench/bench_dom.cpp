@@ -400,7 +400,7 @@ void leanInputBenchmark(benchmark::State &state, qint64 (*once)(const Scheme &))
         once(s);
     const qint64 treeBytes = once(s);
     report(state, s, peakMiB([&s, once]() { once(s); }), freshSeconds([&s, once]() { once(s); }));
-    state.counters["tree_MiB"] = treeBytes / 1048576.0;
+    state.counters["tree_MiB"] = double(treeBytes) / 1048576.0;
 }
 
 void BM_TokenizeQtStream(benchmark::State &state)

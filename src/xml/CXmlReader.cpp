@@ -21,6 +21,7 @@
 #include <expat.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -192,28 +193,36 @@ struct EncodingStart
 
 EncodingStart encodingStart(const QByteArray &head)
 {
-    const auto starts = [&head](const char *pattern, int length) {
-        return head.size() >= length && memcmp(head.constData(), pattern, size_t(length)) == 0;
+    // The first bytes against a pattern; -1 in it matches any byte but 0.
+    const auto starts = [&head](std::initializer_list<int> pattern) {
+        int i = 0;
+        for (const int expected : pattern) {
+            if (i >= head.size())
+                return false;
+            const int actual = uchar(head.at(i++));
+            if (expected < 0 ? actual == 0 : actual != expected)
+                return false;
+        }
+        return true;
     };
-    const auto byte = [&head](int i) { return i < head.size() ? int(uchar(head.at(i))) : 0x100; };
-    if (starts("\xEF\xBB\xBF", 3))
+    if (starts({0xEF, 0xBB, 0xBF}))
         return {106, FamilyUtf8, 3};
-    if (starts("\0\0\xFE\xFF", 4))
+    if (starts({0x00, 0x00, 0xFE, 0xFF}))
         return {1018, FamilyUtf32, 4};
-    if (starts("\xFF\xFE\0\0", 4))
+    if (starts({0xFF, 0xFE, 0x00, 0x00}))
         return {1019, FamilyUtf32, 4};
-    if (starts("\xFE\xFF", 2))
+    if (starts({0xFE, 0xFF}))
         return {1013, FamilyUtf16, 2};
-    if (starts("\xFF\xFE", 2))
+    if (starts({0xFF, 0xFE}))
         return {1014, FamilyUtf16, 2};
-    if (starts("<\0\0\0", 4))
+    if (starts({'<', 0x00, 0x00, 0x00}))
         return {1019, FamilyNone, 0};
-    if (starts("\0\0\0<", 4))
+    if (starts({0x00, 0x00, 0x00, '<'}))
         return {1018, FamilyNone, 0};
     // "<?" or "<" and a name.
-    if (starts("<\0", 2) && byte(2) != 0 && byte(3) == 0)
+    if (starts({'<', 0x00, -1, 0x00}))
         return {1014, FamilyNone, 0};
-    if (starts("\0<\0", 3) && byte(3) != 0)
+    if (starts({0x00, '<', 0x00}) && (head.size() < 4 || head.at(3) != 0))
         return {1013, FamilyNone, 0};
     return {};
 }
@@ -579,7 +588,7 @@ public:
     ExpatSession &operator=(const ExpatSession &) = delete;
 
     // Parses the text; final when nothing follows it. False with failure.
-    bool parse(bool final, Failure *failure);
+    bool parse(bool final, Failure *result);
 
 private:
     static void onStart(void *data, const XML_Char *name, const XML_Char **attributes);
@@ -599,7 +608,7 @@ private:
     void startElement(const XML_Char *name, const XML_Char **attributes);
     bool checkStartTag(const XML_Char *name, const XML_Char **attributes, int count);
     bool scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keepRaw);
-    void characters(const XML_Char *text, int length);
+    void characters(const XML_Char *data, int length);
     void declareEntity(
         const XML_Char *name, bool parameterEntity, const XML_Char *value, int valueLength);
 
@@ -614,7 +623,7 @@ private:
     bool countReference(qint64 offset, qint64 length);
     bool nameFits(const char *name, const char *what, qint64 offset);
     bool fail(const QString &message, qint64 offset);
-    void expatFailure(Failure *failure);
+    void expatFailure(Failure *result);
     QString nameTooLongAt(qint64 offset);
     QString expansionText() const
     {
@@ -847,8 +856,8 @@ bool ExpatSession::checkStartTag(const XML_Char *name, const XML_Char **attribut
             tr("Element \"%1\" has more than %2 attributes").arg(tag).arg(limits.attributes),
             offset);
     }
-    for (int i = 0; i < count; ++i) {
-        if (!nameFits(attributes[2 * i], attributeNameText, offset))
+    for (const XML_Char **pair = attributes; pair < attributes + ptrdiff_t(count) * 2; pair += 2) {
+        if (!nameFits(*pair, attributeNameText, offset))
             return false;
     }
     return true;
@@ -951,17 +960,17 @@ void ExpatSession::startElement(const XML_Char *name, const XML_Char **attribute
     const char *local = localPart(name);
     appendUtf16(local, qint64(strlen(local)));
     for (int i = 0; i < count; ++i) {
-        const char *attribute = attributes[2 * i];
-        if (isNamespaceDeclaration(attribute))
+        const XML_Char *const *pair = attributes + ptrdiff_t(i) * 2;
+        if (isNamespaceDeclaration(pair[0]))
             continue;
-        local = localPart(attribute);
+        local = localPart(pair[0]);
         bounds.append(int(buffer.size()));
         appendUtf16(local, qint64(strlen(local)));
         bounds.append(int(buffer.size()));
         if (keepRaw)
-            appendRawValue(values.at(i), attributes[2 * i + 1]);
+            appendRawValue(values.at(i), pair[1]);
         else
-            appendUtf16(attributes[2 * i + 1], qint64(strlen(attributes[2 * i + 1])));
+            appendUtf16(pair[1], qint64(strlen(pair[1])));
     }
     bounds.append(int(buffer.size()));
     const auto view = [&](int at) {
@@ -1056,6 +1065,7 @@ void ExpatSession::onDoctype(void *data, const XML_Char *name, const XML_Char * 
     self->nameFits(name, doctypeNameText, self->doctypeOffset);
 }
 
+// NOLINTNEXTLINE(readability-function-size): the parameters are expat's.
 void ExpatSession::onEntityDeclaration(void *data, const XML_Char *name, int parameterEntity,
     const XML_Char *value, int valueLength, const XML_Char * /*base*/,
     const XML_Char * /*systemId*/, const XML_Char * /*publicId*/, const XML_Char * /*notation*/)

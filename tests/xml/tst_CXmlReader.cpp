@@ -177,6 +177,11 @@ class tst_CXmlReader : public QObject
 {
     Q_OBJECT
 
+    // Rows of rejects_data by kind.
+    void addEncodingRefusals();
+    void addNameAndAttributeRefusals();
+    void addUtf16Refusals();
+
 private slots:
     void sameTreeAsTodaysReader_data();
     void sameTreeAsTodaysReader();
@@ -345,6 +350,11 @@ void tst_CXmlReader::rejects_data()
         << QByteArray("<!DOCTYPE a [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]><a>&e;</a>")
         << QStringLiteral("Parameter entities") << 1;
 
+    addEncodingRefusals();
+}
+
+void tst_CXmlReader::addEncodingRefusals()
+{
     QTest::newRow("UTF-8: byte FF")
         << QByteArray("<a>\n x\xFFy</a>")
         << QStringLiteral("Byte 0xFF is not valid in the encoding UTF-8") << 2;
@@ -384,6 +394,11 @@ void tst_CXmlReader::rejects_data()
         << QByteArray("<a/>\n<!-- x") << QStringLiteral("ends too early") << 2;
     QTest::newRow("empty") << QByteArray() << QStringLiteral("ends too early") << 1;
 
+    addNameAndAttributeRefusals();
+}
+
+void tst_CXmlReader::addNameAndAttributeRefusals()
+{
     const QString attributes = QStringLiteral("Element \"T\" has more than 1000 attributes");
     QTest::newRow("1001 attributes") << "<a>\n" + withAttributes(1001) + "</a>" << attributes << 2;
     QTest::newRow("80000 attributes") << withAttributes(80000) << attributes << 1;
@@ -414,6 +429,11 @@ void tst_CXmlReader::rejects_data()
         << QStringLiteral("An entity name in the document type declaration is longer than 4096")
         << 1;
 
+    addUtf16Refusals();
+}
+
+void tst_CXmlReader::addUtf16Refusals()
+{
     const QString lone = QStringLiteral("Half of a UTF-16 surrogate pair without the other half");
     QTest::newRow("UTF-16LE: lone high surrogate")
         << utf16LittleEndian(QStringLiteral("<a>\nx") + QChar(0xD800) + QStringLiteral("y</a>"))
@@ -566,7 +586,7 @@ void tst_CXmlReader::inputSizeOfAStream()
     Stream stream(&bytes);
     stream.open(QIODevice::ReadOnly);
     CXmlReader reader;
-    reader.setMaximumInputSize(512 * 1024);
+    reader.setMaximumInputSize(qint64(512) * 1024);
     CXmlDocument document;
     QString error;
     int line = 0;
