@@ -10,7 +10,10 @@
 //                conversion through a lean tree;
 // and, on 10,000, 100,000 and 191,996 objects, the lean trees of src/xml:
 //   TokenizeQtStream / TokenizeExpat  the input read into a lean input
-//                tree by QXmlStreamReader and by expat (tree_MiB: the tree);
+//                tree by QXmlStreamReader and by bare expat (tree_MiB: the
+//                tree);
+//   ReadLean     the same by CXmlReader (expat with every check of the
+//                converter's reader);
 //   OutputLean / OutputQtDom  a tree of the output's shape built and
 //                written, as a lean tree with CXmlWriter and as a
 //                QDomDocument with CDomTextWriter;
@@ -36,6 +39,7 @@
 
 #ifdef MODUS2SIVRA_LEAN_TREES
 #include "CXmlDocument.h"
+#include "CXmlReader.h"
 #include "CXmlStreamTokenizer.h"
 #include "CXmlTreeBuilder.h"
 #include "CXmlWriter.h"
@@ -373,25 +377,45 @@ template<typename Tokenizer> qint64 leanInputOnce(const Scheme &s)
     return document.memoryBytes();
 }
 
-template<typename Tokenizer> void tokenizerBenchmark(benchmark::State &state)
+// The input file read into a lean input tree by CXmlReader, from the file
+// as the converter opens it, with every limit and check of the reader.
+qint64 leanReaderOnce(const Scheme &s)
+{
+    QFile file(s.input);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        qFatal("cannot open %s", qPrintable(s.input));
+    CXmlDocument document;
+    CXmlReader reader;
+    QString error;
+    if (!reader.read(&file, &document, &error))
+        qFatal("CXmlReader cannot read %s: %s", qPrintable(s.input), qPrintable(error));
+    benchmark::DoNotOptimize(document.nodeCount());
+    return document.memoryBytes();
+}
+
+void leanInputBenchmark(benchmark::State &state, qint64 (*once)(const Scheme &))
 {
     const Scheme &s = scheme(int(state.range(0)));
     for (auto _ : state)
-        leanInputOnce<Tokenizer>(s);
-    const qint64 treeBytes = leanInputOnce<Tokenizer>(s);
-    report(state, s, peakMiB([&s]() { leanInputOnce<Tokenizer>(s); }),
-        freshSeconds([&s]() { leanInputOnce<Tokenizer>(s); }));
-    state.counters["tree_MiB"] = treeBytes / 1048576.0;
+        once(s);
+    const qint64 treeBytes = once(s);
+    report(state, s, peakMiB([&s, once]() { once(s); }), freshSeconds([&s, once]() { once(s); }));
+    state.counters["tree_MiB"] = double(treeBytes) / 1048576.0;
 }
 
 void BM_TokenizeQtStream(benchmark::State &state)
 {
-    tokenizerBenchmark<CXmlStreamTokenizer>(state);
+    leanInputBenchmark(state, &leanInputOnce<CXmlStreamTokenizer>);
 }
 
 void BM_TokenizeExpat(benchmark::State &state)
 {
-    tokenizerBenchmark<ExpatTreeTokenizer>(state);
+    leanInputBenchmark(state, &leanInputOnce<ExpatTreeTokenizer>);
+}
+
+void BM_ReadLean(benchmark::State &state)
+{
+    leanInputBenchmark(state, &leanReaderOnce);
 }
 
 // A tree of the output's shape, built through the calls the serializers
@@ -479,6 +503,7 @@ void leanSizes(benchmark::internal::Benchmark *b)
 BENCHMARK(BM_LeanFloor)->Apply(leanSizes);
 BENCHMARK(BM_TokenizeQtStream)->Apply(leanSizes);
 BENCHMARK(BM_TokenizeExpat)->Apply(leanSizes);
+BENCHMARK(BM_ReadLean)->Apply(leanSizes);
 BENCHMARK(BM_OutputLean)->Apply(leanSizes);
 BENCHMARK(BM_OutputQtDom)->Apply(leanSizes);
 

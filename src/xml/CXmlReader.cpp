@@ -1,0 +1,1215 @@
+#include "CXmlReader.h"
+
+#include "CXmlDocument.h"
+#include "CXmlLimits.h"
+#include "CXmlTreeBuilder.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QHash>
+#include <QIODevice>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextCodec>
+#include <QVarLengthArray>
+
+// The library is built with DTD support; expat.h declares the setting of
+// its amplification guard only when told so.
+#ifndef XML_DTD
+#define XML_DTD
+#endif
+#include <expat.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+// How the reader works. The whole input is read, its encoding found (byte
+// order mark, declaration, the first bytes of BOM-less UTF-16) and turned
+// into UTF-8, checked on the way (Utf8Input). Expat parses that UTF-8 in one
+// pass (ExpatSession) and its events build the tree through CXmlTreeBuilder.
+// Positions are counted in the UTF-8 text (PositionCounter): expat gives the
+// byte offset and length of every event, so the end of a start tag, the
+// place of an error and the raw text of a token are all found from the
+// text itself, in characters as QXmlStreamReader counts them.
+//
+// Expat normalises what QDomDocument::setContent() keeps: a carriage return
+// in text and tabs and line breaks in attribute values. Both are taken back
+// from the raw bytes of the token. Expat expands internal entities itself;
+// while it does, every event has the offset of the reference that started
+// the expansion, which is how the characters they expand to are summed.
+
+namespace {
+
+const int readChunkSize = 1 << 18;
+const int declarationScanLimit = 4096;
+const int entityNestingLimit = 64;
+// Expat takes an int length: larger input goes in pieces.
+const qint64 parseChunkLimit = qint64(1) << 30;
+
+const char elementNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An element name");
+const char attributeNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An attribute name");
+const char entityNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An entity name");
+const char instructionTargetText[]
+    = QT_TRANSLATE_NOOP("CXmlReader", "A processing instruction target");
+const char doctypeNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "A document type name");
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CXmlReader", text);
+}
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isPredefinedEntity(const QByteArray &name)
+{
+    return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
+}
+
+// Characters (UTF-16 code units, as QString counts them) of UTF-8 text.
+qint64 utf16Length(const char *text, qint64 bytes)
+{
+    qint64 count = 0;
+    for (qint64 i = 0; i < bytes; ++i) {
+        const uchar c = uchar(text[i]);
+        if ((c & 0xC0) != 0x80)
+            count += c >= 0xF0 ? 2 : 1;
+    }
+    return count;
+}
+
+struct Position
+{
+    qint64 line = 1;
+    qint64 column = 0;
+};
+
+struct Failure
+{
+    QString text;
+    Position at;
+};
+
+// ------------------------------------------------------------- positions
+
+// Line (from 1) and column (from 0, in UTF-16 code units) of byte offsets in
+// UTF-8 text; CR, LF and CR LF each end a line. Offsets asked in increasing
+// order cost one pass over the text in all.
+class PositionCounter
+{
+public:
+    explicit PositionCounter(const QByteArray &utf8) : text(utf8) { }
+
+    Position at(qint64 byteOffset)
+    {
+        if (byteOffset < offset) {
+            offset = 0;
+            line = 1;
+            column = 0;
+            lastCR = false;
+        }
+        const qint64 end = qMin(byteOffset, qint64(text.size()));
+        const char *data = text.constData();
+        for (; offset < end; ++offset)
+            step(uchar(data[offset]));
+        return {line, column};
+    }
+
+private:
+    void step(uchar c)
+    {
+        if (c == '\n') {
+            if (!lastCR)
+                ++line;
+            column = 0;
+            lastCR = false;
+        } else if (c == '\r') {
+            ++line;
+            column = 0;
+            lastCR = true;
+        } else {
+            lastCR = false;
+            if ((c & 0xC0) != 0x80)
+                column += c >= 0xF0 ? 2 : 1;
+        }
+    }
+
+    const QByteArray &text;
+    qint64 offset = 0;
+    qint64 line = 1;
+    qint64 column = 0;
+    bool lastCR = false;
+};
+
+// --------------------------------------------------------------- reading
+
+// The whole device, under the size limit (0 or less: none).
+bool readAllBytes(QIODevice *device, qint64 limit, QByteArray *bytes, Failure *failure)
+{
+    const auto tooLarge = [&](qint64 size) {
+        failure->text = tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, limit));
+        failure->at = {-1, -1};
+        return false;
+    };
+    if (limit > 0 && !device->isSequential() && device->size() - device->pos() > limit)
+        return tooLarge(device->size() - device->pos());
+    for (;;) {
+        const QByteArray piece = device->read(readChunkSize);
+        if (piece.isEmpty() && (device->atEnd() || !device->waitForReadyRead(30000)))
+            return true;
+        bytes->append(piece);
+        if (limit > 0 && bytes->size() > limit)
+            return tooLarge(bytes->size());
+    }
+}
+
+// --------------------------------------------------------------- encoding
+
+enum Family { FamilyNone, FamilyUtf8, FamilyUtf16, FamilyUtf32 };
+
+Family familyOfMib(int mib)
+{
+    if (mib == 106)
+        return FamilyUtf8;
+    if (mib == 1013 || mib == 1014 || mib == 1015)
+        return FamilyUtf16;
+    if (mib == 1017 || mib == 1018 || mib == 1019)
+        return FamilyUtf32;
+    return FamilyNone;
+}
+
+// What the first bytes tell: a byte order mark (its family and length) or
+// the pattern of "<" in UTF-16 or UTF-32 without one.
+struct EncodingStart
+{
+    int mib = 106;
+    Family family = FamilyNone;
+    int markLength = 0;
+};
+
+EncodingStart encodingStart(const QByteArray &head)
+{
+    // The first bytes against a pattern; -1 in it matches any byte but 0.
+    const auto starts = [&head](std::initializer_list<int> pattern) {
+        int i = 0;
+        for (const int expected : pattern) {
+            if (i >= head.size())
+                return false;
+            const int actual = uchar(head.at(i++));
+            if (expected < 0 ? actual == 0 : actual != expected)
+                return false;
+        }
+        return true;
+    };
+    if (starts({0xEF, 0xBB, 0xBF}))
+        return {106, FamilyUtf8, 3};
+    if (starts({0x00, 0x00, 0xFE, 0xFF}))
+        return {1018, FamilyUtf32, 4};
+    if (starts({0xFF, 0xFE, 0x00, 0x00}))
+        return {1019, FamilyUtf32, 4};
+    if (starts({0xFE, 0xFF}))
+        return {1013, FamilyUtf16, 2};
+    if (starts({0xFF, 0xFE}))
+        return {1014, FamilyUtf16, 2};
+    if (starts({'<', 0x00, 0x00, 0x00}))
+        return {1019, FamilyNone, 0};
+    if (starts({0x00, 0x00, 0x00, '<'}))
+        return {1018, FamilyNone, 0};
+    // "<?" or "<" and a name.
+    if (starts({'<', 0x00, -1, 0x00}))
+        return {1014, FamilyNone, 0};
+    if (starts({0x00, '<', 0x00}) && (head.size() < 4 || head.at(3) != 0))
+        return {1013, FamilyNone, 0};
+    return {};
+}
+
+// The encoding pseudo-attribute of an XML declaration at the start of text;
+// a null string without one.
+QString declaredEncoding(const QString &text)
+{
+    static const QRegularExpression declaration(QStringLiteral(
+        "^<\\?xml[ \\t\\r\\n][^>]*?encoding[ \\t\\r\\n]*=[ \\t\\r\\n]*(\"([^\"]*)\"|'([^']*)')"));
+    const int end = text.indexOf(QLatin1String("?>"));
+    if (!text.startsWith(QLatin1String("<?xml")) || end < 0)
+        return QString();
+    const QRegularExpressionMatch match = declaration.match(text.left(end));
+    if (!match.hasMatch())
+        return QString();
+    return match.capturedStart(2) >= 0 ? match.captured(2) : match.captured(3);
+}
+
+// The codec the bytes are to be decoded with; null with errorText when the
+// encoding is unknown or contradicts the start of the input.
+QTextCodec *inputCodec(const QByteArray &bytes, int *markLength, QString *errorText)
+{
+    const EncodingStart start = encodingStart(bytes);
+    *markLength = start.markLength;
+    QTextCodec *codec = QTextCodec::codecForMib(start.mib);
+    const QByteArray head = bytes.mid(start.markLength, declarationScanLimit);
+    const QString encoding
+        = declaredEncoding(start.mib == 106 ? QString::fromLatin1(head) : codec->toUnicode(head));
+    if (encoding.isEmpty())
+        return codec;
+    QTextCodec *declared = QTextCodec::codecForName(encoding.toLatin1());
+    if (!declared) {
+        *errorText = tr("The encoding %1 is not supported").arg(encoding);
+        return nullptr;
+    }
+    const Family declaredFamily = familyOfMib(declared->mibEnum());
+    if (start.family != FamilyNone && declaredFamily != start.family) {
+        *errorText = tr("The byte order mark contradicts the declared encoding %1").arg(encoding);
+        return nullptr;
+    }
+    const Family startFamily = familyOfMib(start.mib);
+    if (startFamily != FamilyUtf8 && declaredFamily != startFamily) {
+        *errorText = tr("The document is not encoded in the declared encoding %1").arg(encoding);
+        return nullptr;
+    }
+    // UTF-16 and UTF-32 keep the byte order found at the start.
+    return declaredFamily == FamilyNone || declaredFamily == FamilyUtf8 ? declared : codec;
+}
+
+// --------------------------------------------------------------- decoding
+
+// Length of the valid UTF-8 sequence at p (n bytes available); 0 for an
+// invalid one, also one cut short by the end.
+int utf8SequenceLength(const uchar *p, qint64 n)
+{
+    const uchar c = p[0];
+    int length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : low;
+        high = c == 0xED ? 0x9F : high;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : low;
+        high = c == 0xF4 ? 0x8F : high;
+    } else {
+        return 0;
+    }
+    if (n < length)
+        return 0;
+    if (p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// Offset of the first byte of UTF-8 text that is not part of a valid
+// sequence, or is NUL; the size when there is none.
+qint64 firstInvalidUtf8(const QByteArray &text)
+{
+    const uchar *data = reinterpret_cast<const uchar *>(text.constData());
+    const qint64 size = text.size();
+    qint64 i = 0;
+    while (i < size) {
+        // Plain ASCII without NUL eight bytes at a time.
+        quint64 word = 0;
+        if (i + 8 <= size) {
+            memcpy(&word, data + i, 8);
+            if (!(word & 0x8080808080808080ULL)
+                && !((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL)) {
+                i += 8;
+                continue;
+            }
+        }
+        if (data[i] > 0 && data[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = data[i] ? utf8SequenceLength(data + i, size - i) : 0;
+        if (length == 0)
+            return i;
+        i += length;
+    }
+    return size;
+}
+
+// The input as checked UTF-8. When the input holds something its encoding
+// does not allow, text ends before it and the reason is kept.
+struct Utf8Input
+{
+    enum Fault { NoFault, InvalidByte, InvalidText, NulByte, UnpairedSurrogate };
+
+    QByteArray text;
+    Fault fault = NoFault;
+    int byte = 0; // the invalid byte, for InvalidByte
+    QString encoding;
+
+    QString faultText(const Position &at) const;
+};
+
+QString Utf8Input::faultText(const Position &at) const
+{
+    switch (fault) {
+    case UnpairedSurrogate:
+        return tr("Half of a UTF-16 surrogate pair without the other half is not valid in the "
+                  "encoding %1")
+            .arg(encoding);
+    case NulByte:
+        return at.line == 1 && at.column == 0
+            ? tr("The document starts with byte 0x00 (NUL): it is not XML text, or it is UTF-16 or "
+                 "UTF-32 text with neither a byte order mark nor \"<?xml\" at its start")
+            : tr("Byte 0x00 (NUL) cannot stand in an XML document");
+    case InvalidByte:
+        return tr("Byte 0x%1 is not valid in the encoding %2")
+            .arg(QString::number(byte, 16).toUpper().rightJustified(2, QLatin1Char('0')), encoding);
+    default:
+        return tr("The text is not valid in the encoding %1").arg(encoding);
+    }
+}
+
+void decodeUtf8(QByteArray bytes, Utf8Input *input)
+{
+    const qint64 bad = firstInvalidUtf8(bytes);
+    if (bad < bytes.size()) {
+        input->byte = uchar(bytes.at(int(bad)));
+        input->fault = input->byte == 0 ? Utf8Input::NulByte : Utf8Input::InvalidByte;
+        bytes.truncate(int(bad));
+    }
+    input->text = std::move(bytes);
+}
+
+// A code page whose every byte decodes to one character on its own: the
+// UTF-8 of each byte, empty where the code page leaves the byte undefined
+// (Qt gives U+FFFD, the substitute control U+001A, or, in the Windows code
+// pages, the C1 control of the same number, such as 0x98 in Windows-1251).
+bool singleByteTable(QTextCodec *codec, QByteArray table[256])
+{
+    const bool windows = codec->name().toLower().startsWith("windows-");
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        const QString decoded = codec->toUnicode(&c, 1);
+        if (decoded.size() != 1)
+            return false;
+        const ushort u = decoded.at(0).unicode();
+        const bool undefined = u == 0xFFFD || (u == 0x1A && b != 0x1A) || b == 0
+            || (windows && b >= 0x80 && u >= 0x80 && u <= 0x9F);
+        table[b] = undefined ? QByteArray() : decoded.toUtf8();
+    }
+    return true;
+}
+
+void decodeSingleByte(const QByteArray &bytes, const QByteArray table[256], Utf8Input *input)
+{
+    input->text.reserve(bytes.size() + bytes.size() / 2);
+    for (const char c : bytes) {
+        const QByteArray &utf8 = table[uchar(c)];
+        if (utf8.isEmpty()) {
+            input->byte = uchar(c);
+            input->fault = input->byte == 0 ? Utf8Input::NulByte : Utf8Input::InvalidByte;
+            return;
+        }
+        if (utf8.size() == 1)
+            input->text.append(utf8.at(0));
+        else
+            input->text.append(utf8);
+    }
+}
+
+// Index of the first UTF-16 code unit that is half of a surrogate pair
+// without its other half; -1 if none.
+int unpairedSurrogateAt(const QString &text)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isLowSurrogate() || i + 1 == size || !text.at(i + 1).isLowSurrogate())
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+// Other encodings go through Qt's decoder; a U+FFFD in its output marks an
+// invalid sequence (no such character comes from a multi-byte code page
+// other than GB18030, nor from a valid UTF-16 or UTF-32 sequence that Qt
+// reports as a failure).
+void decodeMultiByte(const QByteArray &bytes, QTextCodec *codec, Utf8Input *input)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
+    const bool failed = state.invalidChars > 0 || state.remainingChars > 0;
+    const bool unicodeFamily = familyOfMib(codec->mibEnum()) != FamilyNone;
+    int bad = !unicodeFamily || failed ? text.indexOf(QChar(0xFFFD)) : -1;
+    if (bad < 0 && unicodeFamily && failed)
+        bad = text.size();
+    if (bad < 0)
+        bad = text.indexOf(QChar(0));
+    const int lone = unpairedSurrogateAt(text);
+    if (lone >= 0 && (bad < 0 || lone < bad)) {
+        bad = lone;
+        input->fault = Utf8Input::UnpairedSurrogate;
+    } else if (bad >= 0) {
+        input->fault = Utf8Input::InvalidText;
+    }
+    if (bad >= 0)
+        text.truncate(bad);
+    input->text = text.toUtf8();
+}
+
+// The input decoded and checked; false with failure when its encoding is
+// unknown or contradicts itself.
+bool decodeInput(QByteArray bytes, Utf8Input *input, Failure *failure)
+{
+    int markLength = 0;
+    QTextCodec *codec = inputCodec(bytes, &markLength, &failure->text);
+    if (!codec)
+        return false;
+    bytes.remove(0, markLength);
+    input->encoding = QString::fromLatin1(codec->name());
+    QByteArray table[256];
+    if (codec->mibEnum() == 106)
+        decodeUtf8(std::move(bytes), input);
+    else if (singleByteTable(codec, table))
+        decodeSingleByte(bytes, table, input);
+    else
+        decodeMultiByte(bytes, codec, input);
+    // A byte order mark inside the encoded text (one after the mark of
+    // UTF-16, say) is dropped as QXmlStreamReader would drop it.
+    if (input->text.startsWith("\xEF\xBB\xBF"))
+        input->text.remove(0, 3);
+    return true;
+}
+
+// --------------------------------------------------------------- entities
+
+// The internal general entities of the document type and the characters
+// each expands to, its references followed (at most entityNestingLimit deep;
+// beyond, or in a cycle, more than the limit).
+class EntityLengths
+{
+public:
+    explicit EntityLengths(qint64 expansionLimit) : limit(expansionLimit) { }
+
+    // The first declaration of a name is binding.
+    void declare(const QByteArray &name, const QByteArray &replacement)
+    {
+        if (!replacements.contains(name))
+            replacements.insert(name, replacement);
+    }
+
+    // The replacement text of a declared entity, null for another name.
+    const QByteArray *replacement(const QByteArray &name) const
+    {
+        const auto found = replacements.constFind(name);
+        return found == replacements.constEnd() ? nullptr : &*found;
+    }
+
+    qint64 expandedLength(const QByteArray &name)
+    {
+        QSet<QByteArray> open;
+        return lengthOf(name, 0, &open);
+    }
+
+private:
+    qint64 lengthOf(const QByteArray &name, int nesting, QSet<QByteArray> *open);
+    qint64 referenceLength(const QByteArray &inner, int nesting, QSet<QByteArray> *open)
+    {
+        if (inner.startsWith('#') || isPredefinedEntity(inner))
+            return 1;
+        return lengthOf(inner, nesting + 1, open);
+    }
+
+    qint64 limit;
+    QHash<QByteArray, QByteArray> replacements;
+    QHash<QByteArray, qint64> lengths;
+};
+
+qint64 EntityLengths::lengthOf(const QByteArray &name, int nesting, QSet<QByteArray> *open)
+{
+    const auto known = lengths.constFind(name);
+    if (known != lengths.constEnd())
+        return *known;
+    const auto found = replacements.constFind(name);
+    if (found == replacements.constEnd())
+        return 0;
+    if (nesting > entityNestingLimit || open->contains(name))
+        return limit + 1;
+    open->insert(name);
+    const QByteArray &text = *found;
+    qint64 total = 0;
+    int from = 0;
+    while (from < text.size() && total <= limit) {
+        const int amp = text.indexOf('&', from);
+        const int semicolon = amp < 0 ? -1 : text.indexOf(';', amp);
+        if (semicolon < 0) {
+            total += utf16Length(text.constData() + from, text.size() - from);
+            break;
+        }
+        total += utf16Length(text.constData() + from, amp - from);
+        total += referenceLength(text.mid(amp + 1, semicolon - amp - 1), nesting, open);
+        from = semicolon + 1;
+    }
+    open->remove(name);
+    total = qMin(total, limit + 1);
+    lengths.insert(name, total);
+    return total;
+}
+
+// ------------------------------------------------------------ the session
+
+struct Limits
+{
+    int depth;
+    qint64 expansion;
+    int attributes;
+    int nameLength;
+};
+
+// Where an attribute value stands in the raw text of a start tag.
+struct RawSpan
+{
+    qint64 begin;
+    qint64 end;
+};
+
+// One expat pass over checked UTF-8 into a tree.
+class ExpatSession
+{
+public:
+    ExpatSession(const QByteArray &utf8, const Limits &limits, CXmlDocument *document);
+    ~ExpatSession();
+    ExpatSession(const ExpatSession &) = delete;
+    ExpatSession &operator=(const ExpatSession &) = delete;
+
+    // Parses the text; final when nothing follows it. False with failure.
+    bool parse(bool final, Failure *result);
+
+private:
+    static void onStart(void *data, const XML_Char *name, const XML_Char **attributes);
+    static void onEnd(void *data, const XML_Char *name);
+    static void onCharacters(void *data, const XML_Char *text, int length);
+    static void onCdataStart(void *data);
+    static void onCdataEnd(void *data);
+    static void onInstruction(void *data, const XML_Char *target, const XML_Char *text);
+    static void onComment(void *data, const XML_Char *text);
+    static void onDoctype(void *data, const XML_Char *name, const XML_Char *systemId,
+        const XML_Char *publicId, int internalSubset);
+    static void onEntityDeclaration(void *data, const XML_Char *name, int parameterEntity,
+        const XML_Char *value, int valueLength, const XML_Char *base, const XML_Char *systemId,
+        const XML_Char *publicId, const XML_Char *notation);
+    static void onSkippedEntity(void *data, const XML_Char *name, int parameterEntity);
+
+    void startElement(const XML_Char *name, const XML_Char **attributes);
+    bool checkStartTag(const XML_Char *name, const XML_Char **attributes, int count);
+    bool scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keepRaw);
+    void characters(const XML_Char *data, int length);
+    void declareEntity(
+        const XML_Char *name, bool parameterEntity, const XML_Char *value, int valueLength);
+
+    qint64 eventOffset() const { return qint64(XML_GetCurrentByteIndex(parser)); }
+    qint64 eventLength() const { return qint64(XML_GetCurrentByteCount(parser)); }
+    bool inDocumentText(qint64 offset, char c) const
+    {
+        return offset >= 0 && offset < text.size() && text.at(int(offset)) == c;
+    }
+    // Counts what the entity reference at offset expands to, once for each
+    // reference; false (and the parse stopped) beyond the limit.
+    bool countReference(qint64 offset, qint64 length);
+    bool nameFits(const char *name, const char *what, qint64 offset);
+    bool fail(const QString &message, qint64 offset);
+    void expatFailure(Failure *result);
+    QString nameTooLongAt(qint64 offset);
+    QString expansionText() const
+    {
+        return tr("Entity references expand to more than %1 characters").arg(limits.expansion);
+    }
+
+    void appendUtf16(const char *utf8, qint64 length);
+    QStringView piece(int from) const
+    {
+        return QStringView(buffer.data() + from, qsizetype(buffer.size()) - from);
+    }
+    void appendRawValue(const RawSpan &span, const char *expatValue);
+    const QByteArray *plainReplacement(const QByteArray &name) const
+    {
+        const QByteArray *text = entities.replacement(name);
+        return text && !text->contains('&') && !text->contains('<') ? text : nullptr;
+    }
+
+    const QByteArray &text;
+    Limits limits;
+    XML_Parser parser;
+    CXmlTreeBuilder builder;
+    PositionCounter positions;
+    EntityLengths entities;
+    int depth = 0;
+    qint64 expansion = 0;
+    qint64 countedReference = -1;
+    qint64 doctypeOffset = 0;
+    bool inCdata = false;
+    // Expat gives a CDATA section in pieces (each line break on its own); the
+    // tree keeps it as one text.
+    QString cdataText;
+    bool failed = false;
+    Failure failure;
+    std::vector<char16_t> buffer;
+    QByteArray scratch;
+};
+
+ExpatSession::ExpatSession(const QByteArray &utf8, const Limits &readLimits, CXmlDocument *document)
+    : text(utf8)
+    , limits(readLimits)
+    , parser(XML_ParserCreate("UTF-8"))
+    , builder(document)
+    , positions(utf8)
+    , entities(readLimits.expansion)
+{
+    XML_SetUserData(parser, this);
+    XML_SetElementHandler(parser, &ExpatSession::onStart, &ExpatSession::onEnd);
+    XML_SetCharacterDataHandler(parser, &ExpatSession::onCharacters);
+    XML_SetCdataSectionHandler(parser, &ExpatSession::onCdataStart, &ExpatSession::onCdataEnd);
+    XML_SetProcessingInstructionHandler(parser, &ExpatSession::onInstruction);
+    XML_SetCommentHandler(parser, &ExpatSession::onComment);
+    XML_SetStartDoctypeDeclHandler(parser, &ExpatSession::onDoctype);
+    XML_SetEntityDeclHandler(parser, &ExpatSession::onEntityDeclaration);
+    XML_SetSkippedEntityHandler(parser, &ExpatSession::onSkippedEntity);
+    // No external entity handler: external entities and the external subset
+    // are never read.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    // Expat's own guard against entity amplification stays on: it sees an
+    // attribute value expand before any handler does. It starts to act only
+    // beyond 5 bytes per character of the limit (UTF-8 has at most 4), so
+    // that when it refuses, the limit is exceeded and its words are ours.
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(
+        parser, qMax<qint64>(qint64(8) << 20, readLimits.expansion * 5));
+}
+
+ExpatSession::~ExpatSession()
+{
+    XML_ParserFree(parser);
+}
+
+bool ExpatSession::parse(bool final, Failure *result)
+{
+    const char *data = text.constData();
+    qint64 rest = text.size();
+    do {
+        const int length = int(qMin(rest, parseChunkLimit));
+        rest -= length;
+        const bool last = final && rest == 0;
+        if (XML_Parse(parser, data, length, last ? 1 : 0) != XML_STATUS_OK) {
+            expatFailure(result);
+            return false;
+        }
+        data += length;
+    } while (rest > 0);
+    return true;
+}
+
+void ExpatSession::expatFailure(Failure *result)
+{
+    if (failed) {
+        *result = failure;
+        return;
+    }
+    const qint64 offset = eventOffset();
+    result->at = positions.at(offset);
+    result->text = nameTooLongAt(offset);
+    if (!result->text.isEmpty())
+        return;
+    switch (XML_GetErrorCode(parser)) {
+    case XML_ERROR_NO_ELEMENTS:
+    case XML_ERROR_UNCLOSED_TOKEN:
+    case XML_ERROR_PARTIAL_CHAR:
+    case XML_ERROR_UNCLOSED_CDATA_SECTION:
+        result->text = tr("The document ends too early");
+        break;
+    case XML_ERROR_AMPLIFICATION_LIMIT_BREACH:
+        result->text = expansionText();
+        break;
+    default:
+        result->text = QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser)));
+        break;
+    }
+}
+
+// Expat refuses a reference to an undeclared entity or an end tag that does
+// not match before a handler sees the name: a name over the limit is the
+// reason given then.
+QString ExpatSession::nameTooLongAt(qint64 offset)
+{
+    if (offset < 0 || offset + 1 >= text.size())
+        return QString();
+    const char *data = text.constData();
+    qint64 start = offset + 1;
+    const char *what = elementNameText;
+    if (offset >= 2 && data[offset - 2] == '<' && data[offset - 1] == '/')
+        start = offset; // expat places a mismatched end tag at its name
+    else if (data[offset] == '&' && data[start] != '#')
+        what = entityNameText;
+    else if (data[offset] == '<' && data[start] == '/')
+        ++start;
+    else if (data[offset] != '<' || data[start] == '!' || data[start] == '?')
+        return QString();
+    qint64 end = start;
+    while (end < text.size() && !isXmlSpace(data[end]) && !strchr("/>;=\"'<&", data[end]))
+        ++end;
+    if (utf16Length(data + start, end - start) <= limits.nameLength)
+        return QString();
+    return tr("%1 longer than %2 characters").arg(tr(what)).arg(limits.nameLength);
+}
+
+bool ExpatSession::fail(const QString &message, qint64 offset)
+{
+    if (!failed) {
+        failed = true;
+        failure = {message, positions.at(offset)};
+        XML_StopParser(parser, XML_FALSE);
+    }
+    return false;
+}
+
+bool ExpatSession::nameFits(const char *name, const char *what, qint64 offset)
+{
+    if (utf16Length(name, qint64(strlen(name))) <= limits.nameLength)
+        return true;
+    return fail(tr("%1 longer than %2 characters").arg(tr(what)).arg(limits.nameLength), offset);
+}
+
+bool ExpatSession::countReference(qint64 offset, qint64 length)
+{
+    if (offset == countedReference || length < 3)
+        return true;
+    countedReference = offset;
+    const QByteArray name = text.mid(int(offset + 1), int(length - 2));
+    if (name.startsWith('#') || isPredefinedEntity(name))
+        return true;
+    expansion += entities.expandedLength(name);
+    if (expansion <= limits.expansion)
+        return true;
+    return fail(expansionText(), offset);
+}
+
+// Appends UTF-8 text (valid: it was checked) to the buffer as UTF-16.
+void ExpatSession::appendUtf16(const char *utf8, qint64 length)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(utf8);
+    const uchar *end = p + length;
+    while (p < end) {
+        char32_t c = *p++;
+        if (c < 0x80) {
+            buffer.push_back(char16_t(c));
+            continue;
+        }
+        if (c >= 0xF0) {
+            c = ((c & 0x07) << 18) | char32_t((p[0] & 0x3F) << 12) | char32_t((p[1] & 0x3F) << 6)
+                | (p[2] & 0x3F);
+            p += 3;
+        } else if (c >= 0xE0) {
+            c = ((c & 0x0F) << 12) | char32_t((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
+            p += 2;
+        } else {
+            c = ((c & 0x1F) << 6) | (p[0] & 0x3F);
+            p += 1;
+        }
+        if (c >= 0x10000) {
+            buffer.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            buffer.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            buffer.push_back(char16_t(c));
+        }
+    }
+}
+
+// The part of a qualified name after its prefix: what QDomElement::tagName()
+// and attribute() answer to for a document read with namespace processing.
+const char *localPart(const char *name)
+{
+    const char *colon = strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool isNamespaceDeclaration(const char *name)
+{
+    return strncmp(name, "xmlns", 5) == 0 && (name[5] == 0 || name[5] == ':');
+}
+
+void ExpatSession::onStart(void *data, const XML_Char *name, const XML_Char **attributes)
+{
+    static_cast<ExpatSession *>(data)->startElement(name, attributes);
+}
+
+bool ExpatSession::checkStartTag(const XML_Char *name, const XML_Char **attributes, int count)
+{
+    const qint64 offset = eventOffset();
+    if (!nameFits(name, elementNameText, offset))
+        return false;
+    if (count > limits.attributes) {
+        const QString tag = QString::fromUtf8(name).left(200);
+        return fail(
+            tr("Element \"%1\" has more than %2 attributes").arg(tag).arg(limits.attributes),
+            offset);
+    }
+    for (const XML_Char **pair = attributes; pair < attributes + ptrdiff_t(count) * 2; pair += 2) {
+        if (!nameFits(*pair, attributeNameText, offset))
+            return false;
+    }
+    return true;
+}
+
+// Follows the raw start tag at the current event: finds its attribute
+// values, counts the entity references in them and tells whether one holds
+// a tab or a line break that expat normalised.
+bool ExpatSession::scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keepRaw)
+{
+    const qint64 begin = eventOffset();
+    const qint64 end = begin + eventLength();
+    const char *data = text.constData();
+    char quote = 0;
+    for (qint64 i = begin; i < end; ++i) {
+        const char c = data[i];
+        if (!quote) {
+            if (c == '"' || c == '\'') {
+                quote = c;
+                values->append({i + 1, i + 1});
+            }
+            continue;
+        }
+        if (c == quote) {
+            values->last().end = i;
+            quote = 0;
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            *keepRaw = true;
+        } else if (c == '&') {
+            const char *semicolon
+                = static_cast<const char *>(memchr(data + i, ';', size_t(end - i)));
+            const qint64 length = semicolon ? semicolon - (data + i) + 1 : 0;
+            if (length > 0 && !countReference(i, length))
+                return false;
+        }
+    }
+    return true;
+}
+
+// An attribute value as it stands in the tag, character references,
+// predefined entities and entities of plain text replaced; where another
+// entity stands in it, the value expat gave.
+void ExpatSession::appendRawValue(const RawSpan &span, const char *expatValue)
+{
+    static const QHash<QByteArray, char> predefined {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+    scratch.resize(0);
+    const char *data = text.constData();
+    for (qint64 i = span.begin; i < span.end; ++i) {
+        if (data[i] != '&') {
+            scratch.append(data[i]);
+            continue;
+        }
+        const qint64 semicolon = text.indexOf(';', int(i));
+        const QByteArray name = text.mid(int(i + 1), int(semicolon - i - 1));
+        i = semicolon;
+        if (name.startsWith('#')) {
+            bool ok = false;
+            const uint code
+                = name.startsWith("#x") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            scratch.append(QString::fromUcs4(&code, 1).toUtf8());
+        } else if (predefined.contains(name)) {
+            scratch.append(predefined.value(name));
+        } else if (const QByteArray *plain = plainReplacement(name)) {
+            scratch.append(*plain);
+        } else {
+            appendUtf16(expatValue, qint64(strlen(expatValue)));
+            return;
+        }
+    }
+    appendUtf16(scratch.constData(), scratch.size());
+}
+
+void ExpatSession::startElement(const XML_Char *name, const XML_Char **attributes)
+{
+    if (failed)
+        return;
+    const qint64 offset = eventOffset();
+    const bool fromDocument = inDocumentText(offset, '<');
+    if (!fromDocument && !countReference(offset, eventLength()))
+        return;
+    const int count = XML_GetSpecifiedAttributeCount(parser) / 2;
+    if (!checkStartTag(name, attributes, count))
+        return;
+    QVarLengthArray<RawSpan, 32> values;
+    bool keepRaw = false;
+    if (fromDocument && !scanStartTag(&values, &keepRaw))
+        return;
+    keepRaw = keepRaw && values.size() == count;
+    const qint64 end = offset + eventLength();
+    if (++depth > limits.depth) {
+        fail(tr("The document is nested deeper than %1 levels").arg(limits.depth), end);
+        return;
+    }
+    // Names and values go into one buffer, which grows: the views are made
+    // once all are in.
+    buffer.clear();
+    QVarLengthArray<int, 64> bounds;
+    bounds.append(0);
+    const char *local = localPart(name);
+    appendUtf16(local, qint64(strlen(local)));
+    for (int i = 0; i < count; ++i) {
+        const XML_Char *const *pair = attributes + ptrdiff_t(i) * 2;
+        if (isNamespaceDeclaration(pair[0]))
+            continue;
+        local = localPart(pair[0]);
+        bounds.append(int(buffer.size()));
+        appendUtf16(local, qint64(strlen(local)));
+        bounds.append(int(buffer.size()));
+        if (keepRaw)
+            appendRawValue(values.at(i), pair[1]);
+        else
+            appendUtf16(pair[1], qint64(strlen(pair[1])));
+    }
+    bounds.append(int(buffer.size()));
+    const auto view = [&](int at) {
+        return QStringView(buffer.data() + bounds[at], bounds[at + 1] - bounds[at]);
+    };
+    QVarLengthArray<CXmlAttributeView, 32> views;
+    for (int at = 1; at + 1 < bounds.size(); at += 2)
+        views.append({view(at), view(at + 1)});
+    const Position at = positions.at(end);
+    builder.startElement(view(0), views.constData(), views.size(), int(at.line), int(at.column));
+}
+
+void ExpatSession::onEnd(void *data, const XML_Char * /*name*/)
+{
+    auto *self = static_cast<ExpatSession *>(data);
+    if (self->failed)
+        return;
+    --self->depth;
+    self->builder.endElement();
+}
+
+void ExpatSession::onCharacters(void *data, const XML_Char *text, int length)
+{
+    static_cast<ExpatSession *>(data)->characters(text, length);
+}
+
+void ExpatSession::characters(const XML_Char *data, int length)
+{
+    if (failed)
+        return;
+    const qint64 offset = eventOffset();
+    const qint64 count = eventLength();
+    if (inDocumentText(offset, '&') && !countReference(offset, count))
+        return;
+    buffer.clear();
+    // Expat reports each line break on its own, as a line feed: where the
+    // text has a carriage return, that is what the tree keeps.
+    if (length == 1 && data[0] == '\n' && inDocumentText(offset, '\r')) {
+        buffer.push_back(u'\r');
+        if (count == 2)
+            buffer.push_back(u'\n');
+    } else {
+        appendUtf16(data, length);
+    }
+    if (inCdata)
+        cdataText.append(reinterpret_cast<const QChar *>(buffer.data()), int(buffer.size()));
+    else
+        builder.characters(piece(0));
+}
+
+void ExpatSession::onCdataStart(void *data)
+{
+    auto *self = static_cast<ExpatSession *>(data);
+    self->inCdata = true;
+    self->cdataText.resize(0);
+}
+
+void ExpatSession::onCdataEnd(void *data)
+{
+    auto *self = static_cast<ExpatSession *>(data);
+    self->inCdata = false;
+    if (!self->failed)
+        self->builder.characters(self->cdataText, true);
+}
+
+void ExpatSession::onInstruction(void *data, const XML_Char *target, const XML_Char * /*text*/)
+{
+    auto *self = static_cast<ExpatSession *>(data);
+    if (self->failed)
+        return;
+    const qint64 offset = self->eventOffset();
+    if (self->inDocumentText(offset, '&') && !self->countReference(offset, self->eventLength()))
+        return;
+    self->nameFits(target, instructionTargetText, offset);
+}
+
+void ExpatSession::onComment(void *data, const XML_Char * /*text*/)
+{
+    auto *self = static_cast<ExpatSession *>(data);
+    const qint64 offset = self->eventOffset();
+    if (!self->failed && self->inDocumentText(offset, '&'))
+        self->countReference(offset, self->eventLength());
+}
+
+void ExpatSession::onDoctype(void *data, const XML_Char *name, const XML_Char * /*systemId*/,
+    const XML_Char * /*publicId*/, int /*internalSubset*/)
+{
+    auto *self = static_cast<ExpatSession *>(data);
+    if (self->failed)
+        return;
+    self->doctypeOffset = self->eventOffset();
+    self->nameFits(name, doctypeNameText, self->doctypeOffset);
+}
+
+// NOLINTNEXTLINE(readability-function-size): the parameters are expat's.
+void ExpatSession::onEntityDeclaration(void *data, const XML_Char *name, int parameterEntity,
+    const XML_Char *value, int valueLength, const XML_Char * /*base*/,
+    const XML_Char * /*systemId*/, const XML_Char * /*publicId*/, const XML_Char * /*notation*/)
+{
+    static_cast<ExpatSession *>(data)->declareEntity(name, parameterEntity, value, valueLength);
+}
+
+void ExpatSession::declareEntity(
+    const XML_Char *name, bool parameterEntity, const XML_Char *value, int valueLength)
+{
+    if (failed)
+        return;
+    if (parameterEntity) {
+        fail(tr("Parameter entities are not supported"), eventOffset());
+        return;
+    }
+    if (utf16Length(name, qint64(strlen(name))) > limits.nameLength) {
+        fail(tr("An entity name in the document type declaration is longer than %1 characters")
+                 .arg(limits.nameLength),
+            doctypeOffset);
+        return;
+    }
+    if (value)
+        entities.declare(QByteArray(name), QByteArray(value, valueLength));
+}
+
+// An entity expat does not expand: one declared outside the document
+// (external, or in an external subset it never reads). Nothing of it enters
+// the tree.
+void ExpatSession::onSkippedEntity(void *data, const XML_Char *name, int parameterEntity)
+{
+    auto *self = static_cast<ExpatSession *>(data);
+    if (self->failed)
+        return;
+    if (parameterEntity) {
+        self->fail(tr("Parameter entities are not supported"), self->eventOffset());
+        return;
+    }
+    self->nameFits(name, entityNameText, self->eventOffset());
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the reader
+
+void CXmlReader::setMaximumDepth(int levels)
+{
+    depthLimit = levels;
+}
+
+int CXmlReader::maximumDepth() const
+{
+    return depthLimit;
+}
+
+void CXmlReader::setEntityExpansionLimit(qint64 characters)
+{
+    expansionLimit = characters;
+}
+
+qint64 CXmlReader::entityExpansionLimit() const
+{
+    return expansionLimit;
+}
+
+void CXmlReader::setMaximumInputSize(qint64 bytes)
+{
+    inputSizeLimit = bytes;
+}
+
+qint64 CXmlReader::maximumInputSize() const
+{
+    return inputSizeLimit;
+}
+
+void CXmlReader::setMaximumAttributes(int attributes)
+{
+    attributeLimit = attributes;
+}
+
+int CXmlReader::maximumAttributes() const
+{
+    return attributeLimit;
+}
+
+void CXmlReader::setMaximumNameLength(int characters)
+{
+    nameLimit = characters;
+}
+
+int CXmlReader::maximumNameLength() const
+{
+    return nameLimit;
+}
+
+bool CXmlReader::read(
+    const QByteArray &bytes, CXmlDocument *document, QString *errorText, int *line, int *column)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return read(&buffer, document, errorText, line, column);
+}
+
+bool CXmlReader::read(
+    QIODevice *device, CXmlDocument *document, QString *errorText, int *line, int *column)
+{
+    document->clear();
+    Failure failure;
+    const auto fail = [&]() {
+        document->clear();
+        if (errorText)
+            *errorText = failure.text;
+        if (line)
+            *line = int(failure.at.line);
+        if (column)
+            *column = int(failure.at.column);
+        return false;
+    };
+    if (!device || !device->isReadable()) {
+        failure.text = tr("The device cannot be read");
+        return fail();
+    }
+    // The bytes as they are, also from a device opened in text mode (where
+    // Qt would drop carriage returns), as setContent reads them.
+    const bool textMode = device->isTextModeEnabled();
+    device->setTextModeEnabled(false);
+    QByteArray bytes;
+    const bool complete = readAllBytes(device, inputSizeLimit, &bytes, &failure);
+    device->setTextModeEnabled(textMode);
+    Utf8Input input;
+    if (!complete || !decodeInput(std::move(bytes), &input, &failure))
+        return fail();
+
+    // What comes before an invalid byte is parsed first: a fault of the
+    // markup there is reported before the byte.
+    const Limits limits {depthLimit, expansionLimit, attributeLimit, nameLimit};
+    ExpatSession session(input.text, limits, document);
+    if (!session.parse(input.fault == Utf8Input::NoFault, &failure))
+        return fail();
+    if (input.fault != Utf8Input::NoFault) {
+        failure.at = PositionCounter(input.text).at(input.text.size());
+        failure.text = input.faultText(failure.at);
+        return fail();
+    }
+    return true;
+}
