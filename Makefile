@@ -16,8 +16,8 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 # clang-tidy processes of `make check`.
 TIDY_JOBS  ?= 4
-# libpugixml-dev and libexpat1-dev serve the benchmarks only (bench_dom's lean
-# floor and tokenizer comparison); the library does not link them.
+# libexpat1-dev: the library reads every scheme with expat (docs/performance.md
+# says why); libpugixml-dev serves the benchmarks only (bench_dom's lean floor).
 # fonts-dejavu-core gives the pictures of `render` and the previews their text.
 PACKAGES   := cmake make g++ pkg-config qtbase5-dev libbenchmark-dev libpugixml-dev libexpat1-dev \
               fonts-dejavu-core

@@ -27,8 +27,6 @@
 #include "CConvertVoltageClass.h"
 #include "CSchLibrary.h"
 #include "CSvgColorPaintingProperties.h"
-#include "CXmlStreamTokenizer.h"
-#include "CXmlTreeBuilder.h"
 #include "CXmlWriter.h"
 
 #include <QCoreApplication>
@@ -300,7 +298,6 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     auditEntryByNode.clear();
     auditClaimed.clear();
     modusDocument.clear();
-    modusReader.clear();
 
     emit signalConvertSchemeProgress(50);
     const bool written = mode == 2 ? saveFileKStyle() : saveFile();
@@ -443,29 +440,12 @@ bool CSchModusConverter::readFile(QString path)
     return true;
 }
 
-// Reads the device into modusDocument. CModusDomReader decides what is
-// refused and where (into a tree that is thrown away); the lean tree is then
-// built from the same bytes.
+// Reads the device into modusDocument in one pass of the hardened reader.
 bool CSchModusConverter::readModusDocument(QIODevice *device, QString *errorText)
 {
-    modusDocument.clear();
     device->setTextModeEnabled(false);
-    const QByteArray bytes = device->readAll();
     modusReader.setMaximumInputSize(maxInputSize);
-    {
-        QDomDocument checked;
-        if (!modusReader.read(bytes, &checked, errorText, &lastErrorLine, &lastErrorColumn))
-            return false;
-    }
-    modusReader.clear();
-    CXmlTreeBuilder builder(&modusDocument);
-    CXmlStreamTokenizer tokenizer;
-    if (tokenizer.read(bytes, &builder))
-        return true;
-    *errorText = tokenizer.errorString();
-    lastErrorLine = tokenizer.errorLine();
-    lastErrorColumn = tokenizer.errorColumn();
-    return false;
+    return modusReader.read(device, &modusDocument, errorText, &lastErrorLine, &lastErrorColumn);
 }
 
 void CSchModusConverter::readScheme()

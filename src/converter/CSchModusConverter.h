@@ -10,7 +10,8 @@
 
 #include <utility>
 
-#include "CModusDomReader.h"
+#include "CXmlLimits.h"
+#include "CXmlReader.h"
 
 #include "CXmlDocument.h"
 
@@ -145,7 +146,7 @@ public:
     int typeCount = 0;
     QVector<CConvertType *> types; // owned
     CXmlDocument modusDocument; // the input of the run, with the line of every element
-    CModusDomReader modusReader; // refuses what modusDocument must not be built from
+    CXmlReader modusReader; // reads modusDocument, refuses what it must not be built from
     CXmlDocument outputDocument; // the document a run writes
     QString inputPath;
     QString inputFileName;
