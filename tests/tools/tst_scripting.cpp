@@ -385,7 +385,7 @@ void tst_scripting::batchJsonMatchesTextSummary()
     QVERIFY(text.out.contains(QStringLiteral("lost: 1 object")));
 
     QMap<QString, QString> statuses;
-    for (const QJsonValue &value : summary.value(QStringLiteral("files")).toArray()) {
+    for (const auto &value : summary.value(QStringLiteral("files")).toArray()) {
         const QJsonObject file = value.toObject();
         statuses.insert(QFileInfo(file.value(QStringLiteral("input")).toString()).fileName(),
             file.value(QStringLiteral("status")).toString());
