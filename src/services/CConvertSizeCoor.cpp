@@ -564,7 +564,7 @@ void CConvertSizeCoor::setMaxWidthHeight()
 // the page size; the reader keeps an edge out of it that the page record
 // could not hold, as the empty frame of an object without points (it lies at
 // 1e30 with a negative width).
-void CConvertSizeCoor::raisePageExtent(float right, float bottom, CPageExtent::Guard guard)
+void CConvertSizeCoor::raisePageExtent(float right, float bottom, CPageExtent::Guard guard) const
 {
     if (converter)
         converter->pageExtent().raise(right, bottom, guard);

@@ -103,7 +103,7 @@ private:
     int objectRotation() const;
     QString objectDeviceType() const;
     void deletePoints();
-    void raisePageExtent(float right, float bottom, CPageExtent::Guard guard);
+    void raisePageExtent(float right, float bottom, CPageExtent::Guard guard) const;
 };
 
 #endif // CCONVERTSIZECOOR_H
