@@ -8,6 +8,7 @@
 //
 // Prints the time of each step and what was bound.
 
+#include "CConversionRun.h"
 #include "CConvertContainer.h"
 #include "CConvertSDE.h"
 #include "CConvertTerminal.h"
@@ -49,8 +50,8 @@ CConvertType *addType(CSchModusConverter &converter, int typeIndex)
         type->elementName = type->libraryElement->name;
         type->objectClass = type->libraryElement->getObjectClass();
     }
-    converter.types.append(type);
-    converter.typeCount = converter.types.size();
+    converter.run()->types.append(type);
+    converter.run()->typeCount = converter.run()->types.size();
     return type;
 }
 
@@ -171,7 +172,7 @@ Counts bind(CSchModusConverter &converter, bool indexed)
 
     CXmlDocument doc;
     CXmlElement scheme = doc.createElement(QStringLiteral("Sivra_Scheme"));
-    for (CConvertType *type : qAsConst(converter.types)) {
+    for (CConvertType *type : qAsConst(converter.run()->types)) {
         if (type->typeIndex != 22 && type->typeIndex != 23)
             continue;
         for (CConvertSDE *line : qAsConst(type->objects)) {
@@ -193,7 +194,7 @@ Counts bind(CSchModusConverter &converter, bool indexed)
 
     const int pointType = converter.getTypeIndex(QStringLiteral("point"));
     if (pointType >= 0) {
-        for (const CConvertSDE *point : qAsConst(converter.types.at(pointType)->objects)) {
+        for (const CConvertSDE *point : qAsConst(converter.run()->types.at(pointType)->objects)) {
             counts.newPoints += point->id.contains(QLatin1Char('_')) ? 1 : 0;
             counts.attachedPoints += point->attachedToBus ? 1 : 0;
         }

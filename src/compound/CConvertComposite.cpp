@@ -1,6 +1,7 @@
 #include "CConvertComposite.h"
 #include "CModusTypes.h"
 
+#include "CConversionRun.h"
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
 #include "CConvertSizeCoor.h"
@@ -435,8 +436,11 @@ void CConvertComposite::fillFrame()
 // The frame is in output units already.
 void CConvertComposite::raiseExtent(bool guarded) const
 {
-    CConvertSizeCoor::raisePageExtent(converter, float(x) + float(std::max(width, 1)),
-        float(y) + float(std::max(height, 1)), guarded);
+    if (!converter)
+        return;
+    converter->run()->extent.raise(float(x) + float(std::max(width, 1)),
+        float(y) + float(std::max(height, 1)),
+        guarded ? CPageExtent::Guard::Recordable : CPageExtent::Guard::None);
 }
 
 // Kinds 65 to 68: the connectors lie along the long side of the symbol.

@@ -1,6 +1,7 @@
 #include "CConvertContainer.h"
 
 #include "CConversionAudit.h"
+#include "CConversionRun.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertNodes.h"
 #include "CConvertSDE.h"
@@ -12,19 +13,21 @@
 
 namespace {
 
-// Number of container readings in progress on this thread: a container read
-// while n others are being read lies at nesting level n + 1. The nested
+// Counts a container reading in progress in the run's model: a container
+// read while n others are being read lies at nesting level n + 1. The nested
 // objects are read by the page reader's dispatch, which reaches fill() again
-// for nested containers, so the count is kept here rather than passed down.
-thread_local int activeReadings = 0;
-
+// for nested containers, so the count is kept with the run rather than passed
+// down.
 class ReadingScope
 {
 public:
-    ReadingScope() { ++activeReadings; }
-    ~ReadingScope() { --activeReadings; }
+    explicit ReadingScope(int &depth) : depth(depth) { ++depth; }
+    ~ReadingScope() { --depth; }
     ReadingScope(const ReadingScope &) = delete;
     ReadingScope &operator=(const ReadingScope &) = delete;
+
+private:
+    int &depth;
 };
 
 int visibleTypeCount(const CConvertContainer *container)
@@ -111,7 +114,7 @@ void CConvertContainer::fillFrame(const CXmlElement &sde)
 
 void CConvertContainer::fillNestedTypes(const CXmlElement &objectsElement)
 {
-    nestingLevel = activeReadings + 1;
+    nestingLevel = (converter ? converter->run()->containerDepth : 0) + 1;
     if (objectsElement.isNull())
         return;
     if (nestingLevel > maxNestingDepth) {
@@ -128,7 +131,7 @@ void CConvertContainer::fillNestedTypes(const CXmlElement &objectsElement)
         return;
     }
 
-    const ReadingScope scope;
+    const ReadingScope scope(converter->run()->containerDepth);
     for (CXmlElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
          !typeElement.isNull();
          typeElement = typeElement.nextSiblingElement(QStringLiteral("Type"))) {
@@ -301,11 +304,6 @@ void CConvertContainer::serializePropertyView(CXmlElement propertyView)
 
 void CConvertContainer::clear()
 {
-    for (CConvertType *nested : qAsConst(types)) {
-        nested->clear();
-        delete nested;
-    }
-    types.clear();
-    typeCount = 0;
+    CConvertType::releaseAll(types, typeCount);
     attachedObjects.clear();
 }

@@ -1,6 +1,7 @@
 #include "CConvertNodes.h"
 #include "CModusTypes.h"
 
+#include "CConversionRun.h"
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
 #include "CConvertContainer.h"
@@ -102,16 +103,17 @@ void CConvertNodes::flatPageNodes(int page)
 {
     const int base = qMax(maxNode, 0);
     int result = maxNode;
-    forEachObject(converter->types, converter->typeCount, [&](CConvertType *, CConvertSDE *object) {
-        if (object->page != page)
-            return;
-        for (int n = 0; n < visibleNodeCount(object); ++n) {
-            if (object->nodes[n] <= 0)
-                continue;
-            object->nodes[n] = addNodeNumbers(object->nodes[n], base);
-            result = qMax(result, object->nodes[n]);
-        }
-    });
+    forEachObject(converter->run()->types, converter->run()->typeCount,
+        [&](CConvertType *, CConvertSDE *object) {
+            if (object->page != page)
+                return;
+            for (int n = 0; n < visibleNodeCount(object); ++n) {
+                if (object->nodes[n] <= 0)
+                    continue;
+                object->nodes[n] = addNodeNumbers(object->nodes[n], base);
+                result = qMax(result, object->nodes[n]);
+            }
+        });
     maxNode = result;
 }
 
@@ -204,7 +206,7 @@ QList<CConvertSDE *> CConvertNodes::getLinesWithNode(int node)
 {
     if (linesIndexed)
         return linesByNode.value(node);
-    useLines(converter->types, converter->typeCount);
+    useLines(converter->run()->types, converter->run()->typeCount);
     const QList<CConvertSDE *> lines = linesByNode.value(node);
     dropLines();
     return lines;
@@ -344,7 +346,7 @@ void CConvertNodes::initConnectorsOneContainer(CConvertSDE *containerObject)
     CConvertContainer *container = containerObject->container;
     const bool ownLines = !linesIndexed;
     if (ownLines)
-        useLines(converter->types, converter->typeCount);
+        useLines(converter->run()->types, converter->run()->typeCount);
 
     clearNegativeNodes(container);
     const int shift = calcMaxNodeInContainer(container);
@@ -419,7 +421,7 @@ void CConvertNodes::checkContainersIn(
 
 void CConvertNodes::checkContainerNodes()
 {
-    checkContainersIn(converter->types, converter->typeCount, 1);
+    checkContainersIn(converter->run()->types, converter->run()->typeCount, 1);
 }
 
 // ---------------------------------------------------------------- flattening
@@ -469,8 +471,8 @@ void CConvertNodes::addCompositeTPNodesIn(CConvertContainer *container, int leve
 
 void CConvertNodes::flatNodes()
 {
-    const QVector<CConvertType *> &types = converter->types;
-    const int typeCount = converter->typeCount;
+    const QVector<CConvertType *> &types = converter->run()->types;
+    const int typeCount = converter->run()->typeCount;
 
     forEachObject(types, typeCount, [this](CConvertType *type, CConvertSDE *object) {
         if (CModusTypes::isContainer(type->typeIndex) && object->container)

@@ -2,6 +2,7 @@
 #include "CModusTypes.h"
 
 #include "CConversionAudit.h"
+#include "CConversionRun.h"
 #include "CConvertContainer.h"
 #include "CConvertSDE.h"
 #include "CConvertTerminal.h"
@@ -31,7 +32,7 @@ bool isClass(const CConvertType *type, const char *objectClass)
 
 int visibleTypeCount(const CSchModusConverter *converter)
 {
-    return converter ? qBound(0, converter->typeCount, converter->types.size()) : 0;
+    return converter ? qBound(0, converter->run()->typeCount, converter->run()->types.size()) : 0;
 }
 
 int visibleTypeCount(const CConvertContainer *container)
@@ -263,7 +264,7 @@ template<typename Visit> void forEachTerminalCandidate(CSchModusConverter *conve
 {
     const int typeCount = visibleTypeCount(converter);
     for (int t = 0; t < typeCount; ++t) {
-        CConvertType *type = converter->types.at(t);
+        CConvertType *type = converter->run()->types.at(t);
         if (isClass(type, "object")) {
             for (int i = 0; i < visibleObjectCount(type); ++i)
                 visit(TerminalCandidate {type->objects.at(i), type, nullptr});
@@ -306,7 +307,8 @@ CConvertType *topLevelType(CSchModusConverter *converter, const QString &element
     if (!converter)
         return nullptr;
     const int at = converter->getTypeIndex(elementName);
-    return at >= 0 && at < converter->types.size() ? converter->types.at(at) : nullptr;
+    return at >= 0 && at < converter->run()->types.size() ? converter->run()->types.at(at)
+                                                          : nullptr;
 }
 
 // Visits the buses in search order: the objects of the first top-level
@@ -354,11 +356,11 @@ IndexSource describeSource(const CSchModusConverter *converter)
     IndexSource source;
     if (!converter)
         return source;
-    source.typeList = converter->types.constData();
+    source.typeList = converter->run()->types.constData();
     source.typeCount = visibleTypeCount(converter);
     source.tolerance = tolerance(converter);
     for (int t = 0; t < source.typeCount; ++t) {
-        const CConvertType *type = converter->types.at(t);
+        const CConvertType *type = converter->run()->types.at(t);
         source.types.append(type);
         source.objectLists.append(type->objects.constData());
         source.objectCounts.append(visibleObjectCount(type));
@@ -698,9 +700,9 @@ bool CConvertTopology::createPointType()
     type->elementName = element->name;
     type->objectClass = element->getObjectClass();
     type->objectCount = 0;
-    converter->types.append(type);
+    converter->run()->types.append(type);
     // Visible to the type look-ups and to the scheme writer.
-    converter->typeCount = converter->types.size();
+    converter->run()->typeCount = converter->run()->types.size();
     return true;
 }
 
@@ -751,7 +753,7 @@ void CConvertTopology::createObjectPointForUnconnectedLink()
     indexFrozen = true;
     const int typeCount = visibleTypeCount(converter);
     for (int t = 0; t < typeCount; ++t) {
-        CConvertType *type = converter->types.at(t);
+        CConvertType *type = converter->run()->types.at(t);
         if (type == pointType || !CModusTypes::isAirOrCableLine(type->typeIndex))
             continue;
         const int objectCount = visibleObjectCount(type);
@@ -803,10 +805,10 @@ void CConvertTopology::addTerminalBlocks()
 {
     if (!converter)
         return;
-    addTerminalBlocksToTypes(converter, converter->types, visibleTypeCount(converter));
+    addTerminalBlocksToTypes(converter, converter->run()->types, visibleTypeCount(converter));
     const int typeCount = visibleTypeCount(converter);
     for (int t = 0; t < typeCount; ++t) {
-        CConvertType *type = converter->types.at(t);
+        CConvertType *type = converter->run()->types.at(t);
         if (!isClass(type, "container"))
             continue;
         for (int i = 0; i < visibleObjectCount(type); ++i) {

@@ -1,4 +1,6 @@
 #include "CSchModusConverter.h"
+
+#include "CConversionRun.h"
 #include "CModusTypes.h"
 
 #include "CConversionAudit.h"
@@ -78,9 +80,6 @@ template<typename Visit> void visitElementsBelow(const CXmlElement &top, Visit v
     }
 }
 
-const float noExtent = -1e15f;
-const float maxExtent = 100000.0f;
-
 QMutex localTimeLock;
 const char utf8Declaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 const char cp1251Declaration[] = "<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n";
@@ -121,6 +120,7 @@ template<typename Component> void releaseComponent(Component *&component, bool c
 
 CSchModusConverter::CSchModusConverter() : QObject(nullptr)
 {
+    model = new CConversionRun();
     library = new CSchLibrary();
     pages = new CConvertPages();
     detailLevels = new CConvertDetailLevels();
@@ -156,15 +156,14 @@ void CSchModusConverter::initDefault()
     terminalTolerance = 0.5f;
     modusDocument.clear();
     outputDocument.clear();
-    types.clear();
-    typeCount = 0;
-    pageMaxX = noExtent;
-    pageMaxY = noExtent;
+    startRun();
 }
 
 void CSchModusConverter::clear()
 {
     clearScheme();
+    delete model;
+    model = nullptr;
     releaseComponent(utils, true);
     releaseComponent(library, true);
     releaseComponent(diagnostika, true);
@@ -187,12 +186,7 @@ void CSchModusConverter::clear()
 
 void CSchModusConverter::clearScheme()
 {
-    for (CConvertType *type : qAsConst(types)) {
-        type->clear();
-        delete type;
-    }
-    types.clear();
-    typeCount = 0;
+    startRun();
     modusDocument.clear();
     outputDocument.clear();
     if (pages)
@@ -220,22 +214,20 @@ void CSchModusConverter::clearScheme()
     // The topology keeps an index of the objects just released.
     if (topology)
         topology->clear();
-    pageMaxX = noExtent;
-    pageMaxY = noExtent;
 }
 
-void CSchModusConverter::resetSchemeAttributes()
+// The previous run's model goes with everything it read: a run must not
+// inherit the types or the scheme attributes of the previous file, even when
+// its own document has no pages (or no "Counters").
+void CSchModusConverter::startRun()
 {
-    // A run must not inherit the scheme attributes of the previous file when
-    // its own document has no pages (or no "Counters").
-    lastSTag.clear();
-    pageSize.clear();
-    pageColor.clear();
-    pageTitle.clear();
-    schemeType.clear();
-    keyLink.clear();
-    ownerLink.clear();
-    pageIndex = 0;
+    delete model;
+    model = new CConversionRun();
+}
+
+CPageExtent &CSchModusConverter::pageExtent() const
+{
+    return model->extent;
 }
 
 bool CSchModusConverter::isStyleFile(const QString &path, InputKind kind)
@@ -254,7 +246,7 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     const QStringList parts = inputPath.split(QLatin1Char('/'));
     inputFileName = parts.size() >= 2 ? parts.last() : inputPath;
     mode = isStyleFile(inputPath, kind) ? 2 : 1;
-    resetSchemeAttributes();
+    startRun();
     lastRun = Run_Statistics_struct();
     audit->beginRun(inputPath, outputPath);
 
@@ -346,7 +338,7 @@ void CSchModusConverter::convertNodesInPages()
 
 void CSchModusConverter::collectRunStatistics()
 {
-    countObjects(types, 0);
+    countObjects(model->types, 0);
     // Tables on pages and in containers, read apart from the types' objects.
     lastRun.objectCount += table->tables.size();
     lastRun.maxNode = qMax(0, nodes->maxNode);
@@ -376,7 +368,7 @@ void CSchModusConverter::countObjects(const QVector<CConvertType *> &typeList, i
 
 CConvertType *CSchModusConverter::getConvertType(int typeIndex)
 {
-    for (CConvertType *type : qAsConst(types)) {
+    for (CConvertType *type : qAsConst(model->types)) {
         if (type->typeIndex == typeIndex)
             return type;
     }
@@ -385,9 +377,9 @@ CConvertType *CSchModusConverter::getConvertType(int typeIndex)
 
 int CSchModusConverter::getTypeIndex(QString elementName)
 {
-    const int count = qMin(typeCount, types.size());
+    const int count = qMin(model->typeCount, model->types.size());
     for (int i = 0; i < count; ++i) {
-        if (types.at(i)->elementName == elementName)
+        if (model->types.at(i)->elementName == elementName)
             return i;
     }
     return -1;
@@ -454,33 +446,32 @@ void CSchModusConverter::readScheme()
     if (root.tagName() != QLatin1String("SDEDocument"))
         return;
     const CXmlElement counters = root.firstChildElement(QStringLiteral("Counters"));
-    lastSTag = counters.isNull() ? QString() : counters.attribute(QStringLiteral("lastSTag"));
+    model->lastSTag
+        = counters.isNull() ? QString() : counters.attribute(QStringLiteral("lastSTag"));
 
     const CXmlElement pagesElement = root.firstChildElement(QStringLiteral("Pages"));
     if (pagesElement.isNull())
         return;
-    pageMaxX = noExtent;
-    pageMaxY = noExtent;
-    pageIndex = 0;
+    model->extent.reset();
+    model->pageIndex = 0;
     for (CXmlElement page = pagesElement.firstChildElement(QStringLiteral("Page")); !page.isNull();
          page = page.nextSiblingElement(QStringLiteral("Page"))) {
         readPage(page);
-        ++pageIndex;
-        pageMaxX = noExtent;
-        pageMaxY = noExtent;
+        ++model->pageIndex;
+        model->extent.reset();
     }
 }
 
 void CSchModusConverter::readPage(CXmlElement page)
 {
-    pageSize = page.attribute(QStringLiteral("sSize"));
-    pageTitle = page.attribute(QStringLiteral("title"));
-    schemeType = page.attribute(QStringLiteral("schemeType"));
-    pageColor = utils->getColorFromAttr(page, QStringLiteral("color"));
+    model->pageSize = page.attribute(QStringLiteral("sSize"));
+    model->pageTitle = page.attribute(QStringLiteral("title"));
+    model->schemeType = page.attribute(QStringLiteral("schemeType"));
+    model->pageColor = utils->getColorFromAttr(page, QStringLiteral("color"));
 
     const CXmlElement tech = page.firstChildElement(QStringLiteral("Tech"));
-    keyLink = tech.isNull() ? QString() : tech.attribute(QStringLiteral("keyLink"));
-    ownerLink = tech.isNull() ? QString() : tech.attribute(QStringLiteral("ownerLink"));
+    model->keyLink = tech.isNull() ? QString() : tech.attribute(QStringLiteral("keyLink"));
+    model->ownerLink = tech.isNull() ? QString() : tech.attribute(QStringLiteral("ownerLink"));
 
     const CXmlElement objects = page.firstChildElement(QStringLiteral("SDEObjects"));
     if (!objects.isNull())
@@ -502,11 +493,11 @@ void CSchModusConverter::readPageTypes(const CXmlElement &objectsElement)
         const int before = type->objectCount;
         readAllSDE(typeElement, type);
         if (isNew)
-            types.append(type);
+            model->types.append(type);
         diagnostika->addType(
             type->typeIndex, type->caption, type->objectCount - before, type->known);
     }
-    typeCount = types.size();
+    model->typeCount = model->types.size();
 }
 
 void CSchModusConverter::readAllSDE(CXmlElement typeElement, CConvertType *type)
@@ -537,7 +528,7 @@ void CSchModusConverter::readAllSDE(CXmlElement typeElement, CConvertType *type)
 void CSchModusConverter::readOneObject(const CXmlElement &sde, CConvertType *type)
 {
     auto *object = new CConvertSDE(this, type);
-    object->page = pageIndex;
+    object->page = model->pageIndex;
     object->auditEntry = auditEntryOf(sde);
     // Owned by the type from the start, so that a reader that stops early
     // never leaves the object without an owner.
@@ -574,17 +565,11 @@ void CSchModusConverter::addPageAttributes()
 {
     int width = 0;
     int height = 0;
-    pageSizeFromText(pageSize, &width, &height);
-    // An extent beyond what a page can be (an object without points gives a
-    // frame near 1e30) counts as no extent, as it does for the scheme's size.
-    if (pageMaxX < 0 || pageMaxX > maxExtent)
-        pageMaxX = width;
-    if (pageMaxY < 0 || pageMaxY > maxExtent)
-        pageMaxY = height;
-    if (pageColor.isEmpty())
-        pageColor = QStringLiteral("rgb(255,255,255)");
-    pages->addPage(pageTitle, pageIndex, int(pageMaxX) + 20, int(pageMaxY) + 20, pageColor, keyLink,
-        ownerLink);
+    pageSizeFromText(model->pageSize, &width, &height);
+    if (model->pageColor.isEmpty())
+        model->pageColor = QStringLiteral("rgb(255,255,255)");
+    pages->addPage(model->pageTitle, model->pageIndex, model->extent.recordWidth(width),
+        model->extent.recordHeight(height), model->pageColor, model->keyLink, model->ownerLink);
 }
 
 // ---------------------------------------------------------------- writing
@@ -675,9 +660,9 @@ void CSchModusConverter::serializeScheme(CXmlElement schemeElement)
 
 void CSchModusConverter::serializeSchemeObjects(CXmlElement schemeElement)
 {
-    const int count = qMin(typeCount, types.size());
+    const int count = qMin(model->typeCount, model->types.size());
     for (int t = 0; t < count; ++t) {
-        CConvertType *type = types.at(t);
+        CConvertType *type = model->types.at(t);
         const QString &objectClass = type->objectClass;
         const int objectCount = qMin(type->objectCount, type->objects.size());
         for (int i = 0; i < objectCount; ++i) {
@@ -716,27 +701,23 @@ void CSchModusConverter::serializeSchemeAttributes(CXmlElement schemeElement)
 {
     int width = 0;
     int height = 0;
-    pageSizeFromText(pageSize, &width, &height);
-    if (pageMaxX < 0 || pageMaxX > maxExtent)
-        pageMaxX = width;
-    if (pageMaxY < 0 || pageMaxY > 100000)
-        pageMaxY = height;
-    if (pageColor.isEmpty())
-        pageColor = QStringLiteral("rgb(255,255,255)");
+    pageSizeFromText(model->pageSize, &width, &height);
+    if (model->pageColor.isEmpty())
+        model->pageColor = QStringLiteral("rgb(255,255,255)");
 
-    if (!lastSTag.isEmpty())
-        schemeElement.setAttribute(QStringLiteral("lastCounter"), lastSTag);
-    schemeElement.setAttribute(QStringLiteral("name"), pageTitle);
-    schemeElement.setAttribute(QStringLiteral("schemeType"), schemeType);
+    if (!model->lastSTag.isEmpty())
+        schemeElement.setAttribute(QStringLiteral("lastCounter"), model->lastSTag);
+    schemeElement.setAttribute(QStringLiteral("name"), model->pageTitle);
+    schemeElement.setAttribute(QStringLiteral("schemeType"), model->schemeType);
     schemeElement.setAttribute(
-        QStringLiteral("width"), QString::asprintf("%d", int(pageMaxX) + 20));
+        QStringLiteral("width"), QString::asprintf("%d", model->extent.recordWidth(width)));
     schemeElement.setAttribute(
-        QStringLiteral("height"), QString::asprintf("%d", int(pageMaxY) + 20));
-    schemeElement.setAttribute(QStringLiteral("background-color"), pageColor);
-    if (!keyLink.isEmpty())
-        schemeElement.setAttribute(QStringLiteral("keyLink"), keyLink);
-    if (!ownerLink.isEmpty())
-        schemeElement.setAttribute(QStringLiteral("ownerLink"), ownerLink);
+        QStringLiteral("height"), QString::asprintf("%d", model->extent.recordHeight(height)));
+    schemeElement.setAttribute(QStringLiteral("background-color"), model->pageColor);
+    if (!model->keyLink.isEmpty())
+        schemeElement.setAttribute(QStringLiteral("keyLink"), model->keyLink);
+    if (!model->ownerLink.isEmpty())
+        schemeElement.setAttribute(QStringLiteral("ownerLink"), model->ownerLink);
 }
 
 QColor CSchModusConverter::getColorFromName(QString name)
@@ -754,7 +735,7 @@ QString CSchModusConverter::getColorComparedWithBackground(QString name)
     if (name.isEmpty() || name == QLatin1String("none"))
         return name;
     const QColor background
-        = pageColor.isEmpty() ? QColor(255, 255, 255) : getColorFromName(pageColor);
+        = model->pageColor.isEmpty() ? QColor(255, 255, 255) : getColorFromName(model->pageColor);
     const QColor colour = getColorFromName(name);
     auto near = [](int c, int b) { return b - 5 <= c && c <= b + 5; };
     if (!near(colour.red(), background.red()) || !near(colour.green(), background.green())

@@ -16,6 +16,8 @@
 #include "CXmlDocument.h"
 
 class CConversionAudit;
+class CConversionRun;
+class CPageExtent;
 class CConvertColorStyle;
 class CConvertSDE;
 class CConvertCustomElement;
@@ -76,6 +78,14 @@ public:
     void initDefault();
     void clearScheme();
     void clear();
+
+    // What the current run has read: types and objects, scheme attributes,
+    // the page being read and its extent. convertFile starts a fresh one and
+    // releases it at its end; clearScheme does the same for hosts that drive
+    // the reading step by step. Never null.
+    CConversionRun *run() const { return model; }
+    // The current run's page extent, for the components that raise it.
+    CPageExtent &pageExtent() const;
 
     // Shared services for the components.
     CConvertType *getConvertType(int typeIndex);
@@ -143,8 +153,6 @@ public:
     // Whether the file at `path` is converted as a style file under `kind`.
     static bool isStyleFile(const QString &path, InputKind kind);
 
-    int typeCount = 0;
-    QVector<CConvertType *> types; // owned
     CXmlDocument modusDocument; // the input of the run, with the line of every element
     CXmlReader modusReader; // reads modusDocument, refuses what it must not be built from
     CXmlDocument outputDocument; // the document a run writes
@@ -155,17 +163,7 @@ public:
     QDateTime inputModified;
     QString inputModifiedText; // inputModified as written, "dd.MM.yyyy  hh.mm.ss"
     CSchLibrary *library = nullptr;
-    QString lastSTag;
-    QString pageSize;
-    QString pageColor;
-    QString pageTitle;
-    QString schemeType;
-    QString keyLink;
-    QString ownerLink;
     float terminalTolerance = 0.5f;
-    float pageMaxX = -1e15f;
-    float pageMaxY = -1e15f;
-    int pageIndex = 0;
     CConvertPages *pages = nullptr;
     CConvertTable *table = nullptr;
     CConvertDetailLevels *detailLevels = nullptr;
@@ -186,7 +184,7 @@ signals:
     void signalConvertSchemeProgress(int valProgress);
 
 private:
-    void resetSchemeAttributes();
+    void startRun();
     void collectRunStatistics();
     void countObjects(const QVector<CConvertType *> &typeList, int depth);
     void fillStyleCatalogues();
@@ -210,6 +208,7 @@ private:
     // claimed the entry.
     QVector<std::pair<int, int>> auditEntryByNode;
     QVector<bool> auditClaimed;
+    CConversionRun *model = nullptr; // owned
 };
 
 #endif // CSCHMODUSCONVERTER_H

@@ -3,6 +3,7 @@
 
 #include "CConvertCompositeTP.h"
 
+#include "CConversionRun.h"
 #include "CConvertSDE.h"
 #include "CConvertTech.h"
 #include "CConvertUtils.h"
@@ -153,8 +154,8 @@ void CConvertParamText::extendPageForDispName(const QString &translation)
         return;
     const double right = (double(sde->geometry.x) + double(sde->geometry.width)) * 8.0
         + 8.0 * double(dispName.length());
-    if (right > double(converter->pageMaxX))
-        converter->pageMaxX = float(right);
+    // Only the right edge: the caption's bottom stays within the object's.
+    converter->run()->extent.raise(float(right), CPageExtent::none, CPageExtent::Guard::None);
 }
 
 int CConvertParamText::effectiveScale() const

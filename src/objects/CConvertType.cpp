@@ -105,6 +105,16 @@ void CConvertType::fillControlAttributes(const CXmlElement &e)
     posColor = utils->getColorFromAttr(e, QStringLiteral("posColor"));
 }
 
+void CConvertType::releaseAll(QVector<CConvertType *> &types, int &count)
+{
+    for (CConvertType *type : qAsConst(types)) {
+        type->clear();
+        delete type;
+    }
+    types.clear();
+    count = 0;
+}
+
 void CConvertType::clear()
 {
     for (CConvertSDE *object : qAsConst(objects)) {

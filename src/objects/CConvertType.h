@@ -21,6 +21,9 @@ public:
 
     void fill(const CXmlElement &typeElement);
     void clear();
+    // Clears and deletes every type of a list (types own their objects) and
+    // empties the list; count, the list's number of types in use, becomes 0.
+    static void releaseAll(QVector<CConvertType *> &types, int &count);
 
     QString caption;
     int typeIndex = 0;

@@ -27,10 +27,6 @@ constexpr float outputUnitsPerModusUnit = 8.0f;
 // straight along the other axis.
 constexpr double busTolerance = 0.2;
 
-// The largest extent the page record can take: it stores the extent
-// truncated to an int plus a margin of 20.
-constexpr double maxPageExtent = double(std::numeric_limits<int>::max()) - 20.0;
-
 // A Modus number; 0 for a non-number or for a value a float cannot hold.
 float readFloat(const QStringRef &text)
 {
@@ -561,30 +557,17 @@ void CConvertSizeCoor::setMaxWidthHeight()
         = x * outputUnitsPerModusUnit + std::max(width * outputUnitsPerModusUnit, 1.0f);
     const float bottom
         = y * outputUnitsPerModusUnit + std::max(height * outputUnitsPerModusUnit, 1.0f);
-    raisePageExtent(right, bottom, true);
+    raisePageExtent(right, bottom, CPageExtent::Guard::Recordable);
 }
 
-// Raises the running page extent. The extent kept while a page is read
-// becomes the page size; `guarded` keeps an edge out of it that is not a
-// number or that the page record could not hold, as the empty frame of an
-// object without points (it lies at 1e30 with a negative width).
-void CConvertSizeCoor::raisePageExtent(float right, float bottom, bool guarded)
+// Raises the run's page extent. The extent kept while a page is read becomes
+// the page size; the reader keeps an edge out of it that the page record
+// could not hold, as the empty frame of an object without points (it lies at
+// 1e30 with a negative width).
+void CConvertSizeCoor::raisePageExtent(float right, float bottom, CPageExtent::Guard guard) const
 {
-    raisePageExtent(converter, right, bottom, guarded);
-}
-
-void CConvertSizeCoor::raisePageExtent(
-    CSchModusConverter *converter, float right, float bottom, bool guarded)
-{
-    if (!converter)
-        return;
-    const auto usable = [guarded](float value) {
-        return !guarded || (std::isfinite(value) && double(value) <= maxPageExtent);
-    };
-    if (usable(right) && right > converter->pageMaxX)
-        converter->pageMaxX = right;
-    if (usable(bottom) && bottom > converter->pageMaxY)
-        converter->pageMaxY = bottom;
+    if (converter)
+        converter->pageExtent().raise(right, bottom, guard);
 }
 
 // ---------------------------------------------------------------- writing
@@ -595,7 +578,7 @@ void CConvertSizeCoor::serializeSizeCoor(CXmlElement objectElement)
     const float outY = y * outputUnitsPerModusUnit;
     const float outWidth = std::max(width * outputUnitsPerModusUnit, 1.0f);
     const float outHeight = std::max(height * outputUnitsPerModusUnit, 1.0f);
-    raisePageExtent(outX + outWidth, outY + outHeight, false);
+    raisePageExtent(outX + outWidth, outY + outHeight, CPageExtent::Guard::None);
     setSizeCoorToAttributes(objectElement, outX, outY, outWidth, outHeight);
 }
 
@@ -617,7 +600,7 @@ void CConvertSizeCoor::serializePointsToLine(CXmlElement objectElement)
             const float outX = float(point->x() * 8);
             const float outY = float(point->y() * 8);
             if (raise)
-                raisePageExtent(outX, outY, false);
+                raisePageExtent(outX, outY, CPageExtent::Guard::None);
             text += QString::asprintf("%.1f,%.1f ", double(outX), double(outY));
         }
     }

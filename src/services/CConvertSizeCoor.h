@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include "CPageExtent.h"
 #include "CXmlDocument.h"
 
 class CConvertSDE;
@@ -102,13 +103,7 @@ private:
     int objectRotation() const;
     QString objectDeviceType() const;
     void deletePoints();
-    void raisePageExtent(float right, float bottom, bool guarded);
-
-public:
-    // Raises the converter's running extent (output units) to a frame's
-    // right and bottom edge; also for frames other classes compute.
-    static void raisePageExtent(
-        CSchModusConverter *converter, float right, float bottom, bool guarded);
+    void raisePageExtent(float right, float bottom, CPageExtent::Guard guard) const;
 };
 
 #endif // CCONVERTSIZECOOR_H

@@ -1,6 +1,7 @@
 #include "CConvertTable.h"
 
 #include "CConversionAudit.h"
+#include "CConversionRun.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertSDE.h"
 #include "CConvertSdeCustomValue.h"
@@ -98,15 +99,13 @@ void CConvertTable::addNote(Modus_Table_struct *table, const QString &note)
         converter->diagnostika->addError(note, table->lineNumber, 1);
 }
 
-void CConvertTable::raiseExtent(float right, float bottom)
+// An edge that is not a finite number says nothing about the extent.
+void CConvertTable::raiseExtent(const Modus_Table_struct *table)
 {
-    if (!converter)
-        return;
-    // An edge that is not a finite number says nothing about the extent.
-    if (std::isfinite(right) && right > converter->pageMaxX)
-        converter->pageMaxX = right;
-    if (std::isfinite(bottom) && bottom > converter->pageMaxY)
-        converter->pageMaxY = bottom;
+    if (converter) {
+        converter->pageExtent().raise(
+            table->x + table->width, table->y + table->height, CPageExtent::Guard::Finite);
+    }
 }
 
 // ---------------------------------------------------------------- reading
@@ -120,7 +119,7 @@ void CConvertTable::fill(CXmlElement tableElement, CConvertType *type)
 
     table->lineNumber
         = converter ? converter->modusLineNumber(tableElement) : tableElement.lineNumber();
-    table->pageIndex = converter ? converter->pageIndex : 0;
+    table->pageIndex = converter ? converter->run()->pageIndex : 0;
     table->auditEntry = converter ? converter->auditEntryOf(tableElement) : -1;
     table->sTag = tableElement.attribute(QStringLiteral("sTag"));
     table->bgColor = tableElement.attribute(QStringLiteral("bgColor"));
@@ -176,7 +175,7 @@ void CConvertTable::fillPoints(const CXmlElement &tableElement, Modus_Table_stru
     table->y = first->y;
     table->width = second->x - first->x;
     table->height = second->y - first->y;
-    raiseExtent(table->x + table->width, table->y + table->height);
+    raiseExtent(table);
 }
 
 void CConvertTable::fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table)
@@ -303,7 +302,7 @@ void CConvertTable::serializeAttribures(CXmlElement object, Modus_Table_struct *
     object.setAttribute(QStringLiteral("width"), QString::asprintf("%d", truncated(table->width)));
     object.setAttribute(
         QStringLiteral("height"), QString::asprintf("%d", truncated(table->height)));
-    raiseExtent(table->x + table->width, table->y + table->height);
+    raiseExtent(table);
 }
 
 void CConvertTable::serializeProperty_View(CXmlElement propertyView, Modus_Table_struct *table)

@@ -94,7 +94,7 @@ private:
     QString translate(const QString &word) const;
     QString colour(const CXmlElement &element, const QString &attribute) const;
     void addNote(Modus_Table_struct *table, const QString &note);
-    void raiseExtent(float right, float bottom);
+    void raiseExtent(const Modus_Table_struct *table);
     void fillPoints(const CXmlElement &tableElement, Modus_Table_struct *table);
     void fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table);
     void fillCells(const CXmlElement &columnsElement, Modus_Table_struct *table);

@@ -1,4 +1,5 @@
 #include "../support/ModusTestSupport.h"
+#include "CConversionRun.h"
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
 #include "CConvertTech.h"
@@ -679,7 +680,7 @@ void tst_CConvertSivraXSDE::conversionBindsTechnologicalData()
         [&converter, &blocks, &unbound](int value) {
             if (value != 40)
                 return;
-            for (const CConvertType *type : qAsConst(converter.types)) {
+            for (const CConvertType *type : qAsConst(converter.run()->types)) {
                 for (const CConvertSDE *object : type->objects) {
                     if (!object->tech)
                         continue;

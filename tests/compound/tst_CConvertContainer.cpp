@@ -1,4 +1,5 @@
 #include "../support/ModusTestSupport.h"
+#include "CConversionRun.h"
 #include "CConvertContainer.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertNodes.h"
@@ -285,7 +286,7 @@ void tst_CConvertContainer::nestedTypes()
           </SDEObjects>
         </SDE></Type>)")));
 
-    CConvertSDE *object = firstObjectOfType(converter.types, 310);
+    CConvertSDE *object = firstObjectOfType(converter.run()->types, 310);
     QVERIFY(object && object->container);
     CConvertContainer *container = object->container;
     QCOMPARE(container->nestingLevel, 1);
@@ -347,7 +348,7 @@ void tst_CConvertContainer::unfoldedContainer()
     QVERIFY(readScheme(converter,
         schemeWithObjects(
             "<Type typ=\"323\"><SDE sTag=\"1\" points=\"0 0,9 9\">" + content + "</SDE></Type>")));
-    CConvertSDE *object = firstObjectOfType(converter.types, 323);
+    CConvertSDE *object = firstObjectOfType(converter.run()->types, 323);
     QVERIFY(object && object->container);
     QCOMPARE(object->container->typeCount, typeCount);
     QCOMPARE(object->container->types.size(), typeCount);
@@ -380,7 +381,7 @@ void tst_CConvertContainer::nestingLimit()
 
     int levels = 0;
     bool innermost = false;
-    QVector<CConvertType *> types = converter.types;
+    QVector<CConvertType *> types = converter.run()->types;
     while (CConvertSDE *object = firstObjectOfType(types, 310)) {
         ++levels;
         QCOMPARE(object->id, QString::number(levels));
@@ -566,8 +567,8 @@ void tst_CConvertContainer::busKeepsAttachedObjectsUnowned()
     QVERIFY(readScheme(converter, schemeWithObjects(R"(
         <Type typ="24"><SDE sTag="1" points="0 0,10 0" nodes="1"/></Type>
         <Type typ="7"><SDE sTag="2" origin="5 0" nodes="1"/></Type>)")));
-    CConvertSDE *bus = firstObjectOfType(converter.types, 24);
-    CConvertSDE *point = firstObjectOfType(converter.types, 7);
+    CConvertSDE *bus = firstObjectOfType(converter.run()->types, 24);
+    CConvertSDE *point = firstObjectOfType(converter.run()->types, 7);
     QVERIFY(bus && point);
     QVERIFY(bus->container);
     QCOMPARE(bus->container->typeCount, 0);

@@ -1,4 +1,5 @@
 #include "../support/ModusTestSupport.h"
+#include "CConversionRun.h"
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
 #include "CConvertContainer.h"
@@ -439,7 +440,7 @@ void tst_CConvertNodes::compositeAtAnyDepth()
     QCOMPARE(converter.nodes->maxNode, 2);
     renumber(converter);
 
-    QVector<CConvertType *> types = converter.types;
+    QVector<CConvertType *> types = converter.run()->types;
     for (int level = 0; level < depth; ++level) {
         CConvertContainer *container = types.last()->objects.first()->container;
         QVERIFY(container);

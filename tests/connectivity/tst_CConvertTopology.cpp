@@ -1,4 +1,5 @@
 #include "../support/ModusTestSupport.h"
+#include "CConversionRun.h"
 #include "CConvertContainer.h"
 #include "CConvertSDE.h"
 #include "CConvertTerminal.h"
@@ -119,8 +120,8 @@ QStringList idsOf(const QVector<CConvertSDE *> &objects)
 QStringList typeNames(const CSchModusConverter &converter)
 {
     QStringList names;
-    for (int i = 0; i < converter.typeCount; ++i)
-        names.append(converter.types.at(i)->elementName);
+    for (int i = 0; i < converter.run()->typeCount; ++i)
+        names.append(converter.run()->types.at(i)->elementName);
     return names;
 }
 
@@ -482,7 +483,7 @@ void tst_CConvertTopology::twoPointTypes()
     QCOMPARE(typeNames(converter),
         (QStringList {
             QStringLiteral("air_line"), QStringLiteral("point"), QStringLiteral("point")}));
-    CConvertType *first = converter.types.at(1);
+    CConvertType *first = converter.run()->types.at(1);
     QCOMPARE(first->caption, QStringLiteral("point"));
     QCOMPARE(first->typeIndex, 7);
     QCOMPARE(first->scale, QStringLiteral("0"));
@@ -492,12 +493,12 @@ void tst_CConvertTopology::twoPointTypes()
     QVERIFY(first->libraryElement);
 
     converter.topology->createObjectPointForUnconnectedLink();
-    QCOMPARE(converter.typeCount, 4);
+    QCOMPARE(converter.run()->typeCount, 4);
     QCOMPARE(
         idsOf(first->objects), (QStringList {QStringLiteral("L_from"), QStringLiteral("L_to")}));
     QCOMPARE(first->objectCount, 2);
-    for (int i = 2; i < converter.typeCount; ++i)
-        QVERIFY(converter.types.at(i)->objects.isEmpty());
+    for (int i = 2; i < converter.run()->typeCount; ++i)
+        QVERIFY(converter.run()->types.at(i)->objects.isEmpty());
     QCOMPARE(converter.getTypeIndex(QStringLiteral("point")), 1);
 }
 
@@ -532,7 +533,7 @@ void tst_CConvertTopology::newPointFromLine()
     line->detLev = QStringLiteral("3");
     line->page = 2;
     QVERIFY(converter.topology->createPointType());
-    CConvertType *points = converter.types.last();
+    CConvertType *points = converter.run()->types.last();
     converter.topology->createNewObjectPoint(12.5f, 7, points, line, end);
 
     QCOMPARE(points->objectCount, 1);
@@ -573,14 +574,14 @@ void tst_CConvertTopology::freeLineEndsGetPoints()
         {1, 2});
     addLine(addType(converter, 23, cable), QStringLiteral("L2"),
         {QPointF(10.2, 0.2), QPointF(3, 3), QPointF(30, 0)}, {5, 6, 7});
-    addLine(converter.types.last(), QStringLiteral("L3"), {QPointF(1, 1)}, {});
+    addLine(converter.run()->types.last(), QStringLiteral("L3"), {QPointF(1, 1)}, {});
     addLine(addType(converter, 27, other), QStringLiteral("L4"), {QPointF(50, 50), QPointF(60, 60)},
         {});
 
     converter.topology->createObjectPointForUnconnectedLink();
     const int at = converter.getTypeIndex(QStringLiteral("point"));
     QVERIFY(at >= 0);
-    const CConvertType *points = converter.types.at(at);
+    const CConvertType *points = converter.run()->types.at(at);
     QCOMPARE(
         idsOf(points->objects), (QStringList {QStringLiteral("L1_from"), QStringLiteral("L2_to")}));
     QCOMPARE(points->objects.at(0)->nodesText, QStringLiteral("1"));

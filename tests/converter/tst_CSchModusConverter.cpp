@@ -1,4 +1,5 @@
 #include "../support/ModusTestSupport.h"
+#include "CConversionRun.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertPages.h"
 #include "CConvertSDE.h"
@@ -75,6 +76,19 @@ private:
         return load(output);
     }
 
+    // The bytes convertFile writes for input, into a folder of its own named
+    // run (the output's name is the same in every folder).
+    QByteArray convertedBytes(
+        CSchModusConverter &converter, const QString &input, const QString &run)
+    {
+        QDir(dir.path()).mkpath(run);
+        const QString output = dir.filePath(run + QStringLiteral("/out.xml"));
+        if (!converter.convertFile(input, output))
+            qWarning("conversion of %s failed", qPrintable(input));
+        QFile file(output);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
 private slots:
     void inputSizeLimit_data();
     void inputSizeLimit();
@@ -100,6 +114,8 @@ private slots:
     void tablesCountAsObjects();
     void schemeWithoutPagesAfterOneWithPages();
     void repeatedRunsGiveSameOutput();
+    void runsOnOneConverterShareNoState_data();
+    void runsOnOneConverterShareNoState();
     void attributesWrittenInSettingOrder_data();
     void attributesWrittenInSettingOrder();
     void failedWriteLeavesNothing();
@@ -188,7 +204,7 @@ void tst_CSchModusConverter::progress()
     if (!result)
         QVERIFY(!converter.lastErrorText.isEmpty());
     // A failed run leaves no scheme state behind.
-    QVERIFY(converter.types.isEmpty());
+    QVERIFY(converter.run()->types.isEmpty());
     QCOMPARE(converter.pages->pageCount, 0);
 }
 
@@ -367,9 +383,9 @@ void tst_CSchModusConverter::pageExtentFromObjects()
     QFETCH(int, height);
 
     CSchModusConverter converter;
-    converter.pageSize = QStringLiteral("800 600");
-    converter.pageMaxX = maxX;
-    converter.pageMaxY = maxY;
+    converter.run()->pageSize = QStringLiteral("800 600");
+    converter.run()->extent.maxX = maxX;
+    converter.run()->extent.maxY = maxY;
     converter.addPageAttributes();
     QCOMPARE(converter.pages->pageCount, 1);
     QCOMPARE(converter.pages->pageList.at(0)->width, width);
@@ -443,9 +459,9 @@ void tst_CSchModusConverter::schemeSize()
     QFETCH(QString, height);
 
     CSchModusConverter converter;
-    converter.pageSize = pageSize;
-    converter.pageMaxX = maxX;
-    converter.pageMaxY = maxY;
+    converter.run()->pageSize = pageSize;
+    converter.run()->extent.maxX = maxX;
+    converter.run()->extent.maxY = maxY;
     CXmlDocument document;
     CXmlElement scheme = document.createElement(QStringLiteral("Sivra_Scheme"));
     converter.serializeSchemeAttributes(scheme);
@@ -481,7 +497,7 @@ void tst_CSchModusConverter::typesAcrossPages()
     converter.diagnostika->addScheme(QStringLiteral("pages"), 0);
     converter.readScheme();
 
-    QCOMPARE(converter.typeCount, 2);
+    QCOMPARE(converter.run()->typeCount, 2);
     QCOMPARE(converter.pages->pageCount, 3);
     CConvertType *points = converter.getConvertType(7);
     QVERIFY(points);
@@ -502,8 +518,8 @@ void tst_CSchModusConverter::typesAcrossPages()
     QCOMPARE(record->types.at(0)->modusIndex, 7);
     QCOMPARE(record->types.at(0)->count, 6);
     converter.clearScheme();
-    QCOMPARE(converter.typeCount, 0);
-    QVERIFY(converter.types.isEmpty());
+    QCOMPARE(converter.run()->typeCount, 0);
+    QVERIFY(converter.run()->types.isEmpty());
 }
 
 void tst_CSchModusConverter::unknownAndSpecialTypes()
@@ -611,6 +627,51 @@ void tst_CSchModusConverter::schemeWithoutPagesAfterOneWithPages()
     QVERIFY(!scheme.hasAttribute(QStringLiteral("lastCounter")));
     QVERIFY(!scheme.hasAttribute(QStringLiteral("keyLink")));
     QVERIFY(!scheme.hasAttribute(QStringLiteral("ownerLink")));
+}
+
+void tst_CSchModusConverter::runsOnOneConverterShareNoState_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    const QString scheme = QStringLiteral(EXAMPLES_DIR "/substation-scheme.xml");
+    const QString pages = QStringLiteral(EXAMPLES_DIR "/two-pages-container.xml");
+    const QString tables = QStringLiteral(EXAMPLES_DIR "/transformers-tables.xml");
+    const QString style = QStringLiteral(EXAMPLES_DIR "/Network-XStyle.xml");
+    const QString noPages
+        = ModusTest::writeFixture(dir, QStringLiteral("no-pages.xml"), noPagesScheme);
+    QTest::newRow("scheme, then two pages") << scheme << pages;
+    QTest::newRow("two pages, then scheme") << pages << scheme;
+    QTest::newRow("tables, then two pages") << tables << pages;
+    QTest::newRow("two pages, then tables") << pages << tables;
+    QTest::newRow("style, then scheme") << style << scheme;
+    QTest::newRow("scheme, then style") << scheme << style;
+    QTest::newRow("tables, then no pages") << tables << noPages;
+    QTest::newRow("no pages, then tables") << noPages << tables;
+}
+
+// Two files converted one after the other on one converter give the bytes
+// two fresh converters give: nothing of the first run reaches the second.
+void tst_CSchModusConverter::runsOnOneConverterShareNoState()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    const QString row
+        = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+
+    CSchModusConverter freshFirst;
+    CSchModusConverter freshSecond;
+    const QByteArray expectedFirst
+        = convertedBytes(freshFirst, first, row + QStringLiteral("-fresh1"));
+    const QByteArray expectedSecond
+        = convertedBytes(freshSecond, second, row + QStringLiteral("-fresh2"));
+    QVERIFY(!expectedFirst.isEmpty() && !expectedSecond.isEmpty());
+    QVERIFY(expectedFirst != expectedSecond);
+
+    CSchModusConverter shared;
+    QCOMPARE(convertedBytes(shared, first, row + QStringLiteral("-shared1")), expectedFirst);
+    QCOMPARE(convertedBytes(shared, second, row + QStringLiteral("-shared2")), expectedSecond);
+    QVERIFY(shared.run()->types.isEmpty());
+    QCOMPARE(shared.run()->containerDepth, 0);
 }
 
 void tst_CSchModusConverter::repeatedRunsGiveSameOutput()
@@ -900,7 +961,7 @@ void tst_CSchModusConverter::colorComparedWithBackground()
     QFETCH(QString, expected);
 
     CSchModusConverter converter;
-    converter.pageColor = background;
+    converter.run()->pageColor = background;
     QCOMPARE(converter.getColorComparedWithBackground(name), expected);
 }
 

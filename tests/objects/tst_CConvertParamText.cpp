@@ -1,4 +1,5 @@
 #include "../support/ModusTestSupport.h"
+#include "CConversionRun.h"
 #include "CConvertParamText.h"
 #include "CConvertSDE.h"
 #include "CConvertTech.h"
@@ -412,12 +413,12 @@ void tst_CConvertParamText::dispNameExtendsPage()
     CConvertParamText text(converter.get(), typeIndex < 0 ? nullptr : object.sde.get());
     text.fill(element);
 
-    const float savedMaxX = converter->pageMaxX;
-    converter->pageMaxX = pageMaxBefore;
+    const float savedMaxX = converter->run()->extent.maxX;
+    converter->run()->extent.maxX = pageMaxBefore;
     CXmlDocument out;
     serializeFor(text, out);
-    const float result = converter->pageMaxX;
-    converter->pageMaxX = savedMaxX;
+    const float result = converter->run()->extent.maxX;
+    converter->run()->extent.maxX = savedMaxX;
     QCOMPARE(result, pageMaxAfter);
 }
 

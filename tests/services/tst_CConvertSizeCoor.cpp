@@ -1,4 +1,5 @@
 #include "../support/ModusTestSupport.h"
+#include "CConversionRun.h"
 #include "CConvertCustomElement.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertSDE.h"
@@ -316,8 +317,8 @@ void tst_CConvertSizeCoor::boundingBoxRules()
     QCOMPARE(geometry.height, 4.0f);
     QCOMPARE(geometry.originText, QStringLiteral("500 500"));
     // Right edge 8 + 16, bottom edge 8 + 32, in output units.
-    QCOMPARE(fixture.converter.pageMaxX, 24.0f);
-    QCOMPARE(fixture.converter.pageMaxY, 40.0f);
+    QCOMPARE(fixture.converter.run()->extent.maxX, 24.0f);
+    QCOMPARE(fixture.converter.run()->extent.maxY, 40.0f);
     QCOMPARE(fixture.sde->boxWidth, 0.0f);
     QCOMPARE(fixture.sde->boxHeight, 0.0f);
 }
@@ -372,15 +373,15 @@ void tst_CConvertSizeCoor::frameWithoutPointsKeepsPageExtent()
     QFETCH(float, pageMaxBefore);
 
     GeometryFixture fixture(typeIndex);
-    fixture.converter.pageMaxX = pageMaxBefore;
-    fixture.converter.pageMaxY = pageMaxBefore;
+    fixture.converter.run()->extent.maxX = pageMaxBefore;
+    fixture.converter.run()->extent.maxY = pageMaxBefore;
     fixture.read(sdeWith(QStringLiteral("origin=\"10 10\"")));
     const CConvertSizeCoor &geometry = fixture.geometry();
     QCOMPARE(geometry.x, 1e30f);
     QCOMPARE(geometry.y, 1e30f);
     QCOMPARE(geometry.width, float(-2e30));
-    QCOMPARE(fixture.converter.pageMaxX, pageMaxBefore);
-    QCOMPARE(fixture.converter.pageMaxY, pageMaxBefore);
+    QCOMPARE(fixture.converter.run()->extent.maxX, pageMaxBefore);
+    QCOMPARE(fixture.converter.run()->extent.maxY, pageMaxBefore);
 }
 
 void tst_CConvertSizeCoor::busOfObject_data()
@@ -516,8 +517,8 @@ void tst_CConvertSizeCoor::librarySymbol()
     QCOMPARE(fixture.sde->boxWidth, turned ? height : width);
     QCOMPARE(fixture.sde->boxHeight, turned ? width : height);
     // The page extent is taken from the frame before rotation.
-    QCOMPARE(fixture.converter.pageMaxX, x * 8 + width * 8);
-    QCOMPARE(fixture.converter.pageMaxY, y * 8 + height * 8);
+    QCOMPARE(fixture.converter.run()->extent.maxX, x * 8 + width * 8);
+    QCOMPARE(fixture.converter.run()->extent.maxY, y * 8 + height * 8);
 }
 
 void tst_CConvertSizeCoor::librarySymbolWrittenInOutputUnits()
@@ -549,8 +550,8 @@ void tst_CConvertSizeCoor::librarySymbolWrittenInOutputUnits()
     QCOMPARE(object.attribute(QStringLiteral("y")), QStringLiteral("380.000"));
     QCOMPARE(object.attribute(QStringLiteral("width")), QStringLiteral("40.000"));
     QCOMPARE(object.attribute(QStringLiteral("height")), QStringLiteral("24.000"));
-    QCOMPARE(converter.pageMaxX, 828.0f);
-    QCOMPARE(converter.pageMaxY, 404.0f);
+    QCOMPARE(converter.run()->extent.maxX, 828.0f);
+    QCOMPARE(converter.run()->extent.maxY, 404.0f);
 }
 
 void tst_CConvertSizeCoor::typeWithoutLibraryElement()
@@ -566,8 +567,8 @@ void tst_CConvertSizeCoor::typeWithoutLibraryElement()
     QCOMPARE(geometry.height, 0.0f);
     QCOMPARE(fixture.sde->boxWidth, 0.0f);
     // An empty frame still counts as one output unit.
-    QCOMPARE(fixture.converter.pageMaxX, 1.0f);
-    QCOMPARE(fixture.converter.pageMaxY, 1.0f);
+    QCOMPARE(fixture.converter.run()->extent.maxX, 1.0f);
+    QCOMPARE(fixture.converter.run()->extent.maxY, 1.0f);
 }
 
 void tst_CConvertSizeCoor::compositeTypesKeepTheirFrame_data()
@@ -712,7 +713,7 @@ void tst_CConvertSizeCoor::textFrame()
     QCOMPARE(geometry.height, height);
     QCOMPARE(fixture.sde->boxWidth, 0.0f);
     QCOMPARE(fixture.sde->boxHeight, 0.0f);
-    QCOMPARE(fixture.converter.pageMaxX, x * 8 + qMax(width * 8, 1.0f));
+    QCOMPARE(fixture.converter.run()->extent.maxX, x * 8 + qMax(width * 8, 1.0f));
 }
 
 void tst_CConvertSizeCoor::customElementMissing()
@@ -888,7 +889,7 @@ void tst_CConvertSizeCoor::frameFromLibrary()
     QCOMPARE(geometry.height, height);
     QCOMPARE(geometry.x, x);
     QCOMPARE(geometry.y, y);
-    QCOMPARE(converter.pageMaxX, noExtent);
+    QCOMPARE(converter.run()->extent.maxX, noExtent);
 }
 
 void tst_CConvertSizeCoor::objectLinkFrame_data()
@@ -933,10 +934,10 @@ void tst_CConvertSizeCoor::objectLinkFrame()
     QCOMPARE(geometry.width, size);
     QCOMPARE(geometry.height, size);
     if (geometry.points.size() >= 2) {
-        QCOMPARE(converter.pageMaxX, x * 8 + 16);
-        QCOMPARE(converter.pageMaxY, y * 8 + 16);
+        QCOMPARE(converter.run()->extent.maxX, x * 8 + 16);
+        QCOMPARE(converter.run()->extent.maxY, y * 8 + 16);
     } else {
-        QCOMPARE(converter.pageMaxX, noExtent);
+        QCOMPARE(converter.run()->extent.maxX, noExtent);
     }
 }
 
@@ -969,8 +970,8 @@ void tst_CConvertSizeCoor::maxWidthHeight()
     QFETCH(float, pageAfter);
 
     CSchModusConverter converter;
-    converter.pageMaxX = pageBefore;
-    converter.pageMaxY = 5;
+    converter.run()->extent.maxX = pageBefore;
+    converter.run()->extent.maxY = 5;
     CConvertSizeCoor geometry;
     geometry.setModusConverter(&converter);
     geometry.x = x;
@@ -978,9 +979,9 @@ void tst_CConvertSizeCoor::maxWidthHeight()
     geometry.y = 1;
     geometry.height = 1;
     geometry.setMaxWidthHeight();
-    QCOMPARE(converter.pageMaxX, pageAfter);
+    QCOMPARE(converter.run()->extent.maxX, pageAfter);
     // x and y are judged on their own.
-    QCOMPARE(converter.pageMaxY, 16.0f);
+    QCOMPARE(converter.run()->extent.maxY, 16.0f);
 }
 
 void tst_CConvertSizeCoor::serializeSizeCoor_data()
@@ -1031,13 +1032,13 @@ void tst_CConvertSizeCoor::serializeSizeCoor()
     QCOMPARE(object.attribute(QStringLiteral("y")), attributes.at(1));
     QCOMPARE(object.attribute(QStringLiteral("width")), attributes.at(2));
     QCOMPARE(object.attribute(QStringLiteral("height")), attributes.at(3));
-    QCOMPARE(converter.pageMaxX, pageMaxX);
-    QCOMPARE(converter.pageMaxY, pageMaxY);
+    QCOMPARE(converter.run()->extent.maxX, pageMaxX);
+    QCOMPARE(converter.run()->extent.maxY, pageMaxY);
 
     // A larger extent is kept.
-    converter.pageMaxX = 1e6f;
+    converter.run()->extent.maxX = 1e6f;
     geometry.serializeSizeCoor(object);
-    QCOMPARE(converter.pageMaxX, 1e6f);
+    QCOMPARE(converter.run()->extent.maxX, 1e6f);
 }
 
 void tst_CConvertSizeCoor::serializePointsToLine_data()
@@ -1077,8 +1078,8 @@ void tst_CConvertSizeCoor::serializePointsToLine()
     geometry.serializePointsToLine(line);
     QVERIFY(line.hasAttribute(QStringLiteral("points")));
     QCOMPARE(line.attribute(QStringLiteral("points")), written);
-    QCOMPARE(converter.pageMaxX, pageMaxX);
-    QCOMPARE(converter.pageMaxY, pageMaxY);
+    QCOMPARE(converter.run()->extent.maxX, pageMaxX);
+    QCOMPARE(converter.run()->extent.maxY, pageMaxY);
 }
 
 void tst_CConvertSizeCoor::sizeCoorToAttributes_data()

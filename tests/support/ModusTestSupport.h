@@ -7,6 +7,7 @@
 #ifndef MODUSTESTSUPPORT_H
 #define MODUSTESTSUPPORT_H
 
+#include "CConversionRun.h"
 #include "CConvertComposite.h"
 #include "CConvertContainer.h"
 #include "CConvertDiagnostika.h"
@@ -492,8 +493,8 @@ inline CConvertType *adoptType(
         container->types.append(type);
         container->typeCount = container->types.size();
     } else {
-        converter.types.append(type);
-        converter.typeCount = converter.types.size();
+        converter.run()->types.append(type);
+        converter.run()->typeCount = converter.run()->types.size();
     }
     return type;
 }

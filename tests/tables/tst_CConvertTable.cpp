@@ -1,4 +1,5 @@
 #include "../support/ModusTestSupport.h"
+#include "CConversionRun.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertTable.h"
 #include "CConvertType.h"
@@ -194,23 +195,23 @@ void tst_CConvertTable::incorrectPointsReported()
 void tst_CConvertTable::extentRaised()
 {
     Fixture fixture;
-    fixture.converter.pageMaxX = 100;
-    fixture.converter.pageMaxY = 500;
+    fixture.converter.run()->extent.maxX = 100;
+    fixture.converter.run()->extent.maxY = 500;
     fixture.read("<SDE points=\"10 20,30 40\"/>");
-    QCOMPARE(fixture.converter.pageMaxX, 240.0f);
-    QCOMPARE(fixture.converter.pageMaxY, 500.0f);
+    QCOMPARE(fixture.converter.run()->extent.maxX, 240.0f);
+    QCOMPARE(fixture.converter.run()->extent.maxY, 500.0f);
 
     // Writing raises the extent of the scheme being written again.
-    fixture.converter.pageMaxX = -1e15f;
-    fixture.converter.pageMaxY = -1e15f;
+    fixture.converter.run()->extent.maxX = -1e15f;
+    fixture.converter.run()->extent.maxY = -1e15f;
     fixture.write();
-    QCOMPARE(fixture.converter.pageMaxX, 240.0f);
-    QCOMPARE(fixture.converter.pageMaxY, 320.0f);
+    QCOMPARE(fixture.converter.run()->extent.maxX, 240.0f);
+    QCOMPARE(fixture.converter.run()->extent.maxY, 320.0f);
 
     // A table without a box leaves the reading extent alone.
-    fixture.converter.pageMaxX = -1e15f;
+    fixture.converter.run()->extent.maxX = -1e15f;
     fixture.read("<SDE points=\"10 20\"/>");
-    QCOMPARE(fixture.converter.pageMaxX, -1e15f);
+    QCOMPARE(fixture.converter.run()->extent.maxX, -1e15f);
 }
 
 void tst_CConvertTable::page_data()
@@ -229,7 +230,7 @@ void tst_CConvertTable::page()
     QFETCH(QString, page);
 
     Fixture fixture;
-    fixture.converter.pageIndex = pageIndex;
+    fixture.converter.run()->pageIndex = pageIndex;
     const CXmlElement view
         = fixture.writeOne("<SDE sTag=\"5\"/>").firstChildElement(QStringLiteral("Property_View"));
     QCOMPARE(view.hasAttribute(QStringLiteral("page")), !page.isEmpty());
