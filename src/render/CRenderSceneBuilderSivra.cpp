@@ -916,6 +916,8 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     scene->background = palette.color(background, Qt::white);
 
     current = scene;
+    // Parts drawn as objects of their own come on top of these.
+    scene->objects.reserve(pageObjects.size());
     for (const CXmlElement &element : qAsConst(pageObjects))
         addObject(element, scene);
     current = nullptr;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -343,6 +344,59 @@ void appendMatrix(SvgText &out, const QTransform &t)
     out.put(")\">\n");
 }
 
+// How many objects of each id have come before on the page: open
+// addressing over the ids, sized for the page's objects, without an
+// allocation per id. The ids must outlive the counter.
+class IdCounter
+{
+public:
+    explicit IdCounter(int expected)
+    {
+        size_t size = 16;
+        while (size < size_t(expected) * 2)
+            size *= 2;
+        table.assign(size, -1);
+        ids.reserve(size_t(expected));
+        counts.reserve(size_t(expected));
+    }
+
+    // The count before this one, then counts it.
+    int take(const QString &id)
+    {
+        if (ids.size() * 2 >= table.size())
+            rehash();
+        const size_t mask = table.size() - 1;
+        for (size_t slot = qHash(id) & mask;; slot = (slot + 1) & mask) {
+            const int entry = table[slot];
+            if (entry < 0) {
+                table[slot] = int(ids.size());
+                ids.push_back(&id);
+                counts.push_back(1);
+                return 0;
+            }
+            if (*ids[size_t(entry)] == id)
+                return counts[size_t(entry)]++;
+        }
+    }
+
+private:
+    void rehash()
+    {
+        table.assign(table.size() * 2, -1);
+        const size_t mask = table.size() - 1;
+        for (size_t entry = 0; entry < ids.size(); ++entry) {
+            size_t slot = qHash(*ids[entry]) & mask;
+            while (table[slot] >= 0)
+                slot = (slot + 1) & mask;
+            table[slot] = int(entry);
+        }
+    }
+
+    std::vector<int> table;
+    std::vector<const QString *> ids;
+    std::vector<int> counts;
+};
+
 void appendTitle(SvgText &out, const QString &title)
 {
     if (title.isEmpty())
@@ -434,10 +488,9 @@ QByteArray CRenderSvgWriter::toSvg(
     appendHeader(out, scene, pixelWidth);
     // The prefix is the same for every object: counting the object ids
     // counts the group ids.
-    QHash<QString, int> seen;
-    seen.reserve(scene.objectCount());
+    IdCounter seen(scene.objectCount());
     for (const Render_Object_struct *object : scene.objects) {
-        appendGroupStart(out, *object, idPrefix, seen[object->id]++);
+        appendGroupStart(out, *object, idPrefix, seen.take(object->id));
         appendObject(out, *object);
     }
     out.put("</svg>\n");
