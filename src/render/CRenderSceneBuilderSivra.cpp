@@ -1044,9 +1044,9 @@ bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CX
         // Placed by its origin: the library size, scaled, centred on it.
         CConvertUtils utils(nullptr);
         const int scale = raw(view, QStringLiteral("scale")).toInt();
-        w = libraryElement ? utils.getSizeFromScale(libraryElement->width, scale)
+        w = libraryElement ? utils.getSizeFromScale(float(libraryElement->width), scale)
                            : defaultSymbolSize;
-        h = libraryElement ? utils.getSizeFromScale(libraryElement->height, scale)
+        h = libraryElement ? utils.getSizeFromScale(float(libraryElement->height), scale)
                            : defaultSymbolSize;
         w = qMin(CRenderScene::clampSize(w), maxPageSize);
         h = qMin(CRenderScene::clampSize(h), maxPageSize);
