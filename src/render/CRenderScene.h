@@ -29,6 +29,9 @@ struct Render_Primitive_struct
     int alignH = 0; // text: 0 left, 1 centre, 2 right
     int alignV = 1; // text: 0 top, 1 middle, 2 bottom
 };
+// Its members are all relocatable: a growing vector of primitives moves
+// them as bytes instead of copying each.
+Q_DECLARE_TYPEINFO(Render_Primitive_struct, Q_MOVABLE_TYPE);
 
 // One drawn object: a group of primitives with the identity a viewer shows.
 struct Render_Object_struct

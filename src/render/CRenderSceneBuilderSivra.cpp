@@ -124,9 +124,9 @@ int layerOf(const CXmlElement &element)
     return ok ? layer : 1;
 }
 
-bool isObjectElement(const CXmlElement &e)
+bool isObjectTag(const QString &tag)
 {
-    return e.tagName() == QLatin1String("Object") || e.tagName() == QLatin1String("Conductor");
+    return tag == QLatin1String("Object") || tag == QLatin1String("Conductor");
 }
 
 int normalisedRotation(int rotation)
@@ -916,6 +916,8 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     scene->background = palette.color(background, Qt::white);
 
     current = scene;
+    // Parts drawn as objects of their own come on top of these.
+    scene->objects.reserve(pageObjects.size());
     for (const CXmlElement &element : qAsConst(pageObjects))
         addObject(element, scene);
     current = nullptr;
@@ -936,9 +938,10 @@ void CRenderSceneBuilderSivra::addObject(const CXmlElement &element, CRenderScen
 void CRenderSceneBuilderSivra::drawChildren(const CXmlElement &element, CRenderScene *scene)
 {
     for (CXmlElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (isObjectElement(e))
+        const QString tag = e.tagName();
+        if (isObjectTag(tag))
             addObject(e, scene);
-        else if (!e.tagName().startsWith(QLatin1String("Property_")))
+        else if (!tag.startsWith(QLatin1String("Property_")))
             drawChildren(e, scene);
     }
 }
@@ -964,7 +967,7 @@ void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Obj
         return;
     }
     CSchLibraryElement *libraryElement = library
-        ? library->getElementByName(element.attribute(QStringLiteral("lib-element")))
+        ? library->getElementByName(object->type) // "lib-element"
         : nullptr;
     QSizeF size;
     placeInFrame(element, view, libraryElement, object, &size);
@@ -1041,9 +1044,9 @@ bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CX
         // Placed by its origin: the library size, scaled, centred on it.
         CConvertUtils utils(nullptr);
         const int scale = raw(view, QStringLiteral("scale")).toInt();
-        w = libraryElement ? utils.getSizeFromScale(libraryElement->width, scale)
+        w = libraryElement ? utils.getSizeFromScale(float(libraryElement->width), scale)
                            : defaultSymbolSize;
-        h = libraryElement ? utils.getSizeFromScale(libraryElement->height, scale)
+        h = libraryElement ? utils.getSizeFromScale(float(libraryElement->height), scale)
                            : defaultSymbolSize;
         w = qMin(CRenderScene::clampSize(w), maxPageSize);
         h = qMin(CRenderScene::clampSize(h), maxPageSize);
@@ -1071,7 +1074,7 @@ void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const CXmlEl
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
     const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
-    const QString name = element.attribute(QStringLiteral("lib-element"));
+    const QString &name = object->type; // "lib-element"
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
     if (objectClass == QLatin1String("table")

@@ -8,18 +8,79 @@
 #include <QtMath>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
+// The text of the picture in one buffer, sized ahead from the page's object
+// count and grown by doubling: appends are a copy behind a pointer, without
+// the bookkeeping of QByteArray::append per piece.
+class SvgText
+{
+public:
+    explicit SvgText(int expectedBytes) { grow(expectedBytes); }
+
+    template<int N> void put(const char (&literal)[N]) { put(literal, N - 1); }
+    void put(const char *bytes, int count)
+    {
+        room(count);
+        std::memcpy(cursor, bytes, size_t(count));
+        cursor += count;
+    }
+    void put(const QByteArray &bytes) { put(bytes.constData(), bytes.size()); }
+    void put(char c)
+    {
+        room(1);
+        *cursor++ = c;
+    }
+    void putString(const char *text) { put(text, int(std::strlen(text))); }
+    void putNumber(double value);
+    void putEscaped(const QString &text);
+
+    QByteArray take()
+    {
+        buffer.resize(int(cursor - buffer.data()));
+        QByteArray done;
+        done.swap(buffer);
+        return done;
+    }
+
+private:
+    void room(qint64 count)
+    {
+        if (limit - cursor < count)
+            grow(count);
+    }
+    void grow(qint64 count);
+
+    QByteArray buffer;
+    char *cursor = nullptr;
+    char *limit = nullptr;
+};
+
+void SvgText::grow(qint64 count)
+{
+    const qint64 used = cursor ? cursor - buffer.data() : 0;
+    const qint64 size = qMax<qint64>(qMax<qint64>(used * 2, used + count), 256);
+    const qint64 largest = std::numeric_limits<int>::max() - 64;
+    if (used + count > largest)
+        qBadAlloc();
+    buffer.resize(int(qMin(size, largest)));
+    cursor = buffer.data() + used;
+    limit = buffer.data() + buffer.size();
+}
+
 // Two decimals at most, without trailing zeros: enough for output units and
-// much faster than the general notation. Appended in place: a page of many
-// objects is written without a temporary per number.
-void appendNumber(QByteArray &out, double value)
+// much faster than the general notation.
+void SvgText::putNumber(double value)
 {
     const double v = CRenderScene::clampCoordinate(value);
     qint64 hundredths = qRound64(v * 100);
+    room(24);
     if (hundredths < 0) {
-        out += '-';
+        *cursor++ = '-';
         hundredths = -hundredths;
     }
     char digits[24];
@@ -30,23 +91,14 @@ void appendNumber(QByteArray &out, double value)
         whole /= 10;
     } while (whole > 0);
     while (n > 0)
-        out += digits[--n];
+        *cursor++ = digits[--n];
     const int fraction = int(hundredths % 100);
     if (fraction != 0) {
-        out += '.';
-        out += char('0' + fraction / 10);
+        *cursor++ = '.';
+        *cursor++ = char('0' + fraction / 10);
         if (fraction % 10)
-            out += char('0' + fraction % 10);
+            *cursor++ = char('0' + fraction % 10);
     }
-}
-
-void appendAttribute(QByteArray &out, const char *name, double value)
-{
-    out += ' ';
-    out += name;
-    out += "=\"";
-    appendNumber(out, value);
-    out += '"';
 }
 
 QByteArray escaped(const QString &text)
@@ -55,92 +107,106 @@ QByteArray escaped(const QString &text)
     return t.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8();
 }
 
-// The bytes of escaped(text), appended without temporaries when the text is
+// The bytes of escaped(text), written without temporaries when the text is
 // ASCII (ids, types and outcomes nearly always are).
-void appendEscaped(QByteArray &out, const QString &text)
+void SvgText::putEscaped(const QString &text)
 {
-    const int start = out.size();
+    room(qint64(text.size()) * 6);
+    char *const start = cursor;
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (u >= 0x80) {
-            out.truncate(start);
-            out += escaped(text);
+            cursor = start;
+            put(escaped(text));
             return;
         }
         switch (u) {
         case '<':
-            out += "&lt;";
+            std::memcpy(cursor, "&lt;", 4);
+            cursor += 4;
             break;
         case '>':
-            out += "&gt;";
+            std::memcpy(cursor, "&gt;", 4);
+            cursor += 4;
             break;
         case '&':
-            out += "&amp;";
+            std::memcpy(cursor, "&amp;", 5);
+            cursor += 5;
             break;
         case '"':
-            out += "&quot;";
+            std::memcpy(cursor, "&quot;", 6);
+            cursor += 6;
             break;
         case '\n':
-            out += ' ';
+            *cursor++ = ' ';
             break;
         default:
-            out += char(u);
+            *cursor++ = char(u);
         }
     }
 }
 
-void appendColor(QByteArray &out, const QColor &c)
+void appendAttribute(SvgText &out, const char *name, double value)
 {
-    out += "rgb(";
-    appendNumber(out, c.red());
-    out += ',';
-    appendNumber(out, c.green());
-    out += ',';
-    appendNumber(out, c.blue());
-    out += ')';
+    out.put(' ');
+    out.putString(name);
+    out.put("=\"");
+    out.putNumber(value);
+    out.put('"');
 }
 
-void appendPaint(QByteArray &out, const Render_Primitive_struct &p)
+void appendColor(SvgText &out, const QColor &c)
+{
+    out.put("rgb(");
+    out.putNumber(c.red());
+    out.put(',');
+    out.putNumber(c.green());
+    out.put(',');
+    out.putNumber(c.blue());
+    out.put(')');
+}
+
+void appendPaint(SvgText &out, const Render_Primitive_struct &p)
 {
     if (p.fill.isValid() && p.fill.alpha() > 0) {
-        out += " fill=\"";
+        out.put(" fill=\"");
         appendColor(out, p.fill);
-        out += '"';
+        out.put('"');
         if (p.fill.alpha() < 255)
             appendAttribute(out, "fill-opacity", p.fill.alphaF());
     } else {
-        out += " fill=\"none\"";
+        out.put(" fill=\"none\"");
     }
     if (p.stroke.isValid() && p.stroke.alpha() > 0) {
-        out += " stroke=\"";
+        out.put(" stroke=\"");
         appendColor(out, p.stroke);
-        out += '"';
+        out.put('"');
         appendAttribute(out, "stroke-width", p.strokeWidth);
         if (p.stroke.alpha() < 255)
             appendAttribute(out, "stroke-opacity", p.stroke.alphaF());
         if (!p.dash.isEmpty()) {
-            out += " stroke-dasharray=\"";
+            out.put(" stroke-dasharray=\"");
             for (int i = 0; i < p.dash.size(); ++i) {
                 if (i > 0)
-                    out += ' ';
-                appendNumber(out, p.dash.at(i) * p.strokeWidth);
+                    out.put(' ');
+                out.putNumber(p.dash.at(i) * p.strokeWidth);
             }
-            out += '"';
+            out.put('"');
         }
     }
 }
 
-void appendPoints(QByteArray &out, const QVector<QPointF> &points)
+void appendPoints(SvgText &out, const QVector<QPointF> &points)
 {
-    out += " points=\"";
+    out.put(" points=\"");
     for (int i = 0; i < points.size(); ++i) {
         if (i > 0)
-            out += ' ';
-        appendNumber(out, points.at(i).x());
-        out += ',';
-        appendNumber(out, points.at(i).y());
+            out.put(' ');
+        out.putNumber(points.at(i).x());
+        out.put(',');
+        out.putNumber(points.at(i).y());
     }
-    out += '"';
+    out.put('"');
 }
 
 QPointF onEllipse(const QRectF &r, double degrees)
@@ -150,13 +216,13 @@ QPointF onEllipse(const QRectF &r, double degrees)
         r.center().x() + r.width() / 2 * qCos(a), r.center().y() - r.height() / 2 * qSin(a));
 }
 
-void appendText(QByteArray &out, const Render_Primitive_struct &p)
+void appendText(SvgText &out, const Render_Primitive_struct &p)
 {
     static const char *anchors[] = {"start", "middle", "end"};
     static const char *baselines[] = {"hanging", "central", "alphabetic"};
     const int h = qBound(0, p.alignH, 2);
     const int v = qBound(0, p.alignV, 2);
-    out += "<text";
+    out.put("<text");
     appendAttribute(out, "x",
         h == 0       ? p.rect.left()
             : h == 1 ? p.rect.center().x()
@@ -165,57 +231,57 @@ void appendText(QByteArray &out, const Render_Primitive_struct &p)
         v == 0       ? p.rect.top()
             : v == 1 ? p.rect.center().y()
                      : p.rect.bottom());
-    out += " font-family=\"sans-serif\"";
+    out.put(" font-family=\"sans-serif\"");
     appendAttribute(out, "font-size", p.fontSize);
-    out += " text-anchor=\"";
-    out += anchors[h];
-    out += "\" dominant-baseline=\"";
-    out += baselines[v];
-    out += "\" fill=\"";
+    out.put(" text-anchor=\"");
+    out.putString(anchors[h]);
+    out.put("\" dominant-baseline=\"");
+    out.putString(baselines[v]);
+    out.put("\" fill=\"");
     appendColor(out, p.fill);
-    out += '"';
+    out.put('"');
     if (p.bold)
-        out += " font-weight=\"bold\"";
+        out.put(" font-weight=\"bold\"");
     if (p.italic)
-        out += " font-style=\"italic\"";
-    out += '>';
-    appendEscaped(out, p.text);
-    out += "</text>\n";
+        out.put(" font-style=\"italic\"");
+    out.put('>');
+    out.putEscaped(p.text);
+    out.put("</text>\n");
 }
 
-void appendPrimitive(QByteArray &out, const Render_Primitive_struct &p)
+void appendPrimitive(SvgText &out, const Render_Primitive_struct &p)
 {
     switch (p.kind) {
     case Render_Primitive_struct::Polyline:
     case Render_Primitive_struct::Polygon:
         if (p.points.size() < 2)
             return;
-        out += p.kind == Render_Primitive_struct::Polyline ? "<polyline" : "<polygon";
+        out.putString(p.kind == Render_Primitive_struct::Polyline ? "<polyline" : "<polygon");
         appendPoints(out, p.points);
         appendPaint(out, p);
-        out += p.kind == Render_Primitive_struct::Polyline ? " stroke-linejoin=\"round\"/>\n"
-                                                           : "/>\n";
+        out.putString(p.kind == Render_Primitive_struct::Polyline ? " stroke-linejoin=\"round\"/>\n"
+                                                                  : "/>\n");
         return;
     case Render_Primitive_struct::Rect: {
         const QRectF r = p.rect.normalized();
-        out += "<rect";
+        out.put("<rect");
         appendAttribute(out, "x", r.left());
         appendAttribute(out, "y", r.top());
         appendAttribute(out, "width", r.width());
         appendAttribute(out, "height", r.height());
         appendPaint(out, p);
-        out += "/>\n";
+        out.put("/>\n");
         return;
     }
     case Render_Primitive_struct::Ellipse: {
         const QRectF r = p.rect.normalized();
-        out += "<ellipse";
+        out.put("<ellipse");
         appendAttribute(out, "cx", r.center().x());
         appendAttribute(out, "cy", r.center().y());
         appendAttribute(out, "rx", r.width() / 2);
         appendAttribute(out, "ry", r.height() / 2);
         appendPaint(out, p);
-        out += "/>\n";
+        out.put("/>\n");
         return;
     }
     case Render_Primitive_struct::Arc: {
@@ -227,22 +293,22 @@ void appendPrimitive(QByteArray &out, const Render_Primitive_struct &p)
         }
         const QPointF a = onEllipse(p.rect, p.startAngle);
         const QPointF b = onEllipse(p.rect, p.startAngle + p.spanAngle);
-        out += "<path d=\"M";
-        appendNumber(out, a.x());
-        out += ',';
-        appendNumber(out, a.y());
-        out += " A";
-        appendNumber(out, p.rect.width() / 2);
-        out += ',';
-        appendNumber(out, p.rect.height() / 2);
-        out += qAbs(p.spanAngle) > 180 ? " 0 1" : " 0 0";
-        out += p.spanAngle > 0 ? " 0 " : " 1 ";
-        appendNumber(out, b.x());
-        out += ',';
-        appendNumber(out, b.y());
-        out += '"';
+        out.put("<path d=\"M");
+        out.putNumber(a.x());
+        out.put(',');
+        out.putNumber(a.y());
+        out.put(" A");
+        out.putNumber(p.rect.width() / 2);
+        out.put(',');
+        out.putNumber(p.rect.height() / 2);
+        out.put(qAbs(p.spanAngle) > 180 ? " 0 1" : " 0 0");
+        out.put(p.spanAngle > 0 ? " 0 " : " 1 ");
+        out.putNumber(b.x());
+        out.put(',');
+        out.putNumber(b.y());
+        out.put('"');
         appendPaint(out, p);
-        out += "/>\n";
+        out.put("/>\n");
         return;
     }
     case Render_Primitive_struct::Text:
@@ -255,27 +321,160 @@ void appendPrimitive(QByteArray &out, const Render_Primitive_struct &p)
 // What QByteArray::number(value, 'g', 8) gives, without its general
 // conversion for the values frames have: at most two decimals and eight
 // significant digits.
-void appendMatrixValue(QByteArray &out, double value)
+void appendMatrixValue(SvgText &out, double value)
 {
     const double v = CRenderScene::clampCoordinate(value);
     const qint64 hundredths = qRound64(v * 100);
     if (qAbs(v) < 1e6 && double(hundredths) / 100 == v && !(v == 0 && std::signbit(v)))
-        appendNumber(out, v);
+        out.putNumber(v);
     else
-        out += QByteArray::number(v, 'g', 8);
+        out.put(QByteArray::number(v, 'g', 8));
 }
 
-void appendMatrix(QByteArray &out, const QTransform &t)
+void appendMatrix(SvgText &out, const QTransform &t)
 {
-    out += "<g transform=\"matrix(";
+    out.put("<g transform=\"matrix(");
     const double values[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
     for (int i = 0; i < 6; ++i) {
         if (i > 0)
-            out += ' ';
+            out.put(' ');
         // Rotations need more than two decimals to keep a frame's corners.
         appendMatrixValue(out, values[i]);
     }
-    out += ")\">\n";
+    out.put(")\">\n");
+}
+
+// How many objects of each id have come before on the page: open
+// addressing over the ids, sized for the page's objects, without an
+// allocation per id. The ids must outlive the counter.
+class IdCounter
+{
+public:
+    explicit IdCounter(int expected)
+    {
+        size_t size = 16;
+        while (size < size_t(expected) * 2)
+            size *= 2;
+        table.assign(size, -1);
+        ids.reserve(size_t(expected));
+        counts.reserve(size_t(expected));
+    }
+
+    // The count before this one, then counts it.
+    int take(const QString &id)
+    {
+        if (ids.size() * 2 >= table.size())
+            rehash();
+        const size_t mask = table.size() - 1;
+        for (size_t slot = qHash(id) & mask;; slot = (slot + 1) & mask) {
+            const int entry = table[slot];
+            if (entry < 0) {
+                table[slot] = int(ids.size());
+                ids.push_back(&id);
+                counts.push_back(1);
+                return 0;
+            }
+            if (*ids[size_t(entry)] == id)
+                return counts[size_t(entry)]++;
+        }
+    }
+
+private:
+    void rehash()
+    {
+        table.assign(table.size() * 2, -1);
+        const size_t mask = table.size() - 1;
+        for (size_t entry = 0; entry < ids.size(); ++entry) {
+            size_t slot = qHash(*ids[entry]) & mask;
+            while (table[slot] >= 0)
+                slot = (slot + 1) & mask;
+            table[slot] = int(entry);
+        }
+    }
+
+    std::vector<int> table;
+    std::vector<const QString *> ids;
+    std::vector<int> counts;
+};
+
+void appendTitle(SvgText &out, const QString &title)
+{
+    if (title.isEmpty())
+        return;
+    out.put("<title>");
+    out.put(escaped(title));
+    out.put("</title>\n");
+}
+
+void appendHeader(SvgText &out, const CRenderScene &scene, int pixelWidth)
+{
+    const double w = qMax(1.0, scene.width);
+    const double h = qMax(1.0, scene.height);
+    const double shownWidth = pixelWidth > 0 ? pixelWidth : w;
+    out.put("<svg xmlns=\"http://www.w3.org/2000/svg\"");
+    appendAttribute(out, "width", shownWidth);
+    appendAttribute(out, "height", shownWidth * h / w);
+    out.put(" viewBox=\"0 0 ");
+    out.putNumber(w);
+    out.put(' ');
+    out.putNumber(h);
+    out.put("\" data-page=\"");
+    out.put(QByteArray::number(scene.pageIndex + 1));
+    out.put("\" data-pages=\"");
+    out.put(QByteArray::number(scene.pageCount));
+    out.put("\">\n");
+    appendTitle(out, scene.title);
+    out.put("<rect class=\"page\" x=\"0\" y=\"0\"");
+    appendAttribute(out, "width", w);
+    appendAttribute(out, "height", h);
+    out.put(" fill=\"");
+    appendColor(out, scene.background);
+    out.put("\"/>\n");
+}
+
+// The start tag of an object's group. `repeat` counts the objects of the
+// same id before it on the page: the second is "PREFIX-ID~2".
+void appendGroupStart(
+    SvgText &out, const Render_Object_struct &object, const QString &idPrefix, int repeat)
+{
+    out.put("<g id=\"");
+    out.putEscaped(idPrefix);
+    out.put('-');
+    out.putEscaped(object.id);
+    if (repeat > 0) {
+        out.put('~');
+        out.put(QByteArray::number(repeat + 1));
+    }
+    out.put("\" data-id=\"");
+    out.putEscaped(object.id);
+    out.put("\" data-type=\"");
+    out.putEscaped(object.type);
+    out.put('"');
+    if (!object.outcome.isEmpty()) {
+        out.put(" data-outcome=\"");
+        out.putEscaped(object.outcome);
+        out.put('"');
+    }
+    if (object.lost)
+        out.put(" class=\"lost\"");
+    out.put(">\n");
+}
+
+void appendObject(SvgText &out, const Render_Object_struct &object)
+{
+    appendTitle(out, object.title);
+    if (!object.primitives.isEmpty()) {
+        const bool plain = object.transform.isIdentity();
+        if (!plain)
+            appendMatrix(out, object.transform);
+        for (const Render_Primitive_struct &p : object.primitives)
+            appendPrimitive(out, p);
+        if (!plain)
+            out.put("</g>\n");
+    }
+    for (const Render_Primitive_struct &p : object.pagePrimitives)
+        appendPrimitive(out, p);
+    out.put("</g>\n");
 }
 
 } // namespace
@@ -283,68 +482,19 @@ void appendMatrix(QByteArray &out, const QTransform &t)
 QByteArray CRenderSvgWriter::toSvg(
     const CRenderScene &scene, const QString &idPrefix, int pixelWidth)
 {
-    QByteArray out;
-    out.reserve(256 + scene.objectCount() * 400);
-    const double w = qMax(1.0, scene.width);
-    const double h = qMax(1.0, scene.height);
-    const double shownWidth = pixelWidth > 0 ? pixelWidth : w;
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    appendAttribute(out, "width", shownWidth);
-    appendAttribute(out, "height", shownWidth * h / w);
-    out += " viewBox=\"0 0 ";
-    appendNumber(out, w);
-    out += ' ';
-    appendNumber(out, h);
-    out += "\" data-page=\"" + QByteArray::number(scene.pageIndex + 1) + "\" data-pages=\""
-        + QByteArray::number(scene.pageCount) + "\">\n";
-    if (!scene.title.isEmpty())
-        out += "<title>" + escaped(scene.title) + "</title>\n";
-    out += "<rect class=\"page\" x=\"0\" y=\"0\"";
-    appendAttribute(out, "width", w);
-    appendAttribute(out, "height", h);
-    out += " fill=\"";
-    appendColor(out, scene.background);
-    out += "\"/>\n";
-
-    QHash<QString, int> seen;
-    seen.reserve(scene.objectCount());
+    // About the bytes of an object of a generated page, so that a large
+    // page is written without growing the buffer.
+    SvgText out(512 + scene.objectCount() * 400);
+    appendHeader(out, scene, pixelWidth);
+    // The prefix is the same for every object: counting the object ids
+    // counts the group ids.
+    IdCounter seen(scene.objectCount());
     for (const Render_Object_struct *object : scene.objects) {
-        QString id = idPrefix + QLatin1Char('-') + object->id;
-        const int n = seen[id]++;
-        if (n > 0)
-            id += QLatin1Char('~') + QString::number(n + 1);
-        out += "<g id=\"";
-        appendEscaped(out, id);
-        out += "\" data-id=\"";
-        appendEscaped(out, object->id);
-        out += "\" data-type=\"";
-        appendEscaped(out, object->type);
-        out += '"';
-        if (!object->outcome.isEmpty()) {
-            out += " data-outcome=\"";
-            appendEscaped(out, object->outcome);
-            out += '"';
-        }
-        if (object->lost)
-            out += " class=\"lost\"";
-        out += ">\n";
-        if (!object->title.isEmpty())
-            out += "<title>" + escaped(object->title) + "</title>\n";
-        if (!object->primitives.isEmpty()) {
-            const bool plain = object->transform.isIdentity();
-            if (!plain)
-                appendMatrix(out, object->transform);
-            for (const Render_Primitive_struct &p : object->primitives)
-                appendPrimitive(out, p);
-            if (!plain)
-                out += "</g>\n";
-        }
-        for (const Render_Primitive_struct &p : object->pagePrimitives)
-            appendPrimitive(out, p);
-        out += "</g>\n";
+        appendGroupStart(out, *object, idPrefix, seen.take(object->id));
+        appendObject(out, *object);
     }
-    out += "</svg>\n";
-    return out;
+    out.put("</svg>\n");
+    return out.take();
 }
 
 bool CRenderSvgWriter::writeFile(const CRenderScene &scene, const QString &path, QString *error,

@@ -190,10 +190,47 @@ int specialCharacter(const char *p, const char *to, Run run, uint *code)
 // Checks the characters of [from, to) and, when `out` is given, writes them
 // there as UTF-16 (never more units than bytes); false on anything the
 // scanner does not accept.
+// Whether all eight bytes of `word` are plain text: ASCII from the blank
+// up, and none of "&", "<" and "]", which decodeRun looks at one by one.
+bool isPlainWord(quint64 word)
+{
+    const quint64 ones = Q_UINT64_C(0x0101010101010101);
+    const quint64 highs = ones * 0x80;
+    const auto hasZeroByte = [&](quint64 v) { return ((v - ones) & ~v & highs) != 0; };
+    if (word & highs)
+        return false;
+    // Every byte below 0x80 here: one below 0x20 borrows into its high bit.
+    if (((word - ones * 0x20) & ~word & highs) != 0)
+        return false;
+    return !hasZeroByte(word ^ (ones * '&')) && !hasZeroByte(word ^ (ones * '<'))
+        && !hasZeroByte(word ^ (ones * ']'));
+}
+
+// The plain text at the start of [from, to), eight bytes at a time; where
+// it stops.
+const char *plainWords(const char *from, const char *to, QChar *out, int *written)
+{
+    const char *p = from;
+    while (to - p >= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        if (!isPlainWord(word))
+            break;
+        if (out) {
+            QChar *o = out + *written;
+            for (int i = 0; i < 8; ++i)
+                o[i] = QLatin1Char(p[i]);
+            *written += 8;
+        }
+        p += 8;
+    }
+    return p;
+}
+
 bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *written)
 {
     *written = 0;
-    const char *p = from;
+    const char *p = plainWords(from, to, out, written);
     while (p < to) {
         const char c = *p;
         const uchar u = uchar(c);

@@ -153,6 +153,44 @@ private slots:
         QCOMPARE(scanned.join(QLatin1Char('|')), streamTokens(text).join(QLatin1Char('|')));
     }
 
+    // Plain text is read eight bytes at a time: a character that needs a
+    // closer look must be found at any place of a long run, in a value and
+    // in a text.
+    void readsEveryPlaceOfALongRun_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("understood");
+        const QByteArray run = "abcdefghijklmnopqrstuvwx";
+        const struct
+        {
+            const char *name;
+            const char *piece;
+            bool accepted;
+        } pieces[] = {{"entity", "&amp;", true}, {"reference", "&#x41;", true}, {"tab", "\t", true},
+            {"line end", "\r\n", true}, {"two bytes", "\xC3\xA9", true}, {"bracket", "]", true},
+            {"control", "\x01", false}, {"DEL", "\x7F", true}};
+        for (const auto &piece : pieces) {
+            for (int at = 0; at <= 17; ++at) {
+                const QByteArray value = run.left(at) + piece.piece + run.mid(at);
+                QTest::addRow("%s at %d in a value", piece.name, at)
+                    << QByteArray("<a v=\"" + value + "\"/>") << piece.accepted;
+                QTest::addRow("%s at %d in a text", piece.name, at)
+                    << QByteArray("<a>" + value + "</a>") << piece.accepted;
+            }
+        }
+    }
+
+    void readsEveryPlaceOfALongRun()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, understood);
+        bool scannerUnderstood = !understood;
+        const QStringList scanned = scannedTokens(text, &scannerUnderstood);
+        QCOMPARE(scannerUnderstood, understood);
+        if (understood)
+            QCOMPARE(scanned.join(QLatin1Char('|')), streamTokens(text).join(QLatin1Char('|')));
+    }
+
     void declinesWhatIsNotWellFormed_data()
     {
         QTest::addColumn<QByteArray>("text");
