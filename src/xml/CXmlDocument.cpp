@@ -132,31 +132,31 @@ CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
 {
     if (!const_cast<QString &>(name).data_ptr()->ref.isStatic() || name.isEmpty())
         return nullptr;
-    const auto address = reinterpret_cast<quintptr>(name.constData());
-    return &literalNames[size_t((address >> 3) % LiteralSlots)];
+    // Fibonacci hashing spreads the literals, which lie close together.
+    const auto address = quint64(reinterpret_cast<quintptr>(name.constData()));
+    return &literalNames[size_t((address * 0x9E3779B97F4A7C15ull) >> (64 - LiteralSlotBits))];
 }
 
 int CXmlDocument::nameOf(const QString &name) const
 {
     LiteralName *slot = literalSlot(name);
-    if (slot && slot->characters == name.constData())
+    if (slot && slot->characters == name.constData()
+        && (slot->name != None || slot->namesThen == names.size()))
         return slot->name;
     const int found = findName(name);
-    // A name not yet in the document may be added later: only found ones
-    // are remembered.
-    if (slot && found != None)
-        *slot = LiteralName {name.constData(), found};
+    if (slot)
+        *slot = LiteralName {name.constData(), found, names.size()};
     return found;
 }
 
 int CXmlDocument::internNameOf(const QString &name)
 {
     LiteralName *slot = literalSlot(name);
-    if (slot && slot->characters == name.constData())
+    if (slot && slot->characters == name.constData() && slot->name != None)
         return slot->name;
     const int id = internName(name);
     if (slot)
-        *slot = LiteralName {name.constData(), id};
+        *slot = LiteralName {name.constData(), id, names.size()};
     return id;
 }
 

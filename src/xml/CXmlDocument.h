@@ -97,8 +97,11 @@ private:
     {
         const QChar *characters = nullptr;
         qint32 name = None;
+        // For a name the document did not have: how many names it had then
+        // (the answer holds until a name is added).
+        qint32 namesThen = 0;
     };
-    enum : int { LiteralSlots = 512 };
+    enum : int { LiteralSlotBits = 12, LiteralSlots = 1 << LiteralSlotBits };
 
     // Open addressing over the indexes of names; one table per document.
     int findName(QStringView name) const;
