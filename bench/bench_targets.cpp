@@ -128,7 +128,7 @@ QString writeScheme(const QTemporaryDir &dir, int objects, qint64 *bytes)
 {
     QByteArray text;
     SyntheticSchemeWriter(&text).write(objects);
-    const QString path = dir.filePath(QStringLiteral("scheme-%1.xml").arg(objects));
+    QString path = dir.filePath(QStringLiteral("scheme-%1.xml").arg(objects));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
         std::fprintf(stderr, "bench_targets: cannot write %s\n", qPrintable(path));
@@ -174,8 +174,8 @@ double microsPerObject(const Row &row)
 
 void printRow(const Row &row)
 {
-    std::printf("%9d  %8.1f  %9.3f  %7.2f  %8.0f  %6.1f", row.objects, row.inputBytes / 1e6,
-        row.seconds, microsPerObject(row), row.peakBytes / 1048576.0,
+    std::printf("%9d  %8.1f  %9.3f  %7.2f  %8.0f  %6.1f", row.objects, double(row.inputBytes) / 1e6,
+        row.seconds, microsPerObject(row), double(row.peakBytes) / 1048576.0,
         double(row.peakBytes) / double(row.inputBytes));
     if (row.floorSeconds > 0)
         std::printf("  %8.1f  %6.1f\n", row.floorSeconds * 1000, row.seconds / row.floorSeconds);
@@ -207,7 +207,7 @@ void printTargets(const QVector<Row> &rows)
                 double(row.peakBytes) / double(row.inputBytes), memoryTarget, " x");
         }
         if (row.objects == 1000000)
-            printTarget("peak memory, 1,000,000 objects", row.peakBytes / 1073741824.0,
+            printTarget("peak memory, 1,000,000 objects", double(row.peakBytes) / 1073741824.0,
                 millionMemoryTarget / 1073741824.0, " GiB");
     }
     printTarget(rows.size() > 3 ? "time per object, slowest / fastest, 10^4..10^6"

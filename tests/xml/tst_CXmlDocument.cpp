@@ -389,7 +389,7 @@ void tst_CXmlDocument::clearReleasesMemory()
         child.setAttribute(QStringLiteral("name"), QStringLiteral("element %1").arg(i));
         root.appendChild(child);
     }
-    QVERIFY(document.memoryBytes() > empty + 10000 * 16);
+    QVERIFY(document.memoryBytes() > empty + qint64(10000) * 16);
     document.clear();
     QCOMPARE(document.memoryBytes(), empty);
 }
