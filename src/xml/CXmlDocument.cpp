@@ -137,26 +137,38 @@ CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
     return &literalNames[size_t((address * 0x9E3779B97F4A7C15ull) >> (64 - LiteralSlotBits))];
 }
 
+// The slot answers for the name when it holds the same characters: the
+// same address and, for a name found, the same text (a library unloaded and
+// another loaded in its place could put other text there); "absent" holds
+// for a text of that length until the document adds a name.
+bool CXmlDocument::remembers(const LiteralName *slot, const QString &name) const
+{
+    if (!slot || slot->characters != name.constData())
+        return false;
+    if (slot->name == None)
+        return slot->namesThen == names.size() && slot->length == name.size();
+    return QStringView(names.at(slot->name)) == QStringView(name);
+}
+
 int CXmlDocument::nameOf(const QString &name) const
 {
     LiteralName *slot = literalSlot(name);
-    if (slot && slot->characters == name.constData()
-        && (slot->name != None || slot->namesThen == names.size()))
+    if (remembers(slot, name))
         return slot->name;
     const int found = findName(name);
     if (slot)
-        *slot = LiteralName {name.constData(), found, names.size()};
+        *slot = LiteralName {name.constData(), found, names.size(), name.size()};
     return found;
 }
 
 int CXmlDocument::internNameOf(const QString &name)
 {
     LiteralName *slot = literalSlot(name);
-    if (slot && slot->characters == name.constData() && slot->name != None)
+    if (remembers(slot, name) && slot->name != None)
         return slot->name;
     const int id = internName(name);
     if (slot)
-        *slot = LiteralName {name.constData(), id, names.size()};
+        *slot = LiteralName {name.constData(), id, names.size(), name.size()};
     return id;
 }
 

@@ -98,8 +98,9 @@ private:
         const QChar *characters = nullptr;
         qint32 name = None;
         // For a name the document did not have: how many names it had then
-        // (the answer holds until a name is added).
+        // (the answer holds until a name is added), and the name's length.
         qint32 namesThen = 0;
+        qint32 length = 0;
     };
     enum : int { LiteralSlotBits = 12, LiteralSlots = 1 << LiteralSlotBits };
 
@@ -110,6 +111,7 @@ private:
     int nameOf(const QString &name) const;
     int internNameOf(const QString &name);
     LiteralName *literalSlot(const QString &name) const;
+    bool remembers(const LiteralName *slot, const QString &name) const;
     static quint32 nameBit(int name) { return 1u << (quint32(name) & 31u); }
     void growNameSlots();
 
