@@ -120,11 +120,13 @@ host-check: build
 
 # The DOM floor against the conversion (Google Benchmark table), the lean
 # trees against their floor, the batch throughput for 1 and 4 workers, then
-# the smaller programs.
+# the smaller programs, last the targets as ratios to the lean floor
+# (TARGETS_ARGS=--million adds the 1,000,000-object scheme, a few minutes).
 BENCH_FILTER ?= BM_(Convert|QtDomFloor|FastDomFloor|LeanFloor)/(10000|100000|0)/
 BENCH_JOBS   ?= 1,4
 # The lean trees: the pugixml floor, two tokenizers, output tree and writer.
 LEAN_FILTER  ?= BM_(LeanFloor|Tokenize.*|Output.*)/
+TARGETS_ARGS ?=
 
 bench: build
 	$(BUILD_DIR)/bench/bench_dom --benchmark_filter='$(BENCH_FILTER)'
@@ -135,6 +137,7 @@ bench: build
 	$(BUILD_DIR)/bench/bench_topology
 	$(BUILD_DIR)/bench/bench_hostile
 	$(BUILD_DIR)/bench/bench_render
+	$(BUILD_DIR)/bench/bench_targets $(TARGETS_ARGS)
 
 fuzz:
 	fuzz/run.sh

@@ -94,7 +94,7 @@ bool isHalfTurn(int angle)
 
 QString format3(float value)
 {
-    return QString::asprintf("%.3f", double(value));
+    return CConvertUtils::fixed(value, 3);
 }
 
 } // namespace
@@ -601,7 +601,10 @@ void CConvertSizeCoor::serializePointsToLine(CXmlElement objectElement)
             const float outY = float(point->y() * 8);
             if (raise)
                 raisePageExtent(outX, outY, CPageExtent::Guard::None);
-            text += QString::asprintf("%.1f,%.1f ", double(outX), double(outY));
+            CConvertUtils::appendFixed(text, outX, 1);
+            text += QLatin1Char(',');
+            CConvertUtils::appendFixed(text, outY, 1);
+            text += QLatin1Char(' ');
         }
     }
     objectElement.setAttribute(QStringLiteral("points"), text);

@@ -6,6 +6,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -199,6 +200,44 @@ void CConvertUtils::setIfNotEmpty(
 {
     if (!value.isEmpty())
         element.setAttribute(attribute, value);
+}
+
+// A float times 10^3 is exact in a double (24 + 10 bits of 53), so rounding
+// that product to an integer, half away from zero, gives the digits
+// QString::asprintf gives from the exact value. Values whose digits do not
+// fit in 15 places, and infinities and NaN, go through asprintf itself.
+void CConvertUtils::appendFixed(QString &text, float value, int decimals)
+{
+    static const double scales[] = {1, 10, 100, 1000};
+    const int places = qBound(0, decimals, 3);
+    const double scaled = std::round(double(value) * scales[places]);
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 1e15) {
+        text += QString::asprintf("%.*f", places, double(value));
+        return;
+    }
+    char digits[24];
+    int end = int(sizeof(digits));
+    auto units = quint64(std::fabs(scaled));
+    for (int i = 0; i < places; ++i, units /= 10)
+        digits[--end] = char('0' + units % 10);
+    if (places > 0)
+        digits[--end] = '.';
+    do {
+        digits[--end] = char('0' + units % 10);
+        units /= 10;
+    } while (units > 0);
+    // asprintf keeps the sign of a negative value that rounds to zero, but
+    // writes -0 as 0.
+    if (value < 0)
+        digits[--end] = '-';
+    text += QLatin1String(digits + end, int(sizeof(digits)) - end);
+}
+
+QString CConvertUtils::fixed(float value, int decimals)
+{
+    QString text;
+    appendFixed(text, value, decimals);
+    return text;
 }
 
 int CConvertUtils::clampToInt(qint64 value)

@@ -41,6 +41,11 @@ public:
     static QString attributeOr(
         const CXmlElement &element, const QString &attribute, const QString &fallback);
     static void setIfNotEmpty(CXmlElement element, const QString &attribute, const QString &value);
+    // Appends `value` with `decimals` (0 to 3) digits after the point: the
+    // text of QString::asprintf("%.Nf") for the same value (ties away from
+    // zero), without building a string of its own.
+    static void appendFixed(QString &text, float value, int decimals);
+    static QString fixed(float value, int decimals);
     // A 64-bit result brought into the int range; beyond it, it saturates.
     static int clampToInt(qint64 value);
     static bool isQuarterTurn(int rotation);

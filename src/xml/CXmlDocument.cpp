@@ -26,6 +26,8 @@ void CXmlDocument::clear()
     std::vector<QChar>().swap(pool);
     names = QVector<QString>();
     std::vector<qint32>(firstNameSlots, None).swap(nameSlots);
+    std::vector<LiteralName>(LiteralSlots).swap(literalNames);
+    lastFoundElement = lastFoundRecord = None;
     nodes.push_back(Node {DocumentName});
 }
 
@@ -74,6 +76,7 @@ void CXmlDocument::appendAttribute(const CXmlElement &element, QStringView name,
 void CXmlDocument::linkAttribute(int element, int record)
 {
     Node &node = nodes[size_t(element)];
+    node.attributeNameBits |= nameBit(attributes[size_t(record)].name);
     if (node.lastAttribute == None)
         node.firstAttribute = record;
     else
@@ -119,6 +122,53 @@ int CXmlDocument::internName(QStringView name)
     while (nameSlots[slot] != None)
         slot = (slot + 1) & mask;
     nameSlots[slot] = id;
+    return id;
+}
+
+// Only literals: their characters never move or change, so the address
+// names the same text for the life of the process. Any other string may be
+// freed and its memory reused for another name.
+CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
+{
+    if (!const_cast<QString &>(name).data_ptr()->ref.isStatic() || name.isEmpty())
+        return nullptr;
+    // Fibonacci hashing spreads the literals, which lie close together.
+    const auto address = quint64(reinterpret_cast<quintptr>(name.constData()));
+    return &literalNames[size_t((address * 0x9E3779B97F4A7C15ull) >> (64 - LiteralSlotBits))];
+}
+
+// The slot answers for the name when it holds the same characters: the
+// same address and, for a name found, the same text (a library unloaded and
+// another loaded in its place could put other text there); "absent" holds
+// for a text of that length until the document adds a name.
+bool CXmlDocument::remembers(const LiteralName *slot, const QString &name) const
+{
+    if (!slot || slot->characters != name.constData())
+        return false;
+    if (slot->name == None)
+        return slot->namesThen == names.size() && slot->length == name.size();
+    return QStringView(names.at(slot->name)) == QStringView(name);
+}
+
+int CXmlDocument::nameOf(const QString &name) const
+{
+    LiteralName *slot = literalSlot(name);
+    if (remembers(slot, name))
+        return slot->name;
+    const int found = findName(name);
+    if (slot)
+        *slot = LiteralName {name.constData(), found, names.size(), name.size()};
+    return found;
+}
+
+int CXmlDocument::internNameOf(const QString &name)
+{
+    LiteralName *slot = literalSlot(name);
+    if (remembers(slot, name) && slot->name != None)
+        return slot->name;
+    const int id = internName(name);
+    if (slot)
+        *slot = LiteralName {name.constData(), id, names.size(), name.size()};
     return id;
 }
 
@@ -173,12 +223,29 @@ QStringView CXmlDocument::valueOf(const Attribute &attribute) const
     return QStringView(pool.data() + attribute.offset, attribute.length);
 }
 
+// From the record after the last one found on this element to the end of
+// the chain, then from its start up to there.
 int CXmlDocument::findAttribute(int element, int name) const
 {
-    if (name == None)
+    const Node &node = nodes[size_t(element)];
+    if (name == None || (node.attributeNameBits & nameBit(name)) == 0)
         return None;
-    for (qint32 record = nodes[size_t(element)].firstAttribute; record != None;
-         record = attributes[size_t(record)].next) {
+    const qint32 resume = lastFoundElement == element && lastFoundRecord != None
+        ? attributes[size_t(lastFoundRecord)].next
+        : None;
+    qint32 found = findAttributeBetween(resume, None, name);
+    if (found == None)
+        found = findAttributeBetween(node.firstAttribute, resume, name);
+    if (found != None) {
+        lastFoundElement = element;
+        lastFoundRecord = found;
+    }
+    return found;
+}
+
+int CXmlDocument::findAttributeBetween(qint32 from, qint32 until, int name) const
+{
+    for (qint32 record = from; record != until; record = attributes[size_t(record)].next) {
         if (attributes[size_t(record)].name == name)
             return record;
     }
@@ -195,7 +262,7 @@ int CXmlDocument::attributeAt(int element, int position) const
 
 void CXmlDocument::setAttribute(int element, const QString &name, const QString &value)
 {
-    const int id = internName(name);
+    const int id = internNameOf(name);
     const int record = findAttribute(element, id);
     if (record == None)
         linkAttribute(element, addAttributeRecord(id, value));
@@ -234,7 +301,7 @@ bool CXmlDocument::contains(int ancestor, int index) const
 // answered without a walk.
 int CXmlDocument::siblingElement(int from, const QString &tagName, bool forward) const
 {
-    const int name = tagName.isEmpty() ? None : findName(tagName);
+    const int name = tagName.isEmpty() ? None : nameOf(tagName);
     if (!tagName.isEmpty() && name == None)
         return None;
     for (qint32 at = from; at != None;
@@ -412,20 +479,20 @@ QString CXmlElement::attribute(const QString &name, const QString &defaultValue)
 {
     if (!isElement())
         return defaultValue;
-    const int record = doc->findAttribute(index, doc->findName(name));
+    const int record = doc->findAttribute(index, doc->nameOf(name));
     return record < 0 ? defaultValue : doc->valueOf(doc->attributes[size_t(record)]).toString();
 }
 
 bool CXmlElement::hasAttribute(const QString &name) const
 {
-    return isElement() && doc->findAttribute(index, doc->findName(name)) >= 0;
+    return isElement() && doc->findAttribute(index, doc->nameOf(name)) >= 0;
 }
 
 QStringView CXmlElement::attributeView(const QString &name) const
 {
     if (!isElement())
         return QStringView();
-    const int record = doc->findAttribute(index, doc->findName(name));
+    const int record = doc->findAttribute(index, doc->nameOf(name));
     return record < 0 ? QStringView() : doc->valueOf(doc->attributes[size_t(record)]);
 }
 

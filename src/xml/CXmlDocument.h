@@ -17,6 +17,8 @@
 // of 16 bytes and its characters; no node allocates anything of its own.
 // The document is the owner of everything its handles (CXmlNode,
 // CXmlElement) point at; handles must not outlive it or its clear().
+// Look-ups remember what they found (see nameOf, findAttribute), so even
+// the const calls of one document belong to one thread at a time.
 //
 // It offers the part of QDomDocument the converter uses, under the same
 // names: createElement, createTextNode, appendChild, documentElement. A
@@ -76,6 +78,9 @@ private:
         qint32 lastAttribute = None;
         qint32 line = -1;
         qint32 column = -1;
+        // One bit per name of the element's attributes (name index mod 32):
+        // a name whose bit is clear is absent without a walk of the chain.
+        quint32 attributeNameBits = 0;
     };
 
     struct Attribute
@@ -86,9 +91,28 @@ private:
         qint32 length = 0;
     };
 
+    // A name given as a string literal (QStringLiteral) is looked up once
+    // per document and then known by the address of its characters.
+    struct LiteralName
+    {
+        const QChar *characters = nullptr;
+        qint32 name = None;
+        // For a name the document did not have: how many names it had then
+        // (the answer holds until a name is added), and the name's length.
+        qint32 namesThen = 0;
+        qint32 length = 0;
+    };
+    enum : int { LiteralSlotBits = 12, LiteralSlots = 1 << LiteralSlotBits };
+
     // Open addressing over the indexes of names; one table per document.
     int findName(QStringView name) const;
     int internName(QStringView name);
+    // findName and internName through the table of literals.
+    int nameOf(const QString &name) const;
+    int internNameOf(const QString &name);
+    LiteralName *literalSlot(const QString &name) const;
+    bool remembers(const LiteralName *slot, const QString &name) const;
+    static quint32 nameBit(int name) { return 1u << (quint32(name) & 31u); }
     void growNameSlots();
 
     CXmlNode handle(qint32 index) { return index < 0 ? CXmlNode() : CXmlNode(this, index); }
@@ -102,6 +126,7 @@ private:
     void storeValue(Attribute &attribute, QStringView value);
     QStringView valueOf(const Attribute &attribute) const;
     int findAttribute(int element, int name) const;
+    int findAttributeBetween(qint32 from, qint32 until, int name) const;
     int attributeAt(int element, int position) const;
     void setAttribute(int element, const QString &name, const QString &value);
     void detach(int node);
@@ -114,6 +139,12 @@ private:
     std::vector<QChar> pool;
     QVector<QString> names;
     std::vector<qint32> nameSlots;
+    mutable std::vector<LiteralName> literalNames;
+    // Where the last attribute look-up found its record: readers ask for an
+    // element's attributes mostly in the order they stand, so the next
+    // search starts after it.
+    mutable qint32 lastFoundElement = None;
+    mutable qint32 lastFoundRecord = None;
 
     friend class CXmlNode;
     friend class CXmlElement;

@@ -3,10 +3,13 @@
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 namespace {
@@ -70,6 +73,10 @@ private slots:
     void fontStyleAttributes_data();
     void fontStyleAttributes();
     void fontStyleKeepsOtherAttributes();
+
+    void fixedAsPrintf_data();
+    void fixedAsPrintf();
+    void fixedAsPrintfOverManyValues();
 };
 
 void tst_CConvertUtils::initTestCase()
@@ -385,6 +392,51 @@ void tst_CConvertUtils::fontStyleKeepsOtherAttributes()
     QCOMPARE(element.attribute(QStringLiteral("font-size")), QStringLiteral("12"));
     QCOMPARE(element.attribute(QStringLiteral("font-style")), QStringLiteral("italic"));
     QVERIFY(!element.hasAttribute(QStringLiteral("font-underline")));
+}
+
+// The coordinates' formatter must give asprintf's text for every value:
+// ties (away from zero, on the exact value), a negative value that rounds
+// to zero, negative zero, the limits of the float range and the values left
+// to asprintf.
+void tst_CConvertUtils::fixedAsPrintf_data()
+{
+    QTest::addColumn<float>("value");
+    const float values[] = {0.0f, -0.0f, 0.25f, 0.35f, 2.5f, 3.5f, -2.5f, 0.0625f, 0.0005f, 0.0015f,
+        -0.0004f, -0.04f, 1.05f, 123456.789f, -98765.4321f, 1e-40f, 16777216.0f, 1e12f, 9.99e14f,
+        1e15f, 3.4e38f, -3.4e38f, std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (const float value : values)
+        QTest::addRow("%g", double(value)) << value;
+}
+
+void tst_CConvertUtils::fixedAsPrintf()
+{
+    QFETCH(float, value);
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+        QString appended = QStringLiteral("x=");
+        CConvertUtils::appendFixed(appended, value, decimals);
+        QCOMPARE(
+            appended, QStringLiteral("x=") + QString::asprintf("%.*f", decimals, double(value)));
+        QCOMPARE(CConvertUtils::fixed(value, decimals),
+            QString::asprintf("%.*f", decimals, double(value)));
+    }
+}
+
+void tst_CConvertUtils::fixedAsPrintfOverManyValues()
+{
+    QRandomGenerator random(20240611);
+    int differences = 0;
+    for (int i = 0; i < 200000; ++i) {
+        // Coordinates of every size, and values close to a tie of the last digit.
+        const float value = i % 2 == 0
+            ? float((random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-4, 9)))
+            : float(random.bounded(-2000000, 2000000)) / 2000.0f;
+        const int decimals = i % 4;
+        if (CConvertUtils::fixed(value, decimals)
+            != QString::asprintf("%.*f", decimals, double(value)))
+            ++differences;
+    }
+    QCOMPARE(differences, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CConvertUtils)

@@ -60,6 +60,9 @@ private slots:
     void numberFormatting_data();
     void numberFormatting();
     void attributeLookup();
+    void attributeLookupInAnyOrder_data();
+    void attributeLookupInAnyOrder();
+    void literalNamesPerDocument();
     void childElementsByName();
     void parentsAndDocument();
     void appendChildMovesNode();
@@ -178,6 +181,71 @@ void tst_CXmlDocument::attributeLookup()
     QCOMPARE(
         CXmlElement().attribute(QStringLiteral("id"), QStringLiteral("d")), QStringLiteral("d"));
     QCOMPARE(element.attributeName(2), QString());
+}
+
+// Look-ups resume after the last attribute found and skip names an element
+// does not have by one bit per name: every order must find every value, with
+// more names than bits and on two elements in turn.
+void tst_CXmlDocument::attributeLookupInAnyOrder_data()
+{
+    QTest::addColumn<int>("names");
+    QTest::addColumn<int>("stride");
+    QTest::newRow("in order") << 5 << 1;
+    QTest::newRow("backwards") << 5 << 4;
+    QTest::newRow("more names than bits, in order") << 70 << 1;
+    QTest::newRow("more names than bits, skipping") << 70 << 3;
+    QTest::newRow("more names than bits, backwards") << 70 << 69;
+}
+
+void tst_CXmlDocument::attributeLookupInAnyOrder()
+{
+    QFETCH(int, names);
+    QFETCH(int, stride);
+    CXmlDocument document;
+    CXmlElement first = document.createElement(QStringLiteral("first"));
+    CXmlElement second = document.createElement(QStringLiteral("second"));
+    for (int i = 0; i < names; ++i) {
+        // The second element has every other name only.
+        first.setAttribute(QStringLiteral("a%1").arg(i), QStringLiteral("first %1").arg(i));
+        if (i % 2 == 0)
+            second.setAttribute(QStringLiteral("a%1").arg(i), QStringLiteral("second %1").arg(i));
+    }
+    for (int step = 0; step < 2 * names; ++step) {
+        const int i = (step * stride) % names;
+        const QString name = QStringLiteral("a%1").arg(i);
+        QCOMPARE(first.attribute(name), QStringLiteral("first %1").arg(i));
+        QCOMPARE(second.hasAttribute(name), i % 2 == 0);
+        QCOMPARE(second.attribute(name, QStringLiteral("none")),
+            i % 2 == 0 ? QStringLiteral("second %1").arg(i) : QStringLiteral("none"));
+    }
+    QCOMPARE(first.attributeCount(), names);
+    QVERIFY(!first.hasAttribute(QStringLiteral("a%1").arg(names)));
+}
+
+// A literal is remembered by its address, per document: it must not carry
+// one document's name over to another, nor keep "absent" once the name is
+// added, nor survive clear().
+void tst_CXmlDocument::literalNamesPerDocument()
+{
+    CXmlDocument one;
+    CXmlDocument other;
+    CXmlElement a = one.createElement(QStringLiteral("a"));
+    a.setAttribute(QStringLiteral("x"), QStringLiteral("1"));
+    a.setAttribute(QStringLiteral("y"), QStringLiteral("2"));
+    CXmlElement b = other.createElement(QStringLiteral("b"));
+    QVERIFY(!b.hasAttribute(QStringLiteral("y")));
+    b.setAttribute(QStringLiteral("y"), QStringLiteral("3"));
+    QCOMPARE(b.attribute(QStringLiteral("y")), QStringLiteral("3"));
+    QCOMPARE(a.attribute(QStringLiteral("y")), QStringLiteral("2"));
+    QVERIFY(!b.hasAttribute(QStringLiteral("x")));
+
+    one.clear();
+    CXmlElement c = one.createElement(QStringLiteral("c"));
+    c.setAttribute(QStringLiteral("y"), QStringLiteral("4"));
+    QVERIFY(!c.hasAttribute(QStringLiteral("x")));
+    QCOMPARE(c.attribute(QStringLiteral("y")), QStringLiteral("4"));
+    QCOMPARE(c.attributeName(0), QStringLiteral("y"));
+    QVERIFY(c.firstChildElement(QStringLiteral("a")).isNull());
 }
 
 void tst_CXmlDocument::childElementsByName()
@@ -321,7 +389,7 @@ void tst_CXmlDocument::clearReleasesMemory()
         child.setAttribute(QStringLiteral("name"), QStringLiteral("element %1").arg(i));
         root.appendChild(child);
     }
-    QVERIFY(document.memoryBytes() > empty + 10000 * 16);
+    QVERIFY(document.memoryBytes() > empty + qint64(10000) * 16);
     document.clear();
     QCOMPARE(document.memoryBytes(), empty);
 }
