@@ -37,6 +37,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -501,8 +502,24 @@ void CBatchCommand::planWorkOrder()
         [&sizes](int a, int b) { return sizes.at(a) > sizes.at(b); });
 }
 
+// Every conversion allocates its trees afresh. By default glibc gives large
+// blocks their own mappings and returns them at once, so each file faults
+// all its pages in again, and with several workers the page faults contend
+// in the kernel. Kept in the heap (up to 32 MiB a block, the most glibc
+// allows) and not trimmed below 1 GiB, the memory of one file serves the
+// next: about a third less system time with 8 workers, for a peak a tenth
+// higher. The tool owns its process, so it may; the library never does.
+static void keepMemoryBetweenFiles()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+#endif
+}
+
 void CBatchCommand::runWorkers(CBatchProgress &progress, int threadCount)
 {
+    keepMemoryBetweenFiles();
     nextFile.store(0);
     std::mutex mutex;
     std::condition_variable allDone;
