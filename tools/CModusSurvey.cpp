@@ -2,6 +2,7 @@
 
 #include "CInputCheck.h"
 #include "CModusScanner.h"
+#include "CModusTypes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,11 +51,12 @@ bool isRead(Kind parent, int typeIndex, Kind child, bool first)
     case Kind::Page:
         return parent == Kind::Pages;
     case Kind::Objects:
-        return (parent == Kind::Page || (parent == Kind::Object && typeIndex == 310)
+        return (parent == Kind::Page
+                   || (parent == Kind::Object && typeIndex == CModusTypes::Container)
                    || parent == Kind::Unfolded)
             && first;
     case Kind::Unfolded:
-        return parent == Kind::Object && typeIndex == 323 && first;
+        return parent == Kind::Object && typeIndex == CModusTypes::NestedContainer && first;
     case Kind::Type:
         return parent == Kind::Objects;
     case Kind::Object:
