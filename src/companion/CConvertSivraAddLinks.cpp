@@ -34,8 +34,7 @@ int hexDigitValue(QChar c)
 
 } // namespace
 
-CConvertSivraAddLinks::CConvertSivraAddLinks(CSchModusConverter *converter) : converter(converter)
-{ }
+CConvertSivraAddLinks::CConvertSivraAddLinks(CConvertContext *context) : context(context) { }
 
 CConvertSivraAddLinks::~CConvertSivraAddLinks()
 {
@@ -48,7 +47,7 @@ bool CConvertSivraAddLinks::readOneFile(
     QString path, QString fileName, QString *errorText, int *errorLine, int *errorColumn)
 {
     if (!CConvertSivraXSDE::readXmlFile(path, &readDocument, errorText, errorLine, errorColumn,
-            CConvertSivraXSDE::maxInputSizeOf(converter)))
+            CConvertSivraXSDE::maxInputSizeOf(context)))
         return false;
 
     auto *record = new Sivra_AddLinks_File_struct;

@@ -9,7 +9,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One equipment reference ("techobject" with an "equip") of one file.
 struct Sivra_AddLinks_techobject_struct
@@ -48,7 +48,7 @@ struct Sivra_AddLinks_struct
 class CConvertSivraAddLinks
 {
 public:
-    explicit CConvertSivraAddLinks(CSchModusConverter *converter);
+    explicit CConvertSivraAddLinks(CConvertContext *context);
     ~CConvertSivraAddLinks();
 
     // The out-parameters may be null.
@@ -78,7 +78,7 @@ public:
     int guidCount = 0;
     QVector<qint64> sortedGuids; // ascending after indexing
     QVector<Sivra_AddLinks_struct *> links; // owned, parallel to sortedGuids
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertSivraAddLinks(const CConvertSivraAddLinks &) = delete;
     CConvertSivraAddLinks &operator=(const CConvertSivraAddLinks &) = delete;

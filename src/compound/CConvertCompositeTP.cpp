@@ -2,6 +2,7 @@
 #include "CModusTypes.h"
 
 #include "CConversionAudit.h"
+#include "CConvertContext.h"
 #include "CConvertKAStyles.h"
 #include "CConvertNodes.h"
 #include "CConvertParamText.h"
@@ -11,7 +12,6 @@
 #include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -114,8 +114,8 @@ void Modus_CompositeTP_BusBar_struct::clear()
 // -------------------------------------------------------------- substation
 
 CConvertCompositeTP::CConvertCompositeTP(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : type(type), sde(sde), converter(converter)
+    CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), context(context)
 {
     if (type)
         typeIndex = type->typeIndex;
@@ -167,14 +167,14 @@ void CConvertCompositeTP::releaseBusBars()
 
 QString CConvertCompositeTP::translate(const QString &word) const
 {
-    return converter ? converter->getTranslate(word) : word;
+    return context ? context->getTranslate(word) : word;
 }
 
 QString CConvertCompositeTP::colour(const CXmlElement &element, const QString &attribute) const
 {
-    if (!converter || !converter->utils)
+    if (!context || !context->utils)
         return element.attribute(attribute);
-    return converter->utils->getColorFromAttr(element, attribute);
+    return context->utils->getColorFromAttr(element, attribute);
 }
 
 QString CConvertCompositeTP::convertClassName(QString className) const
@@ -310,7 +310,7 @@ void CConvertCompositeTP::fillTransformer(
         transformer->curObm = tech.attribute(QStringLiteral("curObm"));
         transformer->mode = tech.attribute(QStringLiteral("mode"));
         count = CConvertTransformer::readWindings(
-            converter, tech, transformer->windings, &transformer->tapChangerWinding);
+            context, tech, transformer->windings, &transformer->tapChangerWinding);
     }
     transformer->windingCount = QString::number(count);
     transformer->size
@@ -364,7 +364,7 @@ void CConvertCompositeTP::fillStyleComposite(CXmlElement sdeElement)
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::newPart() const
 {
     auto *part = new Modus_CompositeTP_SDE_struct;
-    part->geometry.setModusConverter(converter);
+    part->geometry.setModusConverter(context);
     part->numberOfIndexes
         = CCompositeWiring::buildIndexTable(part->components, part->indexTable, 0);
     return part;
@@ -374,8 +374,8 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::newPart() const
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readPartFrame(const CXmlElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = newPart();
-    if (converter)
-        part->auditEntry = converter->auditEntryOf(element);
+    if (context)
+        part->auditEntry = context->auditEntryOf(element);
     fillAttributesBaySDE(element, part);
     fillBusBarSizeCoor(element, part);
     return part;
@@ -440,7 +440,7 @@ void CConvertCompositeTP::fillParamTextBaySDE(
     if (paramText.isNull())
         return;
     // The caption belongs to the part, which is no scheme object.
-    part->paramText = new CConvertParamText(converter, part);
+    part->paramText = new CConvertParamText(context, part);
     part->paramText->fill(paramText);
 }
 
@@ -460,8 +460,8 @@ void CConvertCompositeTP::fillAttributesBaySDE(
         = CConvertUtils::attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
     const QString angle = element.attribute(QStringLiteral("angle"));
     part->angle = angle.isEmpty() ? 0 : CConvertUtils::clampToInt(-qint64(angle.toInt()));
-    part->rotation = converter && converter->utils
-        ? converter->utils->getRotation(part->orient, part->angle)
+    part->rotation = context && context->utils
+        ? context->utils->getRotation(part->orient, part->angle)
         : part->angle;
     part->xMirror = element.attribute(QStringLiteral("xMirror")).toInt();
     part->distance = element.attribute(QStringLiteral("distance"));
@@ -485,7 +485,7 @@ void CConvertCompositeTP::fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part)
         node = 0;
     if (part->nodesText.isEmpty())
         return;
-    CConvertNodes *numbering = converter ? converter->nodes : nullptr;
+    CConvertNodes *numbering = context ? context->nodes : nullptr;
     const QStringList parts = part->nodesText.split(QLatin1Char(' '));
     for (int i = 0; i < parts.size(); ++i) {
         const int node = parts.at(i).toInt();
@@ -522,12 +522,12 @@ void CConvertCompositeTP::fillBusBarSizeCoor(
 
 void CConvertCompositeTP::fillConnectFrame(Modus_CompositeTP_SDE_struct *part)
 {
-    const bool scaled = converter && converter->utils;
+    const bool scaled = context && context->utils;
     const float length
-        = (scaled ? converter->utils->getSizeFromScale(connectLength, part->scale) : connectLength)
+        = (scaled ? context->utils->getSizeFromScale(connectLength, part->scale) : connectLength)
         * libraryUnit;
-    const float breadth = (scaled ? converter->utils->getSizeFromScale(connectBreadth, part->scale)
-                                  : connectBreadth)
+    const float breadth
+        = (scaled ? context->utils->getSizeFromScale(connectBreadth, part->scale) : connectBreadth)
         * libraryUnit;
     CConvertSizeCoor &geometry = part->geometry;
     const float ox = geometry.originX;
@@ -551,7 +551,7 @@ void CConvertCompositeTP::fillKAStyles(CXmlElement element, Modus_CompositeTP_SD
     const CXmlElement kaStyles = element.firstChildElement(QStringLiteral("KAStyles"));
     if (kaStyles.isNull())
         return;
-    part->kaStyles = new CConvertKAStyles(converter);
+    part->kaStyles = new CConvertKAStyles(context);
     part->kaStyles->fill(kaStyles);
 }
 
@@ -631,7 +631,7 @@ void CConvertCompositeTP::fillOneCompositeBaySDE(
     CXmlElement techData, Modus_CompositeTP_SDE_struct *part)
 {
     part->components.append(
-        CConvertComposite::readComponent(converter, techData, part->tagNumber, true));
+        CConvertComposite::readComponent(context, techData, part->tagNumber, true));
     part->componentCount = part->components.size();
 }
 
@@ -740,10 +740,10 @@ void CConvertCompositeTP::serializeBusBarSizeCoor(
 void CConvertCompositeTP::serializeBayObject(CXmlElement object, Modus_CompositeTP_SDE_struct *part)
 {
     // Every part is written inside the substation's own element.
-    if (converter && sde)
-        converter->audit->markMerged(part->auditEntry, sde->id);
+    if (context && sde)
+        context->audit->markMerged(part->auditEntry, sde->id);
     object.setAttribute(QStringLiteral("id"), part->sTag);
-    CSchLibrary *library = converter ? converter->library : nullptr;
+    CSchLibrary *library = context ? context->library : nullptr;
     CSchLibraryElement *element = nullptr;
     if (library) {
         element = part->objectClass == QLatin1String("busExt")
@@ -855,7 +855,7 @@ void CConvertCompositeTP::serializeBayComposite(
     serializeBayCompositePropertyView(propertyView, part);
     object.appendChild(propertyView);
     for (const Modus_Composite_struct *component : qAsConst(part->components))
-        CConvertComposite::serializeComponent(converter, doc, object, component);
+        CConvertComposite::serializeComponent(context, doc, object, component);
 }
 
 void CConvertCompositeTP::serializeLineStyle(
@@ -987,9 +987,8 @@ void CConvertCompositeTP::serializeBay(
         serializeBayDevices(doc, element, bay);
     else if (bay->deadJointValue == 1 && bay->deadJointDevice)
         serializeDeadJoint(doc, element, bay);
-    else if (bay->deadJointDevice && converter)
-        converter->audit->markLost(bay->deadJointDevice->auditEntry,
-            QStringLiteral("dead-joint-bay"),
+    else if (bay->deadJointDevice && context)
+        context->audit->markLost(bay->deadJointDevice->auditEntry, QStringLiteral("dead-joint-bay"),
             QCoreApplication::translate("CConversionAudit",
                 "Bay %1 of substation %2 has the dead joint \"%3\", which writes none of its parts")
                 .arg(bay->fDispNum, sde ? sde->id : QString(), bay->deadJoint));

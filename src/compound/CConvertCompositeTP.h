@@ -14,7 +14,7 @@ class CConvertKAStyles;
 class CConvertParamText;
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // One line style of a part of a substation composite.
 struct Modus_CompositeTP_LineStyle_struct
@@ -149,7 +149,7 @@ struct Modus_CompositeTP_BusBar_struct
 class CConvertCompositeTP
 {
 public:
-    CConvertCompositeTP(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertCompositeTP(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertCompositeTP();
 
     void initDefault();
@@ -200,7 +200,7 @@ public:
 
     CConvertType *type = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
     QString orient;
     int distanceBuses = 0;
     int lengthBuses = 0;

@@ -1,10 +1,10 @@
 #include "CConvertTransformer.h"
 #include "CModusTypes.h"
 
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <limits>
 
@@ -93,8 +93,8 @@ DirectCorrection correctionFor(const ThreeWindingVariant &variant, int rotation)
 } // namespace
 
 CConvertTransformer::CConvertTransformer(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : type(type), sde(sde), converter(converter)
+    CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), context(context)
 { }
 
 CConvertTransformer::~CConvertTransformer()
@@ -113,7 +113,7 @@ int CConvertTransformer::typeIndex() const
 
 QString CConvertTransformer::translate(const QString &word) const
 {
-    return converter ? converter->getTranslate(word) : word;
+    return context ? context->getTranslate(word) : word;
 }
 
 // ---------------------------------------------------------------- reading
@@ -173,18 +173,17 @@ void CConvertTransformer::fillWindings(const CXmlElement &element)
         mode = tech.attribute(QStringLiteral("mode"));
         autoMode = mode == QLatin1String("@tmAuto@tmAutoN@")
             || mode == QLatin1String("@tmArrow@tmAuto@tmAutoN@");
-        count = readWindings(converter, tech, windings, &tapChangerWinding);
+        count = readWindings(context, tech, windings, &tapChangerWinding);
     }
     windingCount = count;
     windingCountText = QString::asprintf("%d", windingCount);
 }
 
-int CConvertTransformer::readWindings(CSchModusConverter *converter, const CXmlElement &tech,
+int CConvertTransformer::readWindings(CConvertContext *context, const CXmlElement &tech,
     Modus_Transformer_Winding_struct *windings, int *tapChangerWinding)
 {
-    auto translate = [converter](const QString &word) {
-        return converter ? converter->getTranslate(word) : word;
-    };
+    auto translate
+        = [context](const QString &word) { return context ? context->getTranslate(word) : word; };
     int count = 0;
     for (CXmlElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
          !winding.isNull();
@@ -279,9 +278,9 @@ void CConvertTransformer::calcFrame()
 
 float CConvertTransformer::sizeFromScale(float value) const
 {
-    if (!converter || !converter->utils)
+    if (!context || !context->utils)
         return value;
-    return converter->utils->getSizeFromScale(value, sde ? sde->scale : 0);
+    return context->utils->getSizeFromScale(value, sde ? sde->scale : 0);
 }
 
 bool CConvertTransformer::isTurned() const

@@ -385,11 +385,6 @@ int CSchModusConverter::getTypeIndex(QString elementName)
     return -1;
 }
 
-QString CSchModusConverter::getTranslate(QString word)
-{
-    return library ? library->getTranslate(word) : word;
-}
-
 // ---------------------------------------------------------------- reading
 
 bool CSchModusConverter::readFile(QString path)

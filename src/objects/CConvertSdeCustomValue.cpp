@@ -1,7 +1,7 @@
 #include "CConvertSdeCustomValue.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QStringList>
 
@@ -11,8 +11,7 @@ const char signalDecimal[] = "signal_decimal";
 
 } // namespace
 
-CConvertSdeCustomValue::CConvertSdeCustomValue(CSchModusConverter *converter) : converter(converter)
-{ }
+CConvertSdeCustomValue::CConvertSdeCustomValue(CConvertContext *context) : context(context) { }
 
 CConvertSdeCustomValue::~CConvertSdeCustomValue()
 {
@@ -40,13 +39,13 @@ bool CConvertSdeCustomValue::isColourKind(const QString &kind)
 
 QString CConvertSdeCustomValue::translate(const QString &word) const
 {
-    return converter ? converter->getTranslate(word) : word;
+    return context ? context->getTranslate(word) : word;
 }
 
 QString CConvertSdeCustomValue::colour(const CXmlElement &element, const QString &attribute) const
 {
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
+    if (context && context->utils)
+        return context->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 

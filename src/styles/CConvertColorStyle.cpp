@@ -1,9 +1,9 @@
 #include "CConvertColorStyle.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertColorStyle::CConvertColorStyle(CSchModusConverter *converter) : converter(converter) { }
+CConvertColorStyle::CConvertColorStyle(CConvertContext *context) : context(context) { }
 
 CConvertColorStyle::~CConvertColorStyle()
 {
@@ -13,7 +13,7 @@ CConvertColorStyle::~CConvertColorStyle()
 QString CConvertColorStyle::translate(const QString &word) const
 {
     // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+    return context && !word.isEmpty() ? context->getTranslate(word) : word;
 }
 
 // The colour of "value" in the output notation. A "#" colour (also one
@@ -21,9 +21,8 @@ QString CConvertColorStyle::translate(const QString &word) const
 QString CConvertColorStyle::readValue(const CXmlElement &color) const
 {
     const QString attribute = QStringLiteral("value");
-    QString value = converter && converter->utils
-        ? converter->utils->getColorFromAttr(color, attribute)
-        : color.attribute(attribute);
+    QString value = context && context->utils ? context->utils->getColorFromAttr(color, attribute)
+                                              : color.attribute(attribute);
     if (!value.contains(QLatin1Char('#')))
         return value;
     value.remove(QLatin1Char('#'));

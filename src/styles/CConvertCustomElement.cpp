@@ -1,8 +1,8 @@
 #include "CConvertCustomElement.h"
 
+#include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 #include <QPair>
@@ -117,8 +117,7 @@ int truncatedDegrees(double degrees)
 
 } // namespace
 
-CConvertCustomElement::CConvertCustomElement(CSchModusConverter *converter) : converter(converter)
-{ }
+CConvertCustomElement::CConvertCustomElement(CConvertContext *context) : context(context) { }
 
 CConvertCustomElement::~CConvertCustomElement()
 {
@@ -129,8 +128,8 @@ CConvertCustomElement::~CConvertCustomElement()
 
 void CConvertCustomElement::reportError(const QString &text, int key)
 {
-    if (converter && converter->diagnostika)
-        converter->diagnostika->addError(text, key, 1);
+    if (context && context->diagnostika)
+        context->diagnostika->addError(text, key, 1);
 }
 
 void CConvertCustomElement::reportWrongPointCount(const QString &points, int key)
@@ -151,8 +150,8 @@ void CConvertCustomElement::reportWrongPointFormat(const QString &points, int ke
 
 QString CConvertCustomElement::colour(const CXmlElement &element, const QString &attribute) const
 {
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
+    if (context && context->utils)
+        return context->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 

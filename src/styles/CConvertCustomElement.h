@@ -9,7 +9,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One graphic primitive of a custom element state.
 struct Custom_Element_Prim_struct
@@ -85,7 +85,7 @@ enum Custom_Element_Prim_kind {
 class CConvertCustomElement
 {
 public:
-    explicit CConvertCustomElement(CSchModusConverter *converter);
+    explicit CConvertCustomElement(CConvertContext *context);
     ~CConvertCustomElement();
 
     void fill(const CXmlDocument &doc);
@@ -121,7 +121,7 @@ public:
     int currentOriginX = 0;
     int currentOriginY = 0;
     QString currentElementName;
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertCustomElement(const CConvertCustomElement &) = delete;
     CConvertCustomElement &operator=(const CConvertCustomElement &) = delete;

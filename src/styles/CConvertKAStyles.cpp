@@ -1,9 +1,9 @@
 #include "CConvertKAStyles.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertKAStyles::CConvertKAStyles(CSchModusConverter *converter) : converter(converter) { }
+CConvertKAStyles::CConvertKAStyles(CConvertContext *context) : context(context) { }
 
 CConvertKAStyles::~CConvertKAStyles()
 {
@@ -13,17 +13,17 @@ CConvertKAStyles::~CConvertKAStyles()
 QString CConvertKAStyles::translated(const CXmlElement &element, const QString &attribute) const
 {
     const QString value = element.attribute(attribute);
-    if (value.isEmpty() || !converter)
+    if (value.isEmpty() || !context)
         return value;
-    return converter->getTranslate(value);
+    return context->getTranslate(value);
 }
 
 QString CConvertKAStyles::colour(const CXmlElement &element, const QString &attribute) const
 {
     const QString value = element.attribute(attribute);
-    if (value.isEmpty() || !converter || !converter->utils)
+    if (value.isEmpty() || !context || !context->utils)
         return value;
-    return converter->utils->getColorFromAttr(element, attribute);
+    return context->utils->getColorFromAttr(element, attribute);
 }
 
 void CConvertKAStyles::fill(CXmlElement kaStylesElement)

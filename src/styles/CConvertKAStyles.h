@@ -6,7 +6,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // The drawing settings of one switching-device state ("On" or "Off") of one
 // object.
@@ -31,7 +31,7 @@ struct Modus_KAStyles_struct
 class CConvertKAStyles
 {
 public:
-    explicit CConvertKAStyles(CSchModusConverter *converter);
+    explicit CConvertKAStyles(CConvertContext *context);
     ~CConvertKAStyles();
 
     void fill(CXmlElement kaStylesElement);
@@ -41,7 +41,7 @@ public:
 
     int count = 0;
     QVector<Modus_KAStyles_struct *> kaStates; // owned
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertKAStyles(const CConvertKAStyles &) = delete;
     CConvertKAStyles &operator=(const CConvertKAStyles &) = delete;

@@ -1,9 +1,9 @@
 #include "CConvertLineStyle.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertLineStyle::CConvertLineStyle(CSchModusConverter *converter) : converter(converter) { }
+CConvertLineStyle::CConvertLineStyle(CConvertContext *context) : context(context) { }
 
 CConvertLineStyle::~CConvertLineStyle()
 {
@@ -13,13 +13,13 @@ CConvertLineStyle::~CConvertLineStyle()
 QString CConvertLineStyle::translate(const QString &word) const
 {
     // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+    return context && !word.isEmpty() ? context->getTranslate(word) : word;
 }
 
 QString CConvertLineStyle::colour(const CXmlElement &element, const QString &attribute) const
 {
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
+    if (context && context->utils)
+        return context->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 

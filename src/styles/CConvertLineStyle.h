@@ -7,7 +7,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One named line style of the scheme-wide table.
 struct Modus_Line_Style_struct
@@ -27,7 +27,7 @@ struct Modus_Line_Style_struct
 class CConvertLineStyle
 {
 public:
-    explicit CConvertLineStyle(CSchModusConverter *converter);
+    explicit CConvertLineStyle(CConvertContext *context);
     ~CConvertLineStyle();
 
     void fill(const CXmlDocument &doc, int mode);
@@ -40,7 +40,7 @@ public:
     void convertFRadius();
     void clear();
 
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
     int count = 0;
     QVector<Modus_Line_Style_struct *> lineStyles; // owned
 

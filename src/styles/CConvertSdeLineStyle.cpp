@@ -1,14 +1,14 @@
 #include "CConvertSdeLineStyle.h"
 #include "CModusTypes.h"
 
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 CConvertSdeLineStyle::CConvertSdeLineStyle(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+    CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : context(context), type(type), sde(sde)
 { }
 
 CConvertSdeLineStyle::~CConvertSdeLineStyle()
@@ -26,13 +26,13 @@ int CConvertSdeLineStyle::modusTypeIndex() const
 QString CConvertSdeLineStyle::translate(const QString &word) const
 {
     // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+    return context && !word.isEmpty() ? context->getTranslate(word) : word;
 }
 
 QString CConvertSdeLineStyle::colour(const CXmlElement &element, const QString &attribute) const
 {
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
+    if (context && context->utils)
+        return context->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 

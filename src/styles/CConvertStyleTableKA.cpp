@@ -1,9 +1,9 @@
 #include "CConvertStyleTableKA.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertStyleTableKA::CConvertStyleTableKA(CSchModusConverter *converter) : converter(converter) { }
+CConvertStyleTableKA::CConvertStyleTableKA(CConvertContext *context) : context(context) { }
 
 CConvertStyleTableKA::~CConvertStyleTableKA()
 {
@@ -13,7 +13,7 @@ CConvertStyleTableKA::~CConvertStyleTableKA()
 QString CConvertStyleTableKA::translate(const QString &word) const
 {
     // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+    return context && !word.isEmpty() ? context->getTranslate(word) : word;
 }
 
 // An empty value stays empty. A value starting with "#" names a shared
@@ -33,8 +33,7 @@ QString CConvertStyleTableKA::readValue(
     case Conversion::Translated:
         return translate(value);
     case Conversion::Colour:
-        return converter && converter->utils ? converter->utils->getColorFromAttr(ka, attribute)
-                                             : value;
+        return context && context->utils ? context->utils->getColorFromAttr(ka, attribute) : value;
     case Conversion::Unchanged:
         break;
     }

@@ -1,9 +1,9 @@
 #include "CConvertVoltageClass.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertVoltageClass::CConvertVoltageClass(CSchModusConverter *converter) : converter(converter) { }
+CConvertVoltageClass::CConvertVoltageClass(CConvertContext *context) : context(context) { }
 
 CConvertVoltageClass::~CConvertVoltageClass()
 {
@@ -13,13 +13,13 @@ CConvertVoltageClass::~CConvertVoltageClass()
 QString CConvertVoltageClass::translate(const QString &word) const
 {
     // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
+    return context && !word.isEmpty() ? context->getTranslate(word) : word;
 }
 
 QString CConvertVoltageClass::colour(const CXmlElement &element, const QString &attribute) const
 {
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
+    if (context && context->utils)
+        return context->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 

@@ -8,7 +8,7 @@
 
 class CConvertSdeCustomValue;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // One point of a table, in output units.
 struct Modus_Point_struct
@@ -72,7 +72,7 @@ struct Modus_Table_struct
 class CConvertTable
 {
 public:
-    explicit CConvertTable(CSchModusConverter *converter);
+    explicit CConvertTable(CConvertContext *context);
     ~CConvertTable();
 
     void fill(CXmlElement tableElement, CConvertType *type);
@@ -85,7 +85,7 @@ public:
 
     int count = 0;
     QVector<Modus_Table_struct *> tables; // owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
 
     CConvertTable(const CConvertTable &) = delete;
     CConvertTable &operator=(const CConvertTable &) = delete;

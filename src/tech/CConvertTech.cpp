@@ -1,13 +1,13 @@
 #include "CConvertTech.h"
 #include "CModusTypes.h"
 
+#include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertObjectLink.h"
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 
@@ -32,8 +32,8 @@ bool containsDecimalDigit(const QStringRef &text)
 
 } // namespace
 
-CConvertTech::CConvertTech(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+CConvertTech::CConvertTech(CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : context(context), type(type), sde(sde)
 { }
 
 CConvertTech::~CConvertTech()
@@ -63,19 +63,19 @@ int CConvertTech::tagNumber() const
 
 void CConvertTech::reportError(const QString &message, int level)
 {
-    if (converter && converter->diagnostika)
-        converter->diagnostika->addError(message, tagNumber(), level);
+    if (context && context->diagnostika)
+        context->diagnostika->addError(message, tagNumber(), level);
 }
 
 QString CConvertTech::translate(const QString &word) const
 {
-    return converter ? converter->getTranslate(word) : word;
+    return context ? context->getTranslate(word) : word;
 }
 
 QString CConvertTech::colour(const CXmlElement &element, const QString &attribute) const
 {
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
+    if (context && context->utils)
+        return context->utils->getColorFromAttr(element, attribute);
     return element.attribute(attribute);
 }
 
@@ -83,8 +83,8 @@ QString CConvertTech::colour(const CXmlElement &element, const QString &attribut
 
 void CConvertTech::fill(CXmlElement objectElement, CXmlElement techElement)
 {
-    if (converter)
-        sourceLine = qMax(0, converter->modusLineNumber(techElement));
+    if (context)
+        sourceLine = qMax(0, context->modusLineNumber(techElement));
     fillClosed(objectElement, techElement);
     const int index = typeIndex();
     if (CModusTypes::readsSwitchPosition(index))
@@ -163,7 +163,7 @@ void CConvertTech::fillXsde()
     xsdeResource.clear();
     xsdeFound = false;
     xsdeLinkFound = false;
-    CConvertSivraXSDE *index = converter ? converter->sivraXSDE : nullptr;
+    CConvertSivraXSDE *index = context ? context->sivraXSDE : nullptr;
     if (!index)
         return;
     xsdeFound = index->getTechObjInf(

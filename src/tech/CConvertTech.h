@@ -7,7 +7,7 @@
 
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // Measured-value settings of a measurement display (type indexes 134, 135).
 struct Modus_Tech134_struct
@@ -55,7 +55,7 @@ struct Modus_Tech134_struct
 class CConvertTech
 {
 public:
-    CConvertTech(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertTech(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertTech();
 
     void fill(CXmlElement objectElement, CXmlElement techElement);
@@ -87,7 +87,7 @@ public:
     QString fuseInstalled;
     Modus_Tech134_struct *measure = nullptr; // owned
 
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
     CConvertType *type = nullptr;
     CConvertSDE *sde = nullptr;
 
