@@ -75,11 +75,6 @@ CConvertSivraXSDE::~CConvertSivraXSDE()
     clear();
 }
 
-QString CConvertSivraXSDE::translate(const QString &word) const
-{
-    return context ? context->getTranslate(word) : word;
-}
-
 // ---------------------------------------------------------------- loading
 
 bool CConvertSivraXSDE::readXmlFile(const QString &path, QDomDocument *document, QString *errorText,
@@ -236,7 +231,7 @@ Sivra_XSDE_techobject_struct *CConvertSivraXSDE::readTechObject(const QDomElemen
         auto *meas = new Sivra_XSDE_meas_struct;
         meas->id = m.attribute(QStringLiteral("id"));
         meas->keyLink = m.attribute(QStringLiteral("keyLink"));
-        meas->prop = translate(m.attribute(QStringLiteral("prop")));
+        meas->prop = CConvertContext::translate(context, m.attribute(QStringLiteral("prop")));
         tech->meas.append(meas);
     }
     tech->measCount = tech->meas.size();

@@ -123,7 +123,6 @@ private:
     void readLinks(Sivra_sdeobject_struct *slot);
     Sivra_XSDE_techobject_struct *findTechObject(
         int objectRtid, int techRtid, int *objectIndex, int *techIndex);
-    QString translate(const QString &word) const;
 };
 
 #endif // CCONVERTSIVRAXSDE_H

@@ -165,18 +165,6 @@ void CConvertCompositeTP::releaseBusBars()
     busBarCount = 0;
 }
 
-QString CConvertCompositeTP::translate(const QString &word) const
-{
-    return context ? context->getTranslate(word) : word;
-}
-
-QString CConvertCompositeTP::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (!context || !context->utils)
-        return element.attribute(attribute);
-    return context->utils->getColorFromAttr(element, attribute);
-}
-
 QString CConvertCompositeTP::convertClassName(QString className) const
 {
     return CConvertComposite::convertClassNameText(className);
@@ -298,7 +286,8 @@ void CConvertCompositeTP::fillTransformer(
     if (!transformer)
         return;
     const QString obmotkaColor = element.attribute(QStringLiteral("obmotkaColor"));
-    transformer->obmotkaColor = obmotkaColor.isEmpty() ? obmotkaColor : translate(obmotkaColor);
+    transformer->obmotkaColor
+        = obmotkaColor.isEmpty() ? obmotkaColor : CConvertContext::translate(context, obmotkaColor);
     transformer->chassis = element.attribute(QStringLiteral("chassis"));
     transformer->xMirror = element.attribute(QStringLiteral("xMirror"));
     transformer->tapChangerWinding = -1;
@@ -352,9 +341,9 @@ void CConvertCompositeTP::fillStyleComposite(CXmlElement sdeElement)
                 continue;
             const int number = id.toInt();
             if (number == 0)
-                colorSect_1 = colour(sect, QStringLiteral("bgColor"));
+                colorSect_1 = CConvertContext::colourOf(context, sect, QStringLiteral("bgColor"));
             else if (number == 1)
-                colorSect_2 = colour(sect, QStringLiteral("bgColor"));
+                colorSect_2 = CConvertContext::colourOf(context, sect, QStringLiteral("bgColor"));
         }
     }
 }
@@ -469,7 +458,7 @@ void CConvertCompositeTP::fillAttributesBaySDE(
     part->nodesText = element.attribute(QStringLiteral("nodes"));
     fillNodesBaySDE(part);
     part->width = element.attribute(QStringLiteral("width"));
-    part->color = colour(element, QStringLiteral("color"));
+    part->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
     part->connectorsPos = element.attribute(QStringLiteral("connectorsPos"));
     if (part->typeIndex == CModusTypes::ObjectLink) {
         part->loadSourceType = element.attribute(QStringLiteral("loadSourceType"));
@@ -559,11 +548,11 @@ Modus_CompositeTP_LineStyle_struct *CConvertCompositeTP::readLineStyle(
     const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part)
 {
     auto *record = new Modus_CompositeTP_LineStyle_struct;
-    record->color = colour(element, QStringLiteral("color"));
+    record->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
     record->type = element.attribute(QStringLiteral("type"));
     record->width = CConvertUtils::attributeOr(element, QStringLiteral("width"), part->width);
     const QString style = element.attribute(QStringLiteral("style"));
-    record->style = style.isEmpty() ? style : translate(style);
+    record->style = style.isEmpty() ? style : CConvertContext::translate(context, style);
     record->name = element.attribute(QStringLiteral("name"));
     record->fRadius = element.attribute(QStringLiteral("fRadius"));
     return record;
@@ -605,7 +594,7 @@ void CConvertCompositeTP::fillTechBaySDE(
         part->closed = QStringLiteral("1");
     part->RTID = tech.attribute(QStringLiteral("RTID"));
     const QString voltage = tech.attribute(QStringLiteral("voltage"));
-    part->voltage = voltage.isEmpty() ? voltage : translate(voltage);
+    part->voltage = voltage.isEmpty() ? voltage : CConvertContext::translate(context, voltage);
     part->className = tech.attribute(QStringLiteral("className"));
     part->keyLink = tech.attribute(QStringLiteral("keyLink"));
     part->DispName = tech.attribute(QStringLiteral("DispName"));

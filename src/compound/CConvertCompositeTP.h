@@ -261,8 +261,6 @@ private:
         Modus_CompositeTP_BusBar_struct *busBar, int number);
     void serializeBusBarPiece(CXmlDocument &doc, CXmlElement busBarElement,
         Modus_CompositeTP_SDE_struct *part, int number, bool isBus);
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTCOMPOSITETP_H

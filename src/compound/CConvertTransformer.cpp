@@ -111,11 +111,6 @@ int CConvertTransformer::typeIndex() const
     return sde ? sde->typeIndex : 0;
 }
 
-QString CConvertTransformer::translate(const QString &word) const
-{
-    return context ? context->getTranslate(word) : word;
-}
-
 // ---------------------------------------------------------------- reading
 
 void CConvertTransformer::fillAllAttributes(CXmlElement element)
@@ -130,7 +125,8 @@ void CConvertTransformer::fillAllAttributes(CXmlElement element)
 
 void CConvertTransformer::fillTransformer(CXmlElement element)
 {
-    obmotkaColor = translate(element.attribute(QStringLiteral("obmotkaColor")));
+    obmotkaColor
+        = CConvertContext::translate(context, element.attribute(QStringLiteral("obmotkaColor")));
 
     chassis = element.attribute(QStringLiteral("chassis"));
     if (chassis.isEmpty())
@@ -182,8 +178,6 @@ void CConvertTransformer::fillWindings(const CXmlElement &element)
 int CConvertTransformer::readWindings(CConvertContext *context, const CXmlElement &tech,
     Modus_Transformer_Winding_struct *windings, int *tapChangerWinding)
 {
-    auto translate
-        = [context](const QString &word) { return context ? context->getTranslate(word) : word; };
     int count = 0;
     for (CXmlElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
          !winding.isNull();
@@ -193,8 +187,10 @@ int CConvertTransformer::readWindings(CConvertContext *context, const CXmlElemen
             entry.aliasName = winding.attribute(QStringLiteral("aliasName"));
             entry.className = winding.attribute(QStringLiteral("className"));
             entry.RTID = winding.attribute(QStringLiteral("RTID"));
-            entry.windingType = translate(winding.attribute(QStringLiteral("windingType")));
-            entry.voltage = translate(winding.attribute(QStringLiteral("voltage")));
+            entry.windingType = CConvertContext::translate(
+                context, winding.attribute(QStringLiteral("windingType")));
+            entry.voltage
+                = CConvertContext::translate(context, winding.attribute(QStringLiteral("voltage")));
             ++count;
         }
         // A tap changer on a winding beyond the last one stored points at the
@@ -218,7 +214,8 @@ void CConvertTransformer::fillWindingColours(const CXmlElement &element)
         const int id = idText.toInt();
         if (id < 0 || id >= maxWindings)
             continue;
-        windings[id].colorStyle = translate(obmotka.attribute(QStringLiteral("color")));
+        windings[id].colorStyle
+            = CConvertContext::translate(context, obmotka.attribute(QStringLiteral("color")));
     }
 }
 

@@ -81,7 +81,6 @@ public:
 
 private:
     int typeIndex() const;
-    QString translate(const QString &word) const;
     void fillLineWidth(const CXmlElement &element);
     void fillWindings(const CXmlElement &element);
     void fillWindingColours(const CXmlElement &element);

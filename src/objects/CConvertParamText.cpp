@@ -55,18 +55,6 @@ CConvertParamText::~CConvertParamText()
 
 void CConvertParamText::clear() { }
 
-QString CConvertParamText::translate(const QString &word) const
-{
-    return context ? context->getTranslate(word) : word;
-}
-
-QString CConvertParamText::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (context && context->utils)
-        return context->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
-
 void CConvertParamText::fill(CXmlElement paramText)
 {
     orient = paramText.attribute(QStringLiteral("orient"));
@@ -79,8 +67,8 @@ void CConvertParamText::fill(CXmlElement paramText)
         subscriptName = subscriptName.toLower();
     fontStyle = paramText.attribute(QStringLiteral("fontStyle"));
     fontFace = paramText.attribute(QStringLiteral("fontFace"));
-    color = colour(paramText, QStringLiteral("color"));
-    bgColor = colour(paramText, QStringLiteral("bgColor"));
+    color = CConvertContext::colourOf(context, paramText, QStringLiteral("color"));
+    bgColor = CConvertContext::colourOf(context, paramText, QStringLiteral("bgColor"));
     scale = paramText.attribute(QStringLiteral("scale"));
     fontSize
         = paramText.firstChildElement(QStringLiteral("Font")).attribute(QStringLiteral("size"));
@@ -135,7 +123,7 @@ QString CConvertParamText::serializeSubscript(CXmlElement podpis)
         return QString();
     QString translation;
     if (subscriptName.contains(QLatin1Char('%')))
-        translation = translate(subscriptName);
+        translation = CConvertContext::translate(context, subscriptName);
     podpis.setAttribute(
         QStringLiteral("subscriptName"), translation.isEmpty() ? subscriptName : translation);
     return translation;

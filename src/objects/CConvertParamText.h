@@ -48,8 +48,6 @@ public:
     CConvertParamText &operator=(const CConvertParamText &) = delete;
 
 private:
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
     void serializeLayout(CXmlElement podpis);
     QString serializeSubscript(CXmlElement podpis);
     void extendPageForDispName(const QString &translation);

@@ -460,7 +460,7 @@ void CConvertSDE::startLinkTarget(
     const CXmlElement &owner, CConvertContext *context, QString *target)
 {
     const auto translated
-        = [context](const QString &word) { return context ? context->getTranslate(word) : word; };
+        = [context](const QString &word) { return CConvertContext::translate(context, word); };
     for (CXmlElement link = owner.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
          link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
         if (link.attribute(QStringLiteral("type")) != QLatin1String("9")

@@ -37,18 +37,6 @@ bool CConvertSdeCustomValue::isColourKind(const QString &kind)
         || kind == QLatin1String("signal_text_bkg");
 }
 
-QString CConvertSdeCustomValue::translate(const QString &word) const
-{
-    return context ? context->getTranslate(word) : word;
-}
-
-QString CConvertSdeCustomValue::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (context && context->utils)
-        return context->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
-
 void CConvertSdeCustomValue::fill(CXmlElement objectElement)
 {
     clear();
@@ -75,12 +63,12 @@ Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement
     QString base;
     QString suffix;
     bool hasSuffix = false;
-    if (translate(name) == QLatin1String(signalDecimal)) {
+    if (CConvertContext::translate(context, name) == QLatin1String(signalDecimal)) {
         base = QLatin1String(signalDecimal);
     } else {
         suffix = parts.takeLast();
         hasSuffix = true;
-        base = translate(parts.join(QLatin1Char('_')));
+        base = CConvertContext::translate(context, parts.join(QLatin1Char('_')));
     }
     if (!isSignalKind(base))
         return nullptr;
@@ -88,8 +76,9 @@ Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement
     auto *record = new Modus_CustomValue_struct;
     record->name = name;
     record->value = element.attribute(QStringLiteral("value"));
-    record->outputValue
-        = isColourKind(base) ? colour(element, QStringLiteral("value")) : record->value;
+    record->outputValue = isColourKind(base)
+        ? CConvertContext::colourOf(context, element, QStringLiteral("value"))
+        : record->value;
     record->kind = hasSuffix ? base + QLatin1Char('_') + suffix : base;
     return record;
 }

@@ -42,8 +42,6 @@ public:
 
 private:
     Modus_CustomValue_struct *readOneValue(const CXmlElement &element);
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTSDECUSTOMVALUE_H

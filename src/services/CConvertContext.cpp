@@ -18,6 +18,11 @@ QString CConvertContext::translate(const CConvertContext *context, const QString
     return context ? context->getTranslate(word) : word;
 }
 
+QString CConvertContext::translateText(const CConvertContext *context, const QString &text)
+{
+    return text.isEmpty() ? text : translate(context, text);
+}
+
 QString CConvertContext::colourOf(
     const CConvertContext *context, const CXmlElement &element, const QString &attribute)
 {

@@ -58,6 +58,9 @@ public:
     QString colourOf(const CXmlElement &element, const QString &attribute) const;
     // The same for components that may have no context.
     static QString translate(const CConvertContext *context, const QString &word);
+    // The same, but nothing is looked up for an empty text (the style
+    // catalogues keep an absent attribute empty).
+    static QString translateText(const CConvertContext *context, const QString &text);
     static QString colourOf(
         const CConvertContext *context, const CXmlElement &element, const QString &attribute);
 

@@ -10,12 +10,6 @@ CConvertColorStyle::~CConvertColorStyle()
     clear();
 }
 
-QString CConvertColorStyle::translate(const QString &word) const
-{
-    // Nothing is looked up for an empty text.
-    return context && !word.isEmpty() ? context->getTranslate(word) : word;
-}
-
 // The colour of "value" in the output notation. A "#" colour (also one
 // made from a "$" colour) is a named reference: its name is translated.
 QString CConvertColorStyle::readValue(const CXmlElement &color) const
@@ -26,7 +20,7 @@ QString CConvertColorStyle::readValue(const CXmlElement &color) const
     if (!value.contains(QLatin1Char('#')))
         return value;
     value.remove(QLatin1Char('#'));
-    return QLatin1Char('#') + translate(value);
+    return QLatin1Char('#') + CConvertContext::translateText(context, value);
 }
 
 void CConvertColorStyle::indexRecord(Modus_Color_Style_struct *record)
@@ -46,8 +40,10 @@ void CConvertColorStyle::fill(const CXmlDocument &doc, int mode)
     for (CXmlElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
          color = color.nextSiblingElement(QStringLiteral("Color"))) {
         auto *record = new Modus_Color_Style_struct;
-        record->name = translate(color.attribute(QStringLiteral("name")));
-        record->parentName = translate(color.attribute(QStringLiteral("parentName")));
+        record->name
+            = CConvertContext::translateText(context, color.attribute(QStringLiteral("name")));
+        record->parentName = CConvertContext::translateText(
+            context, color.attribute(QStringLiteral("parentName")));
         record->value = readValue(color);
         colorStyles.append(record);
         indexRecord(record);

@@ -41,7 +41,6 @@ public:
     CConvertColorStyle &operator=(const CConvertColorStyle &) = delete;
 
 private:
-    QString translate(const QString &word) const;
     QString readValue(const CXmlElement &color) const;
     void indexRecord(Modus_Color_Style_struct *record);
 

@@ -148,13 +148,6 @@ void CConvertCustomElement::reportWrongPointFormat(const QString &points, int ke
         key);
 }
 
-QString CConvertCustomElement::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (context && context->utils)
-        return context->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
-
 // Every point as "x,y" with the element's origin added, each followed by
 // the separator.
 QString CConvertCustomElement::pointListText(
@@ -278,11 +271,11 @@ void CConvertCustomElement::fillPainting(CXmlElement primitive, Custom_Element_P
     if (prim->fillness < 0.0f || prim->fillness > 1.0f)
         prim->fillness = 1.0f;
 
-    prim->color = colour(primitive, QStringLiteral("color"));
-    prim->color1 = colour(primitive, QStringLiteral("color1"));
-    prim->color2 = colour(primitive, QStringLiteral("color2"));
-    prim->color3 = colour(primitive, QStringLiteral("color3"));
-    prim->color4 = colour(primitive, QStringLiteral("color4"));
+    prim->color = CConvertContext::colourOf(context, primitive, QStringLiteral("color"));
+    prim->color1 = CConvertContext::colourOf(context, primitive, QStringLiteral("color1"));
+    prim->color2 = CConvertContext::colourOf(context, primitive, QStringLiteral("color2"));
+    prim->color3 = CConvertContext::colourOf(context, primitive, QStringLiteral("color3"));
+    prim->color4 = CConvertContext::colourOf(context, primitive, QStringLiteral("color4"));
     if (prim->fillness == 0.0f)
         prim->fill = QStringLiteral("none");
 

@@ -131,7 +131,6 @@ private:
     void reportWrongPointCount(const QString &points, int key);
     void reportWrongPointFormat(const QString &points, int key);
     void readPrimitive(CXmlElement primitive, Custom_Element_Prim_struct *prim);
-    QString colour(const CXmlElement &element, const QString &attribute) const;
     QString pointListText(const QStringList &points, const QString &separator) const;
     void serializeSegment(
         CXmlDocument &doc, CXmlElement state, const QString &tag, Custom_Element_Prim_struct *prim);

@@ -47,8 +47,6 @@ public:
     CConvertKAStyles &operator=(const CConvertKAStyles &) = delete;
 
 private:
-    QString translated(const CXmlElement &element, const QString &attribute) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTKASTYLES_H

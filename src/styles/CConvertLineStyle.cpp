@@ -10,27 +10,15 @@ CConvertLineStyle::~CConvertLineStyle()
     clear();
 }
 
-QString CConvertLineStyle::translate(const QString &word) const
-{
-    // Nothing is looked up for an empty text.
-    return context && !word.isEmpty() ? context->getTranslate(word) : word;
-}
-
-QString CConvertLineStyle::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (context && context->utils)
-        return context->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
-
 Modus_Line_Style_struct *CConvertLineStyle::readLineStyle(const CXmlElement &element) const
 {
     auto *record = new Modus_Line_Style_struct;
     record->name = element.attribute(QStringLiteral("name"));
     record->parentName = element.attribute(QStringLiteral("parentName"));
-    record->color = colour(element, QStringLiteral("color"));
-    record->bgColor = colour(element, QStringLiteral("bgColor"));
-    record->style = translate(element.attribute(QStringLiteral("style")));
+    record->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
+    record->bgColor = CConvertContext::colourOf(context, element, QStringLiteral("bgColor"));
+    record->style
+        = CConvertContext::translateText(context, element.attribute(QStringLiteral("style")));
     record->width = element.attribute(QStringLiteral("width"));
     record->fRadius = element.attribute(QStringLiteral("fRadius"));
     return record;
@@ -116,7 +104,7 @@ void CConvertLineStyle::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (Modus_Line_Style_struct *record : qAsConst(lineStyles)) {
         CXmlElement element = doc.createElement(QStringLiteral("LineStyle"));
-        record->name = translate(record->name);
+        record->name = CConvertContext::translateText(context, record->name);
         element.setAttribute(QStringLiteral("name"), record->name);
         element.setAttribute(QStringLiteral("color"), record->color);
         element.setAttribute(QStringLiteral("bgColor"), record->bgColor);
@@ -126,7 +114,7 @@ void CConvertLineStyle::serialize(CXmlDocument &doc, CXmlElement section)
         if (!record->parentName.isEmpty()) {
             QString parentName = record->parentName;
             parentName.remove(QLatin1Char('#'));
-            record->parentName = translate(parentName);
+            record->parentName = CConvertContext::translateText(context, parentName);
             element.setAttribute(QStringLiteral("parentName"), record->parentName);
             element.setAttribute(QStringLiteral("state"), QStringLiteral("off"));
         } else {

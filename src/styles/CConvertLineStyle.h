@@ -48,8 +48,6 @@ public:
     CConvertLineStyle &operator=(const CConvertLineStyle &) = delete;
 
 private:
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
     Modus_Line_Style_struct *readLineStyle(const CXmlElement &element) const;
     void indexRootStyles();
     const Modus_Line_Style_struct *inheritedFrom(

@@ -46,8 +46,6 @@ public:
 
 private:
     int modusTypeIndex() const;
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTSDELINESTYLE_H

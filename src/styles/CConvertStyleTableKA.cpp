@@ -10,12 +10,6 @@ CConvertStyleTableKA::~CConvertStyleTableKA()
     clear();
 }
 
-QString CConvertStyleTableKA::translate(const QString &word) const
-{
-    // Nothing is looked up for an empty text.
-    return context && !word.isEmpty() ? context->getTranslate(word) : word;
-}
-
 // An empty value stays empty. A value starting with "#" names a shared
 // value: it is kept as "#" and the translated name. Any other value gets
 // the conversion of its attribute.
@@ -27,13 +21,13 @@ QString CConvertStyleTableKA::readValue(
         return value;
     if (value.at(0) == QLatin1Char('#')) {
         value.remove(QLatin1Char('#'));
-        return QLatin1Char('#') + translate(value);
+        return QLatin1Char('#') + CConvertContext::translateText(context, value);
     }
     switch (conversion) {
     case Conversion::Translated:
-        return translate(value);
+        return CConvertContext::translateText(context, value);
     case Conversion::Colour:
-        return context && context->utils ? context->utils->getColorFromAttr(ka, attribute) : value;
+        return CConvertContext::colourOf(context, ka, attribute);
     case Conversion::Unchanged:
         break;
     }
@@ -43,9 +37,10 @@ QString CConvertStyleTableKA::readValue(
 Modus_Style_TableKA_struct *CConvertStyleTableKA::readStyle(const CXmlElement &ka)
 {
     auto *record = new Modus_Style_TableKA_struct;
-    record->name = translate(ka.attribute(QStringLiteral("name")));
+    record->name = CConvertContext::translateText(context, ka.attribute(QStringLiteral("name")));
     record->state = calcState(record->name);
-    record->parentName = translate(ka.attribute(QStringLiteral("parentName")));
+    record->parentName
+        = CConvertContext::translateText(context, ka.attribute(QStringLiteral("parentName")));
     record->mask = readValue(ka, QStringLiteral("mask"), Conversion::Translated);
     record->cross = readValue(ka, QStringLiteral("cross"), Conversion::Translated);
     record->colorCross = readValue(ka, QStringLiteral("colorCross"), Conversion::Colour);

@@ -52,7 +52,6 @@ private:
 
     Modus_Style_TableKA_struct *readStyle(const CXmlElement &ka);
     QString readValue(const CXmlElement &ka, const QString &attribute, Conversion conversion) const;
-    QString translate(const QString &word) const;
 };
 
 #endif // CCONVERTSTYLETABLEKA_H

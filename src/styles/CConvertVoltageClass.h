@@ -35,8 +35,6 @@ public:
     CConvertVoltageClass &operator=(const CConvertVoltageClass &) = delete;
 
 private:
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTVOLTAGECLASS_H

@@ -78,18 +78,6 @@ void CConvertTable::clear()
     count = 0;
 }
 
-QString CConvertTable::translate(const QString &word) const
-{
-    return context ? context->getTranslate(word) : word;
-}
-
-QString CConvertTable::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (context && context->utils)
-        return context->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
-
 // Keeps the note with the table and reports it to the diagnostics, keyed by
 // the line of the table element in the Modus document.
 void CConvertTable::addNote(Modus_Table_struct *table, const QString &note)
@@ -124,7 +112,7 @@ void CConvertTable::fill(CXmlElement tableElement, CConvertType *type)
     table->sTag = tableElement.attribute(QStringLiteral("sTag"));
     table->bgColor = tableElement.attribute(QStringLiteral("bgColor"));
     if (!table->bgColor.isEmpty())
-        table->bgColor = translate(table->bgColor);
+        table->bgColor = CConvertContext::translate(context, table->bgColor);
     table->detailLevel = tableElement.attribute(QStringLiteral("detLev"));
     if (table->detailLevel.isEmpty() && type)
         table->detailLevel = type->detLev;
@@ -183,7 +171,7 @@ void CConvertTable::fillLineStyle(const CXmlElement &tableElement, Modus_Table_s
     const CXmlElement lineStyle = tableElement.firstChildElement(QStringLiteral("LineStyle"));
     if (lineStyle.isNull())
         return;
-    table->lineColor = colour(lineStyle, QStringLiteral("color"));
+    table->lineColor = CConvertContext::colourOf(context, lineStyle, QStringLiteral("color"));
     if (table->lineColor.isEmpty())
         table->lineColor = QStringLiteral("rgb(0,0,0)");
     table->lineWidth = lineStyle.attribute(QStringLiteral("width"));
@@ -220,7 +208,7 @@ Modus_Cell_struct *CConvertTable::readCell(const CXmlElement &cellElement, int c
     cell->scale = cellElement.attribute(QStringLiteral("scale"));
     cell->layer = cellElement.attribute(QStringLiteral("Layer"));
     cell->layerBg = cellElement.attribute(QStringLiteral("layerBg"));
-    cell->textColor = colour(cellElement, QStringLiteral("color"));
+    cell->textColor = CConvertContext::colourOf(context, cellElement, QStringLiteral("color"));
     cell->RTID
         = cellElement.firstChildElement(QStringLiteral("Tech")).attribute(QStringLiteral("RTID"));
     fillStartLinks(cellElement, cell);
@@ -243,7 +231,7 @@ Modus_Cell_struct *CConvertTable::readCell(const CXmlElement &cellElement, int c
 
 void CConvertTable::fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell)
 {
-    cell->bgColor = colour(gridProp, QStringLiteral("bgColor"));
+    cell->bgColor = CConvertContext::colourOf(context, gridProp, QStringLiteral("bgColor"));
     cell->alignHor = gridProp.attribute(QStringLiteral("alignHor"));
     cell->alignVert = gridProp.attribute(QStringLiteral("alignVert"));
     cell->fontStyle = gridProp.attribute(QStringLiteral("fontStyle"));
@@ -258,7 +246,7 @@ void CConvertTable::fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct 
     } else {
         cell->fontSizeText = font.attribute(QStringLiteral("size"));
         cell->fontSize = cell->fontSizeText.toInt();
-        cell->textColor = colour(font, QStringLiteral("color"));
+        cell->textColor = CConvertContext::colourOf(context, font, QStringLiteral("color"));
     }
 }
 

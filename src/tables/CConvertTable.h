@@ -91,8 +91,6 @@ public:
     CConvertTable &operator=(const CConvertTable &) = delete;
 
 private:
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
     void addNote(Modus_Table_struct *table, const QString &note);
     void raiseExtent(const Modus_Table_struct *table);
     void fillPoints(const CXmlElement &tableElement, Modus_Table_struct *table);

@@ -98,8 +98,6 @@ private:
     int typeIndex() const;
     int tagNumber() const;
     void reportError(const QString &message, int level);
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 
     void fillClosed(const CXmlElement &objectElement, const CXmlElement &techElement);
     void fillPosition_175(const CXmlElement &techElement);
