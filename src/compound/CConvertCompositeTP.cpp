@@ -4,7 +4,6 @@
 #include "CConversionAudit.h"
 #include "CConvertContext.h"
 #include "CConvertKAStyles.h"
-#include "CConvertNodes.h"
 #include "CConvertParamText.h"
 #include "CConvertSDE.h"
 #include "CConvertTech.h"
@@ -474,12 +473,11 @@ void CConvertCompositeTP::fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part)
         node = 0;
     if (part->nodesText.isEmpty())
         return;
-    CConvertNodes *numbering = context ? context->nodes : nullptr;
     const QStringList parts = part->nodesText.split(QLatin1Char(' '));
     for (int i = 0; i < parts.size(); ++i) {
         const int node = parts.at(i).toInt();
-        if (numbering)
-            numbering->calcMaxNode(node);
+        if (context)
+            context->noteNodeNumber(node);
         if (i < Modus_CompositeTP_SDE_struct::maxNodes)
             part->nodes[i] = node;
     }

@@ -4,7 +4,6 @@
 #include "CConversionRun.h"
 #include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
-#include "CConvertNodes.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
@@ -152,11 +151,11 @@ int CConvertContainer::getSchemeNode(int node, int base) const
         return 0;
     const int wired = sde ? qBound(0, sde->nodeCount, int(CConvertSDE::maxNodes)) : 0;
     if (node > wired)
-        return CConvertNodes::addNodeNumbers(node, base);
+        return CConvertUtils::clampToInt(qint64(node) + qint64(base));
     const int outer = sde->nodes[node - 1];
     if (uint(outer) <= 100000u)
         return outer;
-    return CConvertNodes::addNodeNumbers(node, base);
+    return CConvertUtils::clampToInt(qint64(node) + qint64(base));
 }
 
 int CConvertContainer::flatNodes(int maxNode)

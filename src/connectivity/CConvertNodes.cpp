@@ -8,6 +8,7 @@
 #include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
+#include "CConvertUtils.h"
 
 #include <QSet>
 #include <QStringList>
@@ -79,8 +80,7 @@ CConvertNodes::~CConvertNodes()
 
 int CConvertNodes::addNodeNumbers(int node, int shift)
 {
-    const qint64 sum = qint64(node) + qint64(shift);
-    return int(qBound(qint64(INT_MIN), sum, qint64(INT_MAX)));
+    return CConvertUtils::clampToInt(qint64(node) + qint64(shift));
 }
 
 void CConvertNodes::calcMaxNode(int node)

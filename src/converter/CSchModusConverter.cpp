@@ -715,6 +715,12 @@ void CSchModusConverter::serializeSchemeAttributes(CXmlElement schemeElement)
         schemeElement.setAttribute(QStringLiteral("ownerLink"), model->ownerLink);
 }
 
+void CSchModusConverter::noteNodeNumber(int node)
+{
+    if (nodes)
+        nodes->calcMaxNode(node);
+}
+
 QColor CSchModusConverter::getColorFromName(QString name)
 {
     if (name.isEmpty())

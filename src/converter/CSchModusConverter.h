@@ -85,6 +85,7 @@ public:
     void readScheme();
     void readPage(CXmlElement page);
     void readAllSDE(CXmlElement typeElement, CConvertType *type) override;
+    void noteNodeNumber(int node) override;
     void addPageAttributes();
     void convertNodesInPages();
 
@@ -142,6 +143,7 @@ public:
     QDateTime inputModified;
     QString inputModifiedText; // inputModified as written, "dd.MM.yyyy  hh.mm.ss"
     CConvertPages *pages = nullptr;
+    CConvertNodes *nodes = nullptr;
     CConvertTable *table = nullptr;
     CConvertDetailLevels *detailLevels = nullptr;
     CConvertVoltageClass *voltageClass = nullptr;

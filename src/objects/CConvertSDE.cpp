@@ -9,7 +9,6 @@
 #include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertKAStyles.h"
-#include "CConvertNodes.h"
 #include "CConvertObjectLink.h"
 #include "CConvertParamText.h"
 #include "CConvertPictures.h"
@@ -383,8 +382,7 @@ void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
     }
     for (int i = 0; i < nodeCount; ++i) {
         nodes[i] = parts.at(i).toInt();
-        if (context->nodes)
-            context->nodes->calcMaxNode(nodes[i]);
+        context->noteNodeNumber(nodes[i]);
     }
 }
 

@@ -11,7 +11,6 @@ class CConversionRun;
 class CConvertColorStyle;
 class CConvertCustomElement;
 class CConvertDiagnostika;
-class CConvertNodes;
 class CConvertPictures;
 class CConvertSivraXSDE;
 class CConvertTopology;
@@ -83,6 +82,9 @@ public:
     // Reads the objects of a type element into type (a container reads the
     // types it holds with it).
     virtual void readAllSDE(CXmlElement typeElement, CConvertType *type) = 0;
+    // Tells the node numbering a node number an object was read with (the
+    // scheme's largest one is where the numbers of the next page start).
+    virtual void noteNodeNumber(int node) = 0;
 
     // Input files larger than this (in bytes) are refused before they are
     // read: the scheme or style file, the XSDE files and the files of the
@@ -103,7 +105,6 @@ public:
     CConvertCustomElement *customElement = nullptr;
     CConvertPictures *pictures = nullptr;
     CConvertSivraXSDE *sivraXSDE = nullptr;
-    CConvertNodes *nodes = nullptr;
     CConvertTopology *topology = nullptr;
 };
 
