@@ -52,19 +52,19 @@ public:
     ~CConvertSivraAddLinks();
 
     // The out-parameters may be null.
-    bool readOneFile(
-        QString path, QString fileName, QString *errorText, int *errorLine, int *errorColumn);
+    bool readOneFile(const QString &path, const QString &fileName, QString *errorText,
+        int *errorLine, int *errorColumn);
     void createSortedListOfAllGuid();
-    QList<QString> getListOfFiles(QString equip, QString excludeFileName);
+    QList<QString> getListOfFiles(const QString &equip, const QString &excludeFileName);
     // Returns whether the document was written; hosts may ignore it. When
     // it was not, lastWriteError says why, with the system's reason.
-    bool saveFile(QString path);
+    bool saveFile(const QString &path);
 
-    qint64 getInt64FromGuid(QString equip, bool *ok);
+    qint64 getInt64FromGuid(const QString &equip, bool *ok);
     int getGuidIndex(long long key);
     int getSortedGuidIndex(long long key);
-    int getSortedGuidIndex(QString equip);
-    bool saveDomDocument(QString text, QString path);
+    int getSortedGuidIndex(const QString &equip);
+    bool saveDomDocument(const QString &text, const QString &path);
 
     void clearFileVector();
     void clear();

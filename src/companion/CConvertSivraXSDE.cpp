@@ -220,7 +220,7 @@ void CConvertSivraXSDE::initSortedList()
     }
 }
 
-Sivra_XSDE_techobject_struct *CConvertSivraXSDE::readTechObject(const QDomElement &element)
+Sivra_XSDE_techobject_struct *CConvertSivraXSDE::readTechObject(const QDomElement &element) const
 {
     auto *tech = new Sivra_XSDE_techobject_struct;
     tech->rtidText = element.attribute(QStringLiteral("rtid"));

@@ -119,7 +119,7 @@ public:
 
 private:
     bool indexed(QString *errorText);
-    Sivra_XSDE_techobject_struct *readTechObject(const QDomElement &element);
+    Sivra_XSDE_techobject_struct *readTechObject(const QDomElement &element) const;
     void readLinks(Sivra_sdeobject_struct *slot);
     Sivra_XSDE_techobject_struct *findTechObject(
         int objectRtid, int techRtid, int *objectIndex, int *techIndex);

@@ -280,7 +280,7 @@ void CConvertCompositeTP::fillBay(CXmlElement sdeElement)
 }
 
 void CConvertCompositeTP::fillTransformer(
-    CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer)
+    CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer) const
 {
     if (!transformer)
         return;
@@ -413,7 +413,7 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readBus(const CXmlElement &el
 }
 
 void CConvertCompositeTP::fillTechIfPresent(
-    const CXmlElement &element, Modus_CompositeTP_SDE_struct *part)
+    const CXmlElement &element, Modus_CompositeTP_SDE_struct *part) const
 {
     const CXmlElement tech = element.firstChildElement(QStringLiteral("Tech"));
     if (!tech.isNull())
@@ -543,7 +543,7 @@ void CConvertCompositeTP::fillKAStyles(CXmlElement element, Modus_CompositeTP_SD
 }
 
 Modus_CompositeTP_LineStyle_struct *CConvertCompositeTP::readLineStyle(
-    const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part)
+    const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part) const
 {
     auto *record = new Modus_CompositeTP_LineStyle_struct;
     record->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
@@ -583,7 +583,7 @@ void CConvertCompositeTP::fillLineStyles(
 }
 
 void CConvertCompositeTP::fillTechBaySDE(
-    CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part) const
 {
     part->closed = sdeElement.attribute(QStringLiteral("closed"));
     if (part->closed.isEmpty())

@@ -167,10 +167,11 @@ public:
     void fillLineStyle(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
     void fillLineStyleVector(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
     void fillTechBaySDE(
-        CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part);
+        CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part) const;
     void fillAllCompositesBaySDE(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
     void fillOneCompositeBaySDE(CXmlElement techData, Modus_CompositeTP_SDE_struct *part);
-    void fillTransformer(CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer);
+    void fillTransformer(
+        CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer) const;
     QString convertClassName(QString className) const;
 
     // Node numbering.
@@ -236,13 +237,13 @@ private:
     Modus_CompositeTP_SDE_struct *readSimplePart(const CXmlElement &element);
     Modus_CompositeTP_SDE_struct *readConnectPart(const CXmlElement &element);
     Modus_CompositeTP_SDE_struct *readBus(const CXmlElement &element);
-    void fillTechIfPresent(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
+    void fillTechIfPresent(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part) const;
     void fillLineStyles(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
     void fillParamTextBaySDE(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
     void fillConnectFrame(Modus_CompositeTP_SDE_struct *part);
     void fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part);
     Modus_CompositeTP_LineStyle_struct *readLineStyle(
-        const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part);
+        const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part) const;
     void fillSubstationAttributes(const CXmlElement &element);
     void fillSubstationObject(const CXmlElement &element);
 

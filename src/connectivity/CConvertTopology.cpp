@@ -160,7 +160,10 @@ double trimmedHigh(QVector<double> values, int trim)
 
 bool CSpatialGrid::chooseBounds(const QVector<Modus_SearchBox_struct> &boxes)
 {
-    QVector<double> lefts, rights, tops, bottoms;
+    QVector<double> lefts;
+    QVector<double> rights;
+    QVector<double> tops;
+    QVector<double> bottoms;
     for (const Modus_SearchBox_struct &box : boxes) {
         if (!isFiniteBox(box) || !canContainAnything(box))
             continue;
@@ -484,13 +487,14 @@ Modus_Terminal_struct CConvertTopology::findTerminal(int node, float x, float y,
     return result;
 }
 
-Modus_Terminal_struct CConvertTopology::getTerminal(int node, float x, float y, QString excludeId)
+Modus_Terminal_struct CConvertTopology::getTerminal(
+    int node, float x, float y, const QString &excludeId)
 {
     return findTerminal(node, x, y, excludeId, Exclusion::ById, nullptr);
 }
 
 Modus_Terminal_struct CConvertTopology::getTerminal_Bus(
-    int node, float x, float y, QString excludeId)
+    int node, float x, float y, const QString &excludeId)
 {
     return findTerminal(node, x, y, excludeId, Exclusion::ByIdAlways, nullptr);
 }
@@ -577,7 +581,8 @@ Modus_Terminal_struct CConvertTopology::getTerminalToBus(
 {
     if (!bus)
         return Modus_Terminal_struct();
-    double first, second;
+    double first;
+    double second;
     if (bus->busDirection == 1) {
         first = std::fabs(double(bus->geometry.y) - double(y1));
         second = std::fabs(double(bus->geometry.y) - double(y2));
@@ -763,10 +768,14 @@ void CConvertTopology::createObjectPointForUnconnectedLink()
                 continue;
             const QPointF first = *points.first();
             const QPointF last = *points.last();
-            if (!getTerminal(-1, first.x(), first.y(), QString()).connected)
-                createNewObjectPoint(first.x(), first.y(), pointType, line, 1);
-            if (!getTerminal(-1, last.x(), last.y(), QString()).connected)
-                createNewObjectPoint(last.x(), last.y(), pointType, line, 2);
+            const float firstX = float(first.x());
+            const float firstY = float(first.y());
+            const float lastX = float(last.x());
+            const float lastY = float(last.y());
+            if (!getTerminal(-1, firstX, firstY, QString()).connected)
+                createNewObjectPoint(firstX, firstY, pointType, line, 1);
+            if (!getTerminal(-1, lastX, lastY, QString()).connected)
+                createNewObjectPoint(lastX, lastY, pointType, line, 2);
         }
     }
     indexFrozen = false;

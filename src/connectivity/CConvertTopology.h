@@ -32,8 +32,8 @@ public:
     ~CConvertTopology();
 
     // Terminal searches; the terminal found is also recorded on its object.
-    Modus_Terminal_struct getTerminal(int node, float x, float y, QString excludeId);
-    Modus_Terminal_struct getTerminal_Bus(int node, float x, float y, QString excludeId);
+    Modus_Terminal_struct getTerminal(int node, float x, float y, const QString &excludeId);
+    Modus_Terminal_struct getTerminal_Bus(int node, float x, float y, const QString &excludeId);
     // The terminal of another object than `object` at (x, y).
     Modus_Terminal_struct getTerminalExcluding(
         int node, float x, float y, const CConvertSDE *object);

@@ -52,7 +52,7 @@ void CConvertSdeCustomValue::fill(CXmlElement objectElement)
 // and the suffix tells values of the same kind apart. A name that translates
 // as a whole to "signal_decimal" has no suffix. Returns null for a value that
 // drives no known signal.
-Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement &element)
+Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement &element) const
 {
     const QString name = element.attribute(QStringLiteral("name"));
     // Empty parts are kept: "a__b" has three parts.

@@ -41,7 +41,7 @@ public:
     CConvertSdeCustomValue &operator=(const CConvertSdeCustomValue &) = delete;
 
 private:
-    Modus_CustomValue_struct *readOneValue(const CXmlElement &element);
+    Modus_CustomValue_struct *readOneValue(const CXmlElement &element) const;
 };
 
 #endif // CCONVERTSDECUSTOMVALUE_H

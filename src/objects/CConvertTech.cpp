@@ -287,7 +287,7 @@ void CConvertTech::fillMeasureObject_134(const CXmlElement &objectElement)
             type ? type->flowDirection : QString());
 }
 
-void CConvertTech::fillMeasureColours_134(const CXmlElement &objectElement)
+void CConvertTech::fillMeasureColours_134(const CXmlElement &objectElement) const
 {
     measure->bgColor = CConvertContext::colourOf(context, objectElement, QStringLiteral("bgColor"));
     measure->colorPhon
@@ -318,7 +318,7 @@ void CConvertTech::fillMeasureColours_134(const CXmlElement &objectElement)
         = CConvertContext::colourOf(context, objectElement, QStringLiteral("colorFlowDirection"));
 }
 
-void CConvertTech::fillMeasureStyle_134(const CXmlElement &objectElement)
+void CConvertTech::fillMeasureStyle_134(const CXmlElement &objectElement) const
 {
     measure->highlightZero
         = CConvertUtils::orDefault(objectElement.attribute(QStringLiteral("HighlightZero")),

@@ -107,8 +107,8 @@ private:
     void fillDeviceType_386(const CXmlElement &techElement);
     void fillMeasureTech_134(const CXmlElement &techElement);
     void fillMeasureObject_134(const CXmlElement &objectElement);
-    void fillMeasureColours_134(const CXmlElement &objectElement);
-    void fillMeasureStyle_134(const CXmlElement &objectElement);
+    void fillMeasureColours_134(const CXmlElement &objectElement) const;
+    void fillMeasureStyle_134(const CXmlElement &objectElement) const;
     void fillXsde();
 
     void serializeMeasure(CXmlElement element);

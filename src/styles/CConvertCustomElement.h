@@ -96,12 +96,12 @@ public:
     // Reading steps.
     void fillElementAttr(CXmlElement element, Custom_Element_struct *record, int index);
     void fillState(CXmlElement state, Custom_Element_State_struct *record, int index);
-    void fillPainting(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillPainting(CXmlElement primitive, Custom_Element_Prim_struct *prim) const;
     void fillLine(CXmlElement primitive, Custom_Element_Prim_struct *prim);
     void fillPolygon(CXmlElement primitive, Custom_Element_Prim_struct *prim);
     void fillRect(CXmlElement primitive, Custom_Element_Prim_struct *prim);
     void fillEllipse(CXmlElement primitive, Custom_Element_Prim_struct *prim);
-    void fillPath(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillPath(CXmlElement primitive, Custom_Element_Prim_struct *prim) const;
 
     // Writing steps.
     void serializeElementAttr(CXmlElement libElement, Custom_Element_struct *record);

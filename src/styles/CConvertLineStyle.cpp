@@ -58,19 +58,19 @@ const Modus_Line_Style_struct *CConvertLineStyle::inheritedFrom(
     return rootStyles.value(parentName, nullptr);
 }
 
-QString CConvertLineStyle::getParentWidth(QString parentName, QString value)
+QString CConvertLineStyle::getParentWidth(const QString &parentName, const QString &value)
 {
     const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
     return parent ? parent->width : value;
 }
 
-QString CConvertLineStyle::getParentColor(QString parentName, QString value)
+QString CConvertLineStyle::getParentColor(const QString &parentName, const QString &value)
 {
     const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
     return parent ? parent->color : value;
 }
 
-QString CConvertLineStyle::getParentFRadius(QString parentName, QString value)
+QString CConvertLineStyle::getParentFRadius(const QString &parentName, const QString &value)
 {
     const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
     return parent ? parent->fRadius : value;

@@ -32,9 +32,9 @@ public:
 
     void fill(const CXmlDocument &doc, int mode);
     void serialize(CXmlDocument &doc, CXmlElement section);
-    QString getParentWidth(QString parentName, QString value);
-    QString getParentColor(QString parentName, QString value);
-    QString getParentFRadius(QString parentName, QString value);
+    QString getParentWidth(const QString &parentName, const QString &value);
+    QString getParentColor(const QString &parentName, const QString &value);
+    QString getParentFRadius(const QString &parentName, const QString &value);
     void convertWidth();
     void convertColor();
     void convertFRadius();

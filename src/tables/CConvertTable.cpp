@@ -166,7 +166,7 @@ void CConvertTable::fillPoints(const CXmlElement &tableElement, Modus_Table_stru
     raiseExtent(table);
 }
 
-void CConvertTable::fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table)
+void CConvertTable::fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table) const
 {
     const CXmlElement lineStyle = tableElement.firstChildElement(QStringLiteral("LineStyle"));
     if (lineStyle.isNull())
@@ -229,7 +229,7 @@ Modus_Cell_struct *CConvertTable::readCell(const CXmlElement &cellElement, int c
     return cell;
 }
 
-void CConvertTable::fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell)
+void CConvertTable::fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell) const
 {
     cell->bgColor = CConvertContext::colourOf(context, gridProp, QStringLiteral("bgColor"));
     cell->alignHor = gridProp.attribute(QStringLiteral("alignHor"));

@@ -94,10 +94,10 @@ private:
     void addNote(Modus_Table_struct *table, const QString &note);
     void raiseExtent(const Modus_Table_struct *table);
     void fillPoints(const CXmlElement &tableElement, Modus_Table_struct *table);
-    void fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table);
+    void fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table) const;
     void fillCells(const CXmlElement &columnsElement, Modus_Table_struct *table);
     Modus_Cell_struct *readCell(const CXmlElement &cellElement, int column, int row);
-    void fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell);
+    void fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell) const;
     void checkCellCount(Modus_Table_struct *table);
     void serializeCells(CXmlDocument &doc, CXmlElement object, Modus_Table_struct *table);
     void serializeCell(CXmlDocument &doc, CXmlElement cellElement, const Modus_Cell_struct *cell);

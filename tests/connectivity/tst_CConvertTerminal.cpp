@@ -23,8 +23,8 @@ CConvertSDE *addSymbol(CConvertType *type, const QString &id, float x, float y, 
     auto *sde = new CConvertSDE(type->context, type);
     sde->id = id;
     sde->rotation = rotation;
-    const float width = type->libraryElement->width / 8.0f;
-    const float height = type->libraryElement->height / 8.0f;
+    const float width = float(type->libraryElement->width) / 8.0f;
+    const float height = float(type->libraryElement->height) / 8.0f;
     const int turned = ((rotation % 360) + 360) % 360;
     const bool quarter = turned == 90 || turned == 270;
     sde->geometry.x = x;

@@ -56,8 +56,8 @@ CConvertSDE *addSymbol(CConvertType *type, const QString &id, float x, float y,
     CConvertSDE *sde = addObject(type, id);
     sde->geometry.x = x;
     sde->geometry.y = y;
-    sde->geometry.width = sde->boxWidth = type->libraryElement->width / 8.0f;
-    sde->geometry.height = sde->boxHeight = type->libraryElement->height / 8.0f;
+    sde->geometry.width = sde->boxWidth = float(type->libraryElement->width) / 8.0f;
+    sde->geometry.height = sde->boxHeight = float(type->libraryElement->height) / 8.0f;
     setNodes(sde, nodes);
     if (withTerminal)
         sde->terminal = new CConvertTerminal(type->context, type, sde);
@@ -458,8 +458,8 @@ void tst_CConvertTopology::terminalToBus()
 
     QVERIFY(!scheme.converter.topology->getTerminalToBus(bus, 0, 0, 1, 1).connected);
     scheme.converter.topology->addObjectPointToBus();
-    const Modus_Terminal_struct found
-        = scheme.converter.topology->getTerminalToBus(bus, start.x(), start.y(), end.x(), end.y());
+    const Modus_Terminal_struct found = scheme.converter.topology->getTerminalToBus(
+        bus, float(start.x()), float(start.y()), float(end.x()), float(end.y()));
     QVERIFY(found.connected);
     QCOMPARE(found.lineEnd, lineEnd);
     QCOMPARE(found.objectId, point);
