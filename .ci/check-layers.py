@@ -32,10 +32,9 @@ import tempfile
 # Bottom first. See docs/architecture.md for what each folder holds.
 LAYERS = [
     ["xml"],  # the lean XML trees and their writer
-    ["services", "audit"],  # utilities, diagnostics, geometry, the audit record
+    ["services", "audit"],  # context, utilities, diagnostics, catalogue; the audit record
     ["styles", "companion"],  # style catalogues; XSDE index and equipment links
-    ["tech"],  # technological data, a block of an object
-    ["objects"],  # types, objects and their blocks, the element catalogue
+    ["objects"],  # types, objects, their blocks and their geometry
     ["compound", "tables"],  # containers, composites, transformers; tables
     ["connectivity"],  # node numbering, terminals, topology
     ["converter"],  # the run: reading, pages, writing

@@ -57,7 +57,7 @@ CConvertType *addType(CSchModusConverter &converter, int typeIndex)
 
 CConvertSDE *addObject(CConvertType *type, int serial, int node)
 {
-    auto *sde = new CConvertSDE(type->converter, type);
+    auto *sde = new CConvertSDE(type->context, type);
     sde->id = QString::number(serial);
     sde->nodeCount = 1;
     sde->nodes[0] = node;

@@ -34,8 +34,7 @@ int hexDigitValue(QChar c)
 
 } // namespace
 
-CConvertSivraAddLinks::CConvertSivraAddLinks(CSchModusConverter *converter) : converter(converter)
-{ }
+CConvertSivraAddLinks::CConvertSivraAddLinks(CConvertContext *context) : context(context) { }
 
 CConvertSivraAddLinks::~CConvertSivraAddLinks()
 {
@@ -44,11 +43,11 @@ CConvertSivraAddLinks::~CConvertSivraAddLinks()
 
 // ---------------------------------------------------------------- reading
 
-bool CConvertSivraAddLinks::readOneFile(
-    QString path, QString fileName, QString *errorText, int *errorLine, int *errorColumn)
+bool CConvertSivraAddLinks::readOneFile(const QString &path, const QString &fileName,
+    QString *errorText, int *errorLine, int *errorColumn)
 {
     if (!CConvertSivraXSDE::readXmlFile(path, &readDocument, errorText, errorLine, errorColumn,
-            CConvertSivraXSDE::maxInputSizeOf(converter)))
+            CConvertSivraXSDE::maxInputSizeOf(context)))
         return false;
 
     auto *record = new Sivra_AddLinks_File_struct;
@@ -94,7 +93,7 @@ bool CConvertSivraAddLinks::fillOneFile(Sivra_AddLinks_File_struct *file, QStrin
 
 // ---------------------------------------------------------------- the key
 
-qint64 CConvertSivraAddLinks::getInt64FromGuid(QString equip, bool *ok)
+qint64 CConvertSivraAddLinks::getInt64FromGuid(const QString &equip, bool *ok)
 {
     if (ok)
         *ok = false;
@@ -201,14 +200,15 @@ int CConvertSivraAddLinks::getSortedGuidIndex(long long key)
     return -1;
 }
 
-int CConvertSivraAddLinks::getSortedGuidIndex(QString equip)
+int CConvertSivraAddLinks::getSortedGuidIndex(const QString &equip)
 {
     bool ok = false;
     const qint64 key = getInt64FromGuid(equip, &ok);
     return ok ? getSortedGuidIndex(static_cast<long long>(key)) : -1;
 }
 
-QList<QString> CConvertSivraAddLinks::getListOfFiles(QString equip, QString excludeFileName)
+QList<QString> CConvertSivraAddLinks::getListOfFiles(
+    const QString &equip, const QString &excludeFileName)
 {
     QList<QString> result;
     const int index = getSortedGuidIndex(equip);
@@ -224,7 +224,7 @@ QList<QString> CConvertSivraAddLinks::getListOfFiles(QString equip, QString excl
 
 // ---------------------------------------------------------------- writing
 
-bool CConvertSivraAddLinks::saveFile(QString path)
+bool CConvertSivraAddLinks::saveFile(const QString &path)
 {
     writeDocument.clear();
     CXmlElement root = writeDocument.createElement(QStringLiteral("Sivra_EquipLinks"));
@@ -252,7 +252,7 @@ bool CConvertSivraAddLinks::saveFile(QString path)
     return saveBytes(bytes, path);
 }
 
-bool CConvertSivraAddLinks::saveDomDocument(QString text, QString path)
+bool CConvertSivraAddLinks::saveDomDocument(const QString &text, const QString &path)
 {
     return saveBytes(text.toUtf8(), path);
 }

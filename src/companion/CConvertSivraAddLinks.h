@@ -9,7 +9,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One equipment reference ("techobject" with an "equip") of one file.
 struct Sivra_AddLinks_techobject_struct
@@ -48,23 +48,23 @@ struct Sivra_AddLinks_struct
 class CConvertSivraAddLinks
 {
 public:
-    explicit CConvertSivraAddLinks(CSchModusConverter *converter);
+    explicit CConvertSivraAddLinks(CConvertContext *context);
     ~CConvertSivraAddLinks();
 
     // The out-parameters may be null.
-    bool readOneFile(
-        QString path, QString fileName, QString *errorText, int *errorLine, int *errorColumn);
+    bool readOneFile(const QString &path, const QString &fileName, QString *errorText,
+        int *errorLine, int *errorColumn);
     void createSortedListOfAllGuid();
-    QList<QString> getListOfFiles(QString equip, QString excludeFileName);
+    QList<QString> getListOfFiles(const QString &equip, const QString &excludeFileName);
     // Returns whether the document was written; hosts may ignore it. When
     // it was not, lastWriteError says why, with the system's reason.
-    bool saveFile(QString path);
+    bool saveFile(const QString &path);
 
-    qint64 getInt64FromGuid(QString equip, bool *ok);
+    qint64 getInt64FromGuid(const QString &equip, bool *ok);
     int getGuidIndex(long long key);
     int getSortedGuidIndex(long long key);
-    int getSortedGuidIndex(QString equip);
-    bool saveDomDocument(QString text, QString path);
+    int getSortedGuidIndex(const QString &equip);
+    bool saveDomDocument(const QString &text, const QString &path);
 
     void clearFileVector();
     void clear();
@@ -78,7 +78,7 @@ public:
     int guidCount = 0;
     QVector<qint64> sortedGuids; // ascending after indexing
     QVector<Sivra_AddLinks_struct *> links; // owned, parallel to sortedGuids
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertSivraAddLinks(const CConvertSivraAddLinks &) = delete;
     CConvertSivraAddLinks &operator=(const CConvertSivraAddLinks &) = delete;

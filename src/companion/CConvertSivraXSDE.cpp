@@ -1,7 +1,7 @@
 #include "CConvertSivraXSDE.h"
 
+#include "CConvertContext.h"
 #include "CModusDomReader.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -68,16 +68,11 @@ bool parseXml(QDomDocument *document, Source source, qint64 maxInputSize, QStrin
 
 } // namespace
 
-CConvertSivraXSDE::CConvertSivraXSDE(CSchModusConverter *converter) : converter(converter) { }
+CConvertSivraXSDE::CConvertSivraXSDE(CConvertContext *context) : context(context) { }
 
 CConvertSivraXSDE::~CConvertSivraXSDE()
 {
     clear();
-}
-
-QString CConvertSivraXSDE::translate(const QString &word) const
-{
-    return converter ? converter->getTranslate(word) : word;
 }
 
 // ---------------------------------------------------------------- loading
@@ -106,16 +101,15 @@ bool CConvertSivraXSDE::readXmlFile(const QString &path, QDomDocument *document,
     return parseXml(document, &file, maxInputSize, errorText, errorLine, errorColumn);
 }
 
-qint64 CConvertSivraXSDE::maxInputSizeOf(const CSchModusConverter *converter)
+qint64 CConvertSivraXSDE::maxInputSizeOf(const CConvertContext *context)
 {
-    return converter ? converter->maxInputSize : CXmlLimits::defaultMaxInputSize;
+    return context ? context->maxInputSize : CXmlLimits::defaultMaxInputSize;
 }
 
 bool CConvertSivraXSDE::read(QString path, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    return readXmlFile(
-               path, &document, errorText, errorLine, errorColumn, maxInputSizeOf(converter))
+    return readXmlFile(path, &document, errorText, errorLine, errorColumn, maxInputSizeOf(context))
         && indexed(errorText);
 }
 
@@ -123,7 +117,7 @@ bool CConvertSivraXSDE::setSivraXSDE(
     QString text, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    return parseXml(&document, text, maxInputSizeOf(converter), errorText, errorLine, errorColumn)
+    return parseXml(&document, text, maxInputSizeOf(context), errorText, errorLine, errorColumn)
         && indexed(errorText);
 }
 
@@ -131,7 +125,7 @@ bool CConvertSivraXSDE::setSivraXSDE(
     QByteArray bytes, QString *errorText, int *errorLine, int *errorColumn)
 {
     clear();
-    return parseXml(&document, bytes, maxInputSizeOf(converter), errorText, errorLine, errorColumn)
+    return parseXml(&document, bytes, maxInputSizeOf(context), errorText, errorLine, errorColumn)
         && indexed(errorText);
 }
 
@@ -226,7 +220,7 @@ void CConvertSivraXSDE::initSortedList()
     }
 }
 
-Sivra_XSDE_techobject_struct *CConvertSivraXSDE::readTechObject(const QDomElement &element)
+Sivra_XSDE_techobject_struct *CConvertSivraXSDE::readTechObject(const QDomElement &element) const
 {
     auto *tech = new Sivra_XSDE_techobject_struct;
     tech->rtidText = element.attribute(QStringLiteral("rtid"));
@@ -237,7 +231,7 @@ Sivra_XSDE_techobject_struct *CConvertSivraXSDE::readTechObject(const QDomElemen
         auto *meas = new Sivra_XSDE_meas_struct;
         meas->id = m.attribute(QStringLiteral("id"));
         meas->keyLink = m.attribute(QStringLiteral("keyLink"));
-        meas->prop = translate(m.attribute(QStringLiteral("prop")));
+        meas->prop = CConvertContext::translate(context, m.attribute(QStringLiteral("prop")));
         tech->meas.append(meas);
     }
     tech->measCount = tech->meas.size();

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVector>
 
-class CSchModusConverter;
+class CConvertContext;
 
 // An "sdeobject" met while scanning the document; lives only during fill().
 struct Sivra_sdeobject_tmp_struct
@@ -64,7 +64,7 @@ struct Sivra_sdeobject_struct
 class CConvertSivraXSDE
 {
 public:
-    explicit CConvertSivraXSDE(CSchModusConverter *converter);
+    explicit CConvertSivraXSDE(CConvertContext *context);
     ~CConvertSivraXSDE();
 
     // Loading; each begins with clear(). On failure the out-parameters (any
@@ -81,8 +81,8 @@ public:
     // before it is read.
     static bool readXmlFile(const QString &path, QDomDocument *document, QString *errorText,
         int *errorLine, int *errorColumn, qint64 maxInputSize = CXmlLimits::defaultMaxInputSize);
-    // The input-size limit of `converter` (the default without one).
-    static qint64 maxInputSizeOf(const CSchModusConverter *converter);
+    // The input-size limit of `context` (the default without one).
+    static qint64 maxInputSizeOf(const CConvertContext *context);
     // Whether the document element is "scheme", as in every XSDE file; if
     // not, errorText (which may be null) says so.
     static bool hasSchemeElement(const QDomDocument &document, QString *errorText);
@@ -112,18 +112,17 @@ public:
     QVector<Sivra_sdeobject_tmp_struct *> tmpObjects; // owned
     int sortedCount = 0;
     QVector<Sivra_sdeobject_struct *> sortedObjects; // owned, ascending by rtid
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertSivraXSDE(const CConvertSivraXSDE &) = delete;
     CConvertSivraXSDE &operator=(const CConvertSivraXSDE &) = delete;
 
 private:
     bool indexed(QString *errorText);
-    Sivra_XSDE_techobject_struct *readTechObject(const QDomElement &element);
+    Sivra_XSDE_techobject_struct *readTechObject(const QDomElement &element) const;
     void readLinks(Sivra_sdeobject_struct *slot);
     Sivra_XSDE_techobject_struct *findTechObject(
         int objectRtid, int techRtid, int *objectIndex, int *techIndex);
-    QString translate(const QString &word) const;
 };
 
 #endif // CCONVERTSIVRAXSDE_H

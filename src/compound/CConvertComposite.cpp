@@ -2,6 +2,7 @@
 #include "CModusTypes.h"
 
 #include "CConversionRun.h"
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
 #include "CConvertSizeCoor.h"
@@ -9,7 +10,6 @@
 #include "CConvertType.h"
 #include "CConvertUtils.h"
 #include "CSchLibraryElement.h"
-#include "CSchModusConverter.h"
 
 #include <QStringList>
 
@@ -318,9 +318,8 @@ void CCompositeWiring::wireSingle(int e1, int e2)
 
 // --------------------------------------------------------------- composite
 
-CConvertComposite::CConvertComposite(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : type(type), sde(sde), converter(converter)
+CConvertComposite::CConvertComposite(CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), context(context)
 {
     if (type)
         typeIndex = type->typeIndex;
@@ -403,9 +402,9 @@ void CConvertComposite::fillConnectorsPos(CXmlElement sdeElement)
 
 float CConvertComposite::sizeFromScale(float size, int scale) const
 {
-    if (!converter || !converter->utils)
+    if (!context || !context->utils)
         return size;
-    return converter->utils->getSizeFromScale(size, scale);
+    return context->utils->getSizeFromScale(size, scale);
 }
 
 void CConvertComposite::fillFrame()
@@ -436,9 +435,9 @@ void CConvertComposite::fillFrame()
 // The frame is in output units already.
 void CConvertComposite::raiseExtent(bool guarded) const
 {
-    if (!converter)
+    if (!context)
         return;
-    converter->run()->extent.raise(float(x) + float(std::max(width, 1)),
+    context->run()->extent.raise(float(x) + float(std::max(width, 1)),
         float(y) + float(std::max(height, 1)),
         guarded ? CPageExtent::Guard::Recordable : CPageExtent::Guard::None);
 }
@@ -509,24 +508,24 @@ void CConvertComposite::fillAllComposites(CXmlElement sdeElement)
 
 void CConvertComposite::fillOneComposite(CXmlElement techData)
 {
-    components.append(readComponent(converter, techData, sde ? sde->tagNumber : -1, false));
+    components.append(readComponent(context, techData, sde ? sde->tagNumber : -1, false));
     componentCount = components.size();
 }
 
 Modus_Composite_struct *CConvertComposite::readComponent(
-    CSchModusConverter *converter, const CXmlElement &techData, int tagNumber, bool withTrolleys)
+    CConvertContext *context, const CXmlElement &techData, int tagNumber, bool withTrolleys)
 {
     auto *record = new Modus_Composite_struct;
-    if (converter)
-        record->sourceLine = qMax(0, converter->modusLineNumber(techData));
+    if (context)
+        record->sourceLine = qMax(0, context->modusLineNumber(techData));
     record->aliasName = techData.attribute(QStringLiteral("aliasName"));
     record->className = convertClassNameText(techData.attribute(QStringLiteral("className")));
     record->RTID = techData.attribute(QStringLiteral("RTID"));
     record->DispName = techData.attribute(QStringLiteral("DispName"));
     record->keyLink = techData.attribute(QStringLiteral("keyLink"));
     record->voltage = techData.attribute(QStringLiteral("voltage"));
-    if (converter)
-        record->voltage = converter->getTranslate(record->voltage);
+    if (context)
+        record->voltage = context->getTranslate(record->voltage);
     record->wiklType = techData.attribute(QStringLiteral("wiklType"));
     record->indexText = techData.attribute(QStringLiteral("index"));
     record->index = record->indexText.toInt();
@@ -538,8 +537,8 @@ Modus_Composite_struct *CConvertComposite::readComponent(
         record->trolleys = techData.attribute(QStringLiteral("trolleys"));
     record->nodeCount = 0;
 
-    if (converter && converter->sivraXSDE) {
-        record->techFound = converter->sivraXSDE->getTechObjInf(tagNumber, record->RTID.toInt(),
+    if (context && context->sivraXSDE) {
+        record->techFound = context->sivraXSDE->getTechObjInf(tagNumber, record->RTID.toInt(),
             &record->techObjectIndex, &record->techEntryIndex, &record->techText,
             &record->measCount);
     }
@@ -635,10 +634,10 @@ void CConvertComposite::serializePropertyView(CXmlElement propertyView)
 void CConvertComposite::serializeComposite(CXmlDocument &doc, CXmlElement objectElement)
 {
     for (const Modus_Composite_struct *record : qAsConst(components))
-        serializeComponent(converter, doc, objectElement, record);
+        serializeComponent(context, doc, objectElement, record);
 }
 
-void CConvertComposite::serializeComponent(CSchModusConverter *converter, CXmlDocument &doc,
+void CConvertComposite::serializeComponent(CConvertContext *context, CXmlDocument &doc,
     CXmlElement parent, const Modus_Composite_struct *component)
 {
     CXmlElement element = doc.createElement(QStringLiteral("Composite"));
@@ -660,7 +659,7 @@ void CConvertComposite::serializeComponent(CSchModusConverter *converter, CXmlDo
             QString::asprintf("%d %d", component->node1, component->node2));
     }
 
-    CConvertSivraXSDE *index = converter ? converter->sivraXSDE : nullptr;
+    CConvertSivraXSDE *index = context ? context->sivraXSDE : nullptr;
     if (index && component->techObjectIndex >= 0) {
         for (int m = 0; m < component->measCount; ++m) {
             QString prop;

@@ -10,7 +10,7 @@
 
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // One component of a composite: a switching device at a fixed position of
 // the composite's symbol, read from a "TechData" element of "Techs".
@@ -149,7 +149,7 @@ class CConvertComposite
 public:
     static constexpr int maxConnectors = 4;
 
-    CConvertComposite(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertComposite(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertComposite();
 
     // Reading.
@@ -175,14 +175,14 @@ public:
     // Shared with the parts of substation composites.
     static QString convertClassNameText(const QString &className);
     static int numberOfPositions(int typeIndex);
-    static Modus_Composite_struct *readComponent(CSchModusConverter *converter,
-        const CXmlElement &techData, int tagNumber, bool withTrolleys);
-    static void serializeComponent(CSchModusConverter *converter, CXmlDocument &doc,
-        CXmlElement parent, const Modus_Composite_struct *component);
+    static Modus_Composite_struct *readComponent(
+        CConvertContext *context, const CXmlElement &techData, int tagNumber, bool withTrolleys);
+    static void serializeComponent(CConvertContext *context, CXmlDocument &doc, CXmlElement parent,
+        const Modus_Composite_struct *component);
 
     CConvertType *type = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
     QString origin;
     QString KAPosition;
     QString distance;

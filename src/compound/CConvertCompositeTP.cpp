@@ -2,8 +2,8 @@
 #include "CModusTypes.h"
 
 #include "CConversionAudit.h"
+#include "CConvertContext.h"
 #include "CConvertKAStyles.h"
-#include "CConvertNodes.h"
 #include "CConvertParamText.h"
 #include "CConvertSDE.h"
 #include "CConvertTech.h"
@@ -11,7 +11,6 @@
 #include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -114,8 +113,8 @@ void Modus_CompositeTP_BusBar_struct::clear()
 // -------------------------------------------------------------- substation
 
 CConvertCompositeTP::CConvertCompositeTP(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : type(type), sde(sde), converter(converter)
+    CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), context(context)
 {
     if (type)
         typeIndex = type->typeIndex;
@@ -163,18 +162,6 @@ void CConvertCompositeTP::releaseBusBars()
         CConvertUtils::release(busBar);
     busBars.clear();
     busBarCount = 0;
-}
-
-QString CConvertCompositeTP::translate(const QString &word) const
-{
-    return converter ? converter->getTranslate(word) : word;
-}
-
-QString CConvertCompositeTP::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (!converter || !converter->utils)
-        return element.attribute(attribute);
-    return converter->utils->getColorFromAttr(element, attribute);
 }
 
 QString CConvertCompositeTP::convertClassName(QString className) const
@@ -293,12 +280,13 @@ void CConvertCompositeTP::fillBay(CXmlElement sdeElement)
 }
 
 void CConvertCompositeTP::fillTransformer(
-    CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer)
+    CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer) const
 {
     if (!transformer)
         return;
     const QString obmotkaColor = element.attribute(QStringLiteral("obmotkaColor"));
-    transformer->obmotkaColor = obmotkaColor.isEmpty() ? obmotkaColor : translate(obmotkaColor);
+    transformer->obmotkaColor
+        = obmotkaColor.isEmpty() ? obmotkaColor : CConvertContext::translate(context, obmotkaColor);
     transformer->chassis = element.attribute(QStringLiteral("chassis"));
     transformer->xMirror = element.attribute(QStringLiteral("xMirror"));
     transformer->tapChangerWinding = -1;
@@ -310,7 +298,7 @@ void CConvertCompositeTP::fillTransformer(
         transformer->curObm = tech.attribute(QStringLiteral("curObm"));
         transformer->mode = tech.attribute(QStringLiteral("mode"));
         count = CConvertTransformer::readWindings(
-            converter, tech, transformer->windings, &transformer->tapChangerWinding);
+            context, tech, transformer->windings, &transformer->tapChangerWinding);
     }
     transformer->windingCount = QString::number(count);
     transformer->size
@@ -352,9 +340,9 @@ void CConvertCompositeTP::fillStyleComposite(CXmlElement sdeElement)
                 continue;
             const int number = id.toInt();
             if (number == 0)
-                colorSect_1 = colour(sect, QStringLiteral("bgColor"));
+                colorSect_1 = CConvertContext::colourOf(context, sect, QStringLiteral("bgColor"));
             else if (number == 1)
-                colorSect_2 = colour(sect, QStringLiteral("bgColor"));
+                colorSect_2 = CConvertContext::colourOf(context, sect, QStringLiteral("bgColor"));
         }
     }
 }
@@ -364,7 +352,7 @@ void CConvertCompositeTP::fillStyleComposite(CXmlElement sdeElement)
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::newPart() const
 {
     auto *part = new Modus_CompositeTP_SDE_struct;
-    part->geometry.setModusConverter(converter);
+    part->geometry.setModusConverter(context);
     part->numberOfIndexes
         = CCompositeWiring::buildIndexTable(part->components, part->indexTable, 0);
     return part;
@@ -374,8 +362,8 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::newPart() const
 Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readPartFrame(const CXmlElement &element)
 {
     Modus_CompositeTP_SDE_struct *part = newPart();
-    if (converter)
-        part->auditEntry = converter->auditEntryOf(element);
+    if (context)
+        part->auditEntry = context->auditEntryOf(element);
     fillAttributesBaySDE(element, part);
     fillBusBarSizeCoor(element, part);
     return part;
@@ -425,7 +413,7 @@ Modus_CompositeTP_SDE_struct *CConvertCompositeTP::readBus(const CXmlElement &el
 }
 
 void CConvertCompositeTP::fillTechIfPresent(
-    const CXmlElement &element, Modus_CompositeTP_SDE_struct *part)
+    const CXmlElement &element, Modus_CompositeTP_SDE_struct *part) const
 {
     const CXmlElement tech = element.firstChildElement(QStringLiteral("Tech"));
     if (!tech.isNull())
@@ -440,7 +428,7 @@ void CConvertCompositeTP::fillParamTextBaySDE(
     if (paramText.isNull())
         return;
     // The caption belongs to the part, which is no scheme object.
-    part->paramText = new CConvertParamText(converter, part);
+    part->paramText = new CConvertParamText(context, part);
     part->paramText->fill(paramText);
 }
 
@@ -460,8 +448,8 @@ void CConvertCompositeTP::fillAttributesBaySDE(
         = CConvertUtils::attributeOr(element, QStringLiteral("orient"), QStringLiteral("NORMAL"));
     const QString angle = element.attribute(QStringLiteral("angle"));
     part->angle = angle.isEmpty() ? 0 : CConvertUtils::clampToInt(-qint64(angle.toInt()));
-    part->rotation = converter && converter->utils
-        ? converter->utils->getRotation(part->orient, part->angle)
+    part->rotation = context && context->utils
+        ? context->utils->getRotation(part->orient, part->angle)
         : part->angle;
     part->xMirror = element.attribute(QStringLiteral("xMirror")).toInt();
     part->distance = element.attribute(QStringLiteral("distance"));
@@ -469,7 +457,7 @@ void CConvertCompositeTP::fillAttributesBaySDE(
     part->nodesText = element.attribute(QStringLiteral("nodes"));
     fillNodesBaySDE(part);
     part->width = element.attribute(QStringLiteral("width"));
-    part->color = colour(element, QStringLiteral("color"));
+    part->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
     part->connectorsPos = element.attribute(QStringLiteral("connectorsPos"));
     if (part->typeIndex == CModusTypes::ObjectLink) {
         part->loadSourceType = element.attribute(QStringLiteral("loadSourceType"));
@@ -485,12 +473,11 @@ void CConvertCompositeTP::fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part)
         node = 0;
     if (part->nodesText.isEmpty())
         return;
-    CConvertNodes *numbering = converter ? converter->nodes : nullptr;
     const QStringList parts = part->nodesText.split(QLatin1Char(' '));
     for (int i = 0; i < parts.size(); ++i) {
         const int node = parts.at(i).toInt();
-        if (numbering)
-            numbering->calcMaxNode(node);
+        if (context)
+            context->noteNodeNumber(node);
         if (i < Modus_CompositeTP_SDE_struct::maxNodes)
             part->nodes[i] = node;
     }
@@ -522,12 +509,12 @@ void CConvertCompositeTP::fillBusBarSizeCoor(
 
 void CConvertCompositeTP::fillConnectFrame(Modus_CompositeTP_SDE_struct *part)
 {
-    const bool scaled = converter && converter->utils;
+    const bool scaled = context && context->utils;
     const float length
-        = (scaled ? converter->utils->getSizeFromScale(connectLength, part->scale) : connectLength)
+        = (scaled ? context->utils->getSizeFromScale(connectLength, part->scale) : connectLength)
         * libraryUnit;
-    const float breadth = (scaled ? converter->utils->getSizeFromScale(connectBreadth, part->scale)
-                                  : connectBreadth)
+    const float breadth
+        = (scaled ? context->utils->getSizeFromScale(connectBreadth, part->scale) : connectBreadth)
         * libraryUnit;
     CConvertSizeCoor &geometry = part->geometry;
     const float ox = geometry.originX;
@@ -551,19 +538,19 @@ void CConvertCompositeTP::fillKAStyles(CXmlElement element, Modus_CompositeTP_SD
     const CXmlElement kaStyles = element.firstChildElement(QStringLiteral("KAStyles"));
     if (kaStyles.isNull())
         return;
-    part->kaStyles = new CConvertKAStyles(converter);
+    part->kaStyles = new CConvertKAStyles(context);
     part->kaStyles->fill(kaStyles);
 }
 
 Modus_CompositeTP_LineStyle_struct *CConvertCompositeTP::readLineStyle(
-    const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part)
+    const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part) const
 {
     auto *record = new Modus_CompositeTP_LineStyle_struct;
-    record->color = colour(element, QStringLiteral("color"));
+    record->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
     record->type = element.attribute(QStringLiteral("type"));
     record->width = CConvertUtils::attributeOr(element, QStringLiteral("width"), part->width);
     const QString style = element.attribute(QStringLiteral("style"));
-    record->style = style.isEmpty() ? style : translate(style);
+    record->style = style.isEmpty() ? style : CConvertContext::translate(context, style);
     record->name = element.attribute(QStringLiteral("name"));
     record->fRadius = element.attribute(QStringLiteral("fRadius"));
     return record;
@@ -596,7 +583,7 @@ void CConvertCompositeTP::fillLineStyles(
 }
 
 void CConvertCompositeTP::fillTechBaySDE(
-    CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part)
+    CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part) const
 {
     part->closed = sdeElement.attribute(QStringLiteral("closed"));
     if (part->closed.isEmpty())
@@ -605,7 +592,7 @@ void CConvertCompositeTP::fillTechBaySDE(
         part->closed = QStringLiteral("1");
     part->RTID = tech.attribute(QStringLiteral("RTID"));
     const QString voltage = tech.attribute(QStringLiteral("voltage"));
-    part->voltage = voltage.isEmpty() ? voltage : translate(voltage);
+    part->voltage = voltage.isEmpty() ? voltage : CConvertContext::translate(context, voltage);
     part->className = tech.attribute(QStringLiteral("className"));
     part->keyLink = tech.attribute(QStringLiteral("keyLink"));
     part->DispName = tech.attribute(QStringLiteral("DispName"));
@@ -631,7 +618,7 @@ void CConvertCompositeTP::fillOneCompositeBaySDE(
     CXmlElement techData, Modus_CompositeTP_SDE_struct *part)
 {
     part->components.append(
-        CConvertComposite::readComponent(converter, techData, part->tagNumber, true));
+        CConvertComposite::readComponent(context, techData, part->tagNumber, true));
     part->componentCount = part->components.size();
 }
 
@@ -740,10 +727,10 @@ void CConvertCompositeTP::serializeBusBarSizeCoor(
 void CConvertCompositeTP::serializeBayObject(CXmlElement object, Modus_CompositeTP_SDE_struct *part)
 {
     // Every part is written inside the substation's own element.
-    if (converter && sde)
-        converter->audit->markMerged(part->auditEntry, sde->id);
+    if (context && sde)
+        context->audit->markMerged(part->auditEntry, sde->id);
     object.setAttribute(QStringLiteral("id"), part->sTag);
-    CSchLibrary *library = converter ? converter->library : nullptr;
+    CSchLibrary *library = context ? context->library : nullptr;
     CSchLibraryElement *element = nullptr;
     if (library) {
         element = part->objectClass == QLatin1String("busExt")
@@ -855,7 +842,7 @@ void CConvertCompositeTP::serializeBayComposite(
     serializeBayCompositePropertyView(propertyView, part);
     object.appendChild(propertyView);
     for (const Modus_Composite_struct *component : qAsConst(part->components))
-        CConvertComposite::serializeComponent(converter, doc, object, component);
+        CConvertComposite::serializeComponent(context, doc, object, component);
 }
 
 void CConvertCompositeTP::serializeLineStyle(
@@ -987,9 +974,8 @@ void CConvertCompositeTP::serializeBay(
         serializeBayDevices(doc, element, bay);
     else if (bay->deadJointValue == 1 && bay->deadJointDevice)
         serializeDeadJoint(doc, element, bay);
-    else if (bay->deadJointDevice && converter)
-        converter->audit->markLost(bay->deadJointDevice->auditEntry,
-            QStringLiteral("dead-joint-bay"),
+    else if (bay->deadJointDevice && context)
+        context->audit->markLost(bay->deadJointDevice->auditEntry, QStringLiteral("dead-joint-bay"),
             QCoreApplication::translate("CConversionAudit",
                 "Bay %1 of substation %2 has the dead joint \"%3\", which writes none of its parts")
                 .arg(bay->fDispNum, sde ? sde->id : QString(), bay->deadJoint));

@@ -14,7 +14,7 @@ class CConvertKAStyles;
 class CConvertParamText;
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // One line style of a part of a substation composite.
 struct Modus_CompositeTP_LineStyle_struct
@@ -149,7 +149,7 @@ struct Modus_CompositeTP_BusBar_struct
 class CConvertCompositeTP
 {
 public:
-    CConvertCompositeTP(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertCompositeTP(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertCompositeTP();
 
     void initDefault();
@@ -167,10 +167,11 @@ public:
     void fillLineStyle(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
     void fillLineStyleVector(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
     void fillTechBaySDE(
-        CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part);
+        CXmlElement sdeElement, CXmlElement tech, Modus_CompositeTP_SDE_struct *part) const;
     void fillAllCompositesBaySDE(CXmlElement element, Modus_CompositeTP_SDE_struct *part);
     void fillOneCompositeBaySDE(CXmlElement techData, Modus_CompositeTP_SDE_struct *part);
-    void fillTransformer(CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer);
+    void fillTransformer(
+        CXmlElement element, Modus_CompositeTP_Transformer_struct *transformer) const;
     QString convertClassName(QString className) const;
 
     // Node numbering.
@@ -200,7 +201,7 @@ public:
 
     CConvertType *type = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
     QString orient;
     int distanceBuses = 0;
     int lengthBuses = 0;
@@ -236,13 +237,13 @@ private:
     Modus_CompositeTP_SDE_struct *readSimplePart(const CXmlElement &element);
     Modus_CompositeTP_SDE_struct *readConnectPart(const CXmlElement &element);
     Modus_CompositeTP_SDE_struct *readBus(const CXmlElement &element);
-    void fillTechIfPresent(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
+    void fillTechIfPresent(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part) const;
     void fillLineStyles(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
     void fillParamTextBaySDE(const CXmlElement &element, Modus_CompositeTP_SDE_struct *part);
     void fillConnectFrame(Modus_CompositeTP_SDE_struct *part);
     void fillNodesBaySDE(Modus_CompositeTP_SDE_struct *part);
     Modus_CompositeTP_LineStyle_struct *readLineStyle(
-        const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part);
+        const CXmlElement &element, const Modus_CompositeTP_SDE_struct *part) const;
     void fillSubstationAttributes(const CXmlElement &element);
     void fillSubstationObject(const CXmlElement &element);
 
@@ -261,8 +262,6 @@ private:
         Modus_CompositeTP_BusBar_struct *busBar, int number);
     void serializeBusBarPiece(CXmlDocument &doc, CXmlElement busBarElement,
         Modus_CompositeTP_SDE_struct *part, int number, bool isBus);
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTCOMPOSITETP_H

@@ -2,12 +2,11 @@
 
 #include "CConversionAudit.h"
 #include "CConversionRun.h"
+#include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
-#include "CConvertNodes.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 
@@ -72,9 +71,8 @@ bool isWritable(const CConvertType *type, const CConvertSDE *object)
 
 } // namespace
 
-CConvertContainer::CConvertContainer(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : sde(sde), type(type), converter(converter)
+CConvertContainer::CConvertContainer(CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : sde(sde), type(type), context(context)
 { }
 
 CConvertContainer::~CConvertContainer()
@@ -99,7 +97,7 @@ void CConvertContainer::fill323(CXmlElement sde)
 
 void CConvertContainer::fillFrame(const CXmlElement &sde)
 {
-    CConvertUtils *utils = converter->utils;
+    CConvertUtils *utils = context->utils;
     bgColor = utils->getColorFromAttr(sde, QStringLiteral("bgColor"));
     const CXmlElement lineStyle = sde.firstChildElement(QStringLiteral("LineStyle"));
     if (lineStyle.isNull())
@@ -109,12 +107,12 @@ void CConvertContainer::fillFrame(const CXmlElement &sde)
         colorBorder = type->color;
     widthBorder = lineStyle.attribute(QStringLiteral("width"));
     fRadius = lineStyle.attribute(QStringLiteral("fRadius"));
-    styleLineStyle = converter->getTranslate(lineStyle.attribute(QStringLiteral("style")));
+    styleLineStyle = context->getTranslate(lineStyle.attribute(QStringLiteral("style")));
 }
 
 void CConvertContainer::fillNestedTypes(const CXmlElement &objectsElement)
 {
-    nestingLevel = (converter ? converter->run()->containerDepth : 0) + 1;
+    nestingLevel = (context ? context->run()->containerDepth : 0) + 1;
     if (objectsElement.isNull())
         return;
     if (nestingLevel > maxNestingDepth) {
@@ -123,23 +121,23 @@ void CConvertContainer::fillNestedTypes(const CXmlElement &objectsElement)
             "of container %2 is left out")
                                     .arg(maxNestingDepth)
                                     .arg(sde ? sde->id : QString());
-        converter->diagnostika->addError(message, sde ? sde->tagNumber : -1, 1);
-        converter->auditLostBelow(objectsElement, QStringLiteral("container-too-deep"),
+        context->diagnostika->addError(message, sde ? sde->tagNumber : -1, 1);
+        context->auditLostBelow(objectsElement, QStringLiteral("container-too-deep"),
             QCoreApplication::translate(
                 "CConversionAudit", "The object is inside containers nested deeper than %1 levels")
                 .arg(maxNestingDepth));
         return;
     }
 
-    const ReadingScope scope(converter->run()->containerDepth);
+    const ReadingScope scope(context->run()->containerDepth);
     for (CXmlElement typeElement = objectsElement.firstChildElement(QStringLiteral("Type"));
          !typeElement.isNull();
          typeElement = typeElement.nextSiblingElement(QStringLiteral("Type"))) {
-        auto *nestedType = new CConvertType(converter);
+        auto *nestedType = new CConvertType(context);
         nestedType->fill(typeElement);
-        converter->readAllSDE(typeElement, nestedType);
+        context->readAllSDE(typeElement, nestedType);
         types.append(nestedType);
-        converter->diagnostika->addType(
+        context->diagnostika->addType(
             nestedType->typeIndex, nestedType->caption, nestedType->objectCount, nestedType->known);
     }
     typeCount = types.size();
@@ -153,11 +151,11 @@ int CConvertContainer::getSchemeNode(int node, int base) const
         return 0;
     const int wired = sde ? qBound(0, sde->nodeCount, int(CConvertSDE::maxNodes)) : 0;
     if (node > wired)
-        return CConvertNodes::addNodeNumbers(node, base);
+        return CConvertUtils::clampToInt(qint64(node) + qint64(base));
     const int outer = sde->nodes[node - 1];
     if (uint(outer) <= 100000u)
         return outer;
-    return CConvertNodes::addNodeNumbers(node, base);
+    return CConvertUtils::clampToInt(qint64(node) + qint64(base));
 }
 
 int CConvertContainer::flatNodes(int maxNode)
@@ -184,7 +182,7 @@ void CConvertContainer::serialize(CXmlDocument &doc, CXmlElement element)
 {
     if (!sde)
         return;
-    converter->audit->markWritten(sde->auditEntry, element.tagName(), sde->id);
+    context->audit->markWritten(sde->auditEntry, element.tagName(), sde->id);
     element.setAttribute(QStringLiteral("id"), sde->id);
     element.setAttribute(QStringLiteral("lib-element"), type ? type->elementName : QString());
     element.setAttribute(QStringLiteral("lib-item-class"), type ? type->objectClass : QString());
@@ -255,7 +253,7 @@ void CConvertContainer::serializeNestedObject(
     CXmlDocument &doc, CXmlElement parent, CConvertSDE *object, const QString &objectClass)
 {
     if (objectClass == QLatin1String("object_link")) {
-        converter->audit->markLost(object->auditEntry, QStringLiteral("link-in-container"),
+        context->audit->markLost(object->auditEntry, QStringLiteral("link-in-container"),
             QCoreApplication::translate(
                 "CConversionAudit", "Object links inside a container are not written"));
         return;
@@ -282,7 +280,7 @@ void CConvertContainer::recordNotWritable(const CConvertType *nestedType, const 
 {
     if (object->attachedToBus)
         return;
-    converter->audit->markLost(object->auditEntry, QStringLiteral("no-object-class"),
+    context->audit->markLost(object->auditEntry, QStringLiteral("no-object-class"),
         QCoreApplication::translate("CConversionAudit",
             "The catalogue gives type %1 no object class, so it is not written inside a "
             "container")

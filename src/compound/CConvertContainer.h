@@ -8,7 +8,7 @@
 
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // Nested scheme of a container object (type indexes 310 and 323), written
 // flattened into its container. Inside, nested node i + 1 is wired to entry i
@@ -23,7 +23,7 @@ public:
     // content is not read; the reading reports it to the diagnostics.
     static constexpr int maxNestingDepth = 200;
 
-    CConvertContainer(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertContainer(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertContainer();
 
     void fill(CXmlElement sde);
@@ -40,7 +40,7 @@ public:
     QVector<CConvertType *> types; // owned
     CConvertSDE *sde = nullptr;
     CConvertType *type = nullptr;
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
     QString bgColor;
     QString colorBorder;
     QString widthBorder;

@@ -1,10 +1,10 @@
 #include "CConvertTransformer.h"
 #include "CModusTypes.h"
 
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <limits>
 
@@ -93,8 +93,8 @@ DirectCorrection correctionFor(const ThreeWindingVariant &variant, int rotation)
 } // namespace
 
 CConvertTransformer::CConvertTransformer(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : type(type), sde(sde), converter(converter)
+    CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), context(context)
 { }
 
 CConvertTransformer::~CConvertTransformer()
@@ -111,11 +111,6 @@ int CConvertTransformer::typeIndex() const
     return sde ? sde->typeIndex : 0;
 }
 
-QString CConvertTransformer::translate(const QString &word) const
-{
-    return converter ? converter->getTranslate(word) : word;
-}
-
 // ---------------------------------------------------------------- reading
 
 void CConvertTransformer::fillAllAttributes(CXmlElement element)
@@ -130,7 +125,8 @@ void CConvertTransformer::fillAllAttributes(CXmlElement element)
 
 void CConvertTransformer::fillTransformer(CXmlElement element)
 {
-    obmotkaColor = translate(element.attribute(QStringLiteral("obmotkaColor")));
+    obmotkaColor
+        = CConvertContext::translate(context, element.attribute(QStringLiteral("obmotkaColor")));
 
     chassis = element.attribute(QStringLiteral("chassis"));
     if (chassis.isEmpty())
@@ -173,18 +169,15 @@ void CConvertTransformer::fillWindings(const CXmlElement &element)
         mode = tech.attribute(QStringLiteral("mode"));
         autoMode = mode == QLatin1String("@tmAuto@tmAutoN@")
             || mode == QLatin1String("@tmArrow@tmAuto@tmAutoN@");
-        count = readWindings(converter, tech, windings, &tapChangerWinding);
+        count = readWindings(context, tech, windings, &tapChangerWinding);
     }
     windingCount = count;
     windingCountText = QString::asprintf("%d", windingCount);
 }
 
-int CConvertTransformer::readWindings(CSchModusConverter *converter, const CXmlElement &tech,
+int CConvertTransformer::readWindings(CConvertContext *context, const CXmlElement &tech,
     Modus_Transformer_Winding_struct *windings, int *tapChangerWinding)
 {
-    auto translate = [converter](const QString &word) {
-        return converter ? converter->getTranslate(word) : word;
-    };
     int count = 0;
     for (CXmlElement winding = tech.firstChildElement(QStringLiteral("TransformerWinding"));
          !winding.isNull();
@@ -194,8 +187,10 @@ int CConvertTransformer::readWindings(CSchModusConverter *converter, const CXmlE
             entry.aliasName = winding.attribute(QStringLiteral("aliasName"));
             entry.className = winding.attribute(QStringLiteral("className"));
             entry.RTID = winding.attribute(QStringLiteral("RTID"));
-            entry.windingType = translate(winding.attribute(QStringLiteral("windingType")));
-            entry.voltage = translate(winding.attribute(QStringLiteral("voltage")));
+            entry.windingType = CConvertContext::translate(
+                context, winding.attribute(QStringLiteral("windingType")));
+            entry.voltage
+                = CConvertContext::translate(context, winding.attribute(QStringLiteral("voltage")));
             ++count;
         }
         // A tap changer on a winding beyond the last one stored points at the
@@ -219,7 +214,8 @@ void CConvertTransformer::fillWindingColours(const CXmlElement &element)
         const int id = idText.toInt();
         if (id < 0 || id >= maxWindings)
             continue;
-        windings[id].colorStyle = translate(obmotka.attribute(QStringLiteral("color")));
+        windings[id].colorStyle
+            = CConvertContext::translate(context, obmotka.attribute(QStringLiteral("color")));
     }
 }
 
@@ -279,9 +275,9 @@ void CConvertTransformer::calcFrame()
 
 float CConvertTransformer::sizeFromScale(float value) const
 {
-    if (!converter || !converter->utils)
+    if (!context || !context->utils)
         return value;
-    return converter->utils->getSizeFromScale(value, sde ? sde->scale : 0);
+    return context->utils->getSizeFromScale(value, sde ? sde->scale : 0);
 }
 
 bool CConvertTransformer::isTurned() const

@@ -7,7 +7,7 @@
 
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // One winding of a transformer, as read from "Tech"/"TransformerWinding" and
 // "StyleTrans"/"Obmotka".
@@ -29,7 +29,7 @@ class CConvertTransformer
 public:
     static constexpr int maxWindings = 5;
 
-    CConvertTransformer(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertTransformer(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertTransformer();
 
     // Reads the whole object: its attributes, the transformer data with the
@@ -49,7 +49,7 @@ public:
     // `windings`, at most maxWindings of them, and returns how many it read.
     // A tap changer sets `tapChangerWinding` to the count read so far; it is
     // left alone when there is none.
-    static int readWindings(CSchModusConverter *converter, const CXmlElement &tech,
+    static int readWindings(CConvertContext *context, const CXmlElement &tech,
         Modus_Transformer_Winding_struct *windings, int *tapChangerWinding);
 
     void serializeWinding(CXmlDocument &doc, CXmlElement objectElement);
@@ -74,14 +74,13 @@ public:
 
     CConvertType *type = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
 
     CConvertTransformer(const CConvertTransformer &) = delete;
     CConvertTransformer &operator=(const CConvertTransformer &) = delete;
 
 private:
     int typeIndex() const;
-    QString translate(const QString &word) const;
     void fillLineWidth(const CXmlElement &element);
     void fillWindings(const CXmlElement &element);
     void fillWindingColours(const CXmlElement &element);

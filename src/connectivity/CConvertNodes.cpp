@@ -5,9 +5,10 @@
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
 #include "CConvertContainer.h"
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
-#include "CSchModusConverter.h"
+#include "CConvertUtils.h"
 
 #include <QSet>
 #include <QStringList>
@@ -70,7 +71,7 @@ bool cellOf(double coordinate, qint64 *cell)
 
 } // namespace
 
-CConvertNodes::CConvertNodes(CSchModusConverter *converter) : converter(converter) { }
+CConvertNodes::CConvertNodes(CConvertContext *context) : context(context) { }
 
 CConvertNodes::~CConvertNodes()
 {
@@ -79,8 +80,7 @@ CConvertNodes::~CConvertNodes()
 
 int CConvertNodes::addNodeNumbers(int node, int shift)
 {
-    const qint64 sum = qint64(node) + qint64(shift);
-    return int(qBound(qint64(INT_MIN), sum, qint64(INT_MAX)));
+    return CConvertUtils::clampToInt(qint64(node) + qint64(shift));
 }
 
 void CConvertNodes::calcMaxNode(int node)
@@ -103,8 +103,8 @@ void CConvertNodes::flatPageNodes(int page)
 {
     const int base = qMax(maxNode, 0);
     int result = maxNode;
-    forEachObject(converter->run()->types, converter->run()->typeCount,
-        [&](CConvertType *, CConvertSDE *object) {
+    forEachObject(
+        context->run()->types, context->run()->typeCount, [&](CConvertType *, CConvertSDE *object) {
             if (object->page != page)
                 return;
             for (int n = 0; n < visibleNodeCount(object); ++n) {
@@ -206,7 +206,7 @@ QList<CConvertSDE *> CConvertNodes::getLinesWithNode(int node)
 {
     if (linesIndexed)
         return linesByNode.value(node);
-    useLines(converter->run()->types, converter->run()->typeCount);
+    useLines(context->run()->types, context->run()->typeCount);
     const QList<CConvertSDE *> lines = linesByNode.value(node);
     dropLines();
     return lines;
@@ -346,7 +346,7 @@ void CConvertNodes::initConnectorsOneContainer(CConvertSDE *containerObject)
     CConvertContainer *container = containerObject->container;
     const bool ownLines = !linesIndexed;
     if (ownLines)
-        useLines(converter->run()->types, converter->run()->typeCount);
+        useLines(context->run()->types, context->run()->typeCount);
 
     clearNegativeNodes(container);
     const int shift = calcMaxNodeInContainer(container);
@@ -421,7 +421,7 @@ void CConvertNodes::checkContainersIn(
 
 void CConvertNodes::checkContainerNodes()
 {
-    checkContainersIn(converter->run()->types, converter->run()->typeCount, 1);
+    checkContainersIn(context->run()->types, context->run()->typeCount, 1);
 }
 
 // ---------------------------------------------------------------- flattening
@@ -471,8 +471,8 @@ void CConvertNodes::addCompositeTPNodesIn(CConvertContainer *container, int leve
 
 void CConvertNodes::flatNodes()
 {
-    const QVector<CConvertType *> &types = converter->run()->types;
-    const int typeCount = converter->run()->typeCount;
+    const QVector<CConvertType *> &types = context->run()->types;
+    const int typeCount = context->run()->typeCount;
 
     forEachObject(types, typeCount, [this](CConvertType *type, CConvertSDE *object) {
         if (CModusTypes::isContainer(type->typeIndex) && object->container)

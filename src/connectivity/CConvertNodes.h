@@ -10,7 +10,7 @@
 class CConvertContainer;
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // How one connector (type index 10) inside a container is tied to the
 // container object's node list.
@@ -30,7 +30,7 @@ struct CONVERTNODES_CONNECTOR_struct
 class CConvertNodes
 {
 public:
-    explicit CConvertNodes(CSchModusConverter *converter);
+    explicit CConvertNodes(CConvertContext *context);
     ~CConvertNodes();
 
     void calcMaxNode(int node);
@@ -53,7 +53,7 @@ public:
     // node + shift, held at the int range instead of overflowing.
     static int addNodeNumbers(int node, int shift);
 
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
     // Largest node number of the scheme; -1 when none has been seen.
     int maxNode = -1;
     // Containers whose interiors flatNodes() renumbered, at every depth.

@@ -2,11 +2,11 @@
 #include "CModusTypes.h"
 
 #include "CConversionAudit.h"
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertTopology.h"
 #include "CConvertType.h"
 #include "CSchLibraryElement.h"
-#include "CSchModusConverter.h"
 
 #include <climits>
 
@@ -35,16 +35,15 @@ int truncatedSize(float value)
     return int(bounded);
 }
 
-double tolerance(const CSchModusConverter *converter)
+double tolerance(const CConvertContext *context)
 {
-    return converter ? double(converter->terminalTolerance) : 0.5;
+    return context ? double(context->terminalTolerance) : 0.5;
 }
 
 } // namespace
 
-CConvertTerminal::CConvertTerminal(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : type(type), sde(sde), converter(converter)
+CConvertTerminal::CConvertTerminal(CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), context(context)
 { }
 
 CConvertTerminal::~CConvertTerminal()
@@ -129,7 +128,7 @@ Modus_Terminal_struct CConvertTerminal::getTerminalOneSDE(
         return Modus_Terminal_struct();
     if (node != -1 && (node < 1 || !objectCarriesNode(sde, node)))
         return Modus_Terminal_struct();
-    if (!terminalSearchBox(sde, tolerance(converter)).contains(x, y))
+    if (!terminalSearchBox(sde, tolerance(context)).contains(x, y))
         return Modus_Terminal_struct();
     return getTerminalOneSDE_Fun(node, x, y, element);
 }
@@ -211,7 +210,7 @@ void CConvertTerminal::addLibraryTerminalsToObject(CConvertType *type)
 
 Modus_Terminal_struct CConvertTerminal::findLineEnd(int node, const QPointF &point)
 {
-    CConvertTopology *topology = converter ? converter->topology : nullptr;
+    CConvertTopology *topology = context ? context->topology : nullptr;
     if (!topology)
         return Modus_Terminal_struct();
     const float x = float(point.x());
@@ -228,7 +227,7 @@ void CConvertTerminal::serializeLineEnd(
     Modus_Terminal_struct found = findLineEnd(node, point);
     if (!found.connected)
         return;
-    ++converter->lastRun.boundLineEnds;
+    ++context->lastRun.boundLineEnds;
     found.lineEnd = end;
     serializeTerminalToLine(doc, lineElement, &found,
         end == 1 ? QStringLiteral("TerminalFrom") : QStringLiteral("TerminalTo"));
@@ -284,7 +283,7 @@ void CConvertTerminal::serializeTerminalToLine(
 void CConvertTerminal::addConductorsForUnconnectedTerminals(
     CXmlDocument &doc, CXmlElement parent, CSchLibraryElement *element)
 {
-    CConvertTopology *topology = converter ? converter->topology : nullptr;
+    CConvertTopology *topology = context ? context->topology : nullptr;
     if (!topology || !sde || !element)
         return;
     hasUnconnected = false;
@@ -322,9 +321,9 @@ void CConvertTerminal::serializeHiddenConductor(
     CXmlElement conductor = doc.createElement(QStringLiteral("Conductor"));
     const QString id = from.objectId + QLatin1Char('_') + to.objectId;
     conductor.setAttribute(QStringLiteral("id"), id);
-    if (converter) {
-        converter->audit->addCreated(sde ? sde->page : -1, QStringLiteral("hidden-conductor"), id);
-        ++converter->lastRun.hiddenConductors;
+    if (context) {
+        context->audit->addCreated(sde ? sde->page : -1, QStringLiteral("hidden-conductor"), id);
+        ++context->lastRun.hiddenConductors;
     }
     conductor.setAttribute(QStringLiteral("lib-element"), QStringLiteral("bus_line"));
     conductor.setAttribute(QStringLiteral("lib-item-class"), QStringLiteral("electric-line"));

@@ -11,7 +11,7 @@
 class CConvertSDE;
 class CConvertType;
 class CSchLibraryElement;
-class CSchModusConverter;
+class CConvertContext;
 
 // One terminal of an object: a search result or one of the object's library
 // terminals.
@@ -50,7 +50,7 @@ struct Modus_SearchBox_struct
 class CConvertTerminal
 {
 public:
-    CConvertTerminal(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertTerminal(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertTerminal();
 
     // Searches on this object.
@@ -90,7 +90,7 @@ public:
     int libraryTerminalCount = 0;
     CConvertType *type = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
 
     CConvertTerminal(const CConvertTerminal &) = delete;
     CConvertTerminal &operator=(const CConvertTerminal &) = delete;

@@ -4,12 +4,12 @@
 #include "CConversionAudit.h"
 #include "CConversionRun.h"
 #include "CConvertContainer.h"
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertTerminal.h"
 #include "CConvertType.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
-#include "CSchModusConverter.h"
 
 #include <QHash>
 #include <QVector>
@@ -30,9 +30,9 @@ bool isClass(const CConvertType *type, const char *objectClass)
     return type && type->objectClass == QLatin1String(objectClass);
 }
 
-int visibleTypeCount(const CSchModusConverter *converter)
+int visibleTypeCount(const CConvertContext *context)
 {
-    return converter ? qBound(0, converter->run()->typeCount, converter->run()->types.size()) : 0;
+    return context ? qBound(0, context->run()->typeCount, context->run()->types.size()) : 0;
 }
 
 int visibleTypeCount(const CConvertContainer *container)
@@ -45,9 +45,9 @@ int visibleObjectCount(const CConvertType *type)
     return type ? qBound(0, type->objectCount, type->objects.size()) : 0;
 }
 
-double tolerance(const CSchModusConverter *converter)
+double tolerance(const CConvertContext *context)
 {
-    return converter ? double(converter->terminalTolerance) : 0.5;
+    return context ? double(context->terminalTolerance) : 0.5;
 }
 
 Modus_SearchBox_struct frameBox(const CConvertSDE *sde, double margin)
@@ -160,7 +160,10 @@ double trimmedHigh(QVector<double> values, int trim)
 
 bool CSpatialGrid::chooseBounds(const QVector<Modus_SearchBox_struct> &boxes)
 {
-    QVector<double> lefts, rights, tops, bottoms;
+    QVector<double> lefts;
+    QVector<double> rights;
+    QVector<double> tops;
+    QVector<double> bottoms;
     for (const Modus_SearchBox_struct &box : boxes) {
         if (!isFiniteBox(box) || !canContainAnything(box))
             continue;
@@ -260,11 +263,11 @@ struct TerminalCandidate
 // for each top-level type in order, the objects of a type of class "object",
 // or, for a type of class "container", the objects of the class-"object"
 // types inside each of its container objects.
-template<typename Visit> void forEachTerminalCandidate(CSchModusConverter *converter, Visit visit)
+template<typename Visit> void forEachTerminalCandidate(CConvertContext *context, Visit visit)
 {
-    const int typeCount = visibleTypeCount(converter);
+    const int typeCount = visibleTypeCount(context);
     for (int t = 0; t < typeCount; ++t) {
-        CConvertType *type = converter->run()->types.at(t);
+        CConvertType *type = context->run()->types.at(t);
         if (isClass(type, "object")) {
             for (int i = 0; i < visibleObjectCount(type); ++i)
                 visit(TerminalCandidate {type->objects.at(i), type, nullptr});
@@ -302,25 +305,24 @@ CConvertType *lastInnerType(const CConvertContainer *container, const QString &e
     return nullptr;
 }
 
-CConvertType *topLevelType(CSchModusConverter *converter, const QString &elementName)
+CConvertType *topLevelType(CConvertContext *context, const QString &elementName)
 {
-    if (!converter)
+    if (!context)
         return nullptr;
-    const int at = converter->getTypeIndex(elementName);
-    return at >= 0 && at < converter->run()->types.size() ? converter->run()->types.at(at)
-                                                          : nullptr;
+    const int at = context->getTypeIndex(elementName);
+    return at >= 0 && at < context->run()->types.size() ? context->run()->types.at(at) : nullptr;
 }
 
 // Visits the buses in search order: the objects of the first top-level
 // "busExt" type, then, inside each container object of the first top-level
 // "container" type, the objects of its first "busExt" type.
-template<typename Visit> void forEachBus(CSchModusConverter *converter, Visit visit)
+template<typename Visit> void forEachBus(CConvertContext *context, Visit visit)
 {
-    if (CConvertType *busType = topLevelType(converter, busName)) {
+    if (CConvertType *busType = topLevelType(context, busName)) {
         for (int i = 0; i < visibleObjectCount(busType); ++i)
             visit(busType->objects.at(i));
     }
-    CConvertType *containerType = topLevelType(converter, containerName);
+    CConvertType *containerType = topLevelType(context, containerName);
     for (int i = 0; i < visibleObjectCount(containerType); ++i) {
         CConvertType *inner = firstInnerType(containerType->objects.at(i)->container, busName);
         for (int k = 0; k < visibleObjectCount(inner); ++k)
@@ -351,16 +353,16 @@ struct IndexSource
     }
 };
 
-IndexSource describeSource(const CSchModusConverter *converter)
+IndexSource describeSource(const CConvertContext *context)
 {
     IndexSource source;
-    if (!converter)
+    if (!context)
         return source;
-    source.typeList = converter->run()->types.constData();
-    source.typeCount = visibleTypeCount(converter);
-    source.tolerance = tolerance(converter);
+    source.typeList = context->run()->types.constData();
+    source.typeCount = visibleTypeCount(context);
+    source.tolerance = tolerance(context);
     for (int t = 0; t < source.typeCount; ++t) {
-        const CConvertType *type = converter->run()->types.at(t);
+        const CConvertType *type = context->run()->types.at(t);
         source.types.append(type);
         source.objectLists.append(type->objects.constData());
         source.objectCounts.append(visibleObjectCount(type));
@@ -374,7 +376,7 @@ IndexSource describeSource(const CSchModusConverter *converter)
 class CConvertTopologyIndex
 {
 public:
-    explicit CConvertTopologyIndex(CSchModusConverter *converter);
+    explicit CConvertTopologyIndex(CConvertContext *context);
 
     IndexSource source;
     QVector<TerminalCandidate> terminals;
@@ -384,19 +386,19 @@ public:
     QHash<int, int> firstBusByNode;
 };
 
-CConvertTopologyIndex::CConvertTopologyIndex(CSchModusConverter *converter)
-    : source(describeSource(converter))
+CConvertTopologyIndex::CConvertTopologyIndex(CConvertContext *context)
+    : source(describeSource(context))
 {
-    const double margin = tolerance(converter);
+    const double margin = tolerance(context);
     QVector<Modus_SearchBox_struct> boxes;
-    forEachTerminalCandidate(converter, [&](const TerminalCandidate &candidate) {
+    forEachTerminalCandidate(context, [&](const TerminalCandidate &candidate) {
         terminals.append(candidate);
         boxes.append(CConvertTerminal::terminalSearchBox(candidate.sde, margin));
     });
     terminalGrid.build(boxes);
 
     boxes.clear();
-    forEachBus(converter, [&](CConvertSDE *bus) {
+    forEachBus(context, [&](CConvertSDE *bus) {
         if (bus->nodeCount == 1 && !firstBusByNode.contains(bus->nodes[0]))
             firstBusByNode.insert(bus->nodes[0], buses.size());
         buses.append(bus);
@@ -407,7 +409,7 @@ CConvertTopologyIndex::CConvertTopologyIndex(CSchModusConverter *converter)
 
 // ---------------------------------------------------------------- lifetime
 
-CConvertTopology::CConvertTopology(CSchModusConverter *converter) : converter(converter) { }
+CConvertTopology::CConvertTopology(CConvertContext *context) : context(context) { }
 
 CConvertTopology::~CConvertTopology()
 {
@@ -428,19 +430,19 @@ void CConvertTopology::invalidateIndex()
 void CConvertTopology::rebuildIndex()
 {
     invalidateIndex();
-    index = new CConvertTopologyIndex(converter);
+    index = new CConvertTopologyIndex(context);
 }
 
 CConvertTopologyIndex *CConvertTopology::currentIndex()
 {
-    if (!index || (!indexFrozen && !(index->source == describeSource(converter))))
+    if (!index || (!indexFrozen && !(index->source == describeSource(context))))
         rebuildIndex();
     return index;
 }
 
 CConvertType *CConvertTopology::firstTypeNamed(const QString &elementName) const
 {
-    return topLevelType(converter, elementName);
+    return topLevelType(context, elementName);
 }
 
 // ---------------------------------------------------------------- terminals
@@ -473,7 +475,7 @@ Modus_Terminal_struct CConvertTopology::findTerminal(int node, float x, float y,
 
     if (!useSpatialIndex) {
         bool done = false;
-        forEachTerminalCandidate(converter, [&](const TerminalCandidate &candidate) {
+        forEachTerminalCandidate(context, [&](const TerminalCandidate &candidate) {
             if (!done)
                 done = accept(candidate);
         });
@@ -485,13 +487,14 @@ Modus_Terminal_struct CConvertTopology::findTerminal(int node, float x, float y,
     return result;
 }
 
-Modus_Terminal_struct CConvertTopology::getTerminal(int node, float x, float y, QString excludeId)
+Modus_Terminal_struct CConvertTopology::getTerminal(
+    int node, float x, float y, const QString &excludeId)
 {
     return findTerminal(node, x, y, excludeId, Exclusion::ById, nullptr);
 }
 
 Modus_Terminal_struct CConvertTopology::getTerminal_Bus(
-    int node, float x, float y, QString excludeId)
+    int node, float x, float y, const QString &excludeId)
 {
     return findTerminal(node, x, y, excludeId, Exclusion::ByIdAlways, nullptr);
 }
@@ -505,7 +508,7 @@ Modus_Terminal_struct CConvertTopology::getTerminalExcluding(
 void CConvertTopology::checkUnconnectedTerminals(CXmlDocument &doc, CXmlElement parent)
 {
     QVector<TerminalCandidate> candidates;
-    forEachTerminalCandidate(converter, [&](const TerminalCandidate &candidate) {
+    forEachTerminalCandidate(context, [&](const TerminalCandidate &candidate) {
         if (candidate.sde->terminal)
             candidates.append(candidate);
     });
@@ -522,7 +525,7 @@ CConvertSDE *CConvertTopology::getBusFromNode(int node)
 {
     if (!useSpatialIndex) {
         CConvertSDE *found = nullptr;
-        forEachBus(converter, [&](CConvertSDE *bus) {
+        forEachBus(context, [&](CConvertSDE *bus) {
             if (!found && hasBusNode(bus, node))
                 found = bus;
         });
@@ -535,14 +538,14 @@ CConvertSDE *CConvertTopology::getBusFromNode(int node)
 
 CConvertSDE *CConvertTopology::getBusFromCoor(float x1, float y1, float x2, float y2, int *end)
 {
-    const double margin = tolerance(converter);
+    const double margin = tolerance(context);
     const auto contains = [margin](CConvertSDE *bus, float x, float y) {
         return frameBox(bus, margin).contains(x, y);
     };
     CConvertSDE *found = nullptr;
     int foundEnd = 0;
     if (!useSpatialIndex) {
-        forEachBus(converter, [&](CConvertSDE *bus) {
+        forEachBus(context, [&](CConvertSDE *bus) {
             if (found)
                 return;
             if (contains(bus, x1, y1))
@@ -578,7 +581,8 @@ Modus_Terminal_struct CConvertTopology::getTerminalToBus(
 {
     if (!bus)
         return Modus_Terminal_struct();
-    double first, second;
+    double first;
+    double second;
     if (bus->busDirection == 1) {
         first = std::fabs(double(bus->geometry.y) - double(y1));
         second = std::fabs(double(bus->geometry.y) - double(y2));
@@ -684,12 +688,12 @@ void CConvertTopology::addObjectPointToBus_Fun(CConvertType *busType, CConvertTy
 
 bool CConvertTopology::createPointType()
 {
-    if (!converter || !converter->library)
+    if (!context || !context->library)
         return false;
-    CSchLibraryElement *element = converter->library->getElementByModusIndex(7);
+    CSchLibraryElement *element = context->library->getElementByModusIndex(7);
     if (!element)
         return false;
-    auto *type = new CConvertType(converter);
+    auto *type = new CConvertType(context);
     type->caption = pointName;
     type->typeIndex = 7;
     type->orient.clear();
@@ -700,9 +704,9 @@ bool CConvertTopology::createPointType()
     type->elementName = element->name;
     type->objectClass = element->getObjectClass();
     type->objectCount = 0;
-    converter->run()->types.append(type);
+    context->run()->types.append(type);
     // Visible to the type look-ups and to the scheme writer.
-    converter->run()->typeCount = converter->run()->types.size();
+    context->run()->typeCount = context->run()->types.size();
     return true;
 }
 
@@ -711,7 +715,7 @@ void CConvertTopology::createNewObjectPoint(
 {
     if (!pointType || !line)
         return;
-    auto *point = new CConvertSDE(converter, pointType);
+    auto *point = new CConvertSDE(context, pointType);
     point->id = line->id + (end == 1 ? QStringLiteral("_from") : QStringLiteral("_to"));
     point->typeIndex = 7;
     point->page = line->page;
@@ -735,8 +739,8 @@ void CConvertTopology::createNewObjectPoint(
     point->geometry.fillSizeObj();
     pointType->objects.append(point);
     pointType->objectCount = pointType->objects.size();
-    converter->audit->addCreated(point->page, QStringLiteral("point"), point->id);
-    ++converter->lastRun.createdPoints;
+    context->audit->addCreated(point->page, QStringLiteral("point"), point->id);
+    ++context->lastRun.createdPoints;
 }
 
 void CConvertTopology::createObjectPointForUnconnectedLink()
@@ -751,9 +755,9 @@ void CConvertTopology::createObjectPointForUnconnectedLink()
     if (useSpatialIndex)
         currentIndex();
     indexFrozen = true;
-    const int typeCount = visibleTypeCount(converter);
+    const int typeCount = visibleTypeCount(context);
     for (int t = 0; t < typeCount; ++t) {
-        CConvertType *type = converter->run()->types.at(t);
+        CConvertType *type = context->run()->types.at(t);
         if (type == pointType || !CModusTypes::isAirOrCableLine(type->typeIndex))
             continue;
         const int objectCount = visibleObjectCount(type);
@@ -764,10 +768,14 @@ void CConvertTopology::createObjectPointForUnconnectedLink()
                 continue;
             const QPointF first = *points.first();
             const QPointF last = *points.last();
-            if (!getTerminal(-1, first.x(), first.y(), QString()).connected)
-                createNewObjectPoint(first.x(), first.y(), pointType, line, 1);
-            if (!getTerminal(-1, last.x(), last.y(), QString()).connected)
-                createNewObjectPoint(last.x(), last.y(), pointType, line, 2);
+            const float firstX = float(first.x());
+            const float firstY = float(first.y());
+            const float lastX = float(last.x());
+            const float lastY = float(last.y());
+            if (!getTerminal(-1, firstX, firstY, QString()).connected)
+                createNewObjectPoint(firstX, firstY, pointType, line, 1);
+            if (!getTerminal(-1, lastX, lastY, QString()).connected)
+                createNewObjectPoint(lastX, lastY, pointType, line, 2);
         }
     }
     indexFrozen = false;
@@ -777,16 +785,16 @@ void CConvertTopology::createObjectPointForUnconnectedLink()
 
 namespace {
 
-void addTerminalBlock(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
+void addTerminalBlock(CConvertContext *context, CConvertType *type, CConvertSDE *sde)
 {
     if (!sde->terminal)
-        sde->terminal = new CConvertTerminal(converter, type, sde);
+        sde->terminal = new CConvertTerminal(context, type, sde);
 }
 
 // Terminal blocks for the objects a line can end at and for the lines whose
 // ends are bound, in one list of types.
 void addTerminalBlocksToTypes(
-    CSchModusConverter *converter, const QVector<CConvertType *> &types, int typeCount)
+    CConvertContext *context, const QVector<CConvertType *> &types, int typeCount)
 {
     for (int t = 0; t < typeCount; ++t) {
         CConvertType *type = types.at(t);
@@ -795,7 +803,7 @@ void addTerminalBlocksToTypes(
         if (!objects && !lines)
             continue;
         for (int i = 0; i < visibleObjectCount(type); ++i)
-            addTerminalBlock(converter, type, type->objects.at(i));
+            addTerminalBlock(context, type, type->objects.at(i));
     }
 }
 
@@ -803,25 +811,25 @@ void addTerminalBlocksToTypes(
 
 void CConvertTopology::addTerminalBlocks()
 {
-    if (!converter)
+    if (!context)
         return;
-    addTerminalBlocksToTypes(converter, converter->run()->types, visibleTypeCount(converter));
-    const int typeCount = visibleTypeCount(converter);
+    addTerminalBlocksToTypes(context, context->run()->types, visibleTypeCount(context));
+    const int typeCount = visibleTypeCount(context);
     for (int t = 0; t < typeCount; ++t) {
-        CConvertType *type = converter->run()->types.at(t);
+        CConvertType *type = context->run()->types.at(t);
         if (!isClass(type, "container"))
             continue;
         for (int i = 0; i < visibleObjectCount(type); ++i) {
             const CConvertContainer *container = type->objects.at(i)->container;
             if (container)
-                addTerminalBlocksToTypes(converter, container->types, visibleTypeCount(container));
+                addTerminalBlocksToTypes(context, container->types, visibleTypeCount(container));
         }
     }
 }
 
 void CConvertTopology::bindBeforeWriting()
 {
-    if (!converter)
+    if (!context)
         return;
     addTerminalBlocks();
     rebuildIndex();

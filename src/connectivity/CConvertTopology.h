@@ -10,7 +10,7 @@
 class CConvertSDE;
 class CConvertTopologyIndex;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // Binds the geometry of the scheme to its objects: the object terminal at a
 // line end, the bus at a point, the connection points lying on a bus (written
@@ -28,12 +28,12 @@ class CSchModusConverter;
 class CConvertTopology
 {
 public:
-    explicit CConvertTopology(CSchModusConverter *converter);
+    explicit CConvertTopology(CConvertContext *context);
     ~CConvertTopology();
 
     // Terminal searches; the terminal found is also recorded on its object.
-    Modus_Terminal_struct getTerminal(int node, float x, float y, QString excludeId);
-    Modus_Terminal_struct getTerminal_Bus(int node, float x, float y, QString excludeId);
+    Modus_Terminal_struct getTerminal(int node, float x, float y, const QString &excludeId);
+    Modus_Terminal_struct getTerminal_Bus(int node, float x, float y, const QString &excludeId);
     // The terminal of another object than `object` at (x, y).
     Modus_Terminal_struct getTerminalExcluding(
         int node, float x, float y, const CConvertSDE *object);
@@ -68,7 +68,7 @@ public:
 
     // When false every search scans all objects (the grid's reference).
     bool useSpatialIndex = true;
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
 
     CConvertTopology(const CConvertTopology &) = delete;
     CConvertTopology &operator=(const CConvertTopology &) = delete;

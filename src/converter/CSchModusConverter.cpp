@@ -385,11 +385,6 @@ int CSchModusConverter::getTypeIndex(QString elementName)
     return -1;
 }
 
-QString CSchModusConverter::getTranslate(QString word)
-{
-    return library ? library->getTranslate(word) : word;
-}
-
 // ---------------------------------------------------------------- reading
 
 bool CSchModusConverter::readFile(QString path)
@@ -718,6 +713,12 @@ void CSchModusConverter::serializeSchemeAttributes(CXmlElement schemeElement)
         schemeElement.setAttribute(QStringLiteral("keyLink"), model->keyLink);
     if (!model->ownerLink.isEmpty())
         schemeElement.setAttribute(QStringLiteral("ownerLink"), model->ownerLink);
+}
+
+void CSchModusConverter::noteNodeNumber(int node)
+{
+    if (nodes)
+        nodes->calcMaxNode(node);
 }
 
 QColor CSchModusConverter::getColorFromName(QString name)

@@ -13,6 +13,7 @@
 #include "CXmlLimits.h"
 #include "CXmlReader.h"
 
+#include "CConvertContext.h"
 #include "CXmlDocument.h"
 
 class CConversionAudit;
@@ -38,20 +39,6 @@ class CConvertVoltageClass;
 class CSchLibrary;
 class QIODevice;
 
-// Figures of the last run, kept after the run has released the scheme so
-// that a host can report them.
-struct Run_Statistics_struct
-{
-    int objectCount = 0; // objects read, at every level
-    int boundTechCount = 0; // technological blocks bound to recorded equipment
-    int maxNode = 0; // the scheme's largest node number after renumbering
-    int containerCount = 0; // container objects expanded, at every level
-    // Terminal binding (0 without bindTerminals).
-    int boundLineEnds = 0; // line ends bound to a terminal or a point
-    int createdPoints = 0; // points created at free line ends
-    int hiddenConductors = 0; // hidden conductors written between terminals
-};
-
 // Converts Modus scheme files ("SDEDocument") into Sivra scheme documents
 // ("Sivra_Document"), and Modus style files (file name containing "XStyle")
 // into Sivra style-of-scheme documents ("Sivra_StyleOfScheme").
@@ -60,7 +47,7 @@ struct Run_Statistics_struct
 // and call convertFile once per file. The diagnostics and the companion-file
 // services live as long as the converter; everything read from one scheme is
 // released at the end of its run. One converter serves one run at a time.
-class CSchModusConverter : public QObject
+class CSchModusConverter : public QObject, public CConvertContext
 {
     Q_OBJECT
 
@@ -83,14 +70,13 @@ public:
     // the page being read and its extent. convertFile starts a fresh one and
     // releases it at its end; clearScheme does the same for hosts that drive
     // the reading step by step. Never null.
-    CConversionRun *run() const { return model; }
+    CConversionRun *run() const override { return model; }
     // The current run's page extent, for the components that raise it.
-    CPageExtent &pageExtent() const;
+    CPageExtent &pageExtent() const override;
 
     // Shared services for the components.
     CConvertType *getConvertType(int typeIndex);
-    int getTypeIndex(QString elementName);
-    QString getTranslate(QString word);
+    int getTypeIndex(QString elementName) override;
     QColor getColorFromName(QString name);
     QString getColorComparedWithBackground(QString name);
 
@@ -98,7 +84,8 @@ public:
     bool readFile(QString path);
     void readScheme();
     void readPage(CXmlElement page);
-    void readAllSDE(CXmlElement typeElement, CConvertType *type);
+    void readAllSDE(CXmlElement typeElement, CConvertType *type) override;
+    void noteNodeNumber(int node) override;
     void addPageAttributes();
     void convertNodesInPages();
 
@@ -115,28 +102,21 @@ public:
     QString domElementToString(const CXmlElement &element);
     // The source line of an element of modusDocument (the end of its start
     // tag), -1 for a node not read from the file.
-    int modusLineNumber(const CXmlNode &node) const;
+    int modusLineNumber(const CXmlNode &node) const override;
 
     // The audit's entry of an "SDE" element of the pages (-1 for any other
     // element); a reader claims the element with it, an element never
     // claimed is recorded as not read.
-    int auditEntryOf(const CXmlElement &sde);
+    int auditEntryOf(const CXmlElement &sde) override;
     // Records every "SDE" element inside element as lost.
-    void auditLostBelow(const CXmlElement &element, const QString &reason, const QString &message);
+    void auditLostBelow(
+        const CXmlElement &element, const QString &reason, const QString &message) override;
 
     // Why the last readFile or write failed, for hosts that report it; empty
     // after a success. For a parse error the line and column are kept too.
     QString lastErrorText;
     int lastErrorLine = 0;
     int lastErrorColumn = 0;
-    // Input files larger than this (in bytes) are refused before they are
-    // read: the scheme or style file, XSDE files read through sivraXSDE and
-    // the files of sivraAddLinks. 0 or less: no limit.
-    qint64 maxInputSize = CXmlLimits::defaultMaxInputSize;
-    Run_Statistics_struct lastRun;
-    // What became of every input object in the last run; kept until the next
-    // run starts (owned).
-    CConversionAudit *audit = nullptr;
 
     // When set, every run also binds line ends to the terminals of the
     // objects at their ends, attaches connection points to the buses they
@@ -162,22 +142,13 @@ public:
     int mode = 0;
     QDateTime inputModified;
     QString inputModifiedText; // inputModified as written, "dd.MM.yyyy  hh.mm.ss"
-    CSchLibrary *library = nullptr;
-    float terminalTolerance = 0.5f;
     CConvertPages *pages = nullptr;
+    CConvertNodes *nodes = nullptr;
     CConvertTable *table = nullptr;
     CConvertDetailLevels *detailLevels = nullptr;
     CConvertVoltageClass *voltageClass = nullptr;
-    CConvertColorStyle *colorStyle = nullptr;
-    CConvertCustomElement *customElement = nullptr;
     CConvertLineStyle *lineStyle = nullptr;
     CConvertStyleTableKA *styleTableKA = nullptr;
-    CConvertPictures *pictures = nullptr;
-    CConvertUtils *utils = nullptr;
-    CConvertNodes *nodes = nullptr;
-    CConvertTopology *topology = nullptr;
-    CConvertDiagnostika *diagnostika = nullptr;
-    CConvertSivraXSDE *sivraXSDE = nullptr;
     CConvertSivraAddLinks *sivraAddLinks = nullptr;
 
 signals:

@@ -1,11 +1,11 @@
 #include "CConvertObjectLink.h"
 
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
-#include "CSchModusConverter.h"
 
 CConvertObjectLink::CConvertObjectLink(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : type(type), sde(sde), converter(converter)
+    CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : type(type), sde(sde), context(context)
 { }
 
 CConvertObjectLink::~CConvertObjectLink()
@@ -37,8 +37,8 @@ void CConvertObjectLink::fillObjectLink(CXmlElement element)
         loadSourceType = QStringLiteral("undef");
 
     fillColor = element.attribute(QStringLiteral("fillColor"));
-    if (!fillColor.isEmpty() && converter)
-        fillColor = converter->getTranslate(fillColor);
+    if (!fillColor.isEmpty() && context)
+        fillColor = context->getTranslate(fillColor);
 
     const CXmlElement substation = element.firstChildElement(QStringLiteral("Substation"));
     substationClassName = substation.attribute(QStringLiteral("className"));

@@ -7,7 +7,7 @@
 
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // Link object (Modus type index 28): a line-like object with a line type, a
 // load source type, a fill colour and optionally the class and object type
@@ -15,7 +15,7 @@ class CSchModusConverter;
 class CConvertObjectLink
 {
 public:
-    CConvertObjectLink(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertObjectLink(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertObjectLink();
 
     // Reads the whole link object.
@@ -28,7 +28,7 @@ public:
 
     CConvertType *type = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
     QString fillColor;
     QString lineTyp;
     QString loadSourceType;

@@ -4,10 +4,10 @@
 #include "CConvertCompositeTP.h"
 
 #include "CConversionRun.h"
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertTech.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QtGlobal>
 
@@ -39,13 +39,13 @@ QString dispNameOf(const CConvertSDE *sde)
 
 } // namespace
 
-CConvertParamText::CConvertParamText(CSchModusConverter *converter, CConvertSDE *sde)
-    : converter(converter), sde(sde)
+CConvertParamText::CConvertParamText(CConvertContext *context, CConvertSDE *sde)
+    : context(context), sde(sde)
 { }
 
 CConvertParamText::CConvertParamText(
-    CSchModusConverter *converter, Modus_CompositeTP_SDE_struct *compositePart)
-    : converter(converter), compositePart(compositePart)
+    CConvertContext *context, Modus_CompositeTP_SDE_struct *compositePart)
+    : context(context), compositePart(compositePart)
 { }
 
 CConvertParamText::~CConvertParamText()
@@ -54,18 +54,6 @@ CConvertParamText::~CConvertParamText()
 }
 
 void CConvertParamText::clear() { }
-
-QString CConvertParamText::translate(const QString &word) const
-{
-    return converter ? converter->getTranslate(word) : word;
-}
-
-QString CConvertParamText::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
 
 void CConvertParamText::fill(CXmlElement paramText)
 {
@@ -79,8 +67,8 @@ void CConvertParamText::fill(CXmlElement paramText)
         subscriptName = subscriptName.toLower();
     fontStyle = paramText.attribute(QStringLiteral("fontStyle"));
     fontFace = paramText.attribute(QStringLiteral("fontFace"));
-    color = colour(paramText, QStringLiteral("color"));
-    bgColor = colour(paramText, QStringLiteral("bgColor"));
+    color = CConvertContext::colourOf(context, paramText, QStringLiteral("color"));
+    bgColor = CConvertContext::colourOf(context, paramText, QStringLiteral("bgColor"));
     scale = paramText.attribute(QStringLiteral("scale"));
     fontSize
         = paramText.firstChildElement(QStringLiteral("Font")).attribute(QStringLiteral("size"));
@@ -108,8 +96,8 @@ void CConvertParamText::serialize(CXmlElement podpis)
     serializeLayout(podpis);
     const QString translation = serializeSubscript(podpis);
     extendPageForDispName(translation);
-    if (converter && converter->utils)
-        converter->utils->setFontStyleAttributes(podpis, fontStyle);
+    if (context && context->utils)
+        context->utils->setFontStyleAttributes(podpis, fontStyle);
     podpis.setAttribute(
         QStringLiteral("font-size"), QString::number(fontSizeAtScale(effectiveScale())));
     serializeFontAndColours(podpis);
@@ -135,7 +123,7 @@ QString CConvertParamText::serializeSubscript(CXmlElement podpis)
         return QString();
     QString translation;
     if (subscriptName.contains(QLatin1Char('%')))
-        translation = translate(subscriptName);
+        translation = CConvertContext::translate(context, subscriptName);
     podpis.setAttribute(
         QStringLiteral("subscriptName"), translation.isEmpty() ? subscriptName : translation);
     return translation;
@@ -147,7 +135,7 @@ void CConvertParamText::extendPageForDispName(const QString &translation)
 {
     if (translation != QLatin1String(dispNameKeyword))
         return;
-    if (!sde || !converter || !CModusTypes::captionExtendsPage(sde->typeIndex))
+    if (!sde || !context || !CModusTypes::captionExtendsPage(sde->typeIndex))
         return;
     const QString dispName = dispNameOf(sde);
     if (dispName.isEmpty())
@@ -155,7 +143,7 @@ void CConvertParamText::extendPageForDispName(const QString &translation)
     const double right = (double(sde->geometry.x) + double(sde->geometry.width)) * 8.0
         + 8.0 * double(dispName.length());
     // Only the right edge: the caption's bottom stays within the object's.
-    converter->run()->extent.raise(float(right), CPageExtent::none, CPageExtent::Guard::None);
+    context->run()->extent.raise(float(right), CPageExtent::none, CPageExtent::Guard::None);
 }
 
 int CConvertParamText::effectiveScale() const
@@ -172,9 +160,8 @@ int CConvertParamText::effectiveScale() const
 int CConvertParamText::fontSizeAtScale(int scaleStep) const
 {
     const float size = fontSize.isEmpty() ? defaultFontSize : fontSize.toFloat();
-    const float scaled = converter && converter->utils
-        ? converter->utils->getSizeFromScale(size, scaleStep)
-        : size;
+    const float scaled
+        = context && context->utils ? context->utils->getSizeFromScale(size, scaleStep) : size;
     return integerPart(double(scaled) + 0.5);
 }
 

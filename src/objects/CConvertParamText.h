@@ -7,7 +7,7 @@
 
 class CConvertSDE;
 struct Modus_CompositeTP_SDE_struct;
-class CSchModusConverter;
+class CConvertContext;
 
 // Caption (parameter text) of one object: the Modus "ParamText" block, which
 // says where and how the object's name or parameter is printed, written as
@@ -15,8 +15,8 @@ class CSchModusConverter;
 class CConvertParamText
 {
 public:
-    CConvertParamText(CSchModusConverter *converter, CConvertSDE *sde);
-    CConvertParamText(CSchModusConverter *converter, Modus_CompositeTP_SDE_struct *compositePart);
+    CConvertParamText(CConvertContext *context, CConvertSDE *sde);
+    CConvertParamText(CConvertContext *context, Modus_CompositeTP_SDE_struct *compositePart);
     ~CConvertParamText();
 
     // Reads the "ParamText" element itself (not the object element).
@@ -40,7 +40,7 @@ public:
     QString bgColor;
     QString scale;
 
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
     Modus_CompositeTP_SDE_struct *compositePart = nullptr; // not owned
 
@@ -48,8 +48,6 @@ public:
     CConvertParamText &operator=(const CConvertParamText &) = delete;
 
 private:
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
     void serializeLayout(CXmlElement podpis);
     QString serializeSubscript(CXmlElement podpis);
     void extendPageForDispName(const QString &translation);

@@ -6,9 +6,9 @@
 #include "CConvertComposite.h"
 #include "CConvertCompositeTP.h"
 #include "CConvertContainer.h"
+#include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertKAStyles.h"
-#include "CConvertNodes.h"
 #include "CConvertObjectLink.h"
 #include "CConvertParamText.h"
 #include "CConvertPictures.h"
@@ -19,7 +19,6 @@
 #include "CConvertTransformer.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 
@@ -115,8 +114,8 @@ bool takesTypeColour(const CConvertType *type)
 
 } // namespace
 
-CConvertSDE::CConvertSDE(CSchModusConverter *converter, CConvertType *type)
-    : geometry(converter, this, type), converter(converter), type(type)
+CConvertSDE::CConvertSDE(CConvertContext *context, CConvertType *type)
+    : geometry(context, this, type), context(context), type(type)
 {
     if (type)
         typeIndex = type->typeIndex;
@@ -131,7 +130,7 @@ CConvertSDE::~CConvertSDE()
 
 QString CConvertSDE::colour(const CXmlElement &sde, const QString &attribute) const
 {
-    return converter->utils->getColorFromAttr(sde, attribute);
+    return context->utils->getColorFromAttr(sde, attribute);
 }
 
 QString CConvertSDE::colourOr(
@@ -204,8 +203,7 @@ void CConvertSDE::fillType8Attributes(const CXmlElement &sde)
         fillLineArrowAttr(sde);
     if (CModusTypes::isPicture(typeIndex)) {
         fileName = sde.attribute(QStringLiteral("flName"));
-        pictureIndex
-            = converter->pictures ? converter->pictures->getIndexFromFileName(fileName) : -1;
+        pictureIndex = context->pictures ? context->pictures->getIndexFromFileName(fileName) : -1;
     }
     if (typeIndex == CModusTypes::Text) {
         inscrMode = sde.attribute(QStringLiteral("inscrMode"));
@@ -244,7 +242,7 @@ void CConvertSDE::fillCommonViewAttr(const CXmlElement &sde)
     angle = 0;
     if (sde.hasAttribute(QStringLiteral("angle")))
         angle = negatedAngle(sde.attribute(QStringLiteral("angle")).toFloat());
-    rotation = converter->utils->getRotation(orient, angle);
+    rotation = context->utils->getRotation(orient, angle);
     xMirror = sde.hasAttribute(QStringLiteral("xMirror"))
         ? sde.attribute(QStringLiteral("xMirror")).toInt()
         : (type ? type->xMirrorValue : 0);
@@ -261,7 +259,7 @@ void CConvertSDE::fillCommonColorAttr(const CXmlElement &sde)
     bgColor = colourOr(sde, QStringLiteral("bgColor"), type ? type->bgColor : QString());
     fontColor = colourOr(sde, QStringLiteral("fontColor"), type ? type->fontColor : QString());
     if (typeIndex == CModusTypes::PowerStation) {
-        const QString fill = converter->getTranslate(sde.attribute(QStringLiteral("fillColor")));
+        const QString fill = context->getTranslate(sde.attribute(QStringLiteral("fillColor")));
         bgColor = fill == QLatin1String("auto") ? QStringLiteral("auto")
                                                 : colour(sde, QStringLiteral("fillColor"));
     }
@@ -379,13 +377,12 @@ void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
     nodeCount = parts.size();
     if (nodeCount > maxNodes) {
         nodeCount = maxNodes;
-        converter->diagnostika->addError(
+        context->diagnostika->addError(
             QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "), tagNumber, 1);
     }
     for (int i = 0; i < nodeCount; ++i) {
         nodes[i] = parts.at(i).toInt();
-        if (converter->nodes)
-            converter->nodes->calcMaxNode(nodes[i]);
+        context->noteNodeNumber(nodes[i]);
     }
 }
 
@@ -431,9 +428,9 @@ void CConvertSDE::fillLineArrowAttr(const CXmlElement &sde)
         bgColor.clear();
         return;
     }
-    lineFillColor = converter->getTranslate(fill);
-    bgColor = converter->colorStyle
-        ? converter->colorStyle->getColorString(lineFillColor, QStringLiteral("LINK_TYPE"))
+    lineFillColor = context->getTranslate(fill);
+    bgColor = context->colorStyle
+        ? context->colorStyle->getColorString(lineFillColor, QStringLiteral("LINK_TYPE"))
         : QString();
 }
 
@@ -454,15 +451,14 @@ void CConvertSDE::fill385Attr(const CXmlElement &sde)
 
 void CConvertSDE::fillStartLinks(const CXmlElement &sde)
 {
-    startLinkTarget(sde, converter, &linkTarget);
+    startLinkTarget(sde, context, &linkTarget);
 }
 
 void CConvertSDE::startLinkTarget(
-    const CXmlElement &owner, CSchModusConverter *converter, QString *target)
+    const CXmlElement &owner, CConvertContext *context, QString *target)
 {
-    const auto translated = [converter](const QString &word) {
-        return converter ? converter->getTranslate(word) : word;
-    };
+    const auto translated
+        = [context](const QString &word) { return CConvertContext::translate(context, word); };
     for (CXmlElement link = owner.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
          link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
         if (link.attribute(QStringLiteral("type")) != QLatin1String("9")
@@ -489,12 +485,12 @@ void CConvertSDE::fillTech(const CXmlElement &sde)
     CConvertUtils::release(tech2);
     const CXmlElement first = sde.firstChildElement(QStringLiteral("Tech"));
     if (!first.isNull()) {
-        tech = new CConvertTech(converter, type, this);
+        tech = new CConvertTech(context, type, this);
         tech->fill(sde, first);
     }
     const CXmlElement second = sde.firstChildElement(QStringLiteral("Tech2"));
     if (!second.isNull()) {
-        tech2 = new CConvertTech(converter, type, this);
+        tech2 = new CConvertTech(context, type, this);
         tech2->fill(sde, second);
     }
 }
@@ -504,7 +500,7 @@ void CConvertSDE::fillLineStyle(const CXmlElement &sde)
     CConvertUtils::release(lineStyle);
     if (sde.firstChildElement(QStringLiteral("LineStyle")).isNull())
         return;
-    lineStyle = new CConvertSdeLineStyle(converter, type, this);
+    lineStyle = new CConvertSdeLineStyle(context, type, this);
     lineStyle->fill(sde);
 }
 
@@ -513,7 +509,7 @@ void CConvertSDE::fillCustomValue(const CXmlElement &sde)
     CConvertUtils::release(customValue);
     if (sde.firstChildElement(QStringLiteral("customValue")).isNull())
         return;
-    customValue = new CConvertSdeCustomValue(converter);
+    customValue = new CConvertSdeCustomValue(context);
     customValue->fill(sde);
 }
 
@@ -522,10 +518,10 @@ void CConvertSDE::fillParamText(const CXmlElement &sde)
     CConvertUtils::release(paramText);
     const CXmlElement child = sde.firstChildElement(QStringLiteral("ParamText"));
     if (!child.isNull()) {
-        paramText = new CConvertParamText(converter, this);
+        paramText = new CConvertParamText(context, this);
         paramText->fill(child);
     } else if (typeIndex == CModusTypes::Measurement) {
-        paramText = new CConvertParamText(converter, this);
+        paramText = new CConvertParamText(context, this);
         paramText->setDefault134();
         paramText->setFontSize(type ? type->scaleText : QString());
     }
@@ -538,7 +534,7 @@ void CConvertSDE::fillKAStyles(const CXmlElement &sde)
     const CXmlElement child = sde.firstChildElement(QStringLiteral("KAStyles"));
     if (child.isNull())
         return;
-    kaStyles = new CConvertKAStyles(converter);
+    kaStyles = new CConvertKAStyles(context);
     kaStyles->fill(child);
     const CXmlElement on = child.firstChildElement(QStringLiteral("On"));
     if (on.isNull())
@@ -548,9 +544,9 @@ void CConvertSDE::fillKAStyles(const CXmlElement &sde)
         frame = on.attribute(QStringLiteral("colorCross"));
     if (frame.isEmpty())
         return;
-    frame = converter->getTranslate(frame);
+    frame = context->getTranslate(frame);
     if (frame.contains(QLatin1Char('$')))
-        frame = converter->utils->convertDollarColor(frame);
+        frame = context->utils->convertDollarColor(frame);
     colorKAStyles = frame;
 }
 
@@ -570,8 +566,8 @@ QString CConvertSDE::getStringNodesFromArray() const
 void CConvertSDE::serializeIdentity(CXmlElement objectElement)
 {
     // Every writer of an object of its own starts here.
-    if (converter)
-        converter->audit->markWritten(auditEntry, objectElement.tagName(), id);
+    if (context)
+        context->audit->markWritten(auditEntry, objectElement.tagName(), id);
     objectElement.setAttribute(QStringLiteral("id"), id);
     objectElement.setAttribute(QStringLiteral("lib-element"), type ? type->elementName : QString());
     objectElement.setAttribute(
@@ -626,14 +622,14 @@ void CConvertSDE::serializeOneBusObject(CXmlDocument &doc, CXmlElement objectEle
 {
     serializeIdentity(objectElement);
     serializeAllProperties(doc, objectElement);
-    if (!converter || converter->getTypeIndex(QStringLiteral("point")) == -1 || !container)
+    if (!context || context->getTypeIndex(QStringLiteral("point")) == -1 || !container)
         return;
     for (CConvertSDE *point : qAsConst(container->attachedObjects)) {
         CXmlElement element = doc.createElement(QStringLiteral("Object"));
         point->serializeOneObject(doc, element);
         objectElement.appendChild(element);
-        if (converter)
-            converter->audit->markMerged(point->auditEntry, id);
+        if (context)
+            context->audit->markMerged(point->auditEntry, id);
     }
 }
 

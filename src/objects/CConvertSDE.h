@@ -19,7 +19,7 @@ class CConvertTech;
 class CConvertTerminal;
 class CConvertTransformer;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // One object of a scheme: one Modus "SDE" element inside a "Type" element.
 // Holds the object's attributes, with its type's attributes as defaults, and
@@ -29,7 +29,7 @@ class CConvertSDE
 public:
     static constexpr int maxNodes = 40;
 
-    CConvertSDE(CSchModusConverter *converter, CConvertType *type);
+    CConvertSDE(CConvertContext *context, CConvertType *type);
     ~CConvertSDE();
 
     void readOneSDE(const CXmlElement &sde);
@@ -44,7 +44,7 @@ public:
     // named "Link" (after translation), empty when it names neither a page
     // nor an element; without such a child *target keeps its value.
     static void startLinkTarget(
-        const CXmlElement &owner, CSchModusConverter *converter, QString *target);
+        const CXmlElement &owner, CConvertContext *context, QString *target);
 
     void serializeOneObject(CXmlDocument &doc, CXmlElement objectElement);
     void serializeOneConductor(CXmlDocument &doc, CXmlElement objectElement);
@@ -163,7 +163,7 @@ public:
     CConvertCompositeTP *compositeTP = nullptr;
     CConvertContainer *container = nullptr;
 
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
     CConvertType *type = nullptr;
 
     CConvertSDE(const CConvertSDE &) = delete;

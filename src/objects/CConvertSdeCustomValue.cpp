@@ -1,7 +1,7 @@
 #include "CConvertSdeCustomValue.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QStringList>
 
@@ -11,8 +11,7 @@ const char signalDecimal[] = "signal_decimal";
 
 } // namespace
 
-CConvertSdeCustomValue::CConvertSdeCustomValue(CSchModusConverter *converter) : converter(converter)
-{ }
+CConvertSdeCustomValue::CConvertSdeCustomValue(CConvertContext *context) : context(context) { }
 
 CConvertSdeCustomValue::~CConvertSdeCustomValue()
 {
@@ -38,18 +37,6 @@ bool CConvertSdeCustomValue::isColourKind(const QString &kind)
         || kind == QLatin1String("signal_text_bkg");
 }
 
-QString CConvertSdeCustomValue::translate(const QString &word) const
-{
-    return converter ? converter->getTranslate(word) : word;
-}
-
-QString CConvertSdeCustomValue::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
-
 void CConvertSdeCustomValue::fill(CXmlElement objectElement)
 {
     clear();
@@ -65,7 +52,7 @@ void CConvertSdeCustomValue::fill(CXmlElement objectElement)
 // and the suffix tells values of the same kind apart. A name that translates
 // as a whole to "signal_decimal" has no suffix. Returns null for a value that
 // drives no known signal.
-Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement &element)
+Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement &element) const
 {
     const QString name = element.attribute(QStringLiteral("name"));
     // Empty parts are kept: "a__b" has three parts.
@@ -76,12 +63,12 @@ Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement
     QString base;
     QString suffix;
     bool hasSuffix = false;
-    if (translate(name) == QLatin1String(signalDecimal)) {
+    if (CConvertContext::translate(context, name) == QLatin1String(signalDecimal)) {
         base = QLatin1String(signalDecimal);
     } else {
         suffix = parts.takeLast();
         hasSuffix = true;
-        base = translate(parts.join(QLatin1Char('_')));
+        base = CConvertContext::translate(context, parts.join(QLatin1Char('_')));
     }
     if (!isSignalKind(base))
         return nullptr;
@@ -89,8 +76,9 @@ Modus_CustomValue_struct *CConvertSdeCustomValue::readOneValue(const CXmlElement
     auto *record = new Modus_CustomValue_struct;
     record->name = name;
     record->value = element.attribute(QStringLiteral("value"));
-    record->outputValue
-        = isColourKind(base) ? colour(element, QStringLiteral("value")) : record->value;
+    record->outputValue = isColourKind(base)
+        ? CConvertContext::colourOf(context, element, QStringLiteral("value"))
+        : record->value;
     record->kind = hasSuffix ? base + QLatin1Char('_') + suffix : base;
     return record;
 }

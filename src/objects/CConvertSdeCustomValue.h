@@ -6,7 +6,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One named signal value of an object.
 struct Modus_CustomValue_struct
@@ -22,7 +22,7 @@ struct Modus_CustomValue_struct
 class CConvertSdeCustomValue
 {
 public:
-    explicit CConvertSdeCustomValue(CSchModusConverter *converter);
+    explicit CConvertSdeCustomValue(CConvertContext *context);
     ~CConvertSdeCustomValue();
 
     // Reads every "customValue" child of the object's "SDE" element.
@@ -35,15 +35,13 @@ public:
 
     int count = 0;
     QVector<Modus_CustomValue_struct *> values; // owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
 
     CConvertSdeCustomValue(const CConvertSdeCustomValue &) = delete;
     CConvertSdeCustomValue &operator=(const CConvertSdeCustomValue &) = delete;
 
 private:
-    Modus_CustomValue_struct *readOneValue(const CXmlElement &element);
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
+    Modus_CustomValue_struct *readOneValue(const CXmlElement &element) const;
 };
 
 #endif // CCONVERTSDECUSTOMVALUE_H

@@ -1,13 +1,13 @@
 #include "CConvertType.h"
 #include "CModusTypes.h"
 
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
-#include "CSchModusConverter.h"
 
-CConvertType::CConvertType(CSchModusConverter *converter) : converter(converter) { }
+CConvertType::CConvertType(CConvertContext *context) : context(context) { }
 
 CConvertType::~CConvertType()
 {
@@ -29,8 +29,8 @@ void CConvertType::fill(const CXmlElement &typeElement)
 
 void CConvertType::bindLibraryElement()
 {
-    libraryElement = converter && converter->library
-        ? converter->library->getElementByModusIndex(typeIndex)
+    libraryElement = context && context->library
+        ? context->library->getElementByModusIndex(typeIndex)
         : nullptr;
     known = libraryElement != nullptr;
     if (known) {
@@ -46,7 +46,7 @@ void CConvertType::bindLibraryElement()
 
 void CConvertType::fillCommonAttributes(const CXmlElement &e)
 {
-    CConvertUtils *utils = converter->utils;
+    CConvertUtils *utils = context->utils;
     orient = e.attribute(QStringLiteral("orient"));
     scale = e.attribute(QStringLiteral("scale"));
     xMirror = CConvertUtils::attributeOr(e, QStringLiteral("xMirror"), QStringLiteral("0"));
@@ -75,7 +75,7 @@ void CConvertType::fillSignalAttributes(const CXmlElement &e)
     closed.clear();
     if (!CModusTypes::hasSignalAttributes(typeIndex))
         return;
-    CConvertUtils *utils = converter->utils;
+    CConvertUtils *utils = context->utils;
     colorOff = utils->getColorFromAttr(e, QStringLiteral("colorOff"));
     colorOn = utils->getColorFromAttr(e, QStringLiteral("colorOn"));
     colorText = utils->getColorFromAttr(e, QStringLiteral("colorText"));
@@ -95,7 +95,7 @@ void CConvertType::fillControlAttributes(const CXmlElement &e)
     fCurrentRuchka1.clear();
     if (!CModusTypes::hasControlAttributes(typeIndex))
         return;
-    CConvertUtils *utils = converter->utils;
+    CConvertUtils *utils = context->utils;
     fPosNames = e.attribute(QStringLiteral("fPosNames"));
     fDrawPosNames = e.attribute(QStringLiteral("fDrawPosNames"));
     posFontScale = e.attribute(QStringLiteral("posFontScale"));

@@ -8,7 +8,7 @@
 
 class CConvertSDE;
 class CSchLibraryElement;
-class CSchModusConverter;
+class CConvertContext;
 
 // One Modus object type: the attributes of a "Type" element, which act as
 // defaults for its objects, its element of the scheme element library and
@@ -16,7 +16,7 @@ class CSchModusConverter;
 class CConvertType
 {
 public:
-    explicit CConvertType(CSchModusConverter *converter);
+    explicit CConvertType(CConvertContext *context);
     ~CConvertType();
 
     void fill(const CXmlElement &typeElement);
@@ -63,7 +63,7 @@ public:
     int objectCount = 0;
     QVector<CConvertSDE *> objects; // owned
     bool known = false;
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertType(const CConvertType &) = delete;
     CConvertType &operator=(const CConvertType &) = delete;

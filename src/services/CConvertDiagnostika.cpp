@@ -1,6 +1,6 @@
 #include "CConvertDiagnostika.h"
 
-CConvertDiagnostika::CConvertDiagnostika(CSchModusConverter *converter) : converter(converter) { }
+CConvertDiagnostika::CConvertDiagnostika(CConvertContext *context) : context(context) { }
 
 CConvertDiagnostika::~CConvertDiagnostika()
 {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVector>
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One object type of one converted scheme.
 struct Diagnostika_Type_struct
@@ -52,11 +52,11 @@ struct Diagnostika_Errors_struct
 
 // What a host reports after converting one or more schemes with one
 // converter: the types met per scheme, the unknown ones across the batch and
-// the errors found. Lives as long as the converter; not reset between runs.
+// the errors found. Lives as long as the context; not reset between runs.
 class CConvertDiagnostika
 {
 public:
-    explicit CConvertDiagnostika(CSchModusConverter *converter);
+    explicit CConvertDiagnostika(CConvertContext *context);
     ~CConvertDiagnostika();
 
     // For the host.
@@ -89,7 +89,7 @@ public:
     QVector<Diagnostika_UnknownType_struct *> unknownTypes; // owned
     int errorCount = 0;
     QVector<Diagnostika_Errors_struct *> errors; // owned
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertDiagnostika(const CConvertDiagnostika &) = delete;
     CConvertDiagnostika &operator=(const CConvertDiagnostika &) = delete;

@@ -1,6 +1,6 @@
 #include "CConvertUtils.h"
 
-#include "CSchModusConverter.h"
+#include "CConvertContext.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -73,7 +73,7 @@ CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
     return SaveResult::Saved;
 }
 
-CConvertUtils::CConvertUtils(CSchModusConverter *converter) : converter(converter) { }
+CConvertUtils::CConvertUtils(CConvertContext *context) : context(context) { }
 
 CConvertUtils::~CConvertUtils() = default;
 
@@ -86,8 +86,8 @@ QString CConvertUtils::getColorFromAttr(const CXmlElement &element, const QStrin
         return value;
     if (isDigitsAndMinus(value))
         value = packedColourToText(value);
-    if (converter)
-        value = converter->getTranslate(value);
+    if (context)
+        value = context->getTranslate(value);
     if (value.contains(QLatin1Char('$')))
         value = convertDollarColor(value);
     return value;

@@ -5,14 +5,14 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // Small conversions shared by every reader and writer: Modus colours into
 // the output colour notation, scale steps, text orientations, font styles.
 class CConvertUtils
 {
 public:
-    explicit CConvertUtils(CSchModusConverter *converter);
+    explicit CConvertUtils(CConvertContext *context);
     ~CConvertUtils();
 
     QString getColorFromAttr(const CXmlElement &element, const QString &attributeName);
@@ -61,7 +61,7 @@ public:
         part = nullptr;
     }
 
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertUtils(const CConvertUtils &) = delete;
     CConvertUtils &operator=(const CConvertUtils &) = delete;

@@ -1,19 +1,13 @@
 #include "CConvertColorStyle.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertColorStyle::CConvertColorStyle(CSchModusConverter *converter) : converter(converter) { }
+CConvertColorStyle::CConvertColorStyle(CConvertContext *context) : context(context) { }
 
 CConvertColorStyle::~CConvertColorStyle()
 {
     clear();
-}
-
-QString CConvertColorStyle::translate(const QString &word) const
-{
-    // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
 }
 
 // The colour of "value" in the output notation. A "#" colour (also one
@@ -21,13 +15,12 @@ QString CConvertColorStyle::translate(const QString &word) const
 QString CConvertColorStyle::readValue(const CXmlElement &color) const
 {
     const QString attribute = QStringLiteral("value");
-    QString value = converter && converter->utils
-        ? converter->utils->getColorFromAttr(color, attribute)
-        : color.attribute(attribute);
+    QString value = context && context->utils ? context->utils->getColorFromAttr(color, attribute)
+                                              : color.attribute(attribute);
     if (!value.contains(QLatin1Char('#')))
         return value;
     value.remove(QLatin1Char('#'));
-    return QLatin1Char('#') + translate(value);
+    return QLatin1Char('#') + CConvertContext::translateText(context, value);
 }
 
 void CConvertColorStyle::indexRecord(Modus_Color_Style_struct *record)
@@ -47,8 +40,10 @@ void CConvertColorStyle::fill(const CXmlDocument &doc, int mode)
     for (CXmlElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
          color = color.nextSiblingElement(QStringLiteral("Color"))) {
         auto *record = new Modus_Color_Style_struct;
-        record->name = translate(color.attribute(QStringLiteral("name")));
-        record->parentName = translate(color.attribute(QStringLiteral("parentName")));
+        record->name
+            = CConvertContext::translateText(context, color.attribute(QStringLiteral("name")));
+        record->parentName = CConvertContext::translateText(
+            context, color.attribute(QStringLiteral("parentName")));
         record->value = readValue(color);
         colorStyles.append(record);
         indexRecord(record);

@@ -8,7 +8,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One named colour of a scheme or style file.
 struct Modus_Color_Style_struct
@@ -24,7 +24,7 @@ struct Modus_Color_Style_struct
 class CConvertColorStyle
 {
 public:
-    explicit CConvertColorStyle(CSchModusConverter *converter);
+    explicit CConvertColorStyle(CConvertContext *context);
     ~CConvertColorStyle();
 
     void fill(const CXmlDocument &doc, int mode);
@@ -35,13 +35,12 @@ public:
 
     int count = 0;
     QVector<Modus_Color_Style_struct *> colorStyles; // owned
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertColorStyle(const CConvertColorStyle &) = delete;
     CConvertColorStyle &operator=(const CConvertColorStyle &) = delete;
 
 private:
-    QString translate(const QString &word) const;
     QString readValue(const CXmlElement &color) const;
     void indexRecord(Modus_Color_Style_struct *record);
 

@@ -1,8 +1,8 @@
 #include "CConvertCustomElement.h"
 
+#include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 #include <QPair>
@@ -117,8 +117,7 @@ int truncatedDegrees(double degrees)
 
 } // namespace
 
-CConvertCustomElement::CConvertCustomElement(CSchModusConverter *converter) : converter(converter)
-{ }
+CConvertCustomElement::CConvertCustomElement(CConvertContext *context) : context(context) { }
 
 CConvertCustomElement::~CConvertCustomElement()
 {
@@ -129,8 +128,8 @@ CConvertCustomElement::~CConvertCustomElement()
 
 void CConvertCustomElement::reportError(const QString &text, int key)
 {
-    if (converter && converter->diagnostika)
-        converter->diagnostika->addError(text, key, 1);
+    if (context && context->diagnostika)
+        context->diagnostika->addError(text, key, 1);
 }
 
 void CConvertCustomElement::reportWrongPointCount(const QString &points, int key)
@@ -147,13 +146,6 @@ void CConvertCustomElement::reportWrongPointFormat(const QString &points, int ke
                     "Wrong format of attribute points=\"%1\" in element=\"%2\".")
                     .arg(points, currentElementName),
         key);
-}
-
-QString CConvertCustomElement::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
 }
 
 // Every point as "x,y" with the element's origin added, each followed by
@@ -206,7 +198,10 @@ void CConvertCustomElement::fillElementAttr(
     currentElementName = record->name;
     record->bounds = element.attribute(QStringLiteral("bounds"));
 
-    qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    qint64 x1 = 0;
+    qint64 y1 = 0;
+    qint64 x2 = 0;
+    qint64 y2 = 0;
     if (twoIntegerPoints(splitPoints(record->bounds), &x1, &y1, &x2, &y2)) {
         record->width = CConvertUtils::clampToInt(x2 - x1);
         record->height = CConvertUtils::clampToInt(y2 - y1);
@@ -272,18 +267,19 @@ void CConvertCustomElement::readPrimitive(CXmlElement primitive, Custom_Element_
     }
 }
 
-void CConvertCustomElement::fillPainting(CXmlElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::fillPainting(
+    CXmlElement primitive, Custom_Element_Prim_struct *prim) const
 {
     const QString fillness = primitive.attribute(QStringLiteral("fillness"));
     prim->fillness = fillness.isEmpty() ? 0.0f : float(fillness.toInt() / 100.0);
     if (prim->fillness < 0.0f || prim->fillness > 1.0f)
         prim->fillness = 1.0f;
 
-    prim->color = colour(primitive, QStringLiteral("color"));
-    prim->color1 = colour(primitive, QStringLiteral("color1"));
-    prim->color2 = colour(primitive, QStringLiteral("color2"));
-    prim->color3 = colour(primitive, QStringLiteral("color3"));
-    prim->color4 = colour(primitive, QStringLiteral("color4"));
+    prim->color = CConvertContext::colourOf(context, primitive, QStringLiteral("color"));
+    prim->color1 = CConvertContext::colourOf(context, primitive, QStringLiteral("color1"));
+    prim->color2 = CConvertContext::colourOf(context, primitive, QStringLiteral("color2"));
+    prim->color3 = CConvertContext::colourOf(context, primitive, QStringLiteral("color3"));
+    prim->color4 = CConvertContext::colourOf(context, primitive, QStringLiteral("color4"));
     if (prim->fillness == 0.0f)
         prim->fill = QStringLiteral("none");
 
@@ -306,7 +302,10 @@ void CConvertCustomElement::fillLine(CXmlElement primitive, Custom_Element_Prim_
         prim->polylinePoints = pointListText(points, QStringLiteral(" ")).chopped(1);
         return;
     }
-    qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    qint64 x1 = 0;
+    qint64 y1 = 0;
+    qint64 x2 = 0;
+    qint64 y2 = 0;
     if (!twoIntegerPoints(points, &x1, &y1, &x2, &y2)) {
         reportWrongPointCount(text, prim->elementIndex);
         prim->kind = CustomPrimNone;
@@ -343,7 +342,10 @@ void CConvertCustomElement::fillRect(CXmlElement primitive, Custom_Element_Prim_
     fillPainting(primitive, prim);
 
     const QString text = primitive.attribute(QStringLiteral("points"));
-    qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    qint64 x1 = 0;
+    qint64 y1 = 0;
+    qint64 x2 = 0;
+    qint64 y2 = 0;
     if (!twoIntegerPoints(splitPoints(text), &x1, &y1, &x2, &y2)) {
         reportWrongPointFormat(text, prim->elementIndex);
         return;
@@ -370,14 +372,17 @@ void CConvertCustomElement::fillEllipse(CXmlElement primitive, Custom_Element_Pr
     prim->stroke = prim->color;
 
     const QString text = primitive.attribute(QStringLiteral("points"));
-    qint64 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    qint64 x1 = 0;
+    qint64 y1 = 0;
+    qint64 x2 = 0;
+    qint64 y2 = 0;
     if (!twoIntegerPoints(splitPoints(text), &x1, &y1, &x2, &y2)) {
         reportWrongPointFormat(text, prim->elementIndex);
         return;
     }
-    prim->rx = float(qAbs(x2 - x1) / 2.0);
+    prim->rx = float(double(qAbs(x2 - x1)) / 2.0);
     prim->cx = float(double(currentOriginX + qMin(x1, x2)) + prim->rx);
-    prim->ry = float(qAbs(y2 - y1) / 2.0);
+    prim->ry = float(double(qAbs(y2 - y1)) / 2.0);
     prim->cy = float(double(currentOriginY + qMin(y1, y2)) + prim->ry);
     if (prim->cx < 0.0f || prim->cy < 0.0f || prim->rx <= 0.0f || prim->ry <= 0.0f
         || prim->rx > largestSize || prim->ry > largestSize)
@@ -386,7 +391,7 @@ void CConvertCustomElement::fillEllipse(CXmlElement primitive, Custom_Element_Pr
 
 // An elliptic arc: two opposite corners of the ellipse's bounding box, then
 // the start and the end point of the arc.
-void CConvertCustomElement::fillPath(CXmlElement primitive, Custom_Element_Prim_struct *prim)
+void CConvertCustomElement::fillPath(CXmlElement primitive, Custom_Element_Prim_struct *prim) const
 {
     fillPainting(primitive, prim);
     if (prim->color1.isEmpty() && prim->fillness > 0.0f)

@@ -9,7 +9,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One graphic primitive of a custom element state.
 struct Custom_Element_Prim_struct
@@ -85,7 +85,7 @@ enum Custom_Element_Prim_kind {
 class CConvertCustomElement
 {
 public:
-    explicit CConvertCustomElement(CSchModusConverter *converter);
+    explicit CConvertCustomElement(CConvertContext *context);
     ~CConvertCustomElement();
 
     void fill(const CXmlDocument &doc);
@@ -96,12 +96,12 @@ public:
     // Reading steps.
     void fillElementAttr(CXmlElement element, Custom_Element_struct *record, int index);
     void fillState(CXmlElement state, Custom_Element_State_struct *record, int index);
-    void fillPainting(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillPainting(CXmlElement primitive, Custom_Element_Prim_struct *prim) const;
     void fillLine(CXmlElement primitive, Custom_Element_Prim_struct *prim);
     void fillPolygon(CXmlElement primitive, Custom_Element_Prim_struct *prim);
     void fillRect(CXmlElement primitive, Custom_Element_Prim_struct *prim);
     void fillEllipse(CXmlElement primitive, Custom_Element_Prim_struct *prim);
-    void fillPath(CXmlElement primitive, Custom_Element_Prim_struct *prim);
+    void fillPath(CXmlElement primitive, Custom_Element_Prim_struct *prim) const;
 
     // Writing steps.
     void serializeElementAttr(CXmlElement libElement, Custom_Element_struct *record);
@@ -121,7 +121,7 @@ public:
     int currentOriginX = 0;
     int currentOriginY = 0;
     QString currentElementName;
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertCustomElement(const CConvertCustomElement &) = delete;
     CConvertCustomElement &operator=(const CConvertCustomElement &) = delete;
@@ -131,7 +131,6 @@ private:
     void reportWrongPointCount(const QString &points, int key);
     void reportWrongPointFormat(const QString &points, int key);
     void readPrimitive(CXmlElement primitive, Custom_Element_Prim_struct *prim);
-    QString colour(const CXmlElement &element, const QString &attribute) const;
     QString pointListText(const QStringList &points, const QString &separator) const;
     void serializeSegment(
         CXmlDocument &doc, CXmlElement state, const QString &tag, Custom_Element_Prim_struct *prim);

@@ -1,29 +1,13 @@
 #include "CConvertKAStyles.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertKAStyles::CConvertKAStyles(CSchModusConverter *converter) : converter(converter) { }
+CConvertKAStyles::CConvertKAStyles(CConvertContext *context) : context(context) { }
 
 CConvertKAStyles::~CConvertKAStyles()
 {
     clear();
-}
-
-QString CConvertKAStyles::translated(const CXmlElement &element, const QString &attribute) const
-{
-    const QString value = element.attribute(attribute);
-    if (value.isEmpty() || !converter)
-        return value;
-    return converter->getTranslate(value);
-}
-
-QString CConvertKAStyles::colour(const CXmlElement &element, const QString &attribute) const
-{
-    const QString value = element.attribute(attribute);
-    if (value.isEmpty() || !converter || !converter->utils)
-        return value;
-    return converter->utils->getColorFromAttr(element, attribute);
 }
 
 void CConvertKAStyles::fill(CXmlElement kaStylesElement)
@@ -42,15 +26,21 @@ void CConvertKAStyles::fillOne(CXmlElement stateElement, QString tag)
 {
     auto *record = new Modus_KAStyles_struct;
     record->tag = tag;
-    record->name = translated(stateElement, QStringLiteral("name"));
-    record->mask = translated(stateElement, QStringLiteral("mask"));
-    record->cross = translated(stateElement, QStringLiteral("cross"));
-    record->colorCross = colour(stateElement, QStringLiteral("colorCross"));
+    record->name
+        = CConvertContext::translateText(context, stateElement.attribute(QStringLiteral("name")));
+    record->mask
+        = CConvertContext::translateText(context, stateElement.attribute(QStringLiteral("mask")));
+    record->cross
+        = CConvertContext::translateText(context, stateElement.attribute(QStringLiteral("cross")));
+    record->colorCross
+        = CConvertContext::colourOf(context, stateElement, QStringLiteral("colorCross"));
     record->widthCross = stateElement.attribute(QStringLiteral("widthCross"));
     record->heigthCross = stateElement.attribute(QStringLiteral("heigthCross"));
     record->widthFrame = stateElement.attribute(QStringLiteral("widthFrame"));
-    record->colorFrame = colour(stateElement, QStringLiteral("colorFrame"));
-    record->colorFill = colour(stateElement, QStringLiteral("colorFill"));
+    record->colorFrame
+        = CConvertContext::colourOf(context, stateElement, QStringLiteral("colorFrame"));
+    record->colorFill
+        = CConvertContext::colourOf(context, stateElement, QStringLiteral("colorFill"));
     record->diametr = stateElement.attribute(QStringLiteral("diametr"));
     record->size = stateElement.attribute(QStringLiteral("size"));
     kaStates.append(record);

@@ -6,7 +6,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // The drawing settings of one switching-device state ("On" or "Off") of one
 // object.
@@ -31,7 +31,7 @@ struct Modus_KAStyles_struct
 class CConvertKAStyles
 {
 public:
-    explicit CConvertKAStyles(CSchModusConverter *converter);
+    explicit CConvertKAStyles(CConvertContext *context);
     ~CConvertKAStyles();
 
     void fill(CXmlElement kaStylesElement);
@@ -41,14 +41,12 @@ public:
 
     int count = 0;
     QVector<Modus_KAStyles_struct *> kaStates; // owned
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertKAStyles(const CConvertKAStyles &) = delete;
     CConvertKAStyles &operator=(const CConvertKAStyles &) = delete;
 
 private:
-    QString translated(const CXmlElement &element, const QString &attribute) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTKASTYLES_H

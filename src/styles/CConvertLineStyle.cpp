@@ -1,26 +1,13 @@
 #include "CConvertLineStyle.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertLineStyle::CConvertLineStyle(CSchModusConverter *converter) : converter(converter) { }
+CConvertLineStyle::CConvertLineStyle(CConvertContext *context) : context(context) { }
 
 CConvertLineStyle::~CConvertLineStyle()
 {
     clear();
-}
-
-QString CConvertLineStyle::translate(const QString &word) const
-{
-    // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
-}
-
-QString CConvertLineStyle::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
 }
 
 Modus_Line_Style_struct *CConvertLineStyle::readLineStyle(const CXmlElement &element) const
@@ -28,9 +15,10 @@ Modus_Line_Style_struct *CConvertLineStyle::readLineStyle(const CXmlElement &ele
     auto *record = new Modus_Line_Style_struct;
     record->name = element.attribute(QStringLiteral("name"));
     record->parentName = element.attribute(QStringLiteral("parentName"));
-    record->color = colour(element, QStringLiteral("color"));
-    record->bgColor = colour(element, QStringLiteral("bgColor"));
-    record->style = translate(element.attribute(QStringLiteral("style")));
+    record->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
+    record->bgColor = CConvertContext::colourOf(context, element, QStringLiteral("bgColor"));
+    record->style
+        = CConvertContext::translateText(context, element.attribute(QStringLiteral("style")));
     record->width = element.attribute(QStringLiteral("width"));
     record->fRadius = element.attribute(QStringLiteral("fRadius"));
     return record;
@@ -70,19 +58,19 @@ const Modus_Line_Style_struct *CConvertLineStyle::inheritedFrom(
     return rootStyles.value(parentName, nullptr);
 }
 
-QString CConvertLineStyle::getParentWidth(QString parentName, QString value)
+QString CConvertLineStyle::getParentWidth(const QString &parentName, const QString &value)
 {
     const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
     return parent ? parent->width : value;
 }
 
-QString CConvertLineStyle::getParentColor(QString parentName, QString value)
+QString CConvertLineStyle::getParentColor(const QString &parentName, const QString &value)
 {
     const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
     return parent ? parent->color : value;
 }
 
-QString CConvertLineStyle::getParentFRadius(QString parentName, QString value)
+QString CConvertLineStyle::getParentFRadius(const QString &parentName, const QString &value)
 {
     const Modus_Line_Style_struct *parent = inheritedFrom(parentName, value);
     return parent ? parent->fRadius : value;
@@ -116,7 +104,7 @@ void CConvertLineStyle::serialize(CXmlDocument &doc, CXmlElement section)
 {
     for (Modus_Line_Style_struct *record : qAsConst(lineStyles)) {
         CXmlElement element = doc.createElement(QStringLiteral("LineStyle"));
-        record->name = translate(record->name);
+        record->name = CConvertContext::translateText(context, record->name);
         element.setAttribute(QStringLiteral("name"), record->name);
         element.setAttribute(QStringLiteral("color"), record->color);
         element.setAttribute(QStringLiteral("bgColor"), record->bgColor);
@@ -126,7 +114,7 @@ void CConvertLineStyle::serialize(CXmlDocument &doc, CXmlElement section)
         if (!record->parentName.isEmpty()) {
             QString parentName = record->parentName;
             parentName.remove(QLatin1Char('#'));
-            record->parentName = translate(parentName);
+            record->parentName = CConvertContext::translateText(context, parentName);
             element.setAttribute(QStringLiteral("parentName"), record->parentName);
             element.setAttribute(QStringLiteral("state"), QStringLiteral("off"));
         } else {

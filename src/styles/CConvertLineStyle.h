@@ -7,7 +7,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One named line style of the scheme-wide table.
 struct Modus_Line_Style_struct
@@ -27,20 +27,20 @@ struct Modus_Line_Style_struct
 class CConvertLineStyle
 {
 public:
-    explicit CConvertLineStyle(CSchModusConverter *converter);
+    explicit CConvertLineStyle(CConvertContext *context);
     ~CConvertLineStyle();
 
     void fill(const CXmlDocument &doc, int mode);
     void serialize(CXmlDocument &doc, CXmlElement section);
-    QString getParentWidth(QString parentName, QString value);
-    QString getParentColor(QString parentName, QString value);
-    QString getParentFRadius(QString parentName, QString value);
+    QString getParentWidth(const QString &parentName, const QString &value);
+    QString getParentColor(const QString &parentName, const QString &value);
+    QString getParentFRadius(const QString &parentName, const QString &value);
     void convertWidth();
     void convertColor();
     void convertFRadius();
     void clear();
 
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
     int count = 0;
     QVector<Modus_Line_Style_struct *> lineStyles; // owned
 
@@ -48,8 +48,6 @@ public:
     CConvertLineStyle &operator=(const CConvertLineStyle &) = delete;
 
 private:
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
     Modus_Line_Style_struct *readLineStyle(const CXmlElement &element) const;
     void indexRootStyles();
     const Modus_Line_Style_struct *inheritedFrom(

@@ -9,7 +9,7 @@ const int keyLength = 30;
 
 } // namespace
 
-CConvertPictures::CConvertPictures(CSchModusConverter *converter) : converter(converter) { }
+CConvertPictures::CConvertPictures(CConvertContext *context) : context(context) { }
 
 CConvertPictures::~CConvertPictures()
 {

@@ -7,7 +7,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One picture embedded in a scheme ("Bmp").
 struct Modus_Bmp_struct
@@ -23,7 +23,7 @@ struct Modus_Bmp_struct
 class CConvertPictures
 {
 public:
-    explicit CConvertPictures(CSchModusConverter *converter);
+    explicit CConvertPictures(CConvertContext *context);
     ~CConvertPictures();
 
     void fill(const CXmlDocument &doc);
@@ -34,7 +34,7 @@ public:
 
     int count = 0;
     QVector<Modus_Bmp_struct *> pictures; // owned
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertPictures(const CConvertPictures &) = delete;
     CConvertPictures &operator=(const CConvertPictures &) = delete;

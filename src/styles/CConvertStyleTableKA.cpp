@@ -1,19 +1,13 @@
 #include "CConvertStyleTableKA.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertStyleTableKA::CConvertStyleTableKA(CSchModusConverter *converter) : converter(converter) { }
+CConvertStyleTableKA::CConvertStyleTableKA(CConvertContext *context) : context(context) { }
 
 CConvertStyleTableKA::~CConvertStyleTableKA()
 {
     clear();
-}
-
-QString CConvertStyleTableKA::translate(const QString &word) const
-{
-    // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
 }
 
 // An empty value stays empty. A value starting with "#" names a shared
@@ -27,14 +21,13 @@ QString CConvertStyleTableKA::readValue(
         return value;
     if (value.at(0) == QLatin1Char('#')) {
         value.remove(QLatin1Char('#'));
-        return QLatin1Char('#') + translate(value);
+        return QLatin1Char('#') + CConvertContext::translateText(context, value);
     }
     switch (conversion) {
     case Conversion::Translated:
-        return translate(value);
+        return CConvertContext::translateText(context, value);
     case Conversion::Colour:
-        return converter && converter->utils ? converter->utils->getColorFromAttr(ka, attribute)
-                                             : value;
+        return CConvertContext::colourOf(context, ka, attribute);
     case Conversion::Unchanged:
         break;
     }
@@ -44,9 +37,10 @@ QString CConvertStyleTableKA::readValue(
 Modus_Style_TableKA_struct *CConvertStyleTableKA::readStyle(const CXmlElement &ka)
 {
     auto *record = new Modus_Style_TableKA_struct;
-    record->name = translate(ka.attribute(QStringLiteral("name")));
+    record->name = CConvertContext::translateText(context, ka.attribute(QStringLiteral("name")));
     record->state = calcState(record->name);
-    record->parentName = translate(ka.attribute(QStringLiteral("parentName")));
+    record->parentName
+        = CConvertContext::translateText(context, ka.attribute(QStringLiteral("parentName")));
     record->mask = readValue(ka, QStringLiteral("mask"), Conversion::Translated);
     record->cross = readValue(ka, QStringLiteral("cross"), Conversion::Translated);
     record->colorCross = readValue(ka, QStringLiteral("colorCross"), Conversion::Colour);

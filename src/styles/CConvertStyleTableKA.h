@@ -6,7 +6,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One named switching-device style. "heigthCross" and "diametr" are spelled
 // as in both file formats.
@@ -32,7 +32,7 @@ struct Modus_Style_TableKA_struct
 class CConvertStyleTableKA
 {
 public:
-    explicit CConvertStyleTableKA(CSchModusConverter *converter);
+    explicit CConvertStyleTableKA(CConvertContext *context);
     ~CConvertStyleTableKA();
 
     void fill(const CXmlDocument &doc, int mode);
@@ -42,7 +42,7 @@ public:
 
     int count = 0;
     QVector<Modus_Style_TableKA_struct *> kaStyles; // owned
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertStyleTableKA(const CConvertStyleTableKA &) = delete;
     CConvertStyleTableKA &operator=(const CConvertStyleTableKA &) = delete;
@@ -52,7 +52,6 @@ private:
 
     Modus_Style_TableKA_struct *readStyle(const CXmlElement &ka);
     QString readValue(const CXmlElement &ka, const QString &attribute, Conversion conversion) const;
-    QString translate(const QString &word) const;
 };
 
 #endif // CCONVERTSTYLETABLEKA_H

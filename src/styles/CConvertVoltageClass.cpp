@@ -1,26 +1,13 @@
 #include "CConvertVoltageClass.h"
 
+#include "CConvertContext.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
-CConvertVoltageClass::CConvertVoltageClass(CSchModusConverter *converter) : converter(converter) { }
+CConvertVoltageClass::CConvertVoltageClass(CConvertContext *context) : context(context) { }
 
 CConvertVoltageClass::~CConvertVoltageClass()
 {
     clear();
-}
-
-QString CConvertVoltageClass::translate(const QString &word) const
-{
-    // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
-}
-
-QString CConvertVoltageClass::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
 }
 
 void CConvertVoltageClass::fill(const CXmlDocument &doc, int mode)
@@ -30,12 +17,13 @@ void CConvertVoltageClass::fill(const CXmlDocument &doc, int mode)
         = CConvertUtils::styleRoot(doc, mode).firstChildElement(QStringLiteral("Colors"));
     for (CXmlElement color = colors.firstChildElement(QStringLiteral("Color")); !color.isNull();
          color = color.nextSiblingElement(QStringLiteral("Color"))) {
-        if (translate(color.attribute(QStringLiteral("parentName")))
+        if (CConvertContext::translateText(context, color.attribute(QStringLiteral("parentName")))
             != QLatin1String("voltage-class"))
             continue;
         auto *record = new Modus_Voltage_Class_struct;
-        record->name = translate(color.attribute(QStringLiteral("name")));
-        record->value = colour(color, QStringLiteral("value"));
+        record->name
+            = CConvertContext::translateText(context, color.attribute(QStringLiteral("name")));
+        record->value = CConvertContext::colourOf(context, color, QStringLiteral("value"));
         voltageClasses.append(record);
     }
     count = voltageClasses.size();

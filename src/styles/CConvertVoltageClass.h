@@ -6,7 +6,7 @@
 
 #include "CXmlDocument.h"
 
-class CSchModusConverter;
+class CConvertContext;
 
 // One voltage class: a named colour of the group "voltage-class".
 struct Modus_Voltage_Class_struct
@@ -20,7 +20,7 @@ struct Modus_Voltage_Class_struct
 class CConvertVoltageClass
 {
 public:
-    explicit CConvertVoltageClass(CSchModusConverter *converter);
+    explicit CConvertVoltageClass(CConvertContext *context);
     ~CConvertVoltageClass();
 
     void fill(const CXmlDocument &doc, int mode);
@@ -29,14 +29,12 @@ public:
 
     int count = 0;
     QVector<Modus_Voltage_Class_struct *> voltageClasses; // owned
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
 
     CConvertVoltageClass(const CConvertVoltageClass &) = delete;
     CConvertVoltageClass &operator=(const CConvertVoltageClass &) = delete;
 
 private:
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTVOLTAGECLASS_H

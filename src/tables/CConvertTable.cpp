@@ -2,12 +2,12 @@
 
 #include "CConversionAudit.h"
 #include "CConversionRun.h"
+#include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertSDE.h"
 #include "CConvertSdeCustomValue.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -46,7 +46,7 @@ void setIfSet(CXmlElement element, const char *name, const QString &value)
 
 } // namespace
 
-CConvertTable::CConvertTable(CSchModusConverter *converter) : converter(converter) { }
+CConvertTable::CConvertTable(CConvertContext *context) : context(context) { }
 
 CConvertTable::~CConvertTable()
 {
@@ -78,32 +78,20 @@ void CConvertTable::clear()
     count = 0;
 }
 
-QString CConvertTable::translate(const QString &word) const
-{
-    return converter ? converter->getTranslate(word) : word;
-}
-
-QString CConvertTable::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
-
 // Keeps the note with the table and reports it to the diagnostics, keyed by
 // the line of the table element in the Modus document.
 void CConvertTable::addNote(Modus_Table_struct *table, const QString &note)
 {
     table->errors += note;
-    if (converter && converter->diagnostika)
-        converter->diagnostika->addError(note, table->lineNumber, 1);
+    if (context && context->diagnostika)
+        context->diagnostika->addError(note, table->lineNumber, 1);
 }
 
 // An edge that is not a finite number says nothing about the extent.
 void CConvertTable::raiseExtent(const Modus_Table_struct *table)
 {
-    if (converter) {
-        converter->pageExtent().raise(
+    if (context) {
+        context->pageExtent().raise(
             table->x + table->width, table->y + table->height, CPageExtent::Guard::Finite);
     }
 }
@@ -118,13 +106,13 @@ void CConvertTable::fill(CXmlElement tableElement, CConvertType *type)
     count = tables.size();
 
     table->lineNumber
-        = converter ? converter->modusLineNumber(tableElement) : tableElement.lineNumber();
-    table->pageIndex = converter ? converter->run()->pageIndex : 0;
-    table->auditEntry = converter ? converter->auditEntryOf(tableElement) : -1;
+        = context ? context->modusLineNumber(tableElement) : tableElement.lineNumber();
+    table->pageIndex = context ? context->run()->pageIndex : 0;
+    table->auditEntry = context ? context->auditEntryOf(tableElement) : -1;
     table->sTag = tableElement.attribute(QStringLiteral("sTag"));
     table->bgColor = tableElement.attribute(QStringLiteral("bgColor"));
     if (!table->bgColor.isEmpty())
-        table->bgColor = translate(table->bgColor);
+        table->bgColor = CConvertContext::translate(context, table->bgColor);
     table->detailLevel = tableElement.attribute(QStringLiteral("detLev"));
     if (table->detailLevel.isEmpty() && type)
         table->detailLevel = type->detLev;
@@ -178,12 +166,12 @@ void CConvertTable::fillPoints(const CXmlElement &tableElement, Modus_Table_stru
     raiseExtent(table);
 }
 
-void CConvertTable::fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table)
+void CConvertTable::fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table) const
 {
     const CXmlElement lineStyle = tableElement.firstChildElement(QStringLiteral("LineStyle"));
     if (lineStyle.isNull())
         return;
-    table->lineColor = colour(lineStyle, QStringLiteral("color"));
+    table->lineColor = CConvertContext::colourOf(context, lineStyle, QStringLiteral("color"));
     if (table->lineColor.isEmpty())
         table->lineColor = QStringLiteral("rgb(0,0,0)");
     table->lineWidth = lineStyle.attribute(QStringLiteral("width"));
@@ -220,7 +208,7 @@ Modus_Cell_struct *CConvertTable::readCell(const CXmlElement &cellElement, int c
     cell->scale = cellElement.attribute(QStringLiteral("scale"));
     cell->layer = cellElement.attribute(QStringLiteral("Layer"));
     cell->layerBg = cellElement.attribute(QStringLiteral("layerBg"));
-    cell->textColor = colour(cellElement, QStringLiteral("color"));
+    cell->textColor = CConvertContext::colourOf(context, cellElement, QStringLiteral("color"));
     cell->RTID
         = cellElement.firstChildElement(QStringLiteral("Tech")).attribute(QStringLiteral("RTID"));
     fillStartLinks(cellElement, cell);
@@ -235,15 +223,15 @@ Modus_Cell_struct *CConvertTable::readCell(const CXmlElement &cellElement, int c
     }
 
     if (!cellElement.firstChildElement(QStringLiteral("customValue")).isNull()) {
-        cell->customValue = new CConvertSdeCustomValue(converter);
+        cell->customValue = new CConvertSdeCustomValue(context);
         cell->customValue->fill(cellElement);
     }
     return cell;
 }
 
-void CConvertTable::fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell)
+void CConvertTable::fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell) const
 {
-    cell->bgColor = colour(gridProp, QStringLiteral("bgColor"));
+    cell->bgColor = CConvertContext::colourOf(context, gridProp, QStringLiteral("bgColor"));
     cell->alignHor = gridProp.attribute(QStringLiteral("alignHor"));
     cell->alignVert = gridProp.attribute(QStringLiteral("alignVert"));
     cell->fontStyle = gridProp.attribute(QStringLiteral("fontStyle"));
@@ -258,14 +246,14 @@ void CConvertTable::fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct 
     } else {
         cell->fontSizeText = font.attribute(QStringLiteral("size"));
         cell->fontSize = cell->fontSizeText.toInt();
-        cell->textColor = colour(font, QStringLiteral("color"));
+        cell->textColor = CConvertContext::colourOf(context, font, QStringLiteral("color"));
     }
 }
 
 void CConvertTable::fillStartLinks(const CXmlElement &cellElement, Modus_Cell_struct *cell)
 {
     // Any "StartLinks" child may carry the link, as on ordinary objects.
-    CConvertSDE::startLinkTarget(cellElement, converter, &cell->linkToPage);
+    CConvertSDE::startLinkTarget(cellElement, context, &cell->linkToPage);
 }
 
 // ---------------------------------------------------------------- writing
@@ -275,8 +263,8 @@ void CConvertTable::serialize(CXmlDocument &doc, CXmlElement schemeElement)
     for (Modus_Table_struct *table : qAsConst(tables)) {
         CXmlElement object = doc.createElement(QStringLiteral("Object"));
         serializeAttribures(object, table);
-        if (converter)
-            converter->audit->markWritten(table->auditEntry, object.tagName(), table->sTag);
+        if (context)
+            context->audit->markWritten(table->auditEntry, object.tagName(), table->sTag);
 
         CXmlElement propertyView = doc.createElement(QStringLiteral("Property_View"));
         serializeProperty_View(propertyView, table);
@@ -381,8 +369,8 @@ void CConvertTable::serializeCell(
     setIfSet(cellElement, "linkToPage", cell->linkToPage);
     setIfSet(cellElement, "font-family", cell->fontFace);
     cellElement.setAttribute(QStringLiteral("font-size"), QString::number(cell->fontSize));
-    if (converter && converter->utils)
-        converter->utils->setFontStyleAttributes(cellElement, cell->fontStyle);
+    if (context && context->utils)
+        context->utils->setFontStyleAttributes(cellElement, cell->fontStyle);
     setIfSet(cellElement, "text-color", cell->textColor);
     setIfSet(cellElement, "bgColor", cell->bgColor);
     setIfSet(cellElement, "inText", cell->inText);

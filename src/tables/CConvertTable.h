@@ -8,7 +8,7 @@
 
 class CConvertSdeCustomValue;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // One point of a table, in output units.
 struct Modus_Point_struct
@@ -72,7 +72,7 @@ struct Modus_Table_struct
 class CConvertTable
 {
 public:
-    explicit CConvertTable(CSchModusConverter *converter);
+    explicit CConvertTable(CConvertContext *context);
     ~CConvertTable();
 
     void fill(CXmlElement tableElement, CConvertType *type);
@@ -85,21 +85,19 @@ public:
 
     int count = 0;
     QVector<Modus_Table_struct *> tables; // owned
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
 
     CConvertTable(const CConvertTable &) = delete;
     CConvertTable &operator=(const CConvertTable &) = delete;
 
 private:
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
     void addNote(Modus_Table_struct *table, const QString &note);
     void raiseExtent(const Modus_Table_struct *table);
     void fillPoints(const CXmlElement &tableElement, Modus_Table_struct *table);
-    void fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table);
+    void fillLineStyle(const CXmlElement &tableElement, Modus_Table_struct *table) const;
     void fillCells(const CXmlElement &columnsElement, Modus_Table_struct *table);
     Modus_Cell_struct *readCell(const CXmlElement &cellElement, int column, int row);
-    void fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell);
+    void fillGridProp(const CXmlElement &gridProp, Modus_Cell_struct *cell) const;
     void checkCellCount(Modus_Table_struct *table);
     void serializeCells(CXmlDocument &doc, CXmlElement object, Modus_Table_struct *table);
     void serializeCell(CXmlDocument &doc, CXmlElement cellElement, const Modus_Cell_struct *cell);

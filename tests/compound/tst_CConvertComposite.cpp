@@ -99,7 +99,7 @@ void tst_CConvertComposite::newComposite()
     QCOMPARE(composite->typeIndex, 69);
     QCOMPARE(composite->type, &fixture.type);
     QCOMPARE(composite->sde, fixture.sde.get());
-    QCOMPARE(composite->converter, &fixture.converter);
+    QCOMPARE(composite->context, static_cast<CConvertContext *>(&fixture.converter));
     QCOMPARE(composite->componentCount, 0);
     QCOMPARE(composite->width, 0);
     QCOMPARE(composite->height, 0);

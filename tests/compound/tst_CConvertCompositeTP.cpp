@@ -421,7 +421,7 @@ void tst_CConvertCompositeTP::partDefaults()
     QVERIFY(!part->lineStyle);
     QVERIFY(part->lineStyles.isEmpty());
     QVERIFY(!part->kaStyles);
-    QCOMPARE(part->geometry.converter, &fixture.converter);
+    QCOMPARE(part->geometry.context, static_cast<CConvertContext *>(&fixture.converter));
 }
 
 void tst_CConvertCompositeTP::partClosed_data()

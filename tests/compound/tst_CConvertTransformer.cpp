@@ -105,7 +105,7 @@ void tst_CConvertTransformer::constructorDefaults()
 {
     Fixture fixture(47);
     const CConvertTransformer &t = *fixture.transformer;
-    QCOMPARE(t.converter, fixture.converter.get());
+    QCOMPARE(t.context, static_cast<CConvertContext *>(fixture.converter.get()));
     QCOMPARE(t.type, fixture.type.get());
     QCOMPARE(t.sde, fixture.sde);
     QVERIFY(t.size.isEmpty());

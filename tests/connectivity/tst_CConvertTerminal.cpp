@@ -20,11 +20,11 @@ using ModusTest::setNodes;
 CConvertSDE *addSymbol(CConvertType *type, const QString &id, float x, float y, int rotation,
     const QVector<int> &nodes = {}, bool withTerminal = true)
 {
-    auto *sde = new CConvertSDE(type->converter, type);
+    auto *sde = new CConvertSDE(type->context, type);
     sde->id = id;
     sde->rotation = rotation;
-    const float width = type->libraryElement->width / 8.0f;
-    const float height = type->libraryElement->height / 8.0f;
+    const float width = float(type->libraryElement->width) / 8.0f;
+    const float height = float(type->libraryElement->height) / 8.0f;
     const int turned = ((rotation % 360) + 360) % 360;
     const bool quarter = turned == 90 || turned == 270;
     sde->geometry.x = x;
@@ -35,7 +35,7 @@ CConvertSDE *addSymbol(CConvertType *type, const QString &id, float x, float y, 
     sde->boxHeight = quarter ? width : height;
     setNodes(sde, nodes);
     if (withTerminal)
-        sde->terminal = new CConvertTerminal(type->converter, type, sde);
+        sde->terminal = new CConvertTerminal(type->context, type, sde);
     type->objects.append(sde);
     type->objectCount = type->objects.size();
     return sde;
@@ -44,12 +44,12 @@ CConvertSDE *addSymbol(CConvertType *type, const QString &id, float x, float y, 
 CConvertSDE *addLine(CConvertType *type, const QString &id, const QVector<QPointF> &points,
     const QVector<int> &nodes)
 {
-    auto *sde = new CConvertSDE(type->converter, type);
+    auto *sde = new CConvertSDE(type->context, type);
     sde->id = id;
     for (const QPointF &p : points)
         sde->geometry.points.append(new QPointF(p));
     setNodes(sde, nodes);
-    sde->terminal = new CConvertTerminal(type->converter, type, sde);
+    sde->terminal = new CConvertTerminal(type->context, type, sde);
     type->objects.append(sde);
     type->objectCount = type->objects.size();
     return sde;

@@ -36,13 +36,13 @@ struct BusScheme
 
 CConvertType *addInnerType(CConvertSDE *owner, int typeIndex, CSchLibraryElement *element)
 {
-    return ModusTest::adoptType(*owner->converter,
-        ModusTest::typeOfElement(*owner->converter, typeIndex, element), owner->container);
+    return ModusTest::adoptType(*owner->context,
+        ModusTest::typeOfElement(*owner->context, typeIndex, element), owner->container);
 }
 
 CConvertSDE *addObject(CConvertType *type, const QString &id)
 {
-    auto *sde = new CConvertSDE(type->converter, type);
+    auto *sde = new CConvertSDE(type->context, type);
     sde->id = id;
     type->objects.append(sde);
     type->objectCount = type->objects.size();
@@ -56,11 +56,11 @@ CConvertSDE *addSymbol(CConvertType *type, const QString &id, float x, float y,
     CConvertSDE *sde = addObject(type, id);
     sde->geometry.x = x;
     sde->geometry.y = y;
-    sde->geometry.width = sde->boxWidth = type->libraryElement->width / 8.0f;
-    sde->geometry.height = sde->boxHeight = type->libraryElement->height / 8.0f;
+    sde->geometry.width = sde->boxWidth = float(type->libraryElement->width) / 8.0f;
+    sde->geometry.height = sde->boxHeight = float(type->libraryElement->height) / 8.0f;
     setNodes(sde, nodes);
     if (withTerminal)
-        sde->terminal = new CConvertTerminal(type->converter, type, sde);
+        sde->terminal = new CConvertTerminal(type->context, type, sde);
     return sde;
 }
 
@@ -76,7 +76,7 @@ CConvertSDE *addBus(CConvertType *type, const QString &id, float x, float y, flo
     sde->busDirection = 1;
     setNodes(sde, nodes);
     if (withPointList)
-        sde->container = new CConvertContainer(type->converter, type, sde);
+        sde->container = new CConvertContainer(type->context, type, sde);
     return sde;
 }
 
@@ -84,7 +84,7 @@ CConvertSDE *addContainer(CConvertType *type, const QString &id, const QVector<i
 {
     CConvertSDE *sde = addObject(type, id);
     setNodes(sde, nodes);
-    sde->container = new CConvertContainer(type->converter, type, sde);
+    sde->container = new CConvertContainer(type->context, type, sde);
     return sde;
 }
 
@@ -458,8 +458,8 @@ void tst_CConvertTopology::terminalToBus()
 
     QVERIFY(!scheme.converter.topology->getTerminalToBus(bus, 0, 0, 1, 1).connected);
     scheme.converter.topology->addObjectPointToBus();
-    const Modus_Terminal_struct found
-        = scheme.converter.topology->getTerminalToBus(bus, start.x(), start.y(), end.x(), end.y());
+    const Modus_Terminal_struct found = scheme.converter.topology->getTerminalToBus(
+        bus, float(start.x()), float(start.y()), float(end.x()), float(end.y()));
     QVERIFY(found.connected);
     QCOMPARE(found.lineEnd, lineEnd);
     QCOMPARE(found.objectId, point);

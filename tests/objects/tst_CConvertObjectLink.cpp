@@ -69,7 +69,7 @@ void tst_CConvertObjectLink::constructorDefaults()
 {
     Fixture fixture;
     const CConvertObjectLink &link = *fixture.link;
-    QCOMPARE(link.converter, fixture.converter.get());
+    QCOMPARE(link.context, static_cast<CConvertContext *>(fixture.converter.get()));
     QCOMPARE(link.type, fixture.type.get());
     QCOMPARE(link.sde, fixture.sde);
     QVERIFY(link.fillColor.isEmpty());

@@ -80,7 +80,7 @@ void tst_CConvertType::constructorDefaults()
 {
     CSchModusConverter converter;
     CConvertType type(&converter);
-    QCOMPARE(type.converter, &converter);
+    QCOMPARE(type.context, static_cast<CConvertContext *>(&converter));
     QCOMPARE(type.typeIndex, 0);
     QVERIFY(type.caption.isEmpty());
     QVERIFY(type.elementName.isEmpty());

@@ -487,7 +487,7 @@ private:
 // Hands `type` to the list that owns it, the container's or else the
 // converter's, as the page reader does.
 inline CConvertType *adoptType(
-    CSchModusConverter &converter, CConvertType *type, CConvertContainer *container = nullptr)
+    CConvertContext &converter, CConvertType *type, CConvertContainer *container = nullptr)
 {
     if (container) {
         container->types.append(type);
@@ -501,7 +501,7 @@ inline CConvertType *adoptType(
 
 // A type of the index bound to `element` (none when null), not yet owned.
 inline CConvertType *typeOfElement(
-    CSchModusConverter &converter, int typeIndex, CSchLibraryElement *element)
+    CConvertContext &converter, int typeIndex, CSchLibraryElement *element)
 {
     auto *type = new CConvertType(&converter);
     type->typeIndex = typeIndex;

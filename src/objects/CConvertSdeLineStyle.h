@@ -8,7 +8,7 @@
 
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // One line style given inside one Modus object.
 struct Modus_SDE_Line_Style_struct
@@ -27,7 +27,7 @@ struct Modus_SDE_Line_Style_struct
 class CConvertSdeLineStyle
 {
 public:
-    CConvertSdeLineStyle(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertSdeLineStyle(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertSdeLineStyle();
 
     void fill(CXmlElement object);
@@ -37,7 +37,7 @@ public:
 
     int count = 0;
     QVector<Modus_SDE_Line_Style_struct *> lineStyles; // owned
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
     CConvertType *type = nullptr;
     CConvertSDE *sde = nullptr;
 
@@ -46,8 +46,6 @@ public:
 
 private:
     int modusTypeIndex() const;
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 };
 
 #endif // CCONVERTSDELINESTYLE_H

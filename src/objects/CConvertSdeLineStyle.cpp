@@ -1,14 +1,14 @@
 #include "CConvertSdeLineStyle.h"
 #include "CModusTypes.h"
 
+#include "CConvertContext.h"
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 CConvertSdeLineStyle::CConvertSdeLineStyle(
-    CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+    CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : context(context), type(type), sde(sde)
 { }
 
 CConvertSdeLineStyle::~CConvertSdeLineStyle()
@@ -23,19 +23,6 @@ int CConvertSdeLineStyle::modusTypeIndex() const
     return type ? type->typeIndex : 0;
 }
 
-QString CConvertSdeLineStyle::translate(const QString &word) const
-{
-    // Nothing is looked up for an empty text.
-    return converter && !word.isEmpty() ? converter->getTranslate(word) : word;
-}
-
-QString CConvertSdeLineStyle::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
-}
-
 void CConvertSdeLineStyle::fill(CXmlElement object)
 {
     clear();
@@ -43,8 +30,9 @@ void CConvertSdeLineStyle::fill(CXmlElement object)
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("LineStyle"))) {
         auto *record = new Modus_SDE_Line_Style_struct;
         record->name = element.attribute(QStringLiteral("name"));
-        record->color = colour(element, QStringLiteral("color"));
-        record->style = translate(element.attribute(QStringLiteral("style")));
+        record->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
+        record->style
+            = CConvertContext::translateText(context, element.attribute(QStringLiteral("style")));
         record->width = element.attribute(QStringLiteral("width"));
         record->fRadius = element.attribute(QStringLiteral("fRadius"));
         record->type = element.attribute(QStringLiteral("type"));
@@ -64,7 +52,7 @@ void CConvertSdeLineStyle::serializeLineStyleTags(CXmlDocument &doc, CXmlElement
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("width"), record->width);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("style"), record->style);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("fRadius"), record->fRadius);
-        record->name = translate(record->name);
+        record->name = CConvertContext::translateText(context, record->name);
         CConvertUtils::setIfNotEmpty(element, QStringLiteral("name"), record->name);
         objectElement.appendChild(element);
     }

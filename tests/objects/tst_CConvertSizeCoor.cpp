@@ -159,14 +159,14 @@ void tst_CConvertSizeCoor::newGeometry()
     QCOMPARE(geometry.maxY, 0.0);
     QVERIFY(!geometry.type);
     QVERIFY(!geometry.sde);
-    QVERIFY(!geometry.converter);
+    QVERIFY(!geometry.context);
 }
 
 void tst_CConvertSizeCoor::binding()
 {
     GeometryFixture fixture(13);
     CConvertSizeCoor &embedded = fixture.geometry();
-    QCOMPARE(embedded.converter, &fixture.converter);
+    QCOMPARE(embedded.context, static_cast<CConvertContext *>(&fixture.converter));
     QCOMPARE(embedded.sde, fixture.sde.get());
     QCOMPARE(embedded.type, &fixture.type);
     QCOMPARE(embedded.typeIndex, 13);
@@ -175,7 +175,7 @@ void tst_CConvertSizeCoor::binding()
     part.setModusConverter(&fixture.converter);
     part.setModusType(&fixture.type);
     part.setModusSDE(fixture.sde.get());
-    QCOMPARE(part.converter, &fixture.converter);
+    QCOMPARE(part.context, static_cast<CConvertContext *>(&fixture.converter));
     QCOMPARE(part.typeIndex, 13);
     QCOMPARE(part.sde, fixture.sde.get());
     part.setModusType(nullptr);

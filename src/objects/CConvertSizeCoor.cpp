@@ -1,6 +1,7 @@
 #include "CConvertSizeCoor.h"
 #include "CModusTypes.h"
 
+#include "CConvertContext.h"
 #include "CConvertCustomElement.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertSDE.h"
@@ -8,7 +9,6 @@
 #include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 #include <QStringRef>
@@ -101,10 +101,9 @@ QString format3(float value)
 
 CConvertSizeCoor::CConvertSizeCoor() = default;
 
-CConvertSizeCoor::CConvertSizeCoor(
-    CSchModusConverter *converter, CConvertSDE *sde, CConvertType *type)
+CConvertSizeCoor::CConvertSizeCoor(CConvertContext *context, CConvertSDE *sde, CConvertType *type)
 {
-    setModusConverter(converter);
+    setModusConverter(context);
     setModusSDE(sde);
     setModusType(type);
 }
@@ -114,9 +113,9 @@ CConvertSizeCoor::~CConvertSizeCoor()
     clear();
 }
 
-void CConvertSizeCoor::setModusConverter(CSchModusConverter *converter)
+void CConvertSizeCoor::setModusConverter(CConvertContext *context)
 {
-    this->converter = converter;
+    this->context = context;
 }
 
 void CConvertSizeCoor::setModusType(CConvertType *type)
@@ -386,12 +385,12 @@ void CConvertSizeCoor::fillSizeObj()
 void CConvertSizeCoor::fillSizeCoorCustomElement(CXmlElement element)
 {
     const QString name = element.attribute(QStringLiteral("inText"));
-    const Custom_Element_struct *custom = converter && converter->customElement
-        ? converter->customElement->getElementFromName(name)
+    const Custom_Element_struct *custom = context && context->customElement
+        ? context->customElement->getElementFromName(name)
         : nullptr;
     if (!custom) {
-        if (converter && converter->diagnostika)
-            converter->diagnostika->addError(
+        if (context && context->diagnostika)
+            context->diagnostika->addError(
                 QCoreApplication::translate(
                     "CConvertSizeCoor", "Can't find  element=\"%1\" in custom element library.")
                     .arg(name),
@@ -451,8 +450,8 @@ void CConvertSizeCoor::fillSubstationFrame(int frameWidth, int frameHeight)
 
 void CConvertSizeCoor::fillSizeCoorFromLibrary(int libraryIndex, int scale, int angle)
 {
-    CSchLibraryElement *element = converter && converter->library
-        ? converter->library->getElementByModusIndex(libraryIndex)
+    CSchLibraryElement *element = context && context->library
+        ? context->library->getElementByModusIndex(libraryIndex)
         : nullptr;
     if (!element)
         return;
@@ -464,8 +463,8 @@ void CConvertSizeCoor::fillSizeCoorObjectLink(int libraryIndex)
 {
     if (points.size() < 2)
         return;
-    CSchLibraryElement *element = converter && converter->library
-        ? converter->library->getElementByModusIndex(libraryIndex)
+    CSchLibraryElement *element = context && context->library
+        ? context->library->getElementByModusIndex(libraryIndex)
         : nullptr;
     if (!element)
         return;
@@ -529,9 +528,9 @@ void CConvertSizeCoor::placeSymbol(float symbolWidth, float symbolHeight, int an
 
 float CConvertSizeCoor::sizeFromScale(float size, int scale) const
 {
-    if (!converter || !converter->utils)
+    if (!context || !context->utils)
         return size;
-    return converter->utils->getSizeFromScale(size, scale);
+    return context->utils->getSizeFromScale(size, scale);
 }
 
 int CConvertSizeCoor::objectScale() const
@@ -566,8 +565,8 @@ void CConvertSizeCoor::setMaxWidthHeight()
 // 1e30 with a negative width).
 void CConvertSizeCoor::raisePageExtent(float right, float bottom, CPageExtent::Guard guard) const
 {
-    if (converter)
-        converter->pageExtent().raise(right, bottom, guard);
+    if (context)
+        context->pageExtent().raise(right, bottom, guard);
 }
 
 // ---------------------------------------------------------------- writing

@@ -10,14 +10,14 @@
 
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // Geometry of one object: its origin, its frame (top-left corner, width and
 // height) and the points of a line, bus or polygon, all in Modus units. It is
 // written in output units (8 per Modus unit); library and custom element
 // sizes are in output units and enter the frame multiplied by 0.125.
 //
-// While it is computed and written, the geometry raises the converter's
+// While it is computed and written, the geometry raises the run's
 // running page extent (pageMaxX, pageMaxY) to the object's right and bottom
 // edge in output units.
 class CConvertSizeCoor
@@ -26,11 +26,11 @@ public:
     // For the parts of a substation composite: bound later with the setters.
     CConvertSizeCoor();
     // For an object, which embeds its geometry.
-    CConvertSizeCoor(CSchModusConverter *converter, CConvertSDE *sde, CConvertType *type);
+    CConvertSizeCoor(CConvertContext *context, CConvertSDE *sde, CConvertType *type);
     ~CConvertSizeCoor();
 
     // Binding.
-    void setModusConverter(CSchModusConverter *converter);
+    void setModusConverter(CConvertContext *context);
     void setModusType(CConvertType *type);
     void setModusSDE(CConvertSDE *sde);
 
@@ -88,7 +88,7 @@ public:
     double maxY = 0;
     CConvertType *type = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned; null for substation composite parts
-    CSchModusConverter *converter = nullptr; // not owned
+    CConvertContext *context = nullptr; // not owned
 
     CConvertSizeCoor(const CConvertSizeCoor &) = delete;
     CConvertSizeCoor &operator=(const CConvertSizeCoor &) = delete;

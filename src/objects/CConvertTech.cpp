@@ -1,13 +1,13 @@
 #include "CConvertTech.h"
 #include "CModusTypes.h"
 
+#include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertObjectLink.h"
 #include "CConvertSDE.h"
 #include "CConvertSivraXSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
-#include "CSchModusConverter.h"
 
 #include <QCoreApplication>
 
@@ -32,8 +32,8 @@ bool containsDecimalDigit(const QStringRef &text)
 
 } // namespace
 
-CConvertTech::CConvertTech(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde)
-    : converter(converter), type(type), sde(sde)
+CConvertTech::CConvertTech(CConvertContext *context, CConvertType *type, CConvertSDE *sde)
+    : context(context), type(type), sde(sde)
 { }
 
 CConvertTech::~CConvertTech()
@@ -63,28 +63,16 @@ int CConvertTech::tagNumber() const
 
 void CConvertTech::reportError(const QString &message, int level)
 {
-    if (converter && converter->diagnostika)
-        converter->diagnostika->addError(message, tagNumber(), level);
-}
-
-QString CConvertTech::translate(const QString &word) const
-{
-    return converter ? converter->getTranslate(word) : word;
-}
-
-QString CConvertTech::colour(const CXmlElement &element, const QString &attribute) const
-{
-    if (converter && converter->utils)
-        return converter->utils->getColorFromAttr(element, attribute);
-    return element.attribute(attribute);
+    if (context && context->diagnostika)
+        context->diagnostika->addError(message, tagNumber(), level);
 }
 
 // ---------------------------------------------------------------- reading
 
 void CConvertTech::fill(CXmlElement objectElement, CXmlElement techElement)
 {
-    if (converter)
-        sourceLine = qMax(0, converter->modusLineNumber(techElement));
+    if (context)
+        sourceLine = qMax(0, context->modusLineNumber(techElement));
     fillClosed(objectElement, techElement);
     const int index = typeIndex();
     if (CModusTypes::readsSwitchPosition(index))
@@ -140,7 +128,7 @@ void CConvertTech::fillTexts(const CXmlElement &techElement)
     rtid = techElement.attribute(QStringLiteral("RTID"));
     voltage = techElement.attribute(QStringLiteral("voltage"));
     if (!voltage.isEmpty())
-        voltage = translate(voltage);
+        voltage = CConvertContext::translate(context, voltage);
     className = techElement.attribute(QStringLiteral("className"));
     keyLink = techElement.attribute(QStringLiteral("keyLink"));
     dispName = techElement.attribute(QStringLiteral("DispName"));
@@ -163,7 +151,7 @@ void CConvertTech::fillXsde()
     xsdeResource.clear();
     xsdeFound = false;
     xsdeLinkFound = false;
-    CConvertSivraXSDE *index = converter ? converter->sivraXSDE : nullptr;
+    CConvertSivraXSDE *index = context ? context->sivraXSDE : nullptr;
     if (!index)
         return;
     xsdeFound = index->getTechObjInf(
@@ -202,7 +190,7 @@ void CConvertTech::fillVoltageTP(const CXmlElement &techElement)
     if (voltageCount == 0)
         reportError(tr("fillSubstationTP(): No Voltage at all"), 1);
     else
-        voltage = translate(last.toString());
+        voltage = CConvertContext::translate(context, last.toString());
 }
 
 void CConvertTech::fillDeviceType_385(const CXmlElement &techElement)
@@ -271,7 +259,8 @@ void CConvertTech::fillMeasureTech_134(const CXmlElement &techElement)
     measure->maxValue = techElement.attribute(QStringLiteral("maxValue"));
     measure->nominal = techElement.attribute(QStringLiteral("nominal"));
     measure->value = techElement.attribute(QStringLiteral("value"));
-    measure->valUnits = translate(techElement.attribute(QStringLiteral("valUnits")));
+    measure->valUnits
+        = CConvertContext::translate(context, techElement.attribute(QStringLiteral("valUnits")));
     measure->ustavki = techElement.attribute(QStringLiteral("ustavki"));
     measure->ustavkiControl = techElement.attribute(QStringLiteral("ustavkiControl"));
     if (!measure->ustavkiControl.isEmpty())
@@ -298,31 +287,46 @@ void CConvertTech::fillMeasureObject_134(const CXmlElement &objectElement)
             type ? type->flowDirection : QString());
 }
 
-void CConvertTech::fillMeasureColours_134(const CXmlElement &objectElement)
+void CConvertTech::fillMeasureColours_134(const CXmlElement &objectElement) const
 {
-    measure->bgColor = colour(objectElement, QStringLiteral("bgColor"));
-    measure->colorPhon = colour(objectElement, QStringLiteral("colorPhon"));
-    measure->colorNumValue = colour(objectElement, QStringLiteral("colorNumValue"));
-    measure->colorValue = colour(objectElement, QStringLiteral("colorValue"));
-    measure->clrMaxAlarm = colour(objectElement, QStringLiteral("clrMaxAlarm"));
-    measure->clrMaxAlarmText = colour(objectElement, QStringLiteral("clrMaxAlarmText"));
-    measure->clrMinAlarm = colour(objectElement, QStringLiteral("clrMinAlarm"));
-    measure->clrMinAlarmText = colour(objectElement, QStringLiteral("clrMinAlarmText"));
-    measure->clrMaxUstavka = colour(objectElement, QStringLiteral("clrMaxUstavka"));
-    measure->clrMaxUstavkaText = colour(objectElement, QStringLiteral("clrMaxUstavkaText"));
-    measure->clrMinUstavka = colour(objectElement, QStringLiteral("clrMinUstavka"));
-    measure->clrMinUstavkaText = colour(objectElement, QStringLiteral("clrMinUstavkaText"));
-    measure->calculateColorPhon = colour(objectElement, QStringLiteral("calculateColorPhon"));
-    measure->colorFlowDirection = colour(objectElement, QStringLiteral("colorFlowDirection"));
+    measure->bgColor = CConvertContext::colourOf(context, objectElement, QStringLiteral("bgColor"));
+    measure->colorPhon
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("colorPhon"));
+    measure->colorNumValue
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("colorNumValue"));
+    measure->colorValue
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("colorValue"));
+    measure->clrMaxAlarm
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("clrMaxAlarm"));
+    measure->clrMaxAlarmText
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("clrMaxAlarmText"));
+    measure->clrMinAlarm
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("clrMinAlarm"));
+    measure->clrMinAlarmText
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("clrMinAlarmText"));
+    measure->clrMaxUstavka
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("clrMaxUstavka"));
+    measure->clrMaxUstavkaText
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("clrMaxUstavkaText"));
+    measure->clrMinUstavka
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("clrMinUstavka"));
+    measure->clrMinUstavkaText
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("clrMinUstavkaText"));
+    measure->calculateColorPhon
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("calculateColorPhon"));
+    measure->colorFlowDirection
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("colorFlowDirection"));
 }
 
-void CConvertTech::fillMeasureStyle_134(const CXmlElement &objectElement)
+void CConvertTech::fillMeasureStyle_134(const CXmlElement &objectElement) const
 {
     measure->highlightZero
         = CConvertUtils::orDefault(objectElement.attribute(QStringLiteral("HighlightZero")),
             type ? type->highlightZero : QString());
-    measure->colorZero = colour(objectElement, QStringLiteral("ColorZero"));
-    measure->colorZeroText = colour(objectElement, QStringLiteral("ColorZeroText"));
+    measure->colorZero
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("ColorZero"));
+    measure->colorZeroText
+        = CConvertContext::colourOf(context, objectElement, QStringLiteral("ColorZeroText"));
 
     const QString fontStylesName = QStringLiteral("fontStyles");
     if (!objectElement.hasAttribute(fontStylesName))
@@ -333,10 +337,10 @@ void CConvertTech::fillMeasureStyle_134(const CXmlElement &objectElement)
     measure->fontName = objectElement.attribute(QStringLiteral("fontName"));
 
     const CXmlElement brushBar = objectElement.firstChildElement(QStringLiteral("BrushBar"));
-    measure->colorBar = colour(brushBar, QStringLiteral("color"));
+    measure->colorBar = CConvertContext::colourOf(context, brushBar, QStringLiteral("color"));
     measure->brushStyleBar = brushBar.attribute(QStringLiteral("BrushStyle"));
     if (!measure->brushStyleBar.isEmpty())
-        measure->brushStyleBar = translate(measure->brushStyleBar);
+        measure->brushStyleBar = CConvertContext::translate(context, measure->brushStyleBar);
 }
 
 // "[a,b,c]" becomes "a,b,c" with every name translated; at most four set
@@ -370,7 +374,7 @@ QString CConvertTech::convertUstavkiControl_134(QString text)
     if (more)
         reportError(tr("Number of setpoints > 4 ! Set to 4."), 3);
     for (QString &part : kept)
-        part = translate(part);
+        part = CConvertContext::translate(context, part);
     return kept.join(QLatin1Char(','));
 }
 

@@ -7,7 +7,7 @@
 
 class CConvertSDE;
 class CConvertType;
-class CSchModusConverter;
+class CConvertContext;
 
 // Measured-value settings of a measurement display (type indexes 134, 135).
 struct Modus_Tech134_struct
@@ -55,7 +55,7 @@ struct Modus_Tech134_struct
 class CConvertTech
 {
 public:
-    CConvertTech(CSchModusConverter *converter, CConvertType *type, CConvertSDE *sde);
+    CConvertTech(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
     ~CConvertTech();
 
     void fill(CXmlElement objectElement, CXmlElement techElement);
@@ -87,7 +87,7 @@ public:
     QString fuseInstalled;
     Modus_Tech134_struct *measure = nullptr; // owned
 
-    CSchModusConverter *converter = nullptr;
+    CConvertContext *context = nullptr;
     CConvertType *type = nullptr;
     CConvertSDE *sde = nullptr;
 
@@ -98,8 +98,6 @@ private:
     int typeIndex() const;
     int tagNumber() const;
     void reportError(const QString &message, int level);
-    QString translate(const QString &word) const;
-    QString colour(const CXmlElement &element, const QString &attribute) const;
 
     void fillClosed(const CXmlElement &objectElement, const CXmlElement &techElement);
     void fillPosition_175(const CXmlElement &techElement);
@@ -109,8 +107,8 @@ private:
     void fillDeviceType_386(const CXmlElement &techElement);
     void fillMeasureTech_134(const CXmlElement &techElement);
     void fillMeasureObject_134(const CXmlElement &objectElement);
-    void fillMeasureColours_134(const CXmlElement &objectElement);
-    void fillMeasureStyle_134(const CXmlElement &objectElement);
+    void fillMeasureColours_134(const CXmlElement &objectElement) const;
+    void fillMeasureStyle_134(const CXmlElement &objectElement) const;
     void fillXsde();
 
     void serializeMeasure(CXmlElement element);
