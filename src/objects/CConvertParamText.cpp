@@ -152,7 +152,7 @@ int CConvertParamText::effectiveScale() const
         return CConvertUtils::clampToInt(qint64(scale.toInt()) + qint64(compositePart->scale));
     if (!sde)
         return 0;
-    if (sde->typeIndex == 5)
+    if (sde->typeIndex == CModusTypes::Text)
         return sde->scale;
     return CConvertUtils::clampToInt(qint64(scale.toInt()) + qint64(sde->scale));
 }

@@ -195,26 +195,26 @@ void CConvertSizeCoor::fillSizeCoor_All(const CXmlElement &element)
         fillSizeCoorPolygon();
     } else if (CModusTypes::isSegment(typeIndex)) {
         fillSizeCoorSegment();
-    } else if (typeIndex == 24) {
+    } else if (typeIndex == CModusTypes::Bus) {
         pointsText = exchangeCommasAndBlanks(element.attribute(QStringLiteral("points")));
         fillSizeCoorBus();
     } else if (CModusTypes::isContainer(typeIndex)) {
         fillSizeCoorContainer();
-    } else if (typeIndex == 5) {
+    } else if (typeIndex == CModusTypes::Text) {
         fillSizeCoorText(element);
-    } else if (typeIndex == 7) {
+    } else if (typeIndex == CModusTypes::Point) {
         fillSizeCoorPoint();
     } else if (CModusTypes::isFrameComposite(typeIndex)) {
         fillSizeCoorComposite();
-    } else if (typeIndex == 26) {
+    } else if (typeIndex == CModusTypes::BusFork) {
         fillSizeCoorRazvilka();
-    } else if (typeIndex == 35) {
+    } else if (typeIndex == CModusTypes::Arrester) {
         fillSizeCoorDischarger();
-    } else if (typeIndex == 320) {
+    } else if (typeIndex == CModusTypes::CustomElement) {
         fillSizeCoorCustomElement(element);
-    } else if (typeIndex == 74) {
+    } else if (typeIndex == CModusTypes::SubstationA) {
         fillSizeCoorCompositeTP_74(element);
-    } else if (typeIndex == 80) {
+    } else if (typeIndex == CModusTypes::SubstationB) {
         fillSizeCoorCompositeTP_80(element);
     } else {
         fillSizeObj();
