@@ -100,13 +100,15 @@ void buildScheme(CSchModusConverter &converter)
             placeSymbol(
                 sde, previous->geometry.originX + previous->boxWidth, previous->geometry.originY);
         } else {
+            const int row = i / columns;
             placeSymbol(sde, float(10 + (i % columns) * 12 + random.bounded(3.0)),
-                float(10 + (i / columns) * 12 + random.bounded(3.0)));
+                float(10 + row * 12 + random.bounded(3.0)));
         }
         sde->terminal = new CConvertTerminal(&converter, symbols, sde);
     }
     const float pageWidth = columns * 12 + 20;
-    const float pageHeight = float(symbolCount / columns) * 12 + 20;
+    const int rows = symbolCount / columns;
+    const float pageHeight = float(rows) * 12 + 20;
     for (int i = 0; i < busCount; ++i) {
         CConvertSDE *bus = addObject(buses, ++serial, 100000 + i);
         bus->geometry.x = float(random.bounded(double(pageWidth)));
