@@ -948,8 +948,12 @@ void CRenderSceneBuilderSivra::drawChildren(const CXmlElement &element, CRenderS
 
 QColor CRenderSceneBuilderSivra::objectColor(const CXmlElement &view) const
 {
-    for (const char *name : {"color", "colorBorder", "colorLineStyle"}) {
-        const QColor c = palette.color(raw(view, QLatin1String(name)));
+    // Literals, not names made per call: a look-up by a literal costs no
+    // allocation.
+    static const QString names[] = {
+        QStringLiteral("color"), QStringLiteral("colorBorder"), QStringLiteral("colorLineStyle")};
+    for (const QString &name : names) {
+        const QColor c = palette.color(raw(view, name));
         if (c.isValid())
             return c;
     }
@@ -1000,18 +1004,22 @@ void CRenderSceneBuilderSivra::drawConductor(
     const QString styleName = style.isNull() ? view.attribute(QStringLiteral("nameLineStyle"))
                                              : style.attribute(QStringLiteral("name"));
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
-    auto pick = [&](const char *own, const char *inView, QString Render_Line_Style_struct::*field) {
-        QString value = raw(style, QLatin1String(own));
-        if (value.isEmpty())
-            value = raw(view, QLatin1String(inView));
-        if (value.isEmpty() && named)
-            value = named->*field;
-        return value;
-    };
-    QColor color = palette.color(pick("color", "colorLineStyle", &Render_Line_Style_struct::color));
+    auto pick
+        = [&](const QString &own, const QString &inView, QString Render_Line_Style_struct::*field) {
+              QString value = raw(style, own);
+              if (value.isEmpty())
+                  value = raw(view, inView);
+              if (value.isEmpty() && named)
+                  value = named->*field;
+              return value;
+          };
+    QColor color = palette.color(pick(QStringLiteral("color"), QStringLiteral("colorLineStyle"),
+        &Render_Line_Style_struct::color));
     if (!color.isValid())
         color = objectColor(view);
-    double width = pick("width", "widthLineStyle", &Render_Line_Style_struct::width).toDouble();
+    double width = pick(
+        QStringLiteral("width"), QStringLiteral("widthLineStyle"), &Render_Line_Style_struct::width)
+                       .toDouble();
     if (width <= 0)
         width = raw(element, QStringLiteral("lineWidth")).toDouble();
     width = qBound(1.0, CRenderScene::clampSize(width), 100.0);
@@ -1020,8 +1028,8 @@ void CRenderSceneBuilderSivra::drawConductor(
 
     Render_Primitive_struct line = stroked(Render_Primitive_struct::Polyline, color, width);
     line.points = points;
-    line.dash = CRenderPalette::dashPattern(
-        pick("style", "styleLineStyle", &Render_Line_Style_struct::style));
+    line.dash = CRenderPalette::dashPattern(pick(QStringLiteral("style"),
+        QStringLiteral("styleLineStyle"), &Render_Line_Style_struct::style));
     object->primitives.append(std::move(line));
     if (objectClass == QLatin1String("object_link") && points.size() >= 2)
         object->primitives.append(CRenderScene::arrowHead(
