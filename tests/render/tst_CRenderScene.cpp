@@ -12,13 +12,22 @@ class tst_CRenderScene : public QObject
     Q_OBJECT
 
 private:
+    // The bit pattern of a number: equal values with another sign of zero
+    // differ, and a NaN equals itself.
+    static quint64 bits(double value)
+    {
+        quint64 pattern = 0;
+        std::memcpy(&pattern, &value, sizeof pattern);
+        return pattern;
+    }
+
     static bool sameAsToDouble(const QString &text)
     {
         bool expectedOk = false;
         const double expected = text.toDouble(&expectedOk);
         bool ok = !expectedOk;
         const double value = CRenderScene::number(QStringView(text), &ok);
-        if (ok != expectedOk || std::memcmp(&value, &expected, sizeof value) != 0) {
+        if (ok != expectedOk || bits(value) != bits(expected)) {
             qWarning("\"%s\": %.17g (%d), toDouble %.17g (%d)", qPrintable(text), value, ok,
                 expected, expectedOk);
             return false;
