@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class CSchLibrary;
 
 // The element catalogue a picture draws library elements with, named as on
@@ -24,8 +26,19 @@ public:
     // cannot be read.
     bool loadInto(CSchLibrary *library, QString *error) const;
 
+    // The catalogue read once per process and shared, read-only, by every
+    // picture that names the same files: parsing it costs more than
+    // drawing a small page. A file is read again when its modification
+    // time or size has changed. Null with *error when a file cannot be
+    // read (a failure is not kept: the next call tries again). Safe to
+    // call from several threads; the library must only be read.
+    std::shared_ptr<CSchLibrary> shared(QString *error) const;
+
     QString path;
     QString addPath;
+
+private:
+    QString cacheKey() const;
 };
 
 #endif // CRENDERCATALOGUE_H

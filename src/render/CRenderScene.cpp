@@ -4,6 +4,35 @@
 
 namespace {
 
+// The leading digits of a plain decimal ("-12.5": a sign, digits, a point,
+// digits) as one integer; false for any other text or more than 15 digits.
+bool decimalDigits(QStringView text, quint64 *digits, int *decimals)
+{
+    const QChar *c = text.begin();
+    if (c != text.end() && *c == QLatin1Char('-'))
+        ++c;
+    const QChar *first = c;
+    int count = 0;
+    int fraction = -1;
+    for (; c != text.end(); ++c) {
+        const ushort u = c->unicode();
+        if (u >= '0' && u <= '9') {
+            *digits = *digits * 10 + (u - '0');
+            ++count;
+            fraction += fraction >= 0 ? 1 : 0;
+        } else if (u != '.' || fraction >= 0) {
+            return false;
+        } else {
+            fraction = 0;
+        }
+    }
+    const bool leadingZero
+        = text.end() - first > 1 && *first == QLatin1Char('0') && first[1] != QLatin1Char('.');
+    *decimals = qMax(fraction, 0);
+    return count > 0 && count <= 15 && fraction != 0 && first != text.end()
+        && *first != QLatin1Char('.') && !leadingZero && (*digits != 0 || first == text.begin());
+}
+
 // Larger than any page the converter writes (100000 output units) and far
 // from the range where float transforms lose their precision.
 const double coordinateLimit = 1e6;
@@ -28,6 +57,25 @@ Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &
     object->type = type;
     objects.append(object);
     return object;
+}
+
+// A number as QString::toDouble reads it, the plain decimals a written
+// document holds without its general parser: up to 15 digits make an exact
+// integer and a power of ten up to 1e15 is exact, so their quotient is the
+// one correctly rounded value that toDouble gives too. Anything else
+// (negative zero, exponents, blanks, ...) goes to toDouble.
+double CRenderScene::number(QStringView text, bool *ok)
+{
+    static const double powers[]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    quint64 digits = 0;
+    int decimals = 0;
+    if (!decimalDigits(text, &digits, &decimals))
+        return QString::fromRawData(text.data(), int(text.size())).toDouble(ok);
+    if (ok)
+        *ok = true;
+    const double value = double(digits) / powers[decimals];
+    return text.front() == QLatin1Char('-') ? -value : value;
 }
 
 double CRenderScene::clampCoordinate(double value)

@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringView>
 #include <QTransform>
 #include <QVector>
 
@@ -62,6 +63,10 @@ public:
     int objectCount() const { return objects.size(); }
     const Render_Object_struct *objectAt(int index) const { return objects.at(index); }
 
+    // A number as QString::toDouble reads it (the same value, the same *ok),
+    // the plain decimals of a written document ("-12.5") without the
+    // general parser.
+    static double number(QStringView text, bool *ok = nullptr);
     // Keeps a number usable in a picture: not finite gives 0, and the
     // magnitude is bounded so that no transform or image explodes.
     static double clampCoordinate(double value);

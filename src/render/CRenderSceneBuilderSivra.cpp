@@ -47,7 +47,7 @@ QString raw(const CXmlElement &element, const QString &name)
 double number(const CXmlElement &element, const QString &name, double fallback = 0)
 {
     bool ok = false;
-    const double value = raw(element, name).toDouble(&ok);
+    const double value = CRenderScene::number(element.attributeView(name), &ok);
     return ok ? CRenderScene::clampCoordinate(value) : fallback;
 }
 
@@ -66,8 +66,10 @@ QVector<QPointF> pointList(const QString &text, double factor)
         const int comma = pair.indexOf(QLatin1Char(','));
         if (comma < 0)
             continue;
-        points.append(QPointF(CRenderScene::clampCoordinate(pair.left(comma).toDouble() * factor),
-            CRenderScene::clampCoordinate(pair.mid(comma + 1).toDouble() * factor)));
+        points.append(QPointF(CRenderScene::clampCoordinate(
+                                  CRenderScene::number(QStringView(pair.left(comma))) * factor),
+            CRenderScene::clampCoordinate(
+                CRenderScene::number(QStringView(pair.mid(comma + 1))) * factor)));
     }
     return points;
 }
@@ -75,11 +77,12 @@ QVector<QPointF> pointList(const QString &text, double factor)
 // "x y" in Modus units, as output units.
 QPointF originPoint(const CXmlElement &view)
 {
-    const QStringList parts = raw(view, QStringLiteral("origin")).split(QLatin1Char(' '));
-    if (parts.size() != 2)
+    const QStringView origin = view.attributeView(QStringLiteral("origin"));
+    const qsizetype blank = origin.indexOf(QLatin1Char(' '));
+    if (blank < 0 || origin.mid(blank + 1).contains(QLatin1Char(' ')))
         return QPointF();
-    return QPointF(CRenderScene::clampCoordinate(parts.at(0).toDouble() * 8),
-        CRenderScene::clampCoordinate(parts.at(1).toDouble() * 8));
+    return QPointF(CRenderScene::clampCoordinate(CRenderScene::number(origin.left(blank)) * 8),
+        CRenderScene::clampCoordinate(CRenderScene::number(origin.mid(blank + 1)) * 8));
 }
 
 Render_Primitive_struct stroked(
@@ -487,9 +490,10 @@ bool SivraPageReader::startObject(const Tag &tag, int depth, qint64 tagStart)
         objectStart = int(tagStart);
     objectDepth = depth;
     mode = Undecided;
+    // Emptied, not released: the next object's tags fit where these stood.
     tokens.clear();
-    attributes.clear();
-    pool.clear();
+    attributes.resize(0);
+    pool.resize(0);
     bufferStart(tag);
     return true;
 }
@@ -948,22 +952,50 @@ void CRenderSceneBuilderSivra::drawChildren(const CXmlElement &element, CRenderS
 
 QColor CRenderSceneBuilderSivra::objectColor(const CXmlElement &view) const
 {
-    for (const char *name : {"color", "colorBorder", "colorLineStyle"}) {
-        const QColor c = palette.color(raw(view, QLatin1String(name)));
+    // Literals, not names made per call: a look-up by a literal costs no
+    // allocation.
+    static const QString names[] = {
+        QStringLiteral("color"), QStringLiteral("colorBorder"), QStringLiteral("colorLineStyle")};
+    for (const QString &name : names) {
+        const QColor c = palette.color(raw(view, name));
         if (c.isValid())
             return c;
     }
     return Qt::black;
 }
 
+CRenderSceneBuilderSivra::ObjectParts CRenderSceneBuilderSivra::partsOf(const CXmlElement &element)
+{
+    ObjectParts parts;
+    for (CXmlElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString tag = e.tagName();
+        if (tag == QLatin1String("Property_View")) {
+            if (parts.view.isNull())
+                parts.view = e;
+        } else if (tag == QLatin1String("Property_Podpis")) {
+            if (parts.caption.isNull())
+                parts.caption = e;
+        } else if (tag == QLatin1String("Property_Tech")) {
+            if (parts.tech.isNull())
+                parts.tech = e;
+        } else {
+            parts.hasColumn = parts.hasColumn || tag == QLatin1String("Column");
+            parts.hasWinding = parts.hasWinding || tag == QLatin1String("TransformerWinding");
+            parts.hasComposite = parts.hasComposite || tag == QLatin1String("Composite");
+        }
+    }
+    return parts;
+}
+
 void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Object_struct *object)
 {
-    const CXmlElement view = element.firstChildElement(QStringLiteral("Property_View"));
+    const ObjectParts parts = partsOf(element);
+    const CXmlElement &view = parts.view;
     const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
     if (element.tagName() == QLatin1String("Conductor") || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
         drawConductor(element, view, object);
-        drawCaption(element, object);
+        drawCaption(parts, object);
         return;
     }
     CSchLibraryElement *libraryElement = library
@@ -971,8 +1003,8 @@ void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Obj
         : nullptr;
     QSizeF size;
     placeInFrame(element, view, libraryElement, object, &size);
-    drawBody(element, view, libraryElement, size, object);
-    drawCaption(element, object);
+    drawBody(element, parts, libraryElement, size, object);
+    drawCaption(parts, object);
 }
 
 void CRenderSceneBuilderSivra::drawConductor(
@@ -1000,28 +1032,32 @@ void CRenderSceneBuilderSivra::drawConductor(
     const QString styleName = style.isNull() ? view.attribute(QStringLiteral("nameLineStyle"))
                                              : style.attribute(QStringLiteral("name"));
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
-    auto pick = [&](const char *own, const char *inView, QString Render_Line_Style_struct::*field) {
-        QString value = raw(style, QLatin1String(own));
-        if (value.isEmpty())
-            value = raw(view, QLatin1String(inView));
-        if (value.isEmpty() && named)
-            value = named->*field;
-        return value;
-    };
-    QColor color = palette.color(pick("color", "colorLineStyle", &Render_Line_Style_struct::color));
+    auto pick
+        = [&](const QString &own, const QString &inView, QString Render_Line_Style_struct::*field) {
+              QString value = raw(style, own);
+              if (value.isEmpty())
+                  value = raw(view, inView);
+              if (value.isEmpty() && named)
+                  value = named->*field;
+              return value;
+          };
+    QColor color = palette.color(pick(QStringLiteral("color"), QStringLiteral("colorLineStyle"),
+        &Render_Line_Style_struct::color));
     if (!color.isValid())
         color = objectColor(view);
-    double width = pick("width", "widthLineStyle", &Render_Line_Style_struct::width).toDouble();
+    double width = pick(
+        QStringLiteral("width"), QStringLiteral("widthLineStyle"), &Render_Line_Style_struct::width)
+                       .toDouble();
     if (width <= 0)
-        width = raw(element, QStringLiteral("lineWidth")).toDouble();
+        width = CRenderScene::number(element.attributeView(QStringLiteral("lineWidth")));
     width = qBound(1.0, CRenderScene::clampSize(width), 100.0);
     if (bus)
         width = qMax(width, 4.0) * 1.5;
 
     Render_Primitive_struct line = stroked(Render_Primitive_struct::Polyline, color, width);
     line.points = points;
-    line.dash = CRenderPalette::dashPattern(
-        pick("style", "styleLineStyle", &Render_Line_Style_struct::style));
+    line.dash = CRenderPalette::dashPattern(pick(QStringLiteral("style"),
+        QStringLiteral("styleLineStyle"), &Render_Line_Style_struct::style));
     object->primitives.append(std::move(line));
     if (objectClass == QLatin1String("object_link") && points.size() >= 2)
         object->primitives.append(CRenderScene::arrowHead(
@@ -1070,15 +1106,15 @@ bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CX
     return framed;
 }
 
-void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const CXmlElement &view,
+void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const ObjectParts &parts,
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
+    const CXmlElement &view = parts.view;
     const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
     const QString &name = object->type; // "lib-element"
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
-    if (objectClass == QLatin1String("table")
-        || !element.firstChildElement(QStringLiteral("Column")).isNull()) {
+    if (objectClass == QLatin1String("table") || parts.hasColumn) {
         drawTable(element, view, size, object);
         return;
     }
@@ -1087,23 +1123,23 @@ void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const CXmlEl
             drawFrameWithName(size, view.attribute(QStringLiteral("customElement")), color, object);
         return;
     }
-    if (!element.firstChildElement(QStringLiteral("TransformerWinding")).isNull()) {
+    if (parts.hasWinding) {
         drawTransformer(element, size, color, object);
         return;
     }
-    if (!element.firstChildElement(QStringLiteral("Composite")).isNull()) {
+    if (parts.hasComposite) {
         drawComposite(element, size, color, object);
         return;
     }
     const QColor border = palette.color(raw(view, QStringLiteral("colorBorder")), color);
     QColor fill = palette.color(raw(view, QStringLiteral("bgColor")));
-    const double opacity = raw(view, QStringLiteral("opacity")).toDouble();
+    const double opacity = CRenderScene::number(view.attributeView(QStringLiteral("opacity")));
     if (fill.isValid() && opacity > 0 && opacity < 1)
         fill.setAlphaF(opacity);
     if (objectClass == QLatin1String("container")) {
-        double width = raw(view, QStringLiteral("widthLineStyle")).toDouble();
+        double width = CRenderScene::number(view.attributeView(QStringLiteral("widthLineStyle")));
         if (width <= 0)
-            width = raw(view, QStringLiteral("widthBorder")).toDouble();
+            width = CRenderScene::number(view.attributeView(QStringLiteral("widthBorder")));
         Render_Primitive_struct frame
             = rectangle(local, palette.color(raw(view, QStringLiteral("colorLineStyle")), border),
                 fill, qBound(1.0, width, 20.0));
@@ -1363,7 +1399,8 @@ void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlE
     const int rows = qBound(1, raw(view, QStringLiteral("num-rows")).toInt(), 1000);
     const int columns = qBound(1, raw(view, QStringLiteral("num-columns")).toInt(), 1000);
     const QColor line = palette.color(raw(view, QStringLiteral("line-color")), Qt::black);
-    const double lineWidth = qBound(0.5, raw(view, QStringLiteral("line-width")).toDouble(), 10.0);
+    const double lineWidth
+        = qBound(0.5, CRenderScene::number(view.attributeView(QStringLiteral("line-width"))), 10.0);
     const double cw = size.width() / columns;
     const double rh = size.height() / rows;
     object->primitives.append(rectangle(QRectF(QPointF(0, 0), size), line,
@@ -1416,7 +1453,7 @@ void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlE
 void CRenderSceneBuilderSivra::drawText(
     const CXmlElement &view, const QSizeF &size, Render_Object_struct *object)
 {
-    double fontSize = raw(view, QStringLiteral("fontSize")).toDouble();
+    double fontSize = CRenderScene::number(view.attributeView(QStringLiteral("fontSize")));
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
     object->primitives.append(
@@ -1428,16 +1465,15 @@ void CRenderSceneBuilderSivra::drawText(
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
 // stands for the equipment's display name.
-void CRenderSceneBuilderSivra::drawCaption(const CXmlElement &element, Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Object_struct *object)
 {
-    const CXmlElement caption = element.firstChildElement(QStringLiteral("Property_Podpis"));
+    const CXmlElement &caption = parts.caption;
     if (caption.isNull() || object->frame.isNull())
         return;
     QString text = caption.attribute(QStringLiteral("subscriptName"));
     if (text.contains(QLatin1String("%disp_name%"))) {
-        text.replace(QLatin1String("%disp_name%"),
-            element.firstChildElement(QStringLiteral("Property_Tech"))
-                .attribute(QStringLiteral("DispName")));
+        text.replace(
+            QLatin1String("%disp_name%"), parts.tech.attribute(QStringLiteral("DispName")));
     }
     text = text.trimmed();
     if (text.isEmpty())

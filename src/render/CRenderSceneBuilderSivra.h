@@ -70,6 +70,19 @@ public:
     bool lastReadWasFast() const { return lastReadFast; }
 
 private:
+    // The children of an object that decide how it is drawn, found in one
+    // walk over its children instead of a search by name for each.
+    struct ObjectParts
+    {
+        CXmlElement view; // the first "Property_View"
+        CXmlElement caption; // the first "Property_Podpis"
+        CXmlElement tech; // the first "Property_Tech"
+        bool hasColumn = false;
+        bool hasWinding = false;
+        bool hasComposite = false;
+    };
+    static ObjectParts partsOf(const CXmlElement &element);
+
     bool readPage(int page, QString *error);
     bool readDocument(QString *error);
     bool readDevice(QIODevice *device, const char *data, qint64 size, int page, QString *error);
@@ -82,7 +95,7 @@ private:
         const CXmlElement &element, const CXmlElement &view, Render_Object_struct *object);
     bool placeInFrame(const CXmlElement &element, const CXmlElement &view,
         const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size);
-    void drawBody(const CXmlElement &element, const CXmlElement &view,
+    void drawBody(const CXmlElement &element, const ObjectParts &parts,
         const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object);
     bool drawCustomElement(
         const CXmlElement &view, const QSizeF &size, Render_Object_struct *object);
@@ -93,7 +106,7 @@ private:
     void drawTable(const CXmlElement &element, const CXmlElement &view, const QSizeF &size,
         Render_Object_struct *object);
     void drawText(const CXmlElement &view, const QSizeF &size, Render_Object_struct *object);
-    void drawCaption(const CXmlElement &element, Render_Object_struct *object);
+    void drawCaption(const ObjectParts &parts, Render_Object_struct *object);
     void drawChildren(const CXmlElement &element, CRenderScene *scene);
     void drawSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
         const QColor &color, Render_Object_struct *object) const;

@@ -17,10 +17,6 @@ CRenderSource::~CRenderSource()
 {
     delete output;
     delete input;
-    if (library) {
-        library->clear();
-        delete library;
-    }
 }
 
 QString CRenderSource::documentElementName(const QString &path)
@@ -61,8 +57,8 @@ bool CRenderSource::open(const QString &path, const CRenderCatalogue &catalogue,
         }
         return false;
     }
-    library = new CSchLibrary;
-    if (!catalogue.loadInto(library, error))
+    library = catalogue.shared(error);
+    if (!library)
         return false;
     if (QFileInfo(path).size() > CXmlLimits::defaultMaxInputSize) {
         if (error)
@@ -70,7 +66,7 @@ bool CRenderSource::open(const QString &path, const CRenderCatalogue &catalogue,
                          .arg(CXmlLimits::defaultMaxInputSize >> 20);
         return false;
     }
-    output = new CRenderSceneBuilderSivra(library);
+    output = new CRenderSceneBuilderSivra(library.get());
     if (!output->setDocumentFile(path, error))
         return false;
     documentKind = Output;

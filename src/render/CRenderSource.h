@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class CConversionAudit;
 class CRenderScene;
 class CRenderSceneBuilderModus;
@@ -41,7 +43,7 @@ public:
 
 private:
     Kind documentKind = None;
-    CSchLibrary *library = nullptr;
+    std::shared_ptr<CSchLibrary> library; // shared read-only with other pictures
     CRenderSceneBuilderSivra *output = nullptr;
     CRenderSceneBuilderModus *input = nullptr;
 };
