@@ -631,6 +631,11 @@ void CConvertComposite::serializePropertyView(CXmlElement propertyView)
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("distance"), distance);
 }
 
+void CConvertComposite::serializeElements(CXmlDocument &doc, CXmlElement objectElement)
+{
+    serializeComposite(doc, objectElement);
+}
+
 void CConvertComposite::serializeComposite(CXmlDocument &doc, CXmlElement objectElement)
 {
     for (const Modus_Composite_struct *record : qAsConst(components))

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "CConvertSdePart.h"
 #include "CXmlDocument.h"
 
 class CConvertSDE;
@@ -144,17 +145,17 @@ private:
 // the symbol's frame from its connector positions, gives every component its
 // nodes from the wiring template of the composite kind and writes one
 // "Composite" element per component.
-class CConvertComposite
+class CConvertComposite : public CConvertSdePart
 {
 public:
     static constexpr int maxConnectors = 4;
 
     CConvertComposite(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
-    ~CConvertComposite();
+    ~CConvertComposite() override;
 
     // Reading.
     void fillAllAttributes(CXmlElement sde);
-    void fillSizeCoor(const CXmlElement &sde);
+    void fillSizeCoor(const CXmlElement &sde) override;
     void fillOriginPos(CXmlElement sde);
     void fillConnectorsPos(CXmlElement sde);
     void fillAllComposites(CXmlElement sde);
@@ -166,11 +167,13 @@ public:
     void setNumberOfCompositeIndex(int n);
 
     // Writing.
-    void serializeSizeCoor(CXmlDocument &doc, CXmlElement objectElement);
-    void serializePropertyView(CXmlElement propertyView);
+    void serializeSizeCoor(CXmlDocument &doc, CXmlElement objectElement) override;
+    void serializePropertyView(CXmlElement propertyView) override;
     void serializeComposite(CXmlDocument &doc, CXmlElement objectElement);
+    // The "Composite" elements.
+    void serializeElements(CXmlDocument &doc, CXmlElement objectElement) override;
 
-    void clear();
+    void clear() override;
 
     // Shared with the parts of substation composites.
     static QString convertClassNameText(const QString &className);

@@ -428,7 +428,7 @@ void CConvertCompositeTP::fillParamTextBaySDE(
     if (paramText.isNull())
         return;
     // The caption belongs to the part, which is no scheme object.
-    part->paramText = new CConvertParamText(context, part);
+    part->paramText = new CConvertParamText(context, &part->scale);
     part->paramText->fill(paramText);
 }
 
@@ -929,6 +929,11 @@ void CConvertCompositeTP::appendPodpis(
     CXmlElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
     part->paramText->serialize(podpis);
     object.appendChild(podpis);
+}
+
+void CConvertCompositeTP::serializeElements(CXmlDocument &doc, CXmlElement objectElement)
+{
+    serializeCompositeTP(doc, objectElement);
 }
 
 void CConvertCompositeTP::serializeCompositeTP(CXmlDocument &doc, CXmlElement objectElement)

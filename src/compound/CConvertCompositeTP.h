@@ -2,6 +2,7 @@
 #define CCONVERTCOMPOSITETP_H
 
 #include "CConvertComposite.h"
+#include "CConvertSdePart.h"
 #include "CConvertSizeCoor.h"
 #include "CConvertTransformer.h"
 
@@ -146,14 +147,14 @@ struct Modus_CompositeTP_BusBar_struct
 // row of bays, an optional section switch and bus bars. Every piece is a
 // small object of its own, read into a part record, tied into the scheme's
 // node numbering and written as nested "Object" elements.
-class CConvertCompositeTP
+class CConvertCompositeTP : public CConvertSdePart
 {
 public:
     CConvertCompositeTP(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
-    ~CConvertCompositeTP();
+    ~CConvertCompositeTP() override;
 
     void initDefault();
-    void clear();
+    void clear() override;
 
     // Reading.
     void fill(CXmlElement sde);
@@ -183,8 +184,10 @@ public:
     void setNumberOfCompositeIndex(int n, Modus_CompositeTP_SDE_struct *part);
 
     // Writing.
-    void serializePropertyView(CXmlElement propertyView);
+    void serializePropertyView(CXmlElement propertyView) override;
     void serializeCompositeTP(CXmlDocument &doc, CXmlElement objectElement);
+    // The nested objects of the substation.
+    void serializeElements(CXmlDocument &doc, CXmlElement objectElement) override;
     void serializeBusBarSizeCoor(CXmlElement object, Modus_CompositeTP_SDE_struct *part);
     void serializeBayObject(CXmlElement object, Modus_CompositeTP_SDE_struct *part);
     void serializeBayObjectTech(CXmlElement propertyTech, Modus_CompositeTP_SDE_struct *part);

@@ -300,6 +300,11 @@ void CConvertContainer::serializePropertyView(CXmlElement propertyView)
     setIfSet("styleLineStyle", styleLineStyle);
 }
 
+const QVector<CConvertSDE *> *CConvertContainer::attachedObjectList() const
+{
+    return &attachedObjects;
+}
+
 void CConvertContainer::clear()
 {
     CConvertType::releaseAll(types, typeCount);

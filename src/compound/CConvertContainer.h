@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+#include "CConvertSdePart.h"
 #include "CXmlDocument.h"
 
 class CConvertSDE;
@@ -16,7 +17,7 @@ class CConvertContext;
 //
 // A bus (type index 24) carries an unfilled container too: the topology
 // binding records in attachedObjects the point objects lying on the bus.
-class CConvertContainer
+class CConvertContainer : public CConvertSdePart
 {
 public:
     // Containers nested deeper than this are kept as objects, but their
@@ -24,16 +25,17 @@ public:
     static constexpr int maxNestingDepth = 200;
 
     CConvertContainer(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
-    ~CConvertContainer();
+    ~CConvertContainer() override;
 
     void fill(CXmlElement sde);
     void fill323(CXmlElement sde);
     void serialize(CXmlDocument &doc, CXmlElement element);
     void serializeContainer(CXmlDocument &doc, CXmlElement parent, CConvertType *nestedType);
-    void serializePropertyView(CXmlElement propertyView);
+    void serializePropertyView(CXmlElement propertyView) override;
     int getSchemeNode(int node, int base) const;
     int flatNodes(int maxNode);
-    void clear();
+    void clear() override;
+    const QVector<CConvertSDE *> *attachedObjectList() const override;
 
     QVector<CConvertSDE *> attachedObjects; // not owned
     int typeCount = 0;

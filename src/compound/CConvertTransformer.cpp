@@ -428,6 +428,11 @@ void CConvertTransformer::calcSizeCorr47_3_obmotki()
 
 // ---------------------------------------------------------------- writing
 
+void CConvertTransformer::serializeElements(CXmlDocument &doc, CXmlElement objectElement)
+{
+    serializeWinding(doc, objectElement);
+}
+
 void CConvertTransformer::serializeWinding(CXmlDocument &doc, CXmlElement objectElement)
 {
     const int count = qBound(0, windingCount, int(maxWindings));

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "CConvertSdePart.h"
 #include "CXmlDocument.h"
 
 class CConvertSDE;
@@ -24,13 +25,13 @@ struct Modus_Transformer_Winding_struct
 // Transformer part of an object of Modus type index 6, 47 or 55: its
 // windings, its drawing mode and its symbol frame, which follows the
 // transformer's "size" and number of windings instead of the library element.
-class CConvertTransformer
+class CConvertTransformer : public CConvertSdePart
 {
 public:
     static constexpr int maxWindings = 5;
 
     CConvertTransformer(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
-    ~CConvertTransformer();
+    ~CConvertTransformer() override;
 
     // Reads the whole object: its attributes, the transformer data with the
     // frame, its technological data and its caption.
@@ -53,8 +54,10 @@ public:
         Modus_Transformer_Winding_struct *windings, int *tapChangerWinding);
 
     void serializeWinding(CXmlDocument &doc, CXmlElement objectElement);
-    void serializePropertyView(CXmlElement propertyView);
-    void clear();
+    // The windings.
+    void serializeElements(CXmlDocument &doc, CXmlElement objectElement) override;
+    void serializePropertyView(CXmlElement propertyView) override;
+    void clear() override;
 
     QString size;
     int sizeValue = 0;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+#include "CConvertSdePart.h"
 #include "CXmlDocument.h"
 
 class CConvertSDE;
@@ -47,11 +48,11 @@ struct Modus_SearchBox_struct
 //
 // Only hosts that bind the topology create terminal blocks; the searches over
 // the whole scheme are CConvertTopology's.
-class CConvertTerminal
+class CConvertTerminal : public CConvertSdePart
 {
 public:
     CConvertTerminal(CConvertContext *context, CConvertType *type, CConvertSDE *sde);
-    ~CConvertTerminal();
+    ~CConvertTerminal() override;
 
     // Searches on this object.
     Modus_Terminal_struct getTerminalOneSDE(
@@ -73,8 +74,8 @@ public:
     void addLibraryTerminalsToObject(CConvertType *type);
 
     // Writing.
-    void serializeAirCableLine(CXmlDocument &doc, CXmlElement lineElement);
-    void serializeBusLine(CXmlDocument &doc, CXmlElement lineElement);
+    void serializeAirCableLine(CXmlDocument &doc, CXmlElement lineElement) override;
+    void serializeBusLine(CXmlDocument &doc, CXmlElement lineElement) override;
     void serializeTerminalToLine(
         CXmlDocument &doc, CXmlElement lineElement, Modus_Terminal_struct *terminal, QString tag);
     void addConductorsForUnconnectedTerminals(
@@ -82,7 +83,7 @@ public:
     void serializeHiddenConductor(CXmlDocument &doc, CXmlElement parent, Modus_Terminal_struct from,
         Modus_Terminal_struct to);
 
-    void clear();
+    void clear() override;
 
     QVector<Modus_Terminal_struct *> connectedTerminals; // owned; found by searches
     QVector<Modus_Terminal_struct *> libraryTerminals; // owned; one per library terminal

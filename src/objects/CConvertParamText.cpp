@@ -1,8 +1,6 @@
 #include "CConvertParamText.h"
 #include "CModusTypes.h"
 
-#include "CConvertCompositeTP.h"
-
 #include "CConversionRun.h"
 #include "CConvertContext.h"
 #include "CConvertSDE.h"
@@ -43,9 +41,8 @@ CConvertParamText::CConvertParamText(CConvertContext *context, CConvertSDE *sde)
     : context(context), sde(sde)
 { }
 
-CConvertParamText::CConvertParamText(
-    CConvertContext *context, Modus_CompositeTP_SDE_struct *compositePart)
-    : context(context), compositePart(compositePart)
+CConvertParamText::CConvertParamText(CConvertContext *context, const int *partScale)
+    : context(context), partScale(partScale)
 { }
 
 CConvertParamText::~CConvertParamText()
@@ -148,8 +145,8 @@ void CConvertParamText::extendPageForDispName(const QString &translation)
 
 int CConvertParamText::effectiveScale() const
 {
-    if (compositePart)
-        return CConvertUtils::clampToInt(qint64(scale.toInt()) + qint64(compositePart->scale));
+    if (partScale)
+        return CConvertUtils::clampToInt(qint64(scale.toInt()) + qint64(*partScale));
     if (!sde)
         return 0;
     if (sde->typeIndex == CModusTypes::Text)

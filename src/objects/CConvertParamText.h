@@ -6,7 +6,6 @@
 #include "CXmlDocument.h"
 
 class CConvertSDE;
-struct Modus_CompositeTP_SDE_struct;
 class CConvertContext;
 
 // Caption (parameter text) of one object: the Modus "ParamText" block, which
@@ -16,7 +15,10 @@ class CConvertParamText
 {
 public:
     CConvertParamText(CConvertContext *context, CConvertSDE *sde);
-    CConvertParamText(CConvertContext *context, Modus_CompositeTP_SDE_struct *compositePart);
+    // Caption of a part of a substation composite, which is no scheme
+    // object: `partScale` is the part's scale, read when the caption is
+    // written (the part sets it after it creates the caption).
+    CConvertParamText(CConvertContext *context, const int *partScale);
     ~CConvertParamText();
 
     // Reads the "ParamText" element itself (not the object element).
@@ -42,7 +44,7 @@ public:
 
     CConvertContext *context = nullptr; // not owned
     CConvertSDE *sde = nullptr; // not owned
-    Modus_CompositeTP_SDE_struct *compositePart = nullptr; // not owned
+    const int *partScale = nullptr; // not owned
 
     CConvertParamText(const CConvertParamText &) = delete;
     CConvertParamText &operator=(const CConvertParamText &) = delete;

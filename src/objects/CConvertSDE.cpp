@@ -3,9 +3,6 @@
 
 #include "CConversionAudit.h"
 #include "CConvertColorStyle.h"
-#include "CConvertComposite.h"
-#include "CConvertCompositeTP.h"
-#include "CConvertContainer.h"
 #include "CConvertContext.h"
 #include "CConvertDiagnostika.h"
 #include "CConvertKAStyles.h"
@@ -15,8 +12,6 @@
 #include "CConvertSdeCustomValue.h"
 #include "CConvertSdeLineStyle.h"
 #include "CConvertTech.h"
-#include "CConvertTerminal.h"
-#include "CConvertTransformer.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
 
@@ -143,7 +138,7 @@ void CConvertSDE::readOneSDE(const CXmlElement &sde)
 {
     fillAttributes(sde);
     if (composite)
-        composite->fillSizeCoor(sde);
+        composite.asPart()->fillSizeCoor(sde);
     else
         geometry.fillSizeCoor_All(sde);
     fillTech(sde);
@@ -581,7 +576,7 @@ void CConvertSDE::serializeOneObject(CXmlDocument &doc, CXmlElement objectElemen
     serializeIdentity(objectElement);
     const QString objectClass = type ? type->objectClass : QString();
     if (composite) {
-        composite->serializeSizeCoor(doc, objectElement);
+        composite.asPart()->serializeSizeCoor(doc, objectElement);
     } else if (objectClass != QLatin1String("object-ka") && objectClass != QLatin1String("point")
         && objectClass != QLatin1String("electric-line") && objectClass != QLatin1String("busExt")
         && objectClass != QLatin1String("object_link")
@@ -607,14 +602,14 @@ void CConvertSDE::serializeOneConductor(CXmlDocument &doc, CXmlElement objectEle
 void CConvertSDE::serializeAirCableLine(CXmlDocument &doc, CXmlElement objectElement)
 {
     if (terminal)
-        terminal->serializeAirCableLine(doc, objectElement);
+        terminal.asPart()->serializeAirCableLine(doc, objectElement);
     geometry.serializePointsToLine(objectElement);
 }
 
 void CConvertSDE::serializeBusLine(CXmlDocument &doc, CXmlElement objectElement)
 {
     if (terminal)
-        terminal->serializeBusLine(doc, objectElement);
+        terminal.asPart()->serializeBusLine(doc, objectElement);
     geometry.serializePointsToLine(objectElement);
 }
 
@@ -624,7 +619,10 @@ void CConvertSDE::serializeOneBusObject(CXmlDocument &doc, CXmlElement objectEle
     serializeAllProperties(doc, objectElement);
     if (!context || context->getTypeIndex(QStringLiteral("point")) == -1 || !container)
         return;
-    for (CConvertSDE *point : qAsConst(container->attachedObjects)) {
+    const QVector<CConvertSDE *> *attached = container.asPart()->attachedObjectList();
+    if (!attached)
+        return;
+    for (CConvertSDE *point : *attached) {
         CXmlElement element = doc.createElement(QStringLiteral("Object"));
         point->serializeOneObject(doc, element);
         objectElement.appendChild(element);
@@ -656,11 +654,11 @@ void CConvertSDE::serializeAllProperties(CXmlDocument &doc, CXmlElement objectEl
         objectElement.appendChild(podpis);
     }
     if (transformer && CModusTypes::isTransformer(typeIndex))
-        transformer->serializeWinding(doc, objectElement);
+        transformer.asPart()->serializeElements(doc, objectElement);
     if (composite && CModusTypes::isComposite(typeIndex))
-        composite->serializeComposite(doc, objectElement);
+        composite.asPart()->serializeElements(doc, objectElement);
     if (compositeTP)
-        compositeTP->serializeCompositeTP(doc, objectElement);
+        compositeTP.asPart()->serializeElements(doc, objectElement);
     if (lineStyle)
         lineStyle->serializeLineStyleTags(doc, objectElement);
     if (customValue)
@@ -692,9 +690,9 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("opacity"), opacity);
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("brushStyle"), brushStyle);
     if (composite)
-        composite->serializePropertyView(view);
+        composite.asPart()->serializePropertyView(view);
     if (compositeTP)
-        compositeTP->serializePropertyView(view);
+        compositeTP.asPart()->serializePropertyView(view);
     if (typeIndex == CModusTypes::Bus) {
         view.setAttribute(QStringLiteral("points"), geometry.pointsText);
         if (lineWidth != 1)
@@ -704,12 +702,12 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrowDouble"), arrowDouble);
     serializeDeviceView(view);
     if (CModusTypes::isContainer(typeIndex) && container)
-        container->serializePropertyView(view);
+        container.asPart()->serializePropertyView(view);
     serializeShapeView(view);
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("color"), color);
     serializeSignalView(view);
     if (CModusTypes::isTransformer(typeIndex) && transformer)
-        transformer->serializePropertyView(view);
+        transformer.asPart()->serializePropertyView(view);
 }
 
 // Rows for switching states and equipment kinds.
@@ -834,16 +832,16 @@ void CConvertSDE::serializeSignalView(CXmlElement view)
 void CConvertSDE::clear()
 {
     geometry.clear();
-    CConvertUtils::release(transformer);
+    transformer.release();
     CConvertUtils::release(objectLink);
-    CConvertUtils::release(composite);
-    CConvertUtils::release(compositeTP);
+    composite.release();
+    compositeTP.release();
     CConvertUtils::release(tech);
     CConvertUtils::release(tech2);
     CConvertUtils::release(paramText);
     CConvertUtils::release(lineStyle);
     CConvertUtils::release(customValue);
-    CConvertUtils::release(container);
+    container.release();
     CConvertUtils::release(kaStyles);
-    CConvertUtils::release(terminal);
+    terminal.release();
 }

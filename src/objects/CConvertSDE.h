@@ -1,6 +1,7 @@
 #ifndef CCONVERTSDE_H
 #define CCONVERTSDE_H
 
+#include "CConvertSdePart.h"
 #include "CConvertSizeCoor.h"
 
 #include <QString>
@@ -156,12 +157,14 @@ public:
     CConvertSdeCustomValue *customValue = nullptr;
     CConvertParamText *paramText = nullptr;
     CConvertKAStyles *kaStyles = nullptr;
-    CConvertTerminal *terminal = nullptr;
-    CConvertTransformer *transformer = nullptr;
     CConvertObjectLink *objectLink = nullptr;
-    CConvertComposite *composite = nullptr;
-    CConvertCompositeTP *compositeTP = nullptr;
-    CConvertContainer *container = nullptr;
+    // The parts of the compound and connectivity layers, reached here only
+    // through their CConvertSdePart hooks.
+    CConvertSdePartPointer<CConvertTerminal> terminal;
+    CConvertSdePartPointer<CConvertTransformer> transformer;
+    CConvertSdePartPointer<CConvertComposite> composite;
+    CConvertSdePartPointer<CConvertCompositeTP> compositeTP;
+    CConvertSdePartPointer<CConvertContainer> container;
 
     CConvertContext *context = nullptr;
     CConvertType *type = nullptr;

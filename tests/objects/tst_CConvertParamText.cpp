@@ -78,6 +78,7 @@ private slots:
     void serializeSubscript();
     void serializeFontSize_data();
     void serializeFontSize();
+    void partCaptionReadsScaleWhenWritten();
     void default134_data();
     void default134();
     void dispNameExtendsPage_data();
@@ -317,6 +318,21 @@ void tst_CConvertParamText::serializeFontSize()
     CXmlDocument out;
     const CXmlElement podpis = serializeFor(text, out);
     QCOMPARE(attributeOrAbsent(podpis, "font-size"), fontSize);
+}
+
+// A substation-composite part sets its scale after it creates its caption:
+// the caption takes the scale the part has when the caption is written.
+void tst_CConvertParamText::partCaptionReadsScaleWhenWritten()
+{
+    int partScale = 0;
+    CXmlDocument document;
+    CConvertParamText text(converter.get(), &partScale);
+    text.fill(ModusTest::parseInto(document, "<ParamText scale='1'><Font size='10'/></ParamText>"));
+    partScale = 1;
+
+    CXmlDocument out;
+    const CXmlElement podpis = serializeFor(text, out);
+    QCOMPARE(attributeOrAbsent(podpis, "font-size"), QStringLiteral("20"));
 }
 
 void tst_CConvertParamText::default134_data()
