@@ -1,4 +1,5 @@
 #include "CModusDomReader.h"
+#include "CXmlEntityLengths.h"
 
 #include "CXmlLimits.h"
 
@@ -33,7 +34,6 @@ namespace {
 
 const int readChunkSize = 1 << 18;
 const int declarationScanLimit = 4096;
-const int entityNestingLimit = 64;
 // QXmlStreamReader drops a reference to an external entity declared in the
 // internal subset without a trace; the scanner hands it on as a processing
 // instruction of this target, which becomes an entity reference node.
@@ -520,70 +520,16 @@ struct RawText
 // Internal general entities of the internal subset.
 struct EntityTable
 {
-    QHash<QByteArray, QByteArray> replacement; // after character references
-    QHash<QByteArray, qint64> length;
+    CXmlEntityLengths lengths; // the internal ones, after character references
     QSet<QByteArray> external;
     bool parameterEntities = false;
-    qint64 limit = 0;
     int nameLimit = 0;
     bool longName = false; // a declared name longer than nameLimit
-
-    qint64 expandedLength(const QByteArray &name, int nesting, QSet<QByteArray> *active);
 };
-
-bool isPredefinedEntity(const QByteArray &name)
-{
-    return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
-}
 
 qint64 countCharacters(const char *p, int n)
 {
-    qint64 count = 0;
-    for (int i = 0; i < n; ++i) {
-        const uchar c = uchar(p[i]);
-        if ((c & 0xC0) != 0x80)
-            count += c >= 0xF0 ? 2 : 1;
-    }
-    return count;
-}
-
-qint64 EntityTable::expandedLength(const QByteArray &name, int nesting, QSet<QByteArray> *active)
-{
-    const auto known = length.constFind(name);
-    if (known != length.constEnd())
-        return *known;
-    const auto found = replacement.constFind(name);
-    if (found == replacement.constEnd())
-        return 0;
-    if (nesting > entityNestingLimit || active->contains(name))
-        return limit + 1;
-    active->insert(name);
-    const QByteArray &text = *found;
-    qint64 total = 0;
-    int i = 0;
-    while (i < text.size() && total <= limit) {
-        const int amp = text.indexOf('&', i);
-        if (amp < 0) {
-            total += countCharacters(text.constData() + i, text.size() - i);
-            break;
-        }
-        total += countCharacters(text.constData() + i, amp - i);
-        const int semicolon = text.indexOf(';', amp);
-        if (semicolon < 0) {
-            total += countCharacters(text.constData() + amp, text.size() - amp);
-            break;
-        }
-        const QByteArray inner = text.mid(amp + 1, semicolon - amp - 1);
-        if (inner.startsWith('#') || isPredefinedEntity(inner))
-            total += 1;
-        else
-            total += expandedLength(inner, nesting + 1, active);
-        i = semicolon + 1;
-    }
-    active->remove(name);
-    total = qMin(total, limit + 1);
-    length.insert(name, total);
-    return total;
+    return CXmlEntityLengths::utf16Length(p, n);
 }
 
 void appendUtf8(QByteArray *out, uint code)
@@ -717,7 +663,7 @@ void EntityDeclarationReader::readEntity()
     skipSpace();
     if (i < n && (p[i] == '"' || p[i] == '\''))
         readEntityValue(name);
-    else if (!table->replacement.contains(name))
+    else if (!table->lengths.isDeclared(name))
         table->external.insert(name);
     skipDeclaration();
 }
@@ -743,8 +689,8 @@ void EntityDeclarationReader::readEntityValue(const QByteArray &name)
     const QByteArray literal = doctype.mid(valueStart, i - valueStart);
     ++i; // the closing quote
     // The first declaration of a name is binding.
-    if (!table->replacement.contains(name) && !table->external.contains(name))
-        table->replacement.insert(name, entityReplacement(literal, table));
+    if (!table->lengths.isDeclared(name) && !table->external.contains(name))
+        table->lengths.declare(name, entityReplacement(literal, table));
 }
 
 void parseEntityDeclarations(const QByteArray &doctype, EntityTable *table)
@@ -996,12 +942,9 @@ void Prescanner::endCapture(State kind)
 // Adds what the reference just read expands to; false past the limit.
 bool Prescanner::addExpansion()
 {
-    if (referenceName.startsWith('#') || isPredefinedEntity(referenceName))
+    if (referenceName.startsWith('#') || CXmlEntityLengths::isPredefined(referenceName))
         return true;
-    if (!entities.replacement.contains(referenceName))
-        return true;
-    QSet<QByteArray> active;
-    expansion += entities.expandedLength(referenceName, 0, &active);
+    expansion += entities.lengths.expandedLength(referenceName);
     if (expansion <= expansionLimit)
         return true;
     errorText = tr("Entity references expand to more than %1 characters").arg(expansionLimit);
@@ -1586,7 +1529,7 @@ Prescanner::Step Prescanner::endDoctype(uchar b, int at)
     // "<!DOCTYPE" and blanks before the name.
     if (nameTooLong(leadingNameLength(capture, 9), doctypeNameText, markupAt))
         return Step::Refused;
-    entities.limit = expansionLimit;
+    entities.lengths.setLimit(expansionLimit);
     entities.nameLimit = nameLimit;
     parseEntityDeclarations(capture, &entities);
     capture.clear();

@@ -1,4 +1,5 @@
 #include "CXmlReader.h"
+#include "CXmlEntityLengths.h"
 
 #include "CXmlDocument.h"
 #include "CXmlLimits.h"
@@ -44,7 +45,6 @@ namespace {
 
 const int readChunkSize = 1 << 18;
 const int declarationScanLimit = 4096;
-const int entityNestingLimit = 64;
 // Expat takes an int length: larger input goes in pieces.
 const qint64 parseChunkLimit = qint64(1) << 30;
 
@@ -63,23 +63,6 @@ QString tr(const char *text)
 bool isXmlSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isPredefinedEntity(const QByteArray &name)
-{
-    return name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot";
-}
-
-// Characters (UTF-16 code units, as QString counts them) of UTF-8 text.
-qint64 utf16Length(const char *text, qint64 bytes)
-{
-    qint64 count = 0;
-    for (qint64 i = 0; i < bytes; ++i) {
-        const uchar c = uchar(text[i]);
-        if ((c & 0xC0) != 0x80)
-            count += c >= 0xF0 ? 2 : 1;
-    }
-    return count;
 }
 
 struct Position
@@ -486,81 +469,6 @@ bool decodeInput(QByteArray bytes, Utf8Input *input, Failure *failure)
     return true;
 }
 
-// --------------------------------------------------------------- entities
-
-// The internal general entities of the document type and the characters
-// each expands to, its references followed (at most entityNestingLimit deep;
-// beyond, or in a cycle, more than the limit).
-class EntityLengths
-{
-public:
-    explicit EntityLengths(qint64 expansionLimit) : limit(expansionLimit) { }
-
-    // The first declaration of a name is binding.
-    void declare(const QByteArray &name, const QByteArray &replacement)
-    {
-        if (!replacements.contains(name))
-            replacements.insert(name, replacement);
-    }
-
-    // The replacement text of a declared entity, null for another name.
-    const QByteArray *replacement(const QByteArray &name) const
-    {
-        const auto found = replacements.constFind(name);
-        return found == replacements.constEnd() ? nullptr : &*found;
-    }
-
-    qint64 expandedLength(const QByteArray &name)
-    {
-        QSet<QByteArray> open;
-        return lengthOf(name, 0, &open);
-    }
-
-private:
-    qint64 lengthOf(const QByteArray &name, int nesting, QSet<QByteArray> *open);
-    qint64 referenceLength(const QByteArray &inner, int nesting, QSet<QByteArray> *open)
-    {
-        if (inner.startsWith('#') || isPredefinedEntity(inner))
-            return 1;
-        return lengthOf(inner, nesting + 1, open);
-    }
-
-    qint64 limit;
-    QHash<QByteArray, QByteArray> replacements;
-    QHash<QByteArray, qint64> lengths;
-};
-
-qint64 EntityLengths::lengthOf(const QByteArray &name, int nesting, QSet<QByteArray> *open)
-{
-    const auto known = lengths.constFind(name);
-    if (known != lengths.constEnd())
-        return *known;
-    const auto found = replacements.constFind(name);
-    if (found == replacements.constEnd())
-        return 0;
-    if (nesting > entityNestingLimit || open->contains(name))
-        return limit + 1;
-    open->insert(name);
-    const QByteArray &text = *found;
-    qint64 total = 0;
-    int from = 0;
-    while (from < text.size() && total <= limit) {
-        const int amp = text.indexOf('&', from);
-        const int semicolon = amp < 0 ? -1 : text.indexOf(';', amp);
-        if (semicolon < 0) {
-            total += utf16Length(text.constData() + from, text.size() - from);
-            break;
-        }
-        total += utf16Length(text.constData() + from, amp - from);
-        total += referenceLength(text.mid(amp + 1, semicolon - amp - 1), nesting, open);
-        from = semicolon + 1;
-    }
-    open->remove(name);
-    total = qMin(total, limit + 1);
-    lengths.insert(name, total);
-    return total;
-}
-
 // ------------------------------------------------------------ the session
 
 struct Limits
@@ -647,7 +555,7 @@ private:
     XML_Parser parser;
     CXmlTreeBuilder builder;
     PositionCounter positions;
-    EntityLengths entities;
+    CXmlEntityLengths entities;
     int depth = 0;
     qint64 expansion = 0;
     qint64 countedReference = -1;
@@ -760,7 +668,7 @@ QString ExpatSession::nameTooLongAt(qint64 offset)
     qint64 end = start;
     while (end < text.size() && !isXmlSpace(data[end]) && !strchr("/>;=\"'<&", data[end]))
         ++end;
-    if (utf16Length(data + start, end - start) <= limits.nameLength)
+    if (CXmlEntityLengths::utf16Length(data + start, end - start) <= limits.nameLength)
         return QString();
     return tr("%1 longer than %2 characters").arg(tr(what)).arg(limits.nameLength);
 }
@@ -777,7 +685,7 @@ bool ExpatSession::fail(const QString &message, qint64 offset)
 
 bool ExpatSession::nameFits(const char *name, const char *what, qint64 offset)
 {
-    if (utf16Length(name, qint64(strlen(name))) <= limits.nameLength)
+    if (CXmlEntityLengths::utf16Length(name, qint64(strlen(name))) <= limits.nameLength)
         return true;
     return fail(tr("%1 longer than %2 characters").arg(tr(what)).arg(limits.nameLength), offset);
 }
@@ -788,7 +696,7 @@ bool ExpatSession::countReference(qint64 offset, qint64 length)
         return true;
     countedReference = offset;
     const QByteArray name = text.mid(int(offset + 1), int(length - 2));
-    if (name.startsWith('#') || isPredefinedEntity(name))
+    if (name.startsWith('#') || CXmlEntityLengths::isPredefined(name))
         return true;
     expansion += entities.expandedLength(name);
     if (expansion <= limits.expansion)
@@ -1082,7 +990,7 @@ void ExpatSession::declareEntity(
         fail(tr("Parameter entities are not supported"), eventOffset());
         return;
     }
-    if (utf16Length(name, qint64(strlen(name))) > limits.nameLength) {
+    if (CXmlEntityLengths::utf16Length(name, qint64(strlen(name))) > limits.nameLength) {
         fail(tr("An entity name in the document type declaration is longer than %1 characters")
                  .arg(limits.nameLength),
             doctypeOffset);
