@@ -3,6 +3,7 @@
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
 #include "CXmlLimits.h"
+#include "XmlInputSupport.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -15,6 +16,8 @@
 #include <QXmlStreamReader>
 
 namespace {
+
+using namespace XmlInput;
 
 QByteArray saved(const QDomNode &node, const char *codec)
 {
@@ -58,55 +61,6 @@ Result readWithReader(const QByteArray &bytes)
 {
     CModusDomReader reader;
     return readWithReader(bytes, &reader);
-}
-
-// UTF-16, little-endian, after its byte order mark (without one when
-// `mark` is false).
-QByteArray utf16LittleEndian(const QString &text, bool mark = true)
-{
-    QByteArray bytes = mark ? QByteArray("\xFF\xFE") : QByteArray();
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-// The same big-endian.
-QByteArray utf16BigEndian(const QString &text, bool mark = true)
-{
-    QByteArray bytes = utf16LittleEndian(text, mark);
-    for (int i = 0; i + 1 < bytes.size(); i += 2) {
-        const char low = bytes.at(i);
-        bytes[i] = bytes.at(i + 1);
-        bytes[i + 1] = low;
-    }
-    return bytes;
-}
-
-// An element "T" with `count` attributes.
-QByteArray withAttributes(int count)
-{
-    QByteArray xml("<T");
-    for (int i = 0; i < count; ++i)
-        xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 7) + '"';
-    return xml + "/>";
-}
-
-// Elements, attributes and entities whose names are `name`.
-QByteArray elementNamed(const QByteArray &name)
-{
-    return "<" + name + "/>";
-}
-
-QByteArray attributeNamed(const QByteArray &name)
-{
-    return "<T " + name + "=\"1\"/>";
-}
-
-QByteArray entityNamed(const QByteArray &name)
-{
-    return "<!DOCTYPE T [<!ENTITY " + name + " \"v\">]>\n<T>&" + name + ";</T>";
 }
 
 // What the reader's tree writes against what that of setContent writes.
@@ -161,17 +115,6 @@ bool isOwnRefusal(const QString &error)
             QSKIP(qPrintable(QStringLiteral("refused: ") + (result).error));                       \
         }                                                                                          \
     } while (false)
-
-QByteArray nested(int levels)
-{
-    QByteArray xml;
-    xml.reserve(levels * 8);
-    for (int i = 0; i < levels; ++i)
-        xml += "<a>";
-    for (int i = 0; i < levels; ++i)
-        xml += "</a>";
-    return xml;
-}
 
 // Every element of two trees in document order, with the line the reader
 // recorded and the one setContent stored.

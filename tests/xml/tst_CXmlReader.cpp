@@ -4,6 +4,7 @@
 #include "CXmlLimits.h"
 #include "CXmlReader.h"
 #include "LeanTreeSupport.h"
+#include "XmlInputSupport.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -14,6 +15,8 @@
 #include <QUrl>
 
 namespace {
+
+using namespace XmlInput;
 
 struct LeanResult
 {
@@ -57,58 +60,6 @@ void readDom(const QByteArray &bytes, DomResult *dom)
     buffer.open(QIODevice::ReadOnly | QIODevice::Text);
     dom->result.ok = dom->reader.read(
         &buffer, &dom->document, &dom->result.error, &dom->result.line, &dom->result.column);
-}
-
-// UTF-16, little-endian, after its byte order mark (without one when
-// `mark` is false).
-QByteArray utf16LittleEndian(const QString &text, bool mark = true)
-{
-    QByteArray bytes = mark ? QByteArray("\xFF\xFE") : QByteArray();
-    for (const QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-QByteArray utf16BigEndian(const QString &text, bool mark = true)
-{
-    QByteArray bytes = utf16LittleEndian(text, mark);
-    for (int i = 0; i + 1 < bytes.size(); i += 2) {
-        const char low = bytes.at(i);
-        bytes[i] = bytes.at(i + 1);
-        bytes[i + 1] = low;
-    }
-    return bytes;
-}
-
-// An element "T" with `count` attributes.
-QByteArray withAttributes(int count)
-{
-    QByteArray xml("<T");
-    for (int i = 0; i < count; ++i)
-        xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i % 7) + '"';
-    return xml + "/>";
-}
-
-QByteArray elementNamed(const QByteArray &name)
-{
-    return "<" + name + "/>";
-}
-
-QByteArray attributeNamed(const QByteArray &name)
-{
-    return "<T " + name + "=\"1\"/>";
-}
-
-QByteArray entityNamed(const QByteArray &name)
-{
-    return "<!DOCTYPE T [<!ENTITY " + name + " \"v\">]>\n<T>&" + name + ";</T>";
-}
-
-QByteArray nested(int levels)
-{
-    return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
 }
 
 // Every element in document order with the line it keeps.
