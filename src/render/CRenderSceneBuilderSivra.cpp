@@ -1,6 +1,7 @@
 #include "CRenderSceneBuilderSivra.h"
 
 #include "CConvertUtils.h"
+#include "CRenderPageTree.h"
 #include "CRenderScene.h"
 #include "CRenderXmlScanner.h"
 #include "CSchLibrary.h"
@@ -30,6 +31,9 @@
 #include <memory>
 #include <vector>
 
+namespace N = RenderName;
+using PageElement = CRenderPageTree::Element;
+
 namespace {
 
 const double maxPageSize = 100000;
@@ -44,11 +48,27 @@ QString raw(const CXmlElement &element, const QString &name)
     return QString::fromRawData(value.data(), int(value.size()));
 }
 
-double number(const CXmlElement &element, const QString &name, double fallback = 0)
+QString raw(const PageElement &element, N::Key name)
+{
+    const QStringView value = element.view(name);
+    return QString::fromRawData(value.data(), int(value.size()));
+}
+
+double numberIn(QStringView text, double fallback)
 {
     bool ok = false;
-    const double value = CRenderScene::number(element.attributeView(name), &ok);
+    const double value = CRenderScene::number(text, &ok);
     return ok ? CRenderScene::clampCoordinate(value) : fallback;
+}
+
+double number(const CXmlElement &element, const QString &name, double fallback = 0)
+{
+    return numberIn(element.attributeView(name), fallback);
+}
+
+double number(const PageElement &element, N::Key name, double fallback = 0)
+{
+    return numberIn(element.view(name), fallback);
 }
 
 // "x,y x,y ..." (blanks between points, a comma inside a point), times `factor`.
@@ -75,9 +95,9 @@ QVector<QPointF> pointList(const QString &text, double factor)
 }
 
 // "x y" in Modus units, as output units.
-QPointF originPoint(const CXmlElement &view)
+QPointF originPoint(const PageElement &view)
 {
-    const QStringView origin = view.attributeView(QStringLiteral("origin"));
+    const QStringView origin = view.view(N::Origin);
     const qsizetype blank = origin.indexOf(QLatin1Char(' '));
     if (blank < 0 || origin.mid(blank + 1).contains(QLatin1Char(' ')))
         return QPointF();
@@ -118,18 +138,11 @@ Render_Primitive_struct textIn(const QRectF &box, const QString &text, double si
     return p;
 }
 
-int layerOf(const CXmlElement &element)
+int layerOf(const PageElement &element)
 {
     bool ok = false;
-    const int layer
-        = raw(element.firstChildElement(QStringLiteral("Property_View")), QStringLiteral("Layer"))
-              .toInt(&ok);
+    const int layer = raw(element.first(N::PropertyView), N::Layer).toInt(&ok);
     return ok ? layer : 1;
-}
-
-bool isObjectTag(const QString &tag)
-{
-    return tag == QLatin1String("Object") || tag == QLatin1String("Conductor");
 }
 
 int normalisedRotation(int rotation)
@@ -156,13 +169,14 @@ bool swapsFrame(int rotation)
 class SivraPageReader : public CRenderXmlScanner::Handler
 {
 public:
-    SivraPageReader(CXmlDocument *styles, CXmlDocument *page, int wantedPage)
-        : pageBuilder(page), pageTree(page), wanted(wantedPage), keepStyles(styles != nullptr)
+    SivraPageReader(CXmlDocument *styles, CRenderPageTree *page, int wantedPage)
+        : pageTree(page), wanted(wantedPage), keepStyles(styles != nullptr)
     {
+        pageTree->clear();
         if (styles)
             stylesBuilder.reset(new CXmlTreeBuilder(styles));
         const QString holder = QStringLiteral("Page");
-        pageBuilder.startElement(holder, nullptr, 0, -1, -1);
+        pageTree->startElement(holder, nullptr, 0, -1, -1);
     }
 
     // Reads the device from where it stands to its end.
@@ -255,8 +269,7 @@ private:
     }
 
     std::unique_ptr<CXmlTreeBuilder> stylesBuilder; // on the pass over the whole document
-    CXmlTreeBuilder pageBuilder;
-    CXmlDocument *pageTree;
+    CRenderPageTree *pageTree;
     const int wanted;
     const bool keepStyles;
     // The bytes read from the last place counted on (the one before it
@@ -303,7 +316,7 @@ bool SivraPageReader::scan(const char *data, qint64 size, bool mapped)
     CRenderXmlScanner scanner(CXmlLimits::maxDepth);
     if (!scanner.scan(data, size, this))
         return false;
-    pageBuilder.endElement();
+    pageTree->endElement();
     return true;
 }
 
@@ -330,7 +343,7 @@ bool SivraPageReader::read(QIODevice *device, QString *error)
                      .arg(reader.columnNumber());
         return false;
     }
-    pageBuilder.endElement();
+    pageTree->endElement();
     return true;
 }
 
@@ -469,7 +482,7 @@ int pageOfView(const CXmlAttributeView *list, int count)
 bool SivraPageReader::startInObject(const Tag &tag, int depth)
 {
     if (mode == Keep) {
-        pageBuilder.startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+        pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
         return true;
     }
     if (mode != Undecided)
@@ -513,7 +526,7 @@ void SivraPageReader::endElement(int depth, qint64 tagEnd)
 void SivraPageReader::endInObject(int depth, qint64 tagEnd)
 {
     if (mode == Keep) {
-        pageBuilder.endElement();
+        pageTree->endElement();
     } else if (mode == Undecided) {
         bufferEnd();
         if (depth == objectDepth)
@@ -551,7 +564,7 @@ void SivraPageReader::text(QStringView piece, bool cdata, bool whitespace)
 {
     if (objectDepth > 0) {
         if (mode == Keep)
-            pageBuilder.characters(piece, cdata);
+            pageTree->characters(piece, cdata);
         else if (mode == Undecided && !whitespace)
             bufferText(piece, cdata);
     } else if (keepStyles) {
@@ -602,12 +615,12 @@ void SivraPageReader::decide(int page)
                     const BufferedAttribute &b = attributes.at(t.firstAttribute + i);
                     views[i] = {pooled(b.name, b.nameLength), pooled(b.value, b.valueLength)};
                 }
-                pageBuilder.startElement(pooled(t.name, t.nameLength), views.constData(),
+                pageTree->startElement(pooled(t.name, t.nameLength), views.constData(),
                     views.size(), t.line, t.column);
             } else if (t.kind == End) {
-                pageBuilder.endElement();
+                pageTree->endElement();
             } else {
-                pageBuilder.characters(pooled(t.name, t.nameLength), t.cdata);
+                pageTree->characters(pooled(t.name, t.nameLength), t.cdata);
             }
         }
     }
@@ -871,12 +884,12 @@ bool CRenderSceneBuilderSivra::readDevice(
 // Lower layers are backgrounds; within a layer the document order stays.
 void CRenderSceneBuilderSivra::sortPageObjects()
 {
-    const CXmlElement holder = pageDocument.documentElement();
-    QVector<QPair<int, CXmlElement>> layered;
-    for (CXmlElement e = holder.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    const PageElement holder = pageDocument.top();
+    QVector<QPair<int, PageElement>> layered;
+    for (PageElement e = holder.first(); !e.isNull(); e = e.next())
         layered.append(qMakePair(layerOf(e), e));
     std::stable_sort(layered.begin(), layered.end(),
-        [](const QPair<int, CXmlElement> &a, const QPair<int, CXmlElement> &b) {
+        [](const QPair<int, PageElement> &a, const QPair<int, PageElement> &b) {
             return a.first < b.first;
         });
     pageObjects.reserve(layered.size());
@@ -922,16 +935,16 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     current = scene;
     // Parts drawn as objects of their own come on top of these.
     scene->objects.reserve(pageObjects.size());
-    for (const CXmlElement &element : qAsConst(pageObjects))
+    for (const PageElement &element : qAsConst(pageObjects))
         addObject(element, scene);
     current = nullptr;
     return true;
 }
 
-void CRenderSceneBuilderSivra::addObject(const CXmlElement &element, CRenderScene *scene)
+void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
-    Render_Object_struct *object = scene->addObject(
-        element.attribute(QStringLiteral("id")), element.attribute(QStringLiteral("lib-element")));
+    Render_Object_struct *object
+        = scene->addObject(element.attribute(N::Id), element.attribute(N::LibElement));
     object->outcome = QStringLiteral("written");
     drawObject(element, object);
     drawChildren(element, scene);
@@ -939,24 +952,19 @@ void CRenderSceneBuilderSivra::addObject(const CXmlElement &element, CRenderScen
 
 // Parts written inside an object (container content, the bays and buses of
 // a substation, the points of a bus) are objects of their own.
-void CRenderSceneBuilderSivra::drawChildren(const CXmlElement &element, CRenderScene *scene)
+void CRenderSceneBuilderSivra::drawChildren(const PageElement &element, CRenderScene *scene)
 {
-    for (CXmlElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString tag = e.tagName();
-        if (isObjectTag(tag))
+    for (PageElement e = element.first(); !e.isNull(); e = e.next()) {
+        if (e.tag() == N::Object || e.tag() == N::Conductor)
             addObject(e, scene);
-        else if (!tag.startsWith(QLatin1String("Property_")))
+        else if (!e.isProperty())
             drawChildren(e, scene);
     }
 }
 
-QColor CRenderSceneBuilderSivra::objectColor(const CXmlElement &view) const
+QColor CRenderSceneBuilderSivra::objectColor(const PageElement &view) const
 {
-    // Literals, not names made per call: a look-up by a literal costs no
-    // allocation.
-    static const QString names[] = {
-        QStringLiteral("color"), QStringLiteral("colorBorder"), QStringLiteral("colorLineStyle")};
-    for (const QString &name : names) {
+    for (const N::Key name : {N::Color, N::ColorBorder, N::ColorLineStyle}) {
         const QColor c = palette.color(raw(view, name));
         if (c.isValid())
             return c;
@@ -964,35 +972,35 @@ QColor CRenderSceneBuilderSivra::objectColor(const CXmlElement &view) const
     return Qt::black;
 }
 
-CRenderSceneBuilderSivra::ObjectParts CRenderSceneBuilderSivra::partsOf(const CXmlElement &element)
+CRenderSceneBuilderSivra::ObjectParts CRenderSceneBuilderSivra::partsOf(const PageElement &element)
 {
     ObjectParts parts;
-    for (CXmlElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString tag = e.tagName();
-        if (tag == QLatin1String("Property_View")) {
+    for (PageElement e = element.first(); !e.isNull(); e = e.next()) {
+        const int tag = e.tag();
+        if (tag == N::PropertyView) {
             if (parts.view.isNull())
                 parts.view = e;
-        } else if (tag == QLatin1String("Property_Podpis")) {
+        } else if (tag == N::PropertyPodpis) {
             if (parts.caption.isNull())
                 parts.caption = e;
-        } else if (tag == QLatin1String("Property_Tech")) {
+        } else if (tag == N::PropertyTech) {
             if (parts.tech.isNull())
                 parts.tech = e;
         } else {
-            parts.hasColumn = parts.hasColumn || tag == QLatin1String("Column");
-            parts.hasWinding = parts.hasWinding || tag == QLatin1String("TransformerWinding");
-            parts.hasComposite = parts.hasComposite || tag == QLatin1String("Composite");
+            parts.hasColumn = parts.hasColumn || tag == N::Column;
+            parts.hasWinding = parts.hasWinding || tag == N::TransformerWinding;
+            parts.hasComposite = parts.hasComposite || tag == N::Composite;
         }
     }
     return parts;
 }
 
-void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawObject(const PageElement &element, Render_Object_struct *object)
 {
     const ObjectParts parts = partsOf(element);
-    const CXmlElement &view = parts.view;
-    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
-    if (element.tagName() == QLatin1String("Conductor") || objectClass == QLatin1String("busExt")
+    const PageElement &view = parts.view;
+    const QString objectClass = raw(element, N::LibItemClass);
+    if (element.tag() == N::Conductor || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
         drawConductor(element, view, object);
         drawCaption(parts, object);
@@ -1008,56 +1016,52 @@ void CRenderSceneBuilderSivra::drawObject(const CXmlElement &element, Render_Obj
 }
 
 void CRenderSceneBuilderSivra::drawConductor(
-    const CXmlElement &element, const CXmlElement &view, Render_Object_struct *object)
+    const PageElement &element, const PageElement &view, Render_Object_struct *object)
 {
-    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
+    const QString objectClass = raw(element, N::LibItemClass);
     const bool bus = objectClass == QLatin1String("busExt");
     // A line keeps its points in output units; a bus and a link part in
     // their view, in Modus units.
-    QVector<QPointF> points = pointList(raw(element, QStringLiteral("points")), 1);
+    QVector<QPointF> points = pointList(raw(element, N::Points), 1);
     if (points.isEmpty())
-        points = pointList(raw(view, QStringLiteral("points")), 8);
+        points = pointList(raw(view, N::Points), 8);
 
     // The style of the "on" state, else the first; then the view's line
     // style; then the named style of the table; then the object's own.
-    CXmlElement style;
-    for (CXmlElement s = element.firstChildElement(QStringLiteral("LineStyle")); !s.isNull();
-         s = s.nextSiblingElement(QStringLiteral("LineStyle"))) {
-        if (style.isNull() || raw(s, QStringLiteral("state")) == QLatin1String("on")) {
+    PageElement style;
+    for (PageElement s = element.first(N::LineStyle); !s.isNull(); s = s.next(N::LineStyle)) {
+        if (style.isNull() || raw(s, N::State) == QLatin1String("on")) {
             style = s;
-            if (raw(s, QStringLiteral("state")) == QLatin1String("on"))
+            if (raw(s, N::State) == QLatin1String("on"))
                 break;
         }
     }
-    const QString styleName = style.isNull() ? view.attribute(QStringLiteral("nameLineStyle"))
-                                             : style.attribute(QStringLiteral("name"));
+    const QString styleName
+        = style.isNull() ? view.attribute(N::NameLineStyle) : style.attribute(N::Name);
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
-    auto pick
-        = [&](const QString &own, const QString &inView, QString Render_Line_Style_struct::*field) {
-              QString value = raw(style, own);
-              if (value.isEmpty())
-                  value = raw(view, inView);
-              if (value.isEmpty() && named)
-                  value = named->*field;
-              return value;
-          };
-    QColor color = palette.color(pick(QStringLiteral("color"), QStringLiteral("colorLineStyle"),
-        &Render_Line_Style_struct::color));
+    auto pick = [&](N::Key own, N::Key inView, QString Render_Line_Style_struct::*field) {
+        QString value = raw(style, own);
+        if (value.isEmpty())
+            value = raw(view, inView);
+        if (value.isEmpty() && named)
+            value = named->*field;
+        return value;
+    };
+    QColor color
+        = palette.color(pick(N::Color, N::ColorLineStyle, &Render_Line_Style_struct::color));
     if (!color.isValid())
         color = objectColor(view);
-    double width = pick(
-        QStringLiteral("width"), QStringLiteral("widthLineStyle"), &Render_Line_Style_struct::width)
-                       .toDouble();
+    double width = pick(N::Width, N::WidthLineStyle, &Render_Line_Style_struct::width).toDouble();
     if (width <= 0)
-        width = CRenderScene::number(element.attributeView(QStringLiteral("lineWidth")));
+        width = CRenderScene::number(element.view(N::LineWidth));
     width = qBound(1.0, CRenderScene::clampSize(width), 100.0);
     if (bus)
         width = qMax(width, 4.0) * 1.5;
 
     Render_Primitive_struct line = stroked(Render_Primitive_struct::Polyline, color, width);
     line.points = points;
-    line.dash = CRenderPalette::dashPattern(pick(QStringLiteral("style"),
-        QStringLiteral("styleLineStyle"), &Render_Line_Style_struct::style));
+    line.dash = CRenderPalette::dashPattern(
+        pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style));
     object->primitives.append(std::move(line));
     if (objectClass == QLatin1String("object_link") && points.size() >= 2)
         object->primitives.append(CRenderScene::arrowHead(
@@ -1067,19 +1071,19 @@ void CRenderSceneBuilderSivra::drawConductor(
     object->frame = box.adjusted(-width / 2, -width / 2, width / 2, width / 2);
 }
 
-bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CXmlElement &view,
+bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const PageElement &view,
     const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size)
 {
-    const int rotation = raw(view, QStringLiteral("rotation")).toInt();
-    const bool mirror = raw(view, QStringLiteral("mirror")) == QLatin1String("1");
-    double w = CRenderScene::clampSize(number(element, QStringLiteral("width")));
-    double h = CRenderScene::clampSize(number(element, QStringLiteral("height")));
-    QPointF topLeft(number(element, QStringLiteral("x")), number(element, QStringLiteral("y")));
+    const int rotation = raw(view, N::Rotation).toInt();
+    const bool mirror = raw(view, N::Mirror) == QLatin1String("1");
+    double w = CRenderScene::clampSize(number(element, N::Width));
+    double h = CRenderScene::clampSize(number(element, N::Height));
+    QPointF topLeft(number(element, N::PosX), number(element, N::PosY));
     const bool framed = w > 1 || h > 1;
     if (!framed) {
         // Placed by its origin: the library size, scaled, centred on it.
         CConvertUtils utils(nullptr);
-        const int scale = raw(view, QStringLiteral("scale")).toInt();
+        const int scale = raw(view, N::Scale).toInt();
         w = libraryElement ? utils.getSizeFromScale(float(libraryElement->width), scale)
                            : defaultSymbolSize;
         h = libraryElement ? utils.getSizeFromScale(float(libraryElement->height), scale)
@@ -1106,11 +1110,11 @@ bool CRenderSceneBuilderSivra::placeInFrame(const CXmlElement &element, const CX
     return framed;
 }
 
-void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const ObjectParts &parts,
+void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const ObjectParts &parts,
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
-    const CXmlElement &view = parts.view;
-    const QString objectClass = raw(element, QStringLiteral("lib-item-class"));
+    const PageElement &view = parts.view;
+    const QString objectClass = raw(element, N::LibItemClass);
     const QString &name = object->type; // "lib-element"
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
@@ -1118,9 +1122,9 @@ void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const Object
         drawTable(element, view, size, object);
         return;
     }
-    if (view.hasAttribute(QStringLiteral("customElement"))) {
+    if (view.has(N::CustomElement)) {
         if (!drawCustomElement(view, size, object))
-            drawFrameWithName(size, view.attribute(QStringLiteral("customElement")), color, object);
+            drawFrameWithName(size, view.attribute(N::CustomElement), color, object);
         return;
     }
     if (parts.hasWinding) {
@@ -1131,19 +1135,18 @@ void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const Object
         drawComposite(element, size, color, object);
         return;
     }
-    const QColor border = palette.color(raw(view, QStringLiteral("colorBorder")), color);
-    QColor fill = palette.color(raw(view, QStringLiteral("bgColor")));
-    const double opacity = CRenderScene::number(view.attributeView(QStringLiteral("opacity")));
+    const QColor border = palette.color(raw(view, N::ColorBorder), color);
+    QColor fill = palette.color(raw(view, N::BgColor));
+    const double opacity = CRenderScene::number(view.view(N::Opacity));
     if (fill.isValid() && opacity > 0 && opacity < 1)
         fill.setAlphaF(opacity);
     if (objectClass == QLatin1String("container")) {
-        double width = CRenderScene::number(view.attributeView(QStringLiteral("widthLineStyle")));
+        double width = CRenderScene::number(view.view(N::WidthLineStyle));
         if (width <= 0)
-            width = CRenderScene::number(view.attributeView(QStringLiteral("widthBorder")));
-        Render_Primitive_struct frame
-            = rectangle(local, palette.color(raw(view, QStringLiteral("colorLineStyle")), border),
-                fill, qBound(1.0, width, 20.0));
-        frame.dash = CRenderPalette::dashPattern(view.attribute(QStringLiteral("styleLineStyle")));
+            width = CRenderScene::number(view.view(N::WidthBorder));
+        Render_Primitive_struct frame = rectangle(local,
+            palette.color(raw(view, N::ColorLineStyle), border), fill, qBound(1.0, width, 20.0));
+        frame.dash = CRenderPalette::dashPattern(view.attribute(N::StyleLineStyle));
         object->primitives.append(std::move(frame));
         return;
     }
@@ -1153,16 +1156,15 @@ void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const Object
         object->primitives.append(std::move(frame));
         return;
     }
-    if (view.hasAttribute(QStringLiteral("inText"))
-        && !(libraryElement && !libraryElement->symbol.isEmpty())) {
+    if (view.has(N::InText) && !(libraryElement && !libraryElement->symbol.isEmpty())) {
         if (fill.isValid())
             object->primitives.append(rectangle(local, QColor(), fill));
         drawText(view, size, object);
         return;
     }
-    if (view.hasAttribute(QStringLiteral("points"))) {
+    if (view.has(N::Points)) {
         Render_Primitive_struct polygon = stroked(Render_Primitive_struct::Polygon, border, 1);
-        polygon.points = pointList(raw(view, QStringLiteral("points")), 1);
+        polygon.points = pointList(raw(view, N::Points), 1);
         polygon.fill = fill;
         object->primitives.append(std::move(polygon));
         return;
@@ -1177,9 +1179,9 @@ void CRenderSceneBuilderSivra::drawBody(const CXmlElement &element, const Object
         drawSymbol(libraryElement, local, color, object);
         return;
     }
-    if (view.hasAttribute(QStringLiteral("colorBorder")) || fill.isValid()) {
+    if (view.has(N::ColorBorder) || fill.isValid()) {
         object->primitives.append(rectangle(local, border, fill));
-        const QString file = view.attribute(QStringLiteral("fileName"));
+        const QString file = view.attribute(N::FileName);
         if (!file.isEmpty())
             object->primitives.append(textIn(local, file, 12, border, 1, 1));
         return;
@@ -1247,14 +1249,14 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
 }
 
 bool CRenderSceneBuilderSivra::drawCustomElement(
-    const CXmlElement &view, const QSizeF &size, Render_Object_struct *object)
+    const PageElement &view, const QSizeF &size, Render_Object_struct *object)
 {
-    const auto found = customElements.constFind(view.attribute(QStringLiteral("customElement")));
+    const auto found = customElements.constFind(view.attribute(N::CustomElement));
     if (found == customElements.constEnd())
         return false;
     const CXmlElement element = *found;
     CXmlElement state = element.firstChildElement(QStringLiteral("State"));
-    const QString wanted = view.attribute(QStringLiteral("state"));
+    const QString wanted = view.attribute(N::State);
     for (CXmlElement s = state; !s.isNull(); s = s.nextSiblingElement(QStringLiteral("State"))) {
         if (s.attribute(QStringLiteral("state")) == wanted) {
             state = s;
@@ -1317,15 +1319,15 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
     return true;
 }
 
-void CRenderSceneBuilderSivra::drawTransformer(const CXmlElement &element, const QSizeF &size,
+void CRenderSceneBuilderSivra::drawTransformer(const PageElement &element, const QSizeF &size,
     const QColor &color, Render_Object_struct *object)
 {
     QVector<QColor> colors;
-    for (CXmlElement w = element.firstChildElement(QStringLiteral("TransformerWinding"));
-         !w.isNull(); w = w.nextSiblingElement(QStringLiteral("TransformerWinding"))) {
-        QColor c = palette.color(raw(w, QStringLiteral("voltage")));
+    for (PageElement w = element.first(N::TransformerWinding); !w.isNull();
+         w = w.next(N::TransformerWinding)) {
+        QColor c = palette.color(raw(w, N::Voltage));
         if (!c.isValid())
-            c = palette.color(raw(w, QStringLiteral("colorStyle")), color);
+            c = palette.color(raw(w, N::ColorStyle), color);
         colors.append(c);
     }
     const double w = size.width();
@@ -1359,12 +1361,11 @@ void CRenderSceneBuilderSivra::drawTransformer(const CXmlElement &element, const
     }
 }
 
-void CRenderSceneBuilderSivra::drawComposite(const CXmlElement &element, const QSizeF &size,
+void CRenderSceneBuilderSivra::drawComposite(const PageElement &element, const QSizeF &size,
     const QColor &color, Render_Object_struct *object)
 {
-    QVector<CXmlElement> parts;
-    for (CXmlElement c = element.firstChildElement(QStringLiteral("Composite")); !c.isNull();
-         c = c.nextSiblingElement(QStringLiteral("Composite")))
+    QVector<PageElement> parts;
+    for (PageElement c = element.first(N::Composite); !c.isNull(); c = c.next(N::Composite))
         parts.append(c);
     const QRectF local(QPointF(0, 0), size);
     object->primitives.append(rectangle(local, color, QColor(), 0.5));
@@ -1375,9 +1376,8 @@ void CRenderSceneBuilderSivra::drawComposite(const CXmlElement &element, const Q
     const double side = qMin(slot * 0.8, size.width() * 0.6);
     for (int i = 0; i < parts.size(); ++i) {
         const QRectF cell(size.width() / 2 - side / 2, slot * i + (slot - side) / 2, side, side);
-        CSchLibraryElement *device = library
-            ? library->getElementByName(parts.at(i).attribute(QStringLiteral("className")))
-            : nullptr;
+        CSchLibraryElement *device
+            = library ? library->getElementByName(parts.at(i).attribute(N::ClassName)) : nullptr;
         if (device && !device->symbol.isEmpty()) {
             const double aspect = double(device->width) / qMax(1, device->height);
             const QRectF fitted(
@@ -1386,28 +1386,26 @@ void CRenderSceneBuilderSivra::drawComposite(const CXmlElement &element, const Q
             drawSymbol(device, fitted, color, object);
         } else {
             object->primitives.append(rectangle(cell, color, Qt::white, 0.5));
-            object->primitives.append(
-                textIn(cell, parts.at(i).attribute(QStringLiteral("className")).left(2),
-                    side * 0.45, color, 1, 1));
+            object->primitives.append(textIn(
+                cell, parts.at(i).attribute(N::ClassName).left(2), side * 0.45, color, 1, 1));
         }
     }
 }
 
-void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlElement &view,
+void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageElement &view,
     const QSizeF &size, Render_Object_struct *object)
 {
-    const int rows = qBound(1, raw(view, QStringLiteral("num-rows")).toInt(), 1000);
-    const int columns = qBound(1, raw(view, QStringLiteral("num-columns")).toInt(), 1000);
-    const QColor line = palette.color(raw(view, QStringLiteral("line-color")), Qt::black);
-    const double lineWidth
-        = qBound(0.5, CRenderScene::number(view.attributeView(QStringLiteral("line-width"))), 10.0);
+    const int rows = qBound(1, raw(view, N::NumRows).toInt(), 1000);
+    const int columns = qBound(1, raw(view, N::NumColumns).toInt(), 1000);
+    const QColor line = palette.color(raw(view, N::LineColor), Qt::black);
+    const double lineWidth = qBound(0.5, CRenderScene::number(view.view(N::TableLineWidth)), 10.0);
     const double cw = size.width() / columns;
     const double rh = size.height() / rows;
     object->primitives.append(rectangle(QRectF(QPointF(0, 0), size), line,
-        palette.color(raw(view, QStringLiteral("background-color"))), lineWidth));
+        palette.color(raw(view, N::BackgroundColor)), lineWidth));
     struct Cell
     {
-        CXmlElement element;
+        PageElement element;
         int row;
         int column;
         int span;
@@ -1415,15 +1413,14 @@ void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlE
     // A merged cell covers the cells to its right; those are not drawn.
     QVector<Cell> cells;
     QSet<qint64> covered;
-    for (CXmlElement column = element.firstChildElement(QStringLiteral("Column")); !column.isNull();
-         column = column.nextSiblingElement(QStringLiteral("Column"))) {
-        for (CXmlElement e = column.firstChildElement(QStringLiteral("cell")); !e.isNull();
-             e = e.nextSiblingElement(QStringLiteral("cell"))) {
+    for (PageElement column = element.first(N::Column); !column.isNull();
+         column = column.next(N::Column)) {
+        for (PageElement e = column.first(N::Cell); !e.isNull(); e = e.next(N::Cell)) {
             Cell cell;
             cell.element = e;
-            cell.row = qBound(0, raw(e, QStringLiteral("numRow")).toInt(), rows - 1);
-            cell.column = qBound(0, raw(e, QStringLiteral("numColumn")).toInt(), columns - 1);
-            cell.span = qBound(1, raw(e, QStringLiteral("merge")).toInt(), columns - cell.column);
+            cell.row = qBound(0, raw(e, N::NumRow).toInt(), rows - 1);
+            cell.column = qBound(0, raw(e, N::NumColumn).toInt(), columns - 1);
+            cell.span = qBound(1, raw(e, N::Merge).toInt(), columns - cell.column);
             for (int c = cell.column + 1; c < cell.column + cell.span; ++c)
                 covered.insert(qint64(cell.row) * columns + c);
             cells.append(cell);
@@ -1432,56 +1429,52 @@ void CRenderSceneBuilderSivra::drawTable(const CXmlElement &element, const CXmlE
     for (const Cell &c : qAsConst(cells)) {
         if (covered.contains(qint64(c.row) * columns + c.column))
             continue;
-        const CXmlElement cell = c.element;
+        const PageElement cell = c.element;
         const QRectF box(c.column * cw, c.row * rh, cw * c.span, rh);
         object->primitives.append(
-            rectangle(box, line, palette.color(raw(cell, QStringLiteral("bgColor"))), lineWidth));
-        const QString text = cell.attribute(QStringLiteral("inText"));
+            rectangle(box, line, palette.color(raw(cell, N::BgColor)), lineWidth));
+        const QString text = cell.attribute(N::InText);
         if (text.isEmpty())
             continue;
-        Render_Primitive_struct p = textIn(box.adjusted(4, 0, -4, 0), text,
-            number(cell, QStringLiteral("font-size"), 10) * 2,
-            palette.color(raw(cell, QStringLiteral("text-color")), Qt::black),
-            raw(cell, QStringLiteral("alignHor")).toInt(),
-            cell.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt());
-        p.bold = raw(cell, QStringLiteral("font-weight")) == QLatin1String("bold");
-        p.italic = raw(cell, QStringLiteral("font-style")) == QLatin1String("italic");
+        Render_Primitive_struct p
+            = textIn(box.adjusted(4, 0, -4, 0), text, number(cell, N::CellFontSize, 10) * 2,
+                palette.color(raw(cell, N::TextColor), Qt::black), raw(cell, N::AlignHor).toInt(),
+                cell.attribute(N::AlignVert, QStringLiteral("1")).toInt());
+        p.bold = raw(cell, N::FontWeight) == QLatin1String("bold");
+        p.italic = raw(cell, N::FontStyle) == QLatin1String("italic");
         object->primitives.append(std::move(p));
     }
 }
 
 void CRenderSceneBuilderSivra::drawText(
-    const CXmlElement &view, const QSizeF &size, Render_Object_struct *object)
+    const PageElement &view, const QSizeF &size, Render_Object_struct *object)
 {
-    double fontSize = CRenderScene::number(view.attributeView(QStringLiteral("fontSize")));
+    double fontSize = CRenderScene::number(view.view(N::FontSize));
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
-    object->primitives.append(
-        textIn(QRectF(QPointF(0, 0), size), view.attribute(QStringLiteral("inText")), fontSize,
-            palette.color(raw(view, QStringLiteral("fontColor")), Qt::black),
-            raw(view, QStringLiteral("alignHor")).toInt(),
-            view.attribute(QStringLiteral("alignVert"), QStringLiteral("1")).toInt()));
+    object->primitives.append(textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText),
+        fontSize, palette.color(raw(view, N::FontColor), Qt::black), raw(view, N::AlignHor).toInt(),
+        view.attribute(N::AlignVert, QStringLiteral("1")).toInt()));
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
 // stands for the equipment's display name.
 void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Object_struct *object)
 {
-    const CXmlElement &caption = parts.caption;
+    const PageElement &caption = parts.caption;
     if (caption.isNull() || object->frame.isNull())
         return;
-    QString text = caption.attribute(QStringLiteral("subscriptName"));
+    QString text = caption.attribute(N::SubscriptName);
     if (text.contains(QLatin1String("%disp_name%"))) {
-        text.replace(
-            QLatin1String("%disp_name%"), parts.tech.attribute(QStringLiteral("DispName")));
+        text.replace(QLatin1String("%disp_name%"), parts.tech.attribute(N::DispName));
     }
     text = text.trimmed();
     if (text.isEmpty())
         return;
-    const double size = qBound(4.0, number(caption, QStringLiteral("font-size"), 8) * 1.5, 60.0);
+    const double size = qBound(4.0, number(caption, N::CellFontSize, 8) * 1.5, 60.0);
     const QRectF f = object->frame;
     const double wide = qMax(200.0, text.size() * size);
-    const QString where = caption.attribute(QStringLiteral("fPosition"));
+    const QString where = caption.attribute(N::FPosition);
     QRectF box;
     int alignH = 0;
     int alignV = 1;
@@ -1499,9 +1492,9 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
     } else {
         box = QRectF(f.right() + 4, f.top(), wide, f.height());
     }
-    Render_Primitive_struct p = textIn(box, text, size,
-        palette.color(raw(caption, QStringLiteral("color-text")), Qt::black), alignH, alignV);
-    p.bold = raw(caption, QStringLiteral("font-weight")) == QLatin1String("bold");
-    p.italic = raw(caption, QStringLiteral("font-style")) == QLatin1String("italic");
+    Render_Primitive_struct p = textIn(
+        box, text, size, palette.color(raw(caption, N::ColorText), Qt::black), alignH, alignV);
+    p.bold = raw(caption, N::FontWeight) == QLatin1String("bold");
+    p.italic = raw(caption, N::FontStyle) == QLatin1String("italic");
     object->pagePrimitives.append(std::move(p));
 }

@@ -1,6 +1,7 @@
 #ifndef CRENDERSCENEBUILDERSIVRA_H
 #define CRENDERSCENEBUILDERSIVRA_H
 
+#include "CRenderPageTree.h"
 #include "CRenderPalette.h"
 
 #include "CXmlDocument.h"
@@ -74,14 +75,14 @@ private:
     // walk over its children instead of a search by name for each.
     struct ObjectParts
     {
-        CXmlElement view; // the first "Property_View"
-        CXmlElement caption; // the first "Property_Podpis"
-        CXmlElement tech; // the first "Property_Tech"
+        CRenderPageTree::Element view; // the first "Property_View"
+        CRenderPageTree::Element caption; // the first "Property_Podpis"
+        CRenderPageTree::Element tech; // the first "Property_Tech"
         bool hasColumn = false;
         bool hasWinding = false;
         bool hasComposite = false;
     };
-    static ObjectParts partsOf(const CXmlElement &element);
+    static ObjectParts partsOf(const CRenderPageTree::Element &element);
 
     bool readPage(int page, QString *error);
     bool readDocument(QString *error);
@@ -89,31 +90,32 @@ private:
     void mapSource();
     void readStyles();
     void sortPageObjects();
-    void addObject(const CXmlElement &element, CRenderScene *scene);
-    void drawObject(const CXmlElement &element, Render_Object_struct *object);
-    void drawConductor(
-        const CXmlElement &element, const CXmlElement &view, Render_Object_struct *object);
-    bool placeInFrame(const CXmlElement &element, const CXmlElement &view,
+    void addObject(const CRenderPageTree::Element &element, CRenderScene *scene);
+    void drawObject(const CRenderPageTree::Element &element, Render_Object_struct *object);
+    void drawConductor(const CRenderPageTree::Element &element,
+        const CRenderPageTree::Element &view, Render_Object_struct *object);
+    bool placeInFrame(const CRenderPageTree::Element &element, const CRenderPageTree::Element &view,
         const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size);
-    void drawBody(const CXmlElement &element, const ObjectParts &parts,
+    void drawBody(const CRenderPageTree::Element &element, const ObjectParts &parts,
         const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object);
     bool drawCustomElement(
-        const CXmlElement &view, const QSizeF &size, Render_Object_struct *object);
-    void drawTransformer(const CXmlElement &element, const QSizeF &size, const QColor &color,
-        Render_Object_struct *object);
-    void drawComposite(const CXmlElement &element, const QSizeF &size, const QColor &color,
-        Render_Object_struct *object);
-    void drawTable(const CXmlElement &element, const CXmlElement &view, const QSizeF &size,
-        Render_Object_struct *object);
-    void drawText(const CXmlElement &view, const QSizeF &size, Render_Object_struct *object);
+        const CRenderPageTree::Element &view, const QSizeF &size, Render_Object_struct *object);
+    void drawTransformer(const CRenderPageTree::Element &element, const QSizeF &size,
+        const QColor &color, Render_Object_struct *object);
+    void drawComposite(const CRenderPageTree::Element &element, const QSizeF &size,
+        const QColor &color, Render_Object_struct *object);
+    void drawTable(const CRenderPageTree::Element &element, const CRenderPageTree::Element &view,
+        const QSizeF &size, Render_Object_struct *object);
+    void drawText(
+        const CRenderPageTree::Element &view, const QSizeF &size, Render_Object_struct *object);
     void drawCaption(const ObjectParts &parts, Render_Object_struct *object);
-    void drawChildren(const CXmlElement &element, CRenderScene *scene);
+    void drawChildren(const CRenderPageTree::Element &element, CRenderScene *scene);
     void drawSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
         const QColor &color, Render_Object_struct *object) const;
     void drawFrameWithName(const QSizeF &size, const QString &name, const QColor &color,
         Render_Object_struct *object) const;
 
-    QColor objectColor(const CXmlElement &view) const;
+    QColor objectColor(const CRenderPageTree::Element &view) const;
 
     CSchLibrary *library = nullptr;
     std::unique_ptr<QIODevice> source; // the document's text
@@ -123,7 +125,7 @@ private:
     bool fastReading = true;
     bool lastReadFast = false;
     CXmlDocument styles; // the document without the scheme's objects
-    CXmlDocument pageDocument; // the top-level objects of the page read last
+    CRenderPageTree pageDocument; // the top-level objects of the page read last
     int pageRead = -1;
     int objectPages = 0; // the highest page an object names, plus one
     // Where each page's top-level objects stand in the text, in bytes; empty
@@ -135,7 +137,7 @@ private:
     CRenderPalette palette;
     QHash<QString, CXmlElement> customElements; // by "element-class"
     QVector<CXmlElement> pages; // "Page" elements
-    QVector<CXmlElement> pageObjects; // top-level objects of pageRead, drawing order
+    QVector<CRenderPageTree::Element> pageObjects; // top-level objects of pageRead, drawing order
     CRenderScene *current = nullptr;
 };
 

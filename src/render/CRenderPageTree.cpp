@@ -1,0 +1,252 @@
+#include "CRenderPageTree.h"
+
+#include <algorithm>
+
+namespace {
+
+#define RENDER_PAGE_NAME_TEXT(id, text) text,
+const char *const knownNames[] = {RENDER_PAGE_NAMES(RENDER_PAGE_NAME_TEXT)};
+#undef RENDER_PAGE_NAME_TEXT
+
+quint32 hashOf(QStringView name)
+{
+    quint32 h = 2166136261u;
+    for (const QChar c : name)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
+} // namespace
+
+CRenderPageTree::CRenderPageTree()
+{
+    nameSlots.assign(256, NoNode);
+    for (const char *name : knownNames)
+        addName(QString::fromLatin1(name));
+    clear();
+}
+
+void CRenderPageTree::clear()
+{
+    nodes.clear();
+    attributes.clear();
+    pool.clear();
+    open.clear();
+    pendingText.clear();
+    appendNode(NoNode); // the top, above the holder
+    open.push_back(0);
+}
+
+void CRenderPageTree::reserve(int elements, int attributeCount, qint64 characterCount)
+{
+    nodes.reserve(size_t(elements));
+    attributes.reserve(size_t(attributeCount));
+    pool.reserve(size_t(characterCount));
+}
+
+CRenderPageTree::Element CRenderPageTree::top() const
+{
+    return handle(sibling(nodes.front().firstChild, RenderName::Any));
+}
+
+// The number of a name, numbered now when it is new.
+int CRenderPageTree::nameNumber(QStringView name)
+{
+    const quint32 mask = quint32(nameSlots.size()) - 1;
+    for (quint32 slot = hashOf(name) & mask;; slot = (slot + 1) & mask) {
+        const int number = nameSlots[slot];
+        if (number == NoNode)
+            break;
+        if (names.at(number) == name)
+            return number;
+    }
+    addName(name);
+    return names.size() - 1;
+}
+
+void CRenderPageTree::addName(QStringView name)
+{
+    if (size_t(names.size() + 1) * 2 > nameSlots.size())
+        growSlots();
+    names.append(name.toString());
+    propertyNames.push_back(name.startsWith(QLatin1String("Property_")));
+    const quint32 mask = quint32(nameSlots.size()) - 1;
+    quint32 slot = hashOf(name) & mask;
+    while (nameSlots[slot] != NoNode)
+        slot = (slot + 1) & mask;
+    nameSlots[slot] = names.size() - 1;
+}
+
+void CRenderPageTree::growSlots()
+{
+    nameSlots.assign(nameSlots.size() * 2, NoNode);
+    const quint32 mask = quint32(nameSlots.size()) - 1;
+    for (int number = 0; number < names.size(); ++number) {
+        quint32 slot = hashOf(names.at(number)) & mask;
+        while (nameSlots[slot] != NoNode)
+            slot = (slot + 1) & mask;
+        nameSlots[slot] = number;
+    }
+}
+
+// A new last child of the innermost open element.
+int CRenderPageTree::appendNode(int name)
+{
+    const int index = int(nodes.size());
+    Node node;
+    node.name = name;
+    nodes.push_back(node);
+    if (!open.empty()) {
+        Node &parent = nodes[size_t(open.back())];
+        if (parent.lastChild == NoNode)
+            parent.firstChild = index;
+        else
+            nodes[size_t(parent.lastChild)].next = index;
+        parent.lastChild = index;
+    }
+    return index;
+}
+
+qint64 CRenderPageTree::store(QStringView value)
+{
+    const qint64 offset = qint64(pool.size());
+    pool.insert(pool.end(), value.begin(), value.end());
+    return offset;
+}
+
+void CRenderPageTree::startElement(
+    QStringView name, const CXmlAttributeView *list, int count, int line, int column)
+{
+    Q_UNUSED(line);
+    Q_UNUSED(column);
+    flushText();
+    const int index = appendNode(nameNumber(name));
+    nodes[size_t(index)].first = qint64(attributes.size());
+    nodes[size_t(index)].count = count;
+    for (int i = 0; i < count; ++i) {
+        const int number = nameNumber(list[i].name);
+        attributes.push_back({number, int(list[i].value.size()), store(list[i].value)});
+    }
+    open.push_back(index);
+}
+
+void CRenderPageTree::endElement()
+{
+    if (open.size() <= 1)
+        return;
+    flushText();
+    open.pop_back();
+}
+
+void CRenderPageTree::characters(QStringView text, bool cdata)
+{
+    if (open.size() <= 1)
+        return;
+    if (!cdata) {
+        pendingText.append(text);
+        return;
+    }
+    flushText();
+    const int index = appendNode(TextNode);
+    nodes[size_t(index)].count = int(text.size());
+    nodes[size_t(index)].first = store(text);
+}
+
+// Text between tags is kept unless it is all blank.
+void CRenderPageTree::flushText()
+{
+    if (pendingText.isEmpty())
+        return;
+    const bool blank = std::all_of(
+        pendingText.cbegin(), pendingText.cend(), [](QChar c) { return c.isSpace(); });
+    if (!blank) {
+        const int index = appendNode(TextNode);
+        nodes[size_t(index)].count = pendingText.size();
+        nodes[size_t(index)].first = store(pendingText);
+    }
+    pendingText.resize(0);
+}
+
+// The node itself or the first element after it (with that tag).
+int CRenderPageTree::sibling(int node, RenderName::Key tag) const
+{
+    while (node != NoNode) {
+        const int name = nodes[size_t(node)].name;
+        if (name != TextNode && (tag == RenderName::Any || name == tag))
+            return node;
+        node = nodes[size_t(node)].next;
+    }
+    return NoNode;
+}
+
+void CRenderPageTree::appendText(int node, QString *into) const
+{
+    for (int child = nodes[size_t(node)].firstChild; child != NoNode;
+         child = nodes[size_t(child)].next) {
+        const Node &c = nodes[size_t(child)];
+        if (c.name == TextNode)
+            into->append(pool.data() + c.first, c.count);
+        else
+            appendText(child, into);
+    }
+}
+
+int CRenderPageTree::Element::tag() const
+{
+    return tree ? tree->nodes[size_t(index)].name : RenderName::Any;
+}
+
+QString CRenderPageTree::Element::tagName() const
+{
+    return tree ? tree->names.at(tag()) : QString();
+}
+
+bool CRenderPageTree::Element::isProperty() const
+{
+    return tree && tree->propertyNames[size_t(tag())];
+}
+
+int CRenderPageTree::Element::find(RenderName::Key name) const
+{
+    if (!tree)
+        return -1;
+    const Node &node = tree->nodes[size_t(index)];
+    for (qint64 i = node.first; i < node.first + node.count; ++i) {
+        if (tree->attributes[size_t(i)].name == name)
+            return int(i - node.first);
+    }
+    return -1;
+}
+
+QStringView CRenderPageTree::Element::view(RenderName::Key name) const
+{
+    const int position = find(name);
+    if (position < 0)
+        return QStringView();
+    const Attribute &a = tree->attributes[size_t(tree->nodes[size_t(index)].first + position)];
+    return QStringView(tree->pool.data() + a.offset, a.length);
+}
+
+QString CRenderPageTree::Element::attribute(RenderName::Key name, const QString &absent) const
+{
+    return has(name) ? view(name).toString() : absent;
+}
+
+CRenderPageTree::Element CRenderPageTree::Element::first(RenderName::Key tag) const
+{
+    return tree ? tree->handle(tree->sibling(tree->nodes[size_t(index)].firstChild, tag))
+                : Element();
+}
+
+CRenderPageTree::Element CRenderPageTree::Element::next(RenderName::Key tag) const
+{
+    return tree ? tree->handle(tree->sibling(tree->nodes[size_t(index)].next, tag)) : Element();
+}
+
+QString CRenderPageTree::Element::text() const
+{
+    QString text;
+    if (tree)
+        tree->appendText(index, &text);
+    return text;
+}

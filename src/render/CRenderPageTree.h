@@ -1,0 +1,178 @@
+#ifndef CRENDERPAGETREE_H
+#define CRENDERPAGETREE_H
+
+#include "CXmlTreeSink.h"
+
+#include <QString>
+#include <QStringView>
+#include <QVector>
+
+#include <vector>
+
+// The element and attribute names the picture of a page looks at, known by
+// a number fixed at compile time: a page tree numbers them so, and every
+// other name it meets after them.
+#define RENDER_PAGE_NAMES(X)                                                                       \
+    X(Object, "Object")                                                                            \
+    X(Conductor, "Conductor")                                                                      \
+    X(Table, "Table")                                                                              \
+    X(PropertyView, "Property_View")                                                               \
+    X(PropertyPodpis, "Property_Podpis")                                                           \
+    X(PropertyTech, "Property_Tech")                                                               \
+    X(LineStyle, "LineStyle")                                                                      \
+    X(TransformerWinding, "TransformerWinding")                                                    \
+    X(Composite, "Composite")                                                                      \
+    X(Column, "Column")                                                                            \
+    X(Cell, "cell")                                                                                \
+    X(Id, "id")                                                                                    \
+    X(LibElement, "lib-element")                                                                   \
+    X(LibItemClass, "lib-item-class")                                                              \
+    X(Points, "points")                                                                            \
+    X(Width, "width")                                                                              \
+    X(Height, "height")                                                                            \
+    X(PosX, "x")                                                                                   \
+    X(PosY, "y")                                                                                   \
+    X(Layer, "Layer")                                                                              \
+    X(Rotation, "rotation")                                                                        \
+    X(Mirror, "mirror")                                                                            \
+    X(Scale, "scale")                                                                              \
+    X(Origin, "origin")                                                                            \
+    X(Color, "color")                                                                              \
+    X(ColorBorder, "colorBorder")                                                                  \
+    X(ColorLineStyle, "colorLineStyle")                                                            \
+    X(NameLineStyle, "nameLineStyle")                                                              \
+    X(WidthLineStyle, "widthLineStyle")                                                            \
+    X(StyleLineStyle, "styleLineStyle")                                                            \
+    X(LineWidth, "lineWidth")                                                                      \
+    X(State, "state")                                                                              \
+    X(Name, "name")                                                                                \
+    X(Style, "style")                                                                              \
+    X(CustomElement, "customElement")                                                              \
+    X(InText, "inText")                                                                            \
+    X(BgColor, "bgColor")                                                                          \
+    X(Opacity, "opacity")                                                                          \
+    X(WidthBorder, "widthBorder")                                                                  \
+    X(FileName, "fileName")                                                                        \
+    X(FontSize, "fontSize")                                                                        \
+    X(FontColor, "fontColor")                                                                      \
+    X(AlignHor, "alignHor")                                                                        \
+    X(AlignVert, "alignVert")                                                                      \
+    X(NumRows, "num-rows")                                                                         \
+    X(NumColumns, "num-columns")                                                                   \
+    X(LineColor, "line-color")                                                                     \
+    X(TableLineWidth, "line-width")                                                                \
+    X(BackgroundColor, "background-color")                                                         \
+    X(NumRow, "numRow")                                                                            \
+    X(NumColumn, "numColumn")                                                                      \
+    X(Merge, "merge")                                                                              \
+    X(CellFontSize, "font-size")                                                                   \
+    X(TextColor, "text-color")                                                                     \
+    X(FontWeight, "font-weight")                                                                   \
+    X(FontStyle, "font-style")                                                                     \
+    X(SubscriptName, "subscriptName")                                                              \
+    X(FPosition, "fPosition")                                                                      \
+    X(ColorText, "color-text")                                                                     \
+    X(DispName, "DispName")                                                                        \
+    X(Voltage, "voltage")                                                                          \
+    X(ColorStyle, "colorStyle")                                                                    \
+    X(ClassName, "className")
+
+namespace RenderName {
+#define RENDER_PAGE_NAME_ID(id, text) id,
+enum Key : int { RENDER_PAGE_NAMES(RENDER_PAGE_NAME_ID) KnownCount, Any = -1 };
+#undef RENDER_PAGE_NAME_ID
+} // namespace RenderName
+
+// The top-level objects of one page, as read for its picture: elements,
+// their attributes and texts in three arrays, each name numbered once per
+// distinct name (the names above by their fixed numbers), so that the scene
+// asks for an attribute by number and compares tags as numbers. Filled
+// through the tree-sink interface by either reader of the document, with
+// the texts a tree builder keeps (blank text dropped, CDATA kept).
+class CRenderPageTree : public CXmlTreeSink
+{
+public:
+    // A handle on an element; valid while its tree is neither changed nor
+    // cleared.
+    class Element
+    {
+    public:
+        Element() = default;
+        bool isNull() const { return tree == nullptr; }
+        int tag() const;
+        QString tagName() const;
+        // Whether the tag starts with "Property_" (an object's own data).
+        bool isProperty() const;
+        bool has(RenderName::Key name) const { return find(name) >= 0; }
+        // The value without a copy; empty when the attribute is absent.
+        QStringView view(RenderName::Key name) const;
+        QString attribute(RenderName::Key name, const QString &absent = QString()) const;
+        // The first child element, or the first with that tag.
+        Element first(RenderName::Key tag = RenderName::Any) const;
+        Element next(RenderName::Key tag = RenderName::Any) const;
+        // The characters of all texts below the element, in document order.
+        QString text() const;
+
+    private:
+        friend class CRenderPageTree;
+        Element(const CRenderPageTree *owner, int node) : tree(owner), index(node) { }
+        int find(RenderName::Key name) const;
+        const CRenderPageTree *tree = nullptr;
+        int index = 0;
+    };
+
+    CRenderPageTree();
+
+    // Forgets every element and text; the names stay numbered.
+    void clear();
+    void reserve(int elements, int attributes, qint64 characters);
+    // The first element below the tree's top (the holder of a page's objects).
+    Element top() const;
+
+    void startElement(
+        QStringView name, const CXmlAttributeView *list, int count, int line, int column) override;
+    void endElement() override;
+    void characters(QStringView text, bool cdata) override;
+
+private:
+    enum : int { TextNode = -2, NoNode = -1 };
+    struct Node
+    {
+        int name; // TextNode for a text
+        int next = NoNode;
+        int firstChild = NoNode;
+        int lastChild = NoNode;
+        // An element's attributes (contiguous), a text's characters.
+        qint64 first = 0;
+        int count = 0;
+    };
+    struct Attribute
+    {
+        int name;
+        int length;
+        qint64 offset; // into pool
+    };
+
+    int nameNumber(QStringView name);
+    void addName(QStringView name);
+    void growSlots();
+    int appendNode(int name);
+    qint64 store(QStringView value);
+    void flushText();
+    Element handle(int node) const { return node < 0 ? Element() : Element(this, node); }
+    int sibling(int node, RenderName::Key tag) const;
+    void appendText(int node, QString *into) const;
+
+    std::vector<Node> nodes;
+    std::vector<Attribute> attributes;
+    std::vector<QChar> pool;
+    std::vector<int> open; // the open elements, innermost last
+    QString pendingText;
+    // The names by number, whether each starts with "Property_", and the
+    // open-addressing table from a name to its number.
+    QVector<QString> names;
+    std::vector<bool> propertyNames;
+    std::vector<int> nameSlots;
+};
+
+#endif // CRENDERPAGETREE_H
