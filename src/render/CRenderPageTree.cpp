@@ -49,6 +49,32 @@ CRenderPageTree::Element CRenderPageTree::top() const
     return handle(sibling(nodes.front().firstChild, RenderName::Any));
 }
 
+CRenderPageTree::Mark CRenderPageTree::mark() const
+{
+    Mark m;
+    m.nodes = nodes.size();
+    m.attributes = attributes.size();
+    m.characters = pool.size();
+    m.openElements = open.size();
+    m.lastChild = nodes[size_t(open.back())].lastChild;
+    return m;
+}
+
+void CRenderPageTree::rollBack(const Mark &mark)
+{
+    nodes.resize(mark.nodes);
+    attributes.resize(mark.attributes);
+    pool.resize(mark.characters);
+    open.resize(mark.openElements);
+    pendingText.resize(0);
+    Node &parent = nodes[size_t(open.back())];
+    parent.lastChild = mark.lastChild;
+    if (mark.lastChild == NoNode)
+        parent.firstChild = NoNode;
+    else
+        nodes[size_t(mark.lastChild)].next = NoNode;
+}
+
 // The number of a name, numbered now when it is new.
 int CRenderPageTree::nameNumber(QStringView name)
 {

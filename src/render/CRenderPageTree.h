@@ -121,6 +121,16 @@ public:
         int index = 0;
     };
 
+    // What the tree held at a moment, to take out what came after it.
+    struct Mark
+    {
+        size_t nodes = 0;
+        size_t attributes = 0;
+        size_t characters = 0;
+        size_t openElements = 0;
+        int lastChild = -1; // of the innermost open element
+    };
+
     CRenderPageTree();
 
     // Forgets every element and text; the names stay numbered.
@@ -128,6 +138,10 @@ public:
     void reserve(int elements, int attributes, qint64 characters);
     // The first element below the tree's top (the holder of a page's objects).
     Element top() const;
+    Mark mark() const;
+    // Takes out every element and text begun after the mark, which must be
+    // of the same element (its innermost open element still open).
+    void rollBack(const Mark &mark);
 
     void startElement(
         QStringView name, const CXmlAttributeView *list, int count, int line, int column) override;

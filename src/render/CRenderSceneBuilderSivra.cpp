@@ -201,25 +201,6 @@ public:
 
 private:
     enum Mode { Undecided, Keep, Skip };
-    enum TokenKind { Start, End, Text };
-    struct Token
-    {
-        TokenKind kind;
-        int name; // start: offset of the name in pool
-        int nameLength;
-        int firstAttribute;
-        int attributeCount;
-        int line;
-        int column;
-        bool cdata;
-    };
-    struct BufferedAttribute
-    {
-        int name;
-        int nameLength;
-        int value;
-        int valueLength;
-    };
 
     // A start tag as a reader reports it.
     struct Tag
@@ -251,9 +232,6 @@ private:
     void endInObject(int depth, qint64 tagEnd);
     void finishObject(qint64 tagEnd);
     void text(QStringView piece, bool cdata, bool whitespace);
-    void bufferStart(const Tag &tag);
-    void bufferEnd();
-    void bufferText(QStringView piece, bool cdata);
     void decide(int page);
     int bytePlace(qint64 characterOffset);
     int tagStart(int place) const;
@@ -263,10 +241,6 @@ private:
             && window.at(place - windowStart) == c;
     }
     void keepInWindow(const QByteArray &piece);
-    QStringView pooled(int offset, int length) const
-    {
-        return QStringView(pool.constData() + offset, length);
-    }
 
     std::unique_ptr<CXmlTreeBuilder> stylesBuilder; // on the pass over the whole document
     CRenderPageTree *pageTree;
@@ -283,10 +257,7 @@ private:
     Mode mode = Skip;
     int objectPage = 0;
     int objectStart = 0;
-    QString pool;
-    std::vector<Token> tokens;
-    QVector<BufferedAttribute> attributes;
-    QVarLengthArray<CXmlAttributeView, 32> views; // of buffered tokens
+    CRenderPageTree::Mark beforeObject; // the tree before the open object
     QVarLengthArray<CXmlAttributeView, 32> streamViews; // of the stream reader's tag
     bool bytesKnown = false; // the places of tags come with them (scan())
     void giveBackRead(qint64 upTo);
@@ -487,7 +458,7 @@ bool SivraPageReader::startInObject(const Tag &tag, int depth)
     }
     if (mode != Undecided)
         return false; // another page's object: its content is not needed
-    bufferStart(tag);
+    pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
     if (depth == objectDepth + 1 && tag.name == QLatin1String("Property_View"))
         decide(qMax(0, pageOfView(tag.list, tag.count)));
     return true;
@@ -503,11 +474,10 @@ bool SivraPageReader::startObject(const Tag &tag, int depth, qint64 tagStart)
         objectStart = int(tagStart);
     objectDepth = depth;
     mode = Undecided;
-    // Emptied, not released: the next object's tags fit where these stood.
-    tokens.clear();
-    attributes.resize(0);
-    pool.resize(0);
-    bufferStart(tag);
+    // Read into the tree at once, and taken out again if it turns out to
+    // be another page's object.
+    beforeObject = pageTree->mark();
+    pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
     return true;
 }
 
@@ -525,10 +495,9 @@ void SivraPageReader::endElement(int depth, qint64 tagEnd)
 
 void SivraPageReader::endInObject(int depth, qint64 tagEnd)
 {
-    if (mode == Keep) {
+    if (mode != Skip)
         pageTree->endElement();
-    } else if (mode == Undecided) {
-        bufferEnd();
+    if (mode == Undecided) {
         if (depth == objectDepth)
             decide(0); // no view: the first page
     }
@@ -563,43 +532,11 @@ void SivraPageReader::characters(QStringView piece, bool cdata)
 void SivraPageReader::text(QStringView piece, bool cdata, bool whitespace)
 {
     if (objectDepth > 0) {
-        if (mode == Keep)
+        if (mode == Keep || (mode == Undecided && !whitespace))
             pageTree->characters(piece, cdata);
-        else if (mode == Undecided && !whitespace)
-            bufferText(piece, cdata);
     } else if (keepStyles) {
         stylesBuilder->characters(piece, cdata);
     }
-}
-
-void SivraPageReader::bufferStart(const Tag &tag)
-{
-    Token token = {Start, pool.size(), int(tag.name.size()), attributes.size(), tag.count, tag.line,
-        tag.column, false};
-    pool.append(tag.name.data(), int(tag.name.size()));
-    for (int i = 0; i < tag.count; ++i) {
-        const CXmlAttributeView &a = tag.list[i];
-        BufferedAttribute b;
-        b.name = pool.size();
-        b.nameLength = int(a.name.size());
-        pool.append(a.name.data(), int(a.name.size()));
-        b.value = pool.size();
-        b.valueLength = int(a.value.size());
-        pool.append(a.value.data(), int(a.value.size()));
-        attributes.append(b);
-    }
-    tokens.push_back(token);
-}
-
-void SivraPageReader::bufferEnd()
-{
-    tokens.push_back({End, pool.size(), 0, attributes.size(), 0, -1, -1, false});
-}
-
-void SivraPageReader::bufferText(QStringView piece, bool cdata)
-{
-    tokens.push_back({Text, pool.size(), int(piece.size()), attributes.size(), 0, -1, -1, cdata});
-    pool.append(piece.data(), int(piece.size()));
 }
 
 void SivraPageReader::decide(int page)
@@ -607,24 +544,8 @@ void SivraPageReader::decide(int page)
     objectPage = page;
     objectPages = qMax(objectPages, page == INT_MAX ? page : page + 1);
     mode = page == wanted ? Keep : Skip;
-    if (mode == Keep) {
-        for (const Token &t : tokens) {
-            if (t.kind == Start) {
-                views.resize(t.attributeCount);
-                for (int i = 0; i < t.attributeCount; ++i) {
-                    const BufferedAttribute &b = attributes.at(t.firstAttribute + i);
-                    views[i] = {pooled(b.name, b.nameLength), pooled(b.value, b.valueLength)};
-                }
-                pageTree->startElement(pooled(t.name, t.nameLength), views.constData(),
-                    views.size(), t.line, t.column);
-            } else if (t.kind == End) {
-                pageTree->endElement();
-            } else {
-                pageTree->characters(pooled(t.name, t.nameLength), t.cdata);
-            }
-        }
-    }
-    tokens.clear();
+    if (mode == Skip)
+        pageTree->rollBack(beforeObject);
 }
 
 // Pages of a mapped file that the scan has passed would stay in the
