@@ -1,12 +1,19 @@
 #include "CRenderPageTree.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 #define RENDER_PAGE_NAME_TEXT(id, text) text,
 const char *const knownNames[] = {RENDER_PAGE_NAMES(RENDER_PAGE_NAME_TEXT)};
 #undef RENDER_PAGE_NAME_TEXT
+
+bool sameName(const QString &known, QStringView name)
+{
+    return known.size() == name.size()
+        && memcmp(known.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0;
+}
 
 quint32 hashOf(QStringView name)
 {
@@ -21,6 +28,7 @@ quint32 hashOf(QStringView name)
 CRenderPageTree::CRenderPageTree()
 {
     nameSlots.assign(256, NoNode);
+    guesses.resize(GuessTags, std::array<int, GuessPlaces> {});
     for (const char *name : knownNames)
         addName(QString::fromLatin1(name));
     clear();
@@ -83,7 +91,7 @@ int CRenderPageTree::nameNumber(QStringView name)
         const int number = nameSlots[slot];
         if (number == NoNode)
             break;
-        if (names.at(number) == name)
+        if (sameName(names.at(number), name))
             return number;
     }
     addName(name);
@@ -146,11 +154,22 @@ void CRenderPageTree::startElement(
     Q_UNUSED(line);
     Q_UNUSED(column);
     flushText();
-    const int index = appendNode(nameNumber(name));
+    // Elements of a kind repeat their children's tags and their attributes
+    // in the same order: the name that stood at the same place last time
+    // (below the same parent tag, at the same place in the same tag) is
+    // tried first.
+    int &tagGuess = guesses[size_t(nodes[size_t(open.back())].name + 1) % GuessTags][0];
+    if (!sameName(names.at(tagGuess), name))
+        tagGuess = nameNumber(name);
+    const int index = appendNode(tagGuess);
+    std::array<int, GuessPlaces> &places = guesses[size_t(tagGuess) % GuessTags];
     nodes[size_t(index)].first = qint64(attributes.size());
     nodes[size_t(index)].count = count;
     for (int i = 0; i < count; ++i) {
-        const int number = nameNumber(list[i].name);
+        int &guess = places[1 + size_t(i) % (GuessPlaces - 1)];
+        if (!sameName(names.at(guess), list[i].name))
+            guess = nameNumber(list[i].name);
+        const int number = guess;
         attributes.push_back({number, int(list[i].value.size()), store(list[i].value)});
     }
     open.push_back(index);

@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QVector>
 
+#include <array>
 #include <vector>
 
 // The element and attribute names the picture of a page looks at, known by
@@ -187,6 +188,10 @@ private:
     QVector<QString> names;
     std::vector<bool> propertyNames;
     std::vector<int> nameSlots;
+    // The names last met below a tag (place 0) and in its attributes (1...),
+    // by the tag's number.
+    enum : int { GuessTags = 64, GuessPlaces = 32 };
+    std::vector<std::array<int, GuessPlaces>> guesses;
 };
 
 #endif // CRENDERPAGETREE_H
