@@ -1,7 +1,12 @@
 #include "CRenderXmlScanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -26,6 +31,14 @@ bool isNameChar(char c)
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
 
+// isNameChar for every byte, looked up instead of compared.
+const std::array<bool, 256> nameCharacters = [] {
+    std::array<bool, 256> table {};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = isNameChar(char(c));
+    return table;
+}();
+
 // The end of an ASCII name starting at `from`; `from` when there is none.
 // A name that goes on in other characters is not understood: null.
 const char *nameEnd(const char *from, const char *end)
@@ -33,7 +46,7 @@ const char *nameEnd(const char *from, const char *end)
     if (from >= end || !isNameStart(*from))
         return from;
     const char *cursor = from + 1;
-    while (cursor < end && isNameChar(*cursor))
+    while (cursor < end && nameCharacters[uchar(*cursor)])
         ++cursor;
     if (cursor < end && uchar(*cursor) >= 0x80)
         return nullptr;
@@ -250,6 +263,45 @@ bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *writt
     return true;
 }
 
+// The bytes a value is checked and widened by at a time.
+const int plainChunk = 16;
+
+// An attribute value [from, to), within a text ending at `end`, as decodeRun
+// reads it; plain ASCII (no control character, "&" or "<") is checked and
+// widened sixteen bytes at a time first. `out` has room for `plainChunk`
+// units beyond the value's bytes.
+bool decodeValue(const char *from, const char *to, const char *end, QChar *out, int *written)
+{
+    int count = 0;
+    const char *p = from;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    while (p < to && end - p >= plainChunk) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // Bytes from 0x80 are negative: below the blank too.
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+        const int n = int(std::min<qint64>(to - p, plainChunk));
+        if (unsigned(_mm_movemask_epi8(special)) & ((1u << n) - 1))
+            break;
+        if (out) {
+            auto *o = reinterpret_cast<__m128i *>(out + count);
+            _mm_storeu_si128(o, _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(bytes, zero));
+        }
+        count += n;
+        p += n;
+    }
+#else
+    Q_UNUSED(end);
+#endif
+    int rest = 0;
+    const bool read = p == to || decodeRun(p, to, Run::Attribute, out ? out + count : nullptr, &rest);
+    *written = count + rest;
+    return read;
+}
+
 // One "name = 'value'" of a tag or of the declaration.
 struct Assignment
 {
@@ -261,6 +313,29 @@ struct Assignment
 
 enum class Next { End, Found, Bad };
 
+// The pair "name = 'value'" that starts at c, before `to`; false when
+// there is none.
+bool assignmentAt(const char *c, const char *to, Assignment *a)
+{
+    a->name = c;
+    a->nameStop = nameEnd(c, to);
+    if (!a->nameStop || a->nameStop == c || a->nameStop[-1] == ':')
+        return false;
+    c = a->nameStop;
+    while (c < to && isBlank(*c))
+        ++c;
+    if (c == to || *c++ != '=')
+        return false;
+    while (c < to && isBlank(*c))
+        ++c;
+    if (c == to || (*c != '"' && *c != '\''))
+        return false;
+    a->value = c + 1;
+    const void *quote = std::memchr(c + 1, *c, size_t(to - c - 1));
+    a->valueEnd = quote ? static_cast<const char *>(quote) : to;
+    return quote != nullptr;
+}
+
 // The next assignment from *cursor (blanks, which must precede it, then the
 // pair) before `to`; *cursor moves past it. End when only blanks are left.
 Next nextAssignment(const char **cursor, const char *to, Assignment *a)
@@ -270,24 +345,7 @@ Next nextAssignment(const char **cursor, const char *to, Assignment *a)
         ++c;
     if (c == to)
         return Next::End;
-    if (c == *cursor)
-        return Next::Bad;
-    a->name = c;
-    a->nameStop = nameEnd(c, to);
-    if (!a->nameStop || a->nameStop == c || a->nameStop[-1] == ':')
-        return Next::Bad;
-    c = a->nameStop;
-    while (c < to && isBlank(*c))
-        ++c;
-    if (c == to || *c++ != '=')
-        return Next::Bad;
-    while (c < to && isBlank(*c))
-        ++c;
-    if (c == to || (*c != '"' && *c != '\''))
-        return Next::Bad;
-    a->value = c + 1;
-    a->valueEnd = std::find(c + 1, to, *c);
-    if (a->valueEnd == to)
+    if (c == *cursor || !assignmentAt(c, to, a))
         return Next::Bad;
     *cursor = a->valueEnd + 1;
     return Next::Found;
@@ -455,23 +513,6 @@ void CRenderXmlScanner::countLines(const char *to)
     }
 }
 
-// The ">" that closes the tag whose name ends at `from`: the first one
-// outside a quoted value; null when the text ends first.
-const char *CRenderXmlScanner::tagClose(const char *from) const
-{
-    const char *cursor = from;
-    while (cursor < end && *cursor != '>') {
-        if (*cursor == '"' || *cursor == '\'') {
-            const void *closing = std::memchr(cursor + 1, *cursor, size_t(end - cursor - 1));
-            if (!closing)
-                return nullptr;
-            cursor = static_cast<const char *>(closing);
-        }
-        ++cursor;
-    }
-    return cursor < end ? cursor : nullptr;
-}
-
 bool CRenderXmlScanner::readStartTag()
 {
     const char *tag = position;
@@ -479,17 +520,17 @@ bool CRenderXmlScanner::readStartTag()
     const char *nameStop = nameEnd(nameBegin, end);
     if (!nameStop || nameStop == nameBegin || nameStop[-1] == ':' || (open.isEmpty() && rootSeen))
         return false;
-    const char *close = tagClose(nameStop);
+    const char *close = readAttributes(nameStop);
     if (!close)
         return false;
-    const bool empty = close[-1] == '/' && close - 1 >= nameStop;
+    const bool empty = *close == '/';
+    if (empty)
+        ++close;
     const int nameSize = int(nameStop - nameBegin);
     if (QChar *out = roomFor(close - tag)) {
         for (int i = 0; i < nameSize; ++i)
             out[i] = QLatin1Char(nameBegin[i]);
     }
-    if (!readAttributes(nameStop, empty ? close - 1 : close))
-        return false;
     const int depth = open.size() + 1;
     if (depth > maxDepth)
         return false;
@@ -527,32 +568,37 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
     }
 }
 
-// The attributes between a tag's name and its end. Each name and value is
-// decoded into `decoded` at the offset of its own bytes in the tag (a value
-// never has more units than bytes), so that nothing moves once written.
-bool CRenderXmlScanner::readAttributes(const char *from, const char *to)
+// The attributes from the end of a tag's name to the end of the tag, which
+// they find: the ">" of the tag, the "/" of "/>", or null when the tag is
+// not understood. Each name and value is decoded into `decoded` at the
+// offset of its own bytes in the tag (a value never has more units than
+// bytes), so that nothing moves once written.
+const char *CRenderXmlScanner::readAttributes(const char *from)
 {
     places.clear();
     const char *tag = position;
     const bool deliver = passOverFrom == 0;
-    QChar *out = deliver ? decoded.data() : nullptr;
-    const char *cursor = from;
-    Assignment a;
-    Next found;
-    while ((found = nextAssignment(&cursor, to, &a)) == Next::Found) {
+    for (const char *cursor = from;;) {
+        const char *c = cursor;
+        while (c < end && isBlank(*c))
+            ++c;
+        if (c < end && (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>')))
+            return hasRepeatedAttribute() ? nullptr : c;
+        Assignment a;
+        if (c == end || c == cursor || !assignmentAt(c, end, &a))
+            return nullptr;
+        cursor = a.valueEnd + 1;
         AttributePlace place = {a.name, int(a.nameStop - a.name), int(a.value - tag), 0};
+        QChar *out = deliver ? roomFor(a.valueEnd - tag + plainChunk) : nullptr;
         if (out) {
             for (int i = 0; i < place.nameSize; ++i)
                 out[(place.name - tag) + i] = QLatin1Char(place.name[i]);
         }
-        if (!decodeRun(a.value, a.valueEnd, Run::Attribute, out ? out + place.value : nullptr,
-                &place.valueSize))
-            return false;
+        if (!decodeValue(
+                a.value, a.valueEnd, end, out ? out + place.value : nullptr, &place.valueSize))
+            return nullptr;
         places.append(place);
     }
-    if (found == Next::Bad)
-        return false;
-    return !hasRepeatedAttribute();
 }
 
 bool CRenderXmlScanner::hasRepeatedAttribute() const

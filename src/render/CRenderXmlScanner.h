@@ -46,13 +46,12 @@ private:
     bool readDeclaration();
     bool readMarkup(bool inside);
     bool readStartTag();
-    const char *tagClose(const char *from) const;
     void deliverStart(const char *tag, int nameSize, int depth, bool empty);
     bool readEndTag();
     bool readText(const char *to);
     bool readCharacters(const char *from, const char *to, bool cdata);
     QChar *roomFor(qint64 bytes);
-    bool readAttributes(const char *from, const char *to);
+    const char *readAttributes(const char *from);
     bool hasRepeatedAttribute() const;
     void countLines(const char *to);
 
