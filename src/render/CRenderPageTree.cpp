@@ -41,6 +41,7 @@ void CRenderPageTree::clear()
     pool.clear();
     open.clear();
     pendingText.clear();
+    pendingText.shrink_to_fit();
     appendNode(NoNode); // the top, above the holder
     open.push_back(0);
 }
@@ -74,7 +75,7 @@ void CRenderPageTree::rollBack(const Mark &mark)
     attributes.resize(mark.attributes);
     pool.resize(mark.characters);
     open.resize(mark.openElements);
-    pendingText.resize(0);
+    pendingText.clear();
     Node &parent = nodes[size_t(open.back())];
     parent.lastChild = mark.lastChild;
     if (mark.lastChild == NoNode)
@@ -141,10 +142,20 @@ int CRenderPageTree::appendNode(int name)
     return index;
 }
 
+namespace {
+
+void appendTo(std::vector<char16_t> *to, QStringView characters)
+{
+    const auto *from = reinterpret_cast<const char16_t *>(characters.data());
+    to->insert(to->end(), from, from + characters.size());
+}
+
+} // namespace
+
 qint64 CRenderPageTree::store(QStringView value)
 {
     const qint64 offset = qint64(pool.size());
-    pool.insert(pool.end(), value.begin(), value.end());
+    appendTo(&pool, value);
     return offset;
 }
 
@@ -188,7 +199,7 @@ void CRenderPageTree::characters(QStringView text, bool cdata)
     if (open.size() <= 1)
         return;
     if (!cdata) {
-        pendingText.append(text);
+        appendTo(&pendingText, text);
         return;
     }
     flushText();
@@ -200,16 +211,17 @@ void CRenderPageTree::characters(QStringView text, bool cdata)
 // Text between tags is kept unless it is all blank.
 void CRenderPageTree::flushText()
 {
-    if (pendingText.isEmpty())
+    if (pendingText.empty())
         return;
     const bool blank = std::all_of(
-        pendingText.cbegin(), pendingText.cend(), [](QChar c) { return c.isSpace(); });
+        pendingText.cbegin(), pendingText.cend(), [](char16_t c) { return QChar(c).isSpace(); });
     if (!blank) {
         const int index = appendNode(TextNode);
-        nodes[size_t(index)].count = pendingText.size();
-        nodes[size_t(index)].first = store(pendingText);
+        nodes[size_t(index)].count = int(pendingText.size());
+        nodes[size_t(index)].first
+            = store(QStringView(pendingText.data(), qsizetype(pendingText.size())));
     }
-    pendingText.resize(0);
+    pendingText.clear(); // its memory stays for the next text
 }
 
 // The node itself or the first element after it (with that tag).
@@ -230,7 +242,7 @@ void CRenderPageTree::appendText(int node, QString *into) const
          child = nodes[size_t(child)].next) {
         const Node &c = nodes[size_t(child)];
         if (c.name == TextNode)
-            into->append(pool.data() + c.first, c.count);
+            into->append(reinterpret_cast<const QChar *>(pool.data() + c.first), c.count);
         else
             appendText(child, into);
     }

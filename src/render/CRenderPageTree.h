@@ -180,9 +180,9 @@ private:
 
     std::vector<Node> nodes;
     std::vector<Attribute> attributes;
-    std::vector<QChar> pool;
+    std::vector<char16_t> pool; // the characters of values and texts
     std::vector<int> open; // the open elements, innermost last
-    QString pendingText;
+    std::vector<char16_t> pendingText;
     // The names by number, whether each starts with "Property_", and the
     // open-addressing table from a name to its number.
     QVector<QString> names;

@@ -534,7 +534,8 @@ void SivraPageReader::text(QStringView piece, bool cdata, bool whitespace)
     if (objectDepth > 0) {
         if (mode == Keep || (mode == Undecided && !whitespace))
             pageTree->characters(piece, cdata);
-    } else if (keepStyles) {
+    } else if (keepStyles && !(schemeDepth > 0 && whitespace)) {
+        // The blanks between the scheme's objects are not kept.
         stylesBuilder->characters(piece, cdata);
     }
 }

@@ -266,11 +266,13 @@ bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *writt
 // The bytes a value is checked and widened by at a time.
 const int plainChunk = 16;
 
-// An attribute value [from, to), within a text ending at `end`, as decodeRun
-// reads it; plain ASCII (no control character, "&" or "<") is checked and
-// widened sixteen bytes at a time first. `out` has room for `plainChunk`
-// units beyond the value's bytes.
-bool decodeValue(const char *from, const char *to, const char *end, QChar *out, int *written)
+// An attribute value or a text [from, to), within a text ending at `end`,
+// as decodeRun reads it; plain ASCII (no control character but a text's
+// line feeds and tabs, no "&", "<", nor a text's "]") is checked and widened
+// sixteen bytes at a time first. `out` has room for `plainChunk` units
+// beyond the run's bytes.
+bool decodeChunks(
+    const char *from, const char *to, const char *end, Run run, QChar *out, int *written)
 {
     int count = 0;
     const char *p = from;
@@ -279,7 +281,14 @@ bool decodeValue(const char *from, const char *to, const char *end, QChar *out, 
     while (p < to && end - p >= plainChunk) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         // Bytes from 0x80 are negative: below the blank too.
-        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+        __m128i special = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+        if (run == Run::Text) {
+            const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+            special = _mm_or_si128(_mm_andnot_si128(kept, special),
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(']')));
+        }
+        special = _mm_or_si128(special,
             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
         const int n = int(std::min<qint64>(to - p, plainChunk));
@@ -297,7 +306,7 @@ bool decodeValue(const char *from, const char *to, const char *end, QChar *out, 
     Q_UNUSED(end);
 #endif
     int rest = 0;
-    const bool read = p == to || decodeRun(p, to, Run::Attribute, out ? out + count : nullptr, &rest);
+    const bool read = p == to || decodeRun(p, to, run, out ? out + count : nullptr, &rest);
     *written = count + rest;
     return read;
 }
@@ -449,8 +458,9 @@ QChar *CRenderXmlScanner::roomFor(qint64 bytes)
 bool CRenderXmlScanner::readCharacters(const char *from, const char *to, bool cdata)
 {
     int written = 0;
-    QChar *out = roomFor(to - from);
-    if (!decodeRun(from, to, cdata ? Run::Raw : Run::Text, out, &written))
+    QChar *out = roomFor(to - from + plainChunk);
+    if (cdata ? !decodeRun(from, to, Run::Raw, out, &written)
+              : !decodeChunks(from, to, end, Run::Text, out, &written))
         return false;
     if (out && (written > 0 || cdata))
         handler->characters(QStringView(out, written), cdata);
@@ -594,8 +604,8 @@ const char *CRenderXmlScanner::readAttributes(const char *from)
             for (int i = 0; i < place.nameSize; ++i)
                 out[(place.name - tag) + i] = QLatin1Char(place.name[i]);
         }
-        if (!decodeValue(
-                a.value, a.valueEnd, end, out ? out + place.value : nullptr, &place.valueSize))
+        if (!decodeChunks(a.value, a.valueEnd, end, Run::Attribute,
+                out ? out + place.value : nullptr, &place.valueSize))
             return nullptr;
         places.append(place);
     }
