@@ -37,6 +37,17 @@ public:
     }
     void putString(const char *text) { put(text, int(std::strlen(text))); }
     void putNumber(double value);
+    // A colour component, 0 to 255, as putNumber writes it.
+    void putComponent(int value)
+    {
+        room(3);
+        const int v = qBound(0, value, 255);
+        if (v >= 100)
+            *cursor++ = char('0' + v / 100);
+        if (v >= 10)
+            *cursor++ = char('0' + v / 10 % 10);
+        *cursor++ = char('0' + v % 10);
+    }
     void putEscaped(const QString &text);
 
     QByteArray take()
@@ -158,11 +169,11 @@ void appendAttribute(SvgText &out, const char *name, double value)
 void appendColor(SvgText &out, const QColor &c)
 {
     out.put("rgb(");
-    out.putNumber(c.red());
+    out.putComponent(c.red());
     out.put(',');
-    out.putNumber(c.green());
+    out.putComponent(c.green());
     out.put(',');
-    out.putNumber(c.blue());
+    out.putComponent(c.blue());
     out.put(')');
 }
 
