@@ -311,6 +311,26 @@ bool decodeChunks(
     return read;
 }
 
+// The ASCII name [name, name + size) of a text ending at `end` as UTF-16,
+// sixteen characters at a time: `out` has room for sixteen units beyond it.
+void widenName(const char *name, int size, const char *end, QChar *out)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i < size && end - (name + i) >= plainChunk; i += plainChunk) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name + i));
+        auto *o = reinterpret_cast<__m128i *>(out + i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(bytes, zero));
+    }
+#else
+    Q_UNUSED(end);
+#endif
+    for (; i < size; ++i)
+        out[i] = QLatin1Char(name[i]);
+}
+
 // One "name = 'value'" of a tag or of the declaration.
 struct Assignment
 {
@@ -599,10 +619,10 @@ const char *CRenderXmlScanner::readAttributes(const char *from)
             return nullptr;
         cursor = a.valueEnd + 1;
         AttributePlace place = {a.name, int(a.nameStop - a.name), int(a.value - tag), 0};
-        QChar *out = deliver ? roomFor(a.valueEnd - tag + plainChunk) : nullptr;
-        if (out) {
-            for (int i = 0; i < place.nameSize; ++i)
-                out[(place.name - tag) + i] = QLatin1Char(place.name[i]);
+        QChar *out = nullptr;
+        if (deliver) {
+            out = roomFor(a.valueEnd - tag + plainChunk);
+            widenName(place.name, place.nameSize, end, out + (place.name - tag));
         }
         if (!decodeChunks(a.value, a.valueEnd, end, Run::Attribute,
                 out ? out + place.value : nullptr, &place.valueSize))
