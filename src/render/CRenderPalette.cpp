@@ -24,7 +24,8 @@ QString inherited(const QString &own, const QString &parents)
 
 void CRenderPalette::clear()
 {
-    resolved.clear();
+    resolvedColors.clear();
+    resolvedSlots.clear();
     namedColors.clear();
     lineStyles.clear();
 }
@@ -74,14 +75,54 @@ QColor CRenderPalette::directColor(const QString &text) const
 
 QColor CRenderPalette::color(const QString &text) const
 {
+    return color(QStringView(text));
+}
+
+QColor CRenderPalette::color(QStringView text) const
+{
     if (text.isEmpty())
         return QColor();
-    const auto known = resolved.constFind(text);
-    if (known != resolved.constEnd())
-        return *known;
-    const QColor c = resolve(text);
-    resolved.insert(QString(text.constData(), text.size()), c); // the text may be borrowed
+    const int known = resolvedIndex(text);
+    if (known >= 0)
+        return resolvedColors[size_t(known)].color;
+    const QString kept = text.toString(); // the text may be borrowed
+    const QColor c = resolve(kept);
+    remember(kept, c);
     return c;
+}
+
+// Where the colour of a text resolved before is kept; -1 for a new text.
+int CRenderPalette::resolvedIndex(QStringView text) const
+{
+    if (resolvedSlots.empty())
+        return -1;
+    const size_t mask = resolvedSlots.size() - 1;
+    for (size_t slot = qHash(text) & mask;; slot = (slot + 1) & mask) {
+        const int index = resolvedSlots[slot];
+        if (index < 0 || resolvedColors[size_t(index)].text == text)
+            return index;
+    }
+}
+
+void CRenderPalette::remember(const QString &text, const QColor &color) const
+{
+    resolvedColors.push_back({text, color});
+    if (resolvedColors.size() * 2 > resolvedSlots.size()) {
+        resolvedSlots.assign(qMax<size_t>(64, resolvedSlots.size() * 2), -1);
+        for (size_t i = 0; i < resolvedColors.size(); ++i)
+            placeResolved(int(i));
+    } else {
+        placeResolved(int(resolvedColors.size() - 1));
+    }
+}
+
+void CRenderPalette::placeResolved(int index) const
+{
+    const size_t mask = resolvedSlots.size() - 1;
+    size_t slot = qHash(QStringView(resolvedColors[size_t(index)].text)) & mask;
+    while (resolvedSlots[slot] >= 0)
+        slot = (slot + 1) & mask;
+    resolvedSlots[slot] = index;
 }
 
 QColor CRenderPalette::resolve(const QString &text) const
@@ -103,6 +144,11 @@ QColor CRenderPalette::resolve(const QString &text) const
 
 QColor CRenderPalette::color(const QString &text, const QColor &fallback) const
 {
+    return color(QStringView(text), fallback);
+}
+
+QColor CRenderPalette::color(QStringView text, const QColor &fallback) const
+{
     const QColor c = color(text);
     return c.isValid() ? c : fallback;
 }
@@ -113,7 +159,7 @@ const Render_Line_Style_struct *CRenderPalette::lineStyle(const QString &name) c
     return it == lineStyles.constEnd() ? nullptr : &it.value();
 }
 
-QVector<double> CRenderPalette::dashPattern(const QString &style)
+QVector<double> CRenderPalette::dashPattern(QStringView style)
 {
     if (style == QLatin1String("DashLine"))
         return {4, 2};

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVector>
 
+#include <vector>
+
 class CXmlElement;
 
 // A named line style of a scheme document with its inherited values resolved.
@@ -33,19 +35,34 @@ public:
     QColor color(const QString &text) const;
     // The same, with `fallback` when the text gives no colour.
     QColor color(const QString &text, const QColor &fallback) const;
+    // The same for a text that is not copied unless it is new.
+    QColor color(QStringView text) const;
+    QColor color(QStringView text, const QColor &fallback) const;
     // The named style with one level of inheritance resolved; null when the
     // table has no such name.
     const Render_Line_Style_struct *lineStyle(const QString &name) const;
     // Dash pattern of a style name ("DashLine", "DotLine", ...), in units of
     // the line width; empty for a solid line.
-    static QVector<double> dashPattern(const QString &style);
+    static QVector<double> dashPattern(QStringView style);
 
 private:
     QColor directColor(const QString &text) const;
     QColor resolve(const QString &text) const;
 
     QHash<QString, QString> namedColors; // colour styles, then voltage classes
-    mutable QHash<QString, QColor> resolved; // a document uses few colours, many times
+    int resolvedIndex(QStringView text) const;
+    void remember(const QString &text, const QColor &color) const;
+    void placeResolved(int index) const;
+
+    // A document uses few colours, many times: the colour of each text met,
+    // found through an open-addressing table of their indexes.
+    struct Resolved_Color_struct
+    {
+        QString text;
+        QColor color;
+    };
+    mutable std::vector<Resolved_Color_struct> resolvedColors;
+    mutable std::vector<int> resolvedSlots;
     QHash<QString, Render_Line_Style_struct> lineStyles;
 };
 

@@ -48,10 +48,9 @@ QString raw(const CXmlElement &element, const QString &name)
     return QString::fromRawData(value.data(), int(value.size()));
 }
 
-QString raw(const PageElement &element, N::Key name)
+QStringView raw(const PageElement &element, N::Key name)
 {
-    const QStringView value = element.view(name);
-    return QString::fromRawData(value.data(), int(value.size()));
+    return element.view(name);
 }
 
 double numberIn(QStringView text, double fallback)
@@ -72,24 +71,24 @@ double number(const PageElement &element, N::Key name, double fallback = 0)
 }
 
 // "x,y x,y ..." (blanks between points, a comma inside a point), times `factor`.
-QVector<QPointF> pointList(const QString &text, double factor)
+QVector<QPointF> pointList(QStringView text, double factor)
 {
     QVector<QPointF> points;
-    points.reserve(text.count(QLatin1Char(',')));
-    const int size = text.size();
-    for (int start = 0; start < size;) {
-        int end = text.indexOf(QLatin1Char(' '), start);
+    points.reserve(int(text.count(QLatin1Char(','))));
+    const qsizetype size = text.size();
+    for (qsizetype start = 0; start < size;) {
+        qsizetype end = text.indexOf(QLatin1Char(' '), start);
         if (end < 0)
             end = size;
-        const QStringRef pair = text.midRef(start, end - start);
+        const QStringView pair = text.mid(start, end - start);
         start = end + 1;
-        const int comma = pair.indexOf(QLatin1Char(','));
+        const qsizetype comma = pair.indexOf(QLatin1Char(','));
         if (comma < 0)
             continue;
-        points.append(QPointF(CRenderScene::clampCoordinate(
-                                  CRenderScene::number(QStringView(pair.left(comma))) * factor),
-            CRenderScene::clampCoordinate(
-                CRenderScene::number(QStringView(pair.mid(comma + 1))) * factor)));
+        points.append(
+            QPointF(CRenderScene::clampCoordinate(CRenderScene::number(pair.left(comma)) * factor),
+                CRenderScene::clampCoordinate(
+                    CRenderScene::number(pair.mid(comma + 1)) * factor)));
     }
     return points;
 }
@@ -921,7 +920,7 @@ void CRenderSceneBuilderSivra::drawObject(const PageElement &element, Render_Obj
 {
     const ObjectParts parts = partsOf(element);
     const PageElement &view = parts.view;
-    const QString objectClass = raw(element, N::LibItemClass);
+    const QStringView objectClass = raw(element, N::LibItemClass);
     if (element.tag() == N::Conductor || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
         drawConductor(element, view, object);
@@ -940,7 +939,7 @@ void CRenderSceneBuilderSivra::drawObject(const PageElement &element, Render_Obj
 void CRenderSceneBuilderSivra::drawConductor(
     const PageElement &element, const PageElement &view, Render_Object_struct *object)
 {
-    const QString objectClass = raw(element, N::LibItemClass);
+    const QStringView objectClass = raw(element, N::LibItemClass);
     const bool bus = objectClass == QLatin1String("busExt");
     // A line keeps its points in output units; a bus and a link part in
     // their view, in Modus units.
@@ -962,7 +961,7 @@ void CRenderSceneBuilderSivra::drawConductor(
         = style.isNull() ? view.attribute(N::NameLineStyle) : style.attribute(N::Name);
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
     auto pick = [&](N::Key own, N::Key inView, QString Render_Line_Style_struct::*field) {
-        QString value = raw(style, own);
+        QStringView value = raw(style, own);
         if (value.isEmpty())
             value = raw(view, inView);
         if (value.isEmpty() && named)
@@ -1036,7 +1035,7 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
     const PageElement &view = parts.view;
-    const QString objectClass = raw(element, N::LibItemClass);
+    const QStringView objectClass = raw(element, N::LibItemClass);
     const QString &name = object->type; // "lib-element"
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
