@@ -53,6 +53,26 @@ QStringView raw(const PageElement &element, N::Key name)
     return element.view(name);
 }
 
+// A whole number as QString::toInt reads it; the plain "-12" a written
+// document holds (at most nine digits) without the general parser.
+int integer(QStringView text, bool *ok = nullptr)
+{
+    const qsizetype sign = !text.isEmpty() && text.front() == QLatin1Char('-') ? 1 : 0;
+    const qsizetype digits = text.size() - sign;
+    int value = 0;
+    for (qsizetype i = sign; digits > 0 && digits <= 9 && i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return text.toInt(ok);
+        value = value * 10 + int(c - u'0');
+    }
+    if (digits <= 0 || digits > 9)
+        return text.toInt(ok);
+    if (ok)
+        *ok = true;
+    return sign ? -value : value;
+}
+
 double numberIn(QStringView text, double fallback)
 {
     bool ok = false;
@@ -140,7 +160,7 @@ Render_Primitive_struct textIn(const QRectF &box, const QString &text, double si
 int layerOf(const PageElement &element)
 {
     bool ok = false;
-    const int layer = raw(element.first(N::PropertyView), N::Layer).toInt(&ok);
+    const int layer = integer(raw(element.first(N::PropertyView), N::Layer), &ok);
     return ok ? layer : 1;
 }
 
@@ -442,7 +462,7 @@ int pageOfView(const CXmlAttributeView *list, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (list[i].name == QLatin1String("page"))
-            return QString::fromRawData(list[i].value.data(), int(list[i].value.size())).toInt();
+            return integer(list[i].value);
     }
     return 0;
 }
@@ -995,7 +1015,7 @@ void CRenderSceneBuilderSivra::drawConductor(
 bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const PageElement &view,
     const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size)
 {
-    const int rotation = raw(view, N::Rotation).toInt();
+    const int rotation = integer(raw(view, N::Rotation));
     const bool mirror = raw(view, N::Mirror) == QLatin1String("1");
     double w = CRenderScene::clampSize(number(element, N::Width));
     double h = CRenderScene::clampSize(number(element, N::Height));
@@ -1004,7 +1024,7 @@ bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const Pa
     if (!framed) {
         // Placed by its origin: the library size, scaled, centred on it.
         CConvertUtils utils(nullptr);
-        const int scale = raw(view, N::Scale).toInt();
+        const int scale = integer(raw(view, N::Scale));
         w = libraryElement ? utils.getSizeFromScale(float(libraryElement->width), scale)
                            : defaultSymbolSize;
         h = libraryElement ? utils.getSizeFromScale(float(libraryElement->height), scale)
@@ -1316,8 +1336,8 @@ void CRenderSceneBuilderSivra::drawComposite(const PageElement &element, const Q
 void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageElement &view,
     const QSizeF &size, Render_Object_struct *object)
 {
-    const int rows = qBound(1, raw(view, N::NumRows).toInt(), 1000);
-    const int columns = qBound(1, raw(view, N::NumColumns).toInt(), 1000);
+    const int rows = qBound(1, integer(raw(view, N::NumRows)), 1000);
+    const int columns = qBound(1, integer(raw(view, N::NumColumns)), 1000);
     const QColor line = palette.color(raw(view, N::LineColor), Qt::black);
     const double lineWidth = qBound(0.5, CRenderScene::number(view.view(N::TableLineWidth)), 10.0);
     const double cw = size.width() / columns;
@@ -1339,9 +1359,9 @@ void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageE
         for (PageElement e = column.first(N::Cell); !e.isNull(); e = e.next(N::Cell)) {
             Cell cell;
             cell.element = e;
-            cell.row = qBound(0, raw(e, N::NumRow).toInt(), rows - 1);
-            cell.column = qBound(0, raw(e, N::NumColumn).toInt(), columns - 1);
-            cell.span = qBound(1, raw(e, N::Merge).toInt(), columns - cell.column);
+            cell.row = qBound(0, integer(raw(e, N::NumRow)), rows - 1);
+            cell.column = qBound(0, integer(raw(e, N::NumColumn)), columns - 1);
+            cell.span = qBound(1, integer(raw(e, N::Merge)), columns - cell.column);
             for (int c = cell.column + 1; c < cell.column + cell.span; ++c)
                 covered.insert(qint64(cell.row) * columns + c);
             cells.append(cell);
@@ -1359,7 +1379,7 @@ void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageE
             continue;
         Render_Primitive_struct p
             = textIn(box.adjusted(4, 0, -4, 0), text, number(cell, N::CellFontSize, 10) * 2,
-                palette.color(raw(cell, N::TextColor), Qt::black), raw(cell, N::AlignHor).toInt(),
+                palette.color(raw(cell, N::TextColor), Qt::black), integer(raw(cell, N::AlignHor)),
                 cell.attribute(N::AlignVert, QStringLiteral("1")).toInt());
         p.bold = raw(cell, N::FontWeight) == QLatin1String("bold");
         p.italic = raw(cell, N::FontStyle) == QLatin1String("italic");
@@ -1374,7 +1394,7 @@ void CRenderSceneBuilderSivra::drawText(
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
     object->primitives.append(textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText),
-        fontSize, palette.color(raw(view, N::FontColor), Qt::black), raw(view, N::AlignHor).toInt(),
+        fontSize, palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
         view.attribute(N::AlignVert, QStringLiteral("1")).toInt()));
 }
 
