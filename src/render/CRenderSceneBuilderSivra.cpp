@@ -107,8 +107,7 @@ QVector<QPointF> pointList(QStringView text, double factor)
             continue;
         points.append(
             QPointF(CRenderScene::clampCoordinate(CRenderScene::number(pair.left(comma)) * factor),
-                CRenderScene::clampCoordinate(
-                    CRenderScene::number(pair.mid(comma + 1)) * factor)));
+                CRenderScene::clampCoordinate(CRenderScene::number(pair.mid(comma + 1)) * factor)));
     }
     return points;
 }
@@ -1393,9 +1392,10 @@ void CRenderSceneBuilderSivra::drawText(
     double fontSize = CRenderScene::number(view.view(N::FontSize));
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
-    object->primitives.append(textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText),
-        fontSize, palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
-        view.attribute(N::AlignVert, QStringLiteral("1")).toInt()));
+    object->primitives.append(
+        textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText), fontSize,
+            palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
+            view.attribute(N::AlignVert, QStringLiteral("1")).toInt()));
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"

@@ -285,8 +285,8 @@ bool decodeChunks(
         if (run == Run::Text) {
             const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
-            special = _mm_or_si128(_mm_andnot_si128(kept, special),
-                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(']')));
+            special = _mm_or_si128(
+                _mm_andnot_si128(kept, special), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(']')));
         }
         special = _mm_or_si128(special,
             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),

@@ -139,6 +139,9 @@ private slots:
             << QByteArray("<a v=\"x\r\ny\rz\tw\n\">one\r\ntwo\rthree<b/>\r</a>");
         QTest::newRow("CDATA with line ends")
             << QByteArray("<a><![CDATA[ x\r\ny ]]><![CDATA[]]>&#32;</a>");
+        QTest::newRow("names of every length")
+            << QByteArray("<a b='1' abcdefghijklmno='2' abcdefghijklmnop='3'"
+                          " abcdefghijklmnopq='4' a.b-c:d_e0123456789abcdefghijklmnopq='5'/>");
         QTest::newRow("declaration, standalone, comments around")
             << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?><!--c-->\n"
                           "<a b = 'v' c=\"&#x41;\"/><!--d--><?pi?>\n");
@@ -153,29 +156,37 @@ private slots:
         QCOMPARE(scanned.join(QLatin1Char('|')), streamTokens(text).join(QLatin1Char('|')));
     }
 
-    // Plain text is read eight bytes at a time: a character that needs a
-    // closer look must be found at any place of a long run, in a value and
-    // in a text.
+    // Plain text is read eight or sixteen bytes at a time: a character that
+    // needs a closer look must be found at any place of a long run, in a
+    // value, in a text and in a run that ends the document.
     void readsEveryPlaceOfALongRun_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("understood");
-        const QByteArray run = "abcdefghijklmnopqrstuvwx";
+        const QByteArray run = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLM";
         const struct
         {
             const char *name;
             const char *piece;
-            bool accepted;
-        } pieces[] = {{"entity", "&amp;", true}, {"reference", "&#x41;", true}, {"tab", "\t", true},
-            {"line end", "\r\n", true}, {"two bytes", "\xC3\xA9", true}, {"bracket", "]", true},
-            {"control", "\x01", false}, {"DEL", "\x7F", true}};
+            bool inValue;
+            bool inText;
+        } pieces[] = {{"entity", "&amp;", true, true}, {"reference", "&#x41;", true, true},
+            {"tab", "\t", true, true}, {"line end", "\r\n", true, true},
+            {"line feed", "\n", true, true}, {"two bytes", "\xC3\xA9", true, true},
+            {"bracket", "]", true, true}, {"end of CDATA", "]]>", true, false},
+            {"control", "\x01", false, false}, {"DEL", "\x7F", true, true},
+            {"other quote", "'", true, true}, {"less-than", "<", false, false}};
         for (const auto &piece : pieces) {
-            for (int at = 0; at <= 17; ++at) {
+            for (int at = 0; at <= 34; ++at) {
                 const QByteArray value = run.left(at) + piece.piece + run.mid(at);
                 QTest::addRow("%s at %d in a value", piece.name, at)
-                    << QByteArray("<a v=\"" + value + "\"/>") << piece.accepted;
+                    << QByteArray("<a v=\"" + value + "\" w=\"x\"/>") << piece.inValue;
                 QTest::addRow("%s at %d in a text", piece.name, at)
-                    << QByteArray("<a>" + value + "</a>") << piece.accepted;
+                    << QByteArray("<a>" + value + "<b/>" + value + "</a>") << piece.inText;
+                // Fewer than sixteen bytes from the value to the end.
+                QTest::addRow("%s at %d at the end", piece.name, at)
+                    << QByteArray("<a v=\"" + run.left(at % 8) + piece.piece + "\"/>")
+                    << piece.inValue;
             }
         }
     }

@@ -1,0 +1,163 @@
+// The tree of a page's objects: names numbered once (the known ones by
+// their fixed numbers), attributes found by number, texts kept as a tree
+// builder keeps them, and an object taken out again when it belongs to
+// another page.
+#include "CRenderPageTree.h"
+
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+namespace N = RenderName;
+using Element = CRenderPageTree::Element;
+
+// Feeds a text into the tree below a holder element; every top-level
+// element named "Other" is taken out again at its end, as the reader takes
+// out another page's object.
+void feed(const QByteArray &text, CRenderPageTree *tree)
+{
+    tree->clear();
+    tree->startElement(u"Page", nullptr, 0, -1, -1);
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    CRenderPageTree::Mark beforeOther;
+    bool inOther = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++depth == 2 && reader.name() == QLatin1String("Other")) {
+                beforeOther = tree->mark();
+                inOther = true;
+            }
+            QVector<CXmlAttributeView> views;
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                views.append({a.qualifiedName(), a.value()});
+            if (depth > 1)
+                tree->startElement(reader.qualifiedName(), views.constData(), views.size(), 0, 0);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (depth > 1)
+                tree->endElement();
+            if (depth-- == 2 && inOther) {
+                tree->rollBack(beforeOther);
+                inOther = false;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth > 1)
+                tree->characters(reader.text(), reader.isCDATA());
+            break;
+        default:
+            break;
+        }
+    }
+    tree->endElement();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+}
+
+// The elements below `parent` as "tag(text)[children]".
+QString describe(const Element &parent)
+{
+    QStringList parts;
+    for (Element e = parent.first(); !e.isNull(); e = e.next()) {
+        QString part = e.tagName();
+        if (e.first().isNull() && !e.text().isEmpty())
+            part += QLatin1Char('(') + e.text() + QLatin1Char(')');
+        const QString children = describe(e);
+        if (!children.isEmpty())
+            part += QLatin1Char('[') + children + QLatin1Char(']');
+        parts.append(part);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class tst_CRenderPageTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void holdsWhatATreeBuilderHolds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("tree");
+        QTest::newRow("nesting") << QByteArray("<s><Object><Property_View/><a><b/></a></Object>"
+                                               "<Conductor/></s>")
+                                 << QStringLiteral("Object[Property_View a[b]] Conductor");
+        QTest::newRow("blank text dropped, CDATA kept")
+            << QByteArray("<s><t> x </t><u>  \n </u><v><![CDATA[ ]]></v></s>")
+            << QStringLiteral("t( x ) u v( )");
+        QTest::newRow("pieces of one text joined")
+            << QByteArray("<s><t>a &amp; b</t><u> <!-- c --> d</u></s>")
+            << QStringLiteral("t(a & b) u(  d)");
+        QTest::newRow("another page's object taken out")
+            << QByteArray("<s><Object/><Other><x>t</x></Other><Table/></s>")
+            << QStringLiteral("Object Table");
+        QTest::newRow("the first object taken out")
+            << QByteArray("<s><Other a=\"1\"><y/></Other><Object/></s>")
+            << QStringLiteral("Object");
+        QTest::newRow("the last object taken out")
+            << QByteArray("<s><Object/><Other/></s>") << QStringLiteral("Object");
+        QTest::newRow("every object taken out")
+            << QByteArray("<s><Other/><Other>t</Other></s>") << QString();
+    }
+
+    void holdsWhatATreeBuilderHolds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, tree);
+        CRenderPageTree page;
+        feed(text, &page);
+        QCOMPARE(page.top().tagName(), QStringLiteral("Page"));
+        QCOMPARE(describe(page.top()), tree);
+    }
+
+    void findsAttributesAndTagsByNumber_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("first") << int(N::Id) << true << QStringLiteral("7");
+        QTest::newRow("with a dash") << int(N::LibItemClass) << true << QStringLiteral("busExt");
+        QTest::newRow("last") << int(N::Points) << true << QStringLiteral("0,0 8,8");
+        QTest::newRow("empty") << int(N::Color) << true << QString();
+        QTest::newRow("absent") << int(N::Width) << false << QString();
+        QTest::newRow("a tag's number is no attribute")
+            << int(N::PropertyView) << false << QString();
+    }
+
+    // The same names in another order, and names the tree does not know,
+    // do not disturb the look-ups.
+    void findsAttributesAndTagsByNumber()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, present);
+        QFETCH(QString, value);
+        CRenderPageTree page;
+        feed("<s><Object points=\"1\" zz=\"2\" id=\"0\"/>"
+             "<Conductor id=\"7\" unknown=\"u\" lib-item-class=\"busExt\" color=\"\""
+             " points=\"0,0 8,8\"><Property_Podpis/><LineStyle/><Property_View/></Conductor></s>",
+            &page);
+        const Element object = page.top().first();
+        const Element conductor = object.next();
+        QCOMPARE(object.tag(), int(N::Object));
+        QCOMPARE(conductor.tag(), int(N::Conductor));
+        QCOMPARE(object.view(N::Points), QStringView(u"1"));
+        const auto name = N::Key(key);
+        QCOMPARE(conductor.has(name), present);
+        QCOMPARE(conductor.view(name).toString(), value);
+        QCOMPARE(conductor.attribute(name, QStringLiteral("none")),
+            present ? value : QStringLiteral("none"));
+        QCOMPARE(conductor.first(N::PropertyView).next().isNull(), true);
+        QCOMPARE(conductor.first(N::LineStyle).tagName(), QStringLiteral("LineStyle"));
+        QVERIFY(conductor.first().isProperty());
+        QVERIFY(!conductor.first(N::LineStyle).isProperty());
+        QVERIFY(conductor.first(N::Column).isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CRenderPageTree)
+#include "tst_CRenderPageTree.moc"
