@@ -9,6 +9,11 @@ namespace {
 const char *const knownNames[] = {RENDER_PAGE_NAMES(RENDER_PAGE_NAME_TEXT)};
 #undef RENDER_PAGE_NAME_TEXT
 
+quint64 nameBit(int number)
+{
+    return quint64(1) << (uint(number) & 63u);
+}
+
 bool sameName(const QString &known, QStringView name)
 {
     return known.size() == name.size()
@@ -38,10 +43,9 @@ void CRenderPageTree::clear()
 {
     nodes.clear();
     attributes.clear();
-    pool.clear();
+    pool = Characters();
     open.clear();
-    pendingText.clear();
-    pendingText.shrink_to_fit();
+    pendingText = Characters();
     appendNode(NoNode); // the top, above the holder
     open.push_back(0);
 }
@@ -50,7 +54,7 @@ void CRenderPageTree::reserve(int elements, int attributeCount, qint64 character
 {
     nodes.reserve(size_t(elements));
     attributes.reserve(size_t(attributeCount));
-    pool.reserve(size_t(characterCount));
+    pool.room.reserve(size_t(characterCount));
 }
 
 CRenderPageTree::Element CRenderPageTree::top() const
@@ -63,7 +67,7 @@ CRenderPageTree::Mark CRenderPageTree::mark() const
     Mark m;
     m.nodes = nodes.size();
     m.attributes = attributes.size();
-    m.characters = pool.size();
+    m.characters = pool.used;
     m.openElements = open.size();
     m.lastChild = nodes[size_t(open.back())].lastChild;
     return m;
@@ -73,9 +77,9 @@ void CRenderPageTree::rollBack(const Mark &mark)
 {
     nodes.resize(mark.nodes);
     attributes.resize(mark.attributes);
-    pool.resize(mark.characters);
+    pool.used = mark.characters;
     open.resize(mark.openElements);
-    pendingText.clear();
+    pendingText.used = 0;
     Node &parent = nodes[size_t(open.back())];
     parent.lastChild = mark.lastChild;
     if (mark.lastChild == NoNode)
@@ -142,20 +146,24 @@ int CRenderPageTree::appendNode(int name)
     return index;
 }
 
-namespace {
-
-void appendTo(std::vector<char16_t> *to, QStringView characters)
+void CRenderPageTree::Characters::append(QStringView characters)
 {
-    const auto *from = reinterpret_cast<const char16_t *>(characters.data());
-    to->insert(to->end(), from, from + characters.size());
+    const size_t count = size_t(characters.size());
+    if (used + count > room.size()) {
+        // By doubling, within the capacity reserved ahead without a copy,
+        // touching at most twice the memory used.
+        const size_t wanted = std::max({room.size() * 2, used + count, size_t(4096)});
+        room.resize(room.capacity() >= used + count ? std::min(wanted, room.capacity()) : wanted);
+    }
+    if (count > 0)
+        memcpy(room.data() + used, characters.data(), count * sizeof(char16_t));
+    used += count;
 }
-
-} // namespace
 
 qint64 CRenderPageTree::store(QStringView value)
 {
-    const qint64 offset = qint64(pool.size());
-    appendTo(&pool, value);
+    const qint64 offset = qint64(pool.used);
+    pool.append(value);
     return offset;
 }
 
@@ -176,13 +184,16 @@ void CRenderPageTree::startElement(
     std::array<int, GuessPlaces> &places = guesses[size_t(tagGuess) % GuessTags];
     nodes[size_t(index)].first = qint64(attributes.size());
     nodes[size_t(index)].count = count;
+    quint64 bits = 0;
     for (int i = 0; i < count; ++i) {
         int &guess = places[1 + size_t(i) % (GuessPlaces - 1)];
         if (!sameName(names.at(guess), list[i].name))
             guess = nameNumber(list[i].name);
         const int number = guess;
         attributes.push_back({number, int(list[i].value.size()), store(list[i].value)});
+        bits |= nameBit(number);
     }
+    nodes[size_t(index)].nameBits = bits;
     open.push_back(index);
 }
 
@@ -199,7 +210,7 @@ void CRenderPageTree::characters(QStringView text, bool cdata)
     if (open.size() <= 1)
         return;
     if (!cdata) {
-        appendTo(&pendingText, text);
+        pendingText.append(text);
         return;
     }
     flushText();
@@ -211,17 +222,17 @@ void CRenderPageTree::characters(QStringView text, bool cdata)
 // Text between tags is kept unless it is all blank.
 void CRenderPageTree::flushText()
 {
-    if (pendingText.empty())
+    if (pendingText.used == 0)
         return;
-    const bool blank = std::all_of(
-        pendingText.cbegin(), pendingText.cend(), [](char16_t c) { return QChar(c).isSpace(); });
+    const char16_t *text = pendingText.at(0);
+    const bool blank
+        = std::all_of(text, text + pendingText.used, [](char16_t c) { return QChar(c).isSpace(); });
     if (!blank) {
         const int index = appendNode(TextNode);
-        nodes[size_t(index)].count = int(pendingText.size());
-        nodes[size_t(index)].first
-            = store(QStringView(pendingText.data(), qsizetype(pendingText.size())));
+        nodes[size_t(index)].count = int(pendingText.used);
+        nodes[size_t(index)].first = store(QStringView(text, qsizetype(pendingText.used)));
     }
-    pendingText.clear(); // its memory stays for the next text
+    pendingText.used = 0; // its memory stays for the next text
 }
 
 // The node itself or the first element after it (with that tag).
@@ -242,7 +253,7 @@ void CRenderPageTree::appendText(int node, QString *into) const
          child = nodes[size_t(child)].next) {
         const Node &c = nodes[size_t(child)];
         if (c.name == TextNode)
-            into->append(reinterpret_cast<const QChar *>(pool.data() + c.first), c.count);
+            into->append(reinterpret_cast<const QChar *>(pool.at(c.first)), c.count);
         else
             appendText(child, into);
     }
@@ -268,6 +279,8 @@ int CRenderPageTree::Element::find(RenderName::Key name) const
     if (!tree)
         return -1;
     const Node &node = tree->nodes[size_t(index)];
+    if (!(node.nameBits & nameBit(name)))
+        return -1;
     for (qint64 i = node.first; i < node.first + node.count; ++i) {
         if (tree->attributes[size_t(i)].name == name)
             return int(i - node.first);
@@ -281,7 +294,7 @@ QStringView CRenderPageTree::Element::view(RenderName::Key name) const
     if (position < 0)
         return QStringView();
     const Attribute &a = tree->attributes[size_t(tree->nodes[size_t(index)].first + position)];
-    return QStringView(tree->pool.data() + a.offset, a.length);
+    return QStringView(tree->pool.at(a.offset), a.length);
 }
 
 QString CRenderPageTree::Element::attribute(RenderName::Key name, const QString &absent) const

@@ -160,6 +160,9 @@ private:
         // An element's attributes (contiguous), a text's characters.
         qint64 first = 0;
         int count = 0;
+        // One bit per name of the element's attributes (number mod 64): a
+        // name whose bit is clear is absent without a walk.
+        quint64 nameBits = 0;
     };
     struct Attribute
     {
@@ -180,9 +183,18 @@ private:
 
     std::vector<Node> nodes;
     std::vector<Attribute> attributes;
-    std::vector<char16_t> pool; // the characters of values and texts
+    // Characters appended to a buffer that grows by doubling, without
+    // per-character copies: `used` of its `room` hold characters.
+    struct Characters
+    {
+        std::vector<char16_t> room;
+        size_t used = 0;
+        void append(QStringView characters);
+        const char16_t *at(qint64 offset) const { return room.data() + offset; }
+    };
+    Characters pool; // the characters of values and texts
     std::vector<int> open; // the open elements, innermost last
-    std::vector<char16_t> pendingText;
+    Characters pendingText;
     // The names by number, whether each starts with "Property_", and the
     // open-addressing table from a name to its number.
     QVector<QString> names;
