@@ -136,7 +136,7 @@ public:
 
     // Forgets every element and text; the names stay numbered.
     void clear();
-    void reserve(int elements, int attributes, qint64 characters);
+    void reserve(int elements, int attributeCount, qint64 characterCount);
     // The first element below the tree's top (the holder of a page's objects).
     Element top() const;
     Mark mark() const;

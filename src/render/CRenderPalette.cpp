@@ -86,7 +86,7 @@ QColor CRenderPalette::color(QStringView text) const
     if (known >= 0)
         return resolvedColors[size_t(known)].color;
     const QString kept = text.toString(); // the text may be borrowed
-    const QColor c = resolve(kept);
+    QColor c = resolve(kept);
     remember(kept, c);
     return c;
 }
