@@ -4,22 +4,29 @@
 
 bool CXmlWriter::write(const CXmlNode &node, const char *codecName, QByteArray *out, int indent)
 {
-    if (!text.begin(codecName, out))
-        return false;
+    return text.begin(codecName, out) && writeNode(node, indent);
+}
+
+bool CXmlWriter::write(const CXmlNode &node, const char *codecName, QIODevice *device, int indent)
+{
+    return text.begin(codecName, device) && writeNode(node, indent);
+}
+
+bool CXmlWriter::writeNode(const CXmlNode &node, int indent)
+{
     indentWidth = indent;
     document = node.ownerDocument();
     if (!node.isNull()) {
         if (node.isDocument()) {
-            for (qint32 child = document->nodes[0].firstChild; child >= 0;
+            for (qint32 child = document->nodes[0].firstChild; child >= 0 && !text.failed();
                  child = document->nodes[size_t(child)].next)
                 writeTree(child, 0);
         } else {
             writeTree(node.index, 1);
         }
     }
-    text.finish();
     document = nullptr;
-    return true;
+    return text.finish();
 }
 
 bool CXmlWriter::isText(int node) const
@@ -28,14 +35,14 @@ bool CXmlWriter::isText(int node) const
 }
 
 // Depth first without recursion, so that no nesting depth can exhaust the
-// stack.
+// stack. A failed write to the device ends the walk.
 void CXmlWriter::writeTree(int top, int depth)
 {
     const auto &nodes = document->nodes;
     int node = top;
     bool prevIsText = isText(nodes[size_t(node)].previous);
     int level = depth;
-    for (;;) {
+    while (!text.failed()) {
         if (writeStart(node, level, prevIsText, isText(nodes[size_t(node)].next))) {
             node = nodes[size_t(node)].firstChild;
             prevIsText = false;
