@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const int chunkSize = 32768;
@@ -27,6 +31,42 @@ const quint64 specialAsciiBits = (quint64(1) << '\t') | (quint64(1) << '\n') | (
 bool isSpecialAscii(ushort c)
 {
     return c < 64 && ((specialAsciiBits >> c) & 1u) != 0;
+}
+
+bool isPlainAscii(ushort c, bool escaping)
+{
+    return c < 0x80 && (!escaping || !isSpecialAscii(c));
+}
+
+// Copies the run of ASCII characters from i (when escaping, only those no
+// escape mode replaces) to out as bytes and returns where the run ends.
+// Eight at a time where SSE2 is there: a block holding anything else, or
+// any control character, goes to the loop of one at a time.
+int copyPlainAscii(const ushort *units, int i, int end, char *&out, bool escaping)
+{
+#if defined(__SSE2__)
+    const __m128i nonAsciiBits = _mm_set1_epi16(short(0xff80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= end; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        __m128i stop = _mm_xor_si128(
+            _mm_cmpeq_epi16(_mm_and_si128(block, nonAsciiBits), zero), _mm_set1_epi16(-1));
+        if (escaping) {
+            stop = _mm_or_si128(stop, _mm_cmplt_epi16(block, _mm_set1_epi16(14)));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16('<')));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16('>')));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16('&')));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16('"')));
+        }
+        if (_mm_movemask_epi8(stop) != 0)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(block, block));
+        out += 8;
+    }
+#endif
+    for (; i < end && isPlainAscii(units[i], escaping); ++i)
+        *out++ = char(units[i]);
+    return i;
 }
 
 bool needsEscape(ushort c)
@@ -93,6 +133,53 @@ char *putMultiByte(char *out, ushort c)
         *out++ = char(0x80u | ((c >> 6) & 0x3fu));
     }
     *out++ = char(0x80u | (c & 0x3fu));
+    return out;
+}
+
+// One unit that is not plain ASCII (or, for a surrogate pair, two) at *i,
+// which moves past it. A high surrogate at end - 1 waits in pendingHigh
+// for the units that follow.
+char *putSpecial(const ushort *units, int *i, int end, const CXmlTextOutput::EscapeMode *mode,
+    char *out, ushort *pendingHigh)
+{
+    const ushort c = units[*i];
+    ++*i;
+    if (c < 0x80) {
+        const char *replacement = mode ? replacementFor(units, *i - 1, *mode) : nullptr;
+        if (!replacement) {
+            *out++ = char(c);
+            return out;
+        }
+        while (*replacement)
+            *out++ = *replacement++;
+        return out;
+    }
+    if (!isHighSurrogate(c) && !isLowSurrogate(c))
+        return putMultiByte(out, c);
+    if (isHighSurrogate(c) && *i == end) {
+        *pendingHigh = c;
+        return out;
+    }
+    if (isHighSurrogate(c) && isLowSurrogate(units[*i])) {
+        out = putPair(out, c, units[*i]);
+        ++*i;
+        return out;
+    }
+    *out++ = '?';
+    return out;
+}
+
+// The units [from, end) into out. Indexes count from the start of the
+// text, for the look back of "]]>".
+char *encodeUtf8(const ushort *units, int from, int end, const CXmlTextOutput::EscapeMode *mode,
+    char *out, ushort *pendingHigh)
+{
+    int i = from;
+    while (i < end) {
+        i = copyPlainAscii(units, i, end, out, mode != nullptr);
+        if (i < end)
+            out = putSpecial(units, &i, end, mode, out, pendingHigh);
+    }
     return out;
 }
 
@@ -293,37 +380,19 @@ char *CXmlTextOutput::resolvePendingHigh(char *out, const ushort *units, int len
 // text.
 void CXmlTextOutput::putUtf8(const ushort *units, int length, const EscapeMode *mode)
 {
+    if (length <= sliceUnits && !pendingHigh) {
+        reserve(maxBytesPerUnit * length + 8);
+        cursor = encodeUtf8(units, 0, length, mode, cursor, &pendingHigh);
+        return;
+    }
     int i = 0;
     while (i < length) {
         const int end = std::min(length, i + sliceUnits);
         reserve(maxBytesPerUnit * (end - i) + 8);
         int consumed = 0;
         char *out = resolvePendingHigh(cursor, units + i, length - i, &consumed);
-        for (i += consumed; i < end; ++i) {
-            const ushort c = units[i];
-            if (c < 0x80) {
-                const char *replacement
-                    = mode && isSpecialAscii(c) ? replacementFor(units, i, *mode) : nullptr;
-                if (!replacement) {
-                    *out++ = char(c);
-                    continue;
-                }
-                while (*replacement)
-                    *out++ = *replacement++;
-            } else if (!isHighSurrogate(c) && !isLowSurrogate(c)) {
-                out = putMultiByte(out, c);
-            } else if (isLowSurrogate(c)) {
-                *out++ = '?';
-            } else if (i + 1 == length) {
-                pendingHigh = c;
-            } else if (isLowSurrogate(units[i + 1])) {
-                out = putPair(out, c, units[i + 1]);
-                ++i;
-            } else {
-                *out++ = '?';
-            }
-        }
-        cursor = out;
+        cursor = encodeUtf8(units, i + consumed, end, mode, out, &pendingHigh);
+        i = end;
     }
 }
 

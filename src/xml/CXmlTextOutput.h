@@ -8,6 +8,7 @@
 #include <QTextCodec>
 #include <QVector>
 
+#include <cstring>
 #include <memory>
 
 class QIODevice;
@@ -62,6 +63,19 @@ public:
     void putEscaped(QStringView text, EscapeMode mode);
     // Appends bytes already encoded after what is collected so far.
     void putEncoded(const QByteArray &bytes);
+    // True while UTF-8 is encoded here; only then putUtf8Text may be used.
+    bool encodesUtf8() const { return direct; }
+    // Appends UTF-8 text that begins with an ASCII character, as put() of
+    // its characters would.
+    void putUtf8Text(const QByteArray &bytes)
+    {
+        const int length = int(bytes.size());
+        reserve(length + 1);
+        if (pendingHigh)
+            cursor = resolvePendingHigh(cursor, nullptr, 0, nullptr);
+        std::memcpy(cursor, bytes.constData(), size_t(length));
+        cursor += length;
+    }
 
     QTextCodec *currentCodec() const { return codec; }
     // Where the text goes until finish() when it goes to a QByteArray; null

@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 
+#include <array>
+#include <vector>
+
 class CXmlDocument;
 class QIODevice;
 class CXmlNode;
@@ -35,11 +38,19 @@ private:
     void writeEnd(int node, int depth, bool nextIsText);
     void writeAttributes(int node);
     bool isText(int node) const;
+    // The parts of the text a name stands in: "<name", " name=\"", "</name>".
+    enum NamePart { OpenTag, AttributeStart, CloseTag, NameParts };
+    void putName(int name, NamePart part);
+    void encodeNames();
     void putIndent(int depth);
     void putNewline();
 
     const CXmlDocument *document = nullptr;
     CXmlTextOutput text;
+    // Per name of the document, its parts in UTF-8, written as they are
+    // while UTF-8 is encoded without the codec; made at the start of a write
+    // (a document has a few hundred names at most).
+    std::vector<std::array<QByteArray, NameParts>> encodedNames;
     int indentWidth = 4;
 };
 
