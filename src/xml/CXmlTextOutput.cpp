@@ -224,12 +224,12 @@ bool CXmlTextOutput::begin(const char *codecName, QByteArray *out)
     return true;
 }
 
-bool CXmlTextOutput::begin(const char *codecName, QIODevice *target)
+bool CXmlTextOutput::begin(const char *codecName, QIODevice *sink)
 {
-    if (!target || !selectCodec(codecName))
+    if (!sink || !selectCodec(codecName))
         return false;
     output = nullptr;
-    device = target;
+    device = sink;
     if (buffer.size() < deviceBufferSize)
         buffer.resize(deviceBufferSize);
     cursor = buffer.data();

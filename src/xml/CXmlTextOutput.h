@@ -34,9 +34,9 @@ public:
     // Starts appending to out in the named codec; false when the codec is
     // unknown.
     bool begin(const char *codecName, QByteArray *out);
-    // Starts writing to device in the named codec; false when the codec is
+    // Starts writing to sink in the named codec; false when the codec is
     // unknown.
-    bool begin(const char *codecName, QIODevice *device);
+    bool begin(const char *codecName, QIODevice *sink);
     // Encodes and hands on what is still collected; nothing is written after
     // it. False when a write to the device failed.
     bool finish();

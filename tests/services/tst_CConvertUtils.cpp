@@ -516,7 +516,7 @@ void tst_CConvertUtils::failedStreamedWriteLeavesNoFile()
     QString reason;
     CConvertUtils::SaveResult result = CConvertUtils::SaveResult::Saved;
     {
-        const FileSizeLimit limit(5 * 1024 * 1024);
+        const FileSizeLimit limit(rlim_t(5) * 1024 * 1024);
         QVERIFY(limit.set);
         result = CConvertUtils::saveFileAtomically(
             path,
@@ -558,7 +558,8 @@ void tst_CConvertUtils::streamedTextIsSavedWhole()
                  &reason),
         CConvertUtils::SaveResult::Saved);
     QVERIFY2(reason.isEmpty(), qPrintable(reason));
-    MODUS_COMPARE_BYTES(ModusTest::readFile(path), whole, "file", "array");
+    const QByteArray saved = ModusTest::readFile(path);
+    QVERIFY2(saved == whole, ModusTest::firstDifference(whole, saved, "array", "file").constData());
 }
 
 QTEST_GUILESS_MAIN(tst_CConvertUtils)

@@ -125,11 +125,14 @@ void tst_CXmlTextOutput::directUtf8EqualsCodec()
     QFETCH(QByteArray, expected);
     const QByteArray throughCodec = written(pieces, Put(how), false);
     const QByteArray direct = written(pieces, Put(how), true);
-    MODUS_COMPARE_BYTES(direct, throughCodec, "direct", "codec");
+    QVERIFY2(direct == throughCodec,
+        ModusTest::firstDifference(throughCodec, direct, "codec", "direct").constData());
     QVERIFY(direct.startsWith("start:") && direct.endsWith(":end"));
     if (!expected.isEmpty()) {
         const QByteArray between = expected.endsWith(":end") ? expected : expected + ":end";
-        MODUS_COMPARE_BYTES(direct.mid(6), between, "written", "expected");
+        const QByteArray text = direct.mid(6);
+        QVERIFY2(text == between,
+            ModusTest::firstDifference(between, text, "expected", "written").constData());
     }
 }
 
@@ -168,7 +171,8 @@ void tst_CXmlTextOutput::deviceGetsTheBytesOfTheArray()
     }
     QVERIFY2(expected.size() > 3 * 2 * 1024 * 1024, qPrintable(QString::number(expected.size())));
     QVERIFY(expected.contains("&#xd;") && expected.contains("&quot;"));
-    MODUS_COMPARE_BYTES(device.data(), expected, "device", "array");
+    QVERIFY2(device.data() == expected,
+        ModusTest::firstDifference(expected, device.data(), "array", "device").constData());
 }
 
 QTEST_GUILESS_MAIN(tst_CXmlTextOutput)

@@ -127,7 +127,12 @@ public:
     QByteArray received;
 
 protected:
-    qint64 readData(char *, qint64) override { return -1; }
+    qint64 readData(char *data, qint64 length) override
+    {
+        Q_UNUSED(data)
+        Q_UNUSED(length)
+        return -1;
+    }
     qint64 writeData(const char *data, qint64 length) override
     {
         if (++writes > accepted)
@@ -281,7 +286,9 @@ void tst_CXmlWriter::deviceGetsTheTextWhole()
     QBuffer device;
     QVERIFY(device.open(QIODevice::WriteOnly));
     QVERIFY(CXmlWriter().write(node, codec.constData(), &device));
-    MODUS_COMPARE_BYTES("kept" + device.data(), expected, "device", "array");
+    const QByteArray received = "kept" + device.data();
+    QVERIFY2(received == expected,
+        ModusTest::firstDifference(expected, received, "array", "device").constData());
     QVERIFY(expected.endsWith("</Sivra_Document>\n"));
 }
 
