@@ -16,7 +16,9 @@
 //                converter's reader);
 //   OutputLean / OutputQtDom  a tree of the output's shape built and
 //                written, as a lean tree with CXmlWriter and as a
-//                QDomDocument with CDomTextWriter;
+//                QDomDocument with CDomTextWriter, into a QByteArray;
+//   OutputLeanToFile  the lean tree written as the converter saves it,
+//                straight to a file;
 // each with the peak memory it adds (peak_MiB, measured in a child process
 // that does the work once), the time per object (items_per_second) and,
 // for these three, the time of one run in a child whose heap starts out
@@ -32,6 +34,7 @@
 
 #include "BenchMemory.h"
 #include "CConvertDiagnostika.h"
+#include "CConvertUtils.h"
 #include "CDomTextWriter.h"
 #include "CModusDomReader.h"
 #include "CSchModusConverter.h"
@@ -464,6 +467,20 @@ void leanOutputOnce(int objects)
     benchmark::DoNotOptimize(bytes.size());
 }
 
+// The same tree written the way the converter saves it: straight to a file
+// through the buffer of CXmlTextOutput, never held whole.
+void leanOutputToFileOnce(int objects)
+{
+    CXmlDocument document;
+    buildOutputShaped(document, objects);
+    const QString path = workDir()->filePath(QStringLiteral("output-lean.xml"));
+    const CConvertUtils::SaveResult result
+        = CConvertUtils::saveFileAtomically(path, [&document](QIODevice *file) {
+              return CXmlWriter().write(document.documentNode(), "UTF-8", file);
+          });
+    benchmark::DoNotOptimize(result);
+}
+
 void domOutputOnce(int objects)
 {
     QDomDocument document;
@@ -489,6 +506,11 @@ void BM_OutputLean(benchmark::State &state)
     outputBenchmark(state, leanOutputOnce);
 }
 
+void BM_OutputLeanToFile(benchmark::State &state)
+{
+    outputBenchmark(state, leanOutputToFileOnce);
+}
+
 void BM_OutputQtDom(benchmark::State &state)
 {
     outputBenchmark(state, domOutputOnce);
@@ -505,6 +527,7 @@ BENCHMARK(BM_TokenizeQtStream)->Apply(leanSizes);
 BENCHMARK(BM_TokenizeExpat)->Apply(leanSizes);
 BENCHMARK(BM_ReadLean)->Apply(leanSizes);
 BENCHMARK(BM_OutputLean)->Apply(leanSizes);
+BENCHMARK(BM_OutputLeanToFile)->Apply(leanSizes);
 BENCHMARK(BM_OutputQtDom)->Apply(leanSizes);
 
 #endif // MODUS2SIVRA_LEAN_TREES

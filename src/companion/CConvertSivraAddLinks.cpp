@@ -20,6 +20,17 @@ void setOut(QString *target, const QString &value)
         *target = value;
 }
 
+// Saves what write writes; lastWriteError gets the reason of a failure and
+// is cleared by a success.
+bool saveWith(const QString &path, const CConvertUtils::FileWriter &write, QString *lastWriteError)
+{
+    QString reason;
+    const bool saved = CConvertUtils::saveFileAtomically(path, write, &reason)
+        == CConvertUtils::SaveResult::Saved;
+    *lastWriteError = saved ? QString() : reason;
+    return saved;
+}
+
 int hexDigitValue(QChar c)
 {
     const ushort u = c.unicode();
@@ -246,10 +257,10 @@ bool CConvertSivraAddLinks::saveFile(const QString &path)
     writeDocument.appendChild(root);
 
     // The root element itself is saved, as one node at the first level, its
-    // attributes in the order they were set.
-    QByteArray bytes;
-    CXmlWriter().write(root, "UTF-8", &bytes);
-    return saveBytes(bytes, path);
+    // attributes in the order they were set, straight to the file.
+    return saveWith(
+        path, [&root](QIODevice *file) { return CXmlWriter().write(root, "UTF-8", file); },
+        &lastWriteError);
 }
 
 bool CConvertSivraAddLinks::saveDomDocument(const QString &text, const QString &path)
@@ -259,11 +270,7 @@ bool CConvertSivraAddLinks::saveDomDocument(const QString &text, const QString &
 
 bool CConvertSivraAddLinks::saveBytes(const QByteArray &bytes, const QString &path)
 {
-    QString reason;
-    const bool saved = CConvertUtils::saveFileAtomically(path, bytes, &reason)
-        == CConvertUtils::SaveResult::Saved;
-    lastWriteError = saved ? QString() : reason;
-    return saved;
+    return saveWith(path, CConvertUtils::writerOf(bytes), &lastWriteError);
 }
 
 // ---------------------------------------------------------------- clean-up

@@ -757,9 +757,15 @@ QString CSchModusConverter::getColorComparedWithBackground(QString name)
 
 bool CSchModusConverter::commitText(const QString &path, const QByteArray &bytes)
 {
+    return commitText(path, CConvertUtils::writerOf(bytes));
+}
+
+bool CSchModusConverter::commitText(
+    const QString &path, const std::function<bool(QIODevice *)> &write)
+{
     lastErrorText.clear();
     QString reason;
-    switch (CConvertUtils::saveFileAtomically(path, bytes, &reason)) {
+    switch (CConvertUtils::saveFileAtomically(path, write, &reason)) {
     case CConvertUtils::SaveResult::Saved:
         return true;
     case CConvertUtils::SaveResult::NotOpened:
@@ -772,12 +778,15 @@ bool CSchModusConverter::commitText(const QString &path, const QByteArray &bytes
     return false;
 }
 
+// The text goes to the file as it is written, never held whole.
 bool CSchModusConverter::writeDocument(
     const QString &path, const char *codecName, const CXmlNode &root)
 {
-    QByteArray bytes = declarationFor(codecName);
-    CXmlWriter().write(root, codecName, &bytes);
-    return commitText(path, bytes);
+    const QByteArray declaration = declarationFor(codecName);
+    return commitText(path, [&](QIODevice *file) {
+        return file->write(declaration) == declaration.size()
+            && CXmlWriter().write(root, codecName, file);
+    });
 }
 
 bool CSchModusConverter::saveDomDocument(QString text, QString fileName)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <utility>
 
 #include "CXmlLimits.h"
@@ -172,6 +173,8 @@ private:
     bool writeDocument(const QString &path, const char *codecName, const CXmlNode &root);
     bool readModusDocument(QIODevice *device, QString *errorText);
     bool commitText(const QString &path, const QByteArray &bytes);
+    // Saves what write writes to the file, as CConvertUtils::saveFileAtomically.
+    bool commitText(const QString &path, const std::function<bool(QIODevice *)> &write);
 
     // While the input document lives: the audit entry of each "SDE" element
     // of the pages by the element's index in the document (sorted by it once

@@ -52,6 +52,17 @@ QString failureReason(const QFileDevice &file, int error)
 CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
     const QString &path, const QByteArray &bytes, QString *reason)
 {
+    return saveFileAtomically(path, writerOf(bytes), reason);
+}
+
+CConvertUtils::FileWriter CConvertUtils::writerOf(const QByteArray &bytes)
+{
+    return [&bytes](QIODevice *file) { return file->write(bytes) == bytes.size(); };
+}
+
+CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
+    const QString &path, const FileWriter &write, QString *reason)
+{
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -63,7 +74,12 @@ CConvertUtils::SaveResult CConvertUtils::saveFileAtomically(
     // reports success when that last write fails (a full disk), and then
     // renames a truncated file over the earlier one.
     errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
+    bool written = write(&file);
+    if (written) {
+        errno = 0;
+        written = file.flush() && file.commit();
+    }
+    if (!written) {
         const int error = errno;
         if (reason)
             *reason = failureReason(file, error);

@@ -5,7 +5,10 @@
 
 #include "CXmlDocument.h"
 
+#include <functional>
+
 class CConvertContext;
+class QIODevice;
 
 // Small conversions shared by every reader and writer: Modus colours into
 // the output colour notation, scale steps, text orientations, font styles.
@@ -31,6 +34,14 @@ public:
     // or damages an earlier one. `reason` gets the system's error text.
     static SaveResult saveFileAtomically(
         const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+    // Writes what `write` writes to the file it is given, with the same
+    // guarantees, for a text written as it is produced instead of held whole.
+    // `write` returns false when a write failed, with the reason in errno.
+    using FileWriter = std::function<bool(QIODevice *file)>;
+    static SaveResult saveFileAtomically(
+        const QString &path, const FileWriter &write, QString *reason = nullptr);
+    // A writer of bytes held whole; they must outlive it.
+    static FileWriter writerOf(const QByteArray &bytes);
 
     // The element the shared style tables hang from: a style file (mode 2)
     // keeps them directly under the document element, a scheme file under

@@ -2,24 +2,34 @@
 
 #include "CXmlDocument.h"
 
+#include <algorithm>
+
 bool CXmlWriter::write(const CXmlNode &node, const char *codecName, QByteArray *out, int indent)
 {
-    if (!text.begin(codecName, out))
-        return false;
+    return text.begin(codecName, out) && writeNode(node, indent);
+}
+
+bool CXmlWriter::write(const CXmlNode &node, const char *codecName, QIODevice *device, int indent)
+{
+    return text.begin(codecName, device) && writeNode(node, indent);
+}
+
+bool CXmlWriter::writeNode(const CXmlNode &node, int indent)
+{
     indentWidth = indent;
     document = node.ownerDocument();
+    encodeNames();
     if (!node.isNull()) {
         if (node.isDocument()) {
-            for (qint32 child = document->nodes[0].firstChild; child >= 0;
+            for (qint32 child = document->nodes[0].firstChild; child >= 0 && !text.failed();
                  child = document->nodes[size_t(child)].next)
                 writeTree(child, 0);
         } else {
             writeTree(node.index, 1);
         }
     }
-    text.finish();
     document = nullptr;
-    return true;
+    return text.finish();
 }
 
 bool CXmlWriter::isText(int node) const
@@ -28,14 +38,14 @@ bool CXmlWriter::isText(int node) const
 }
 
 // Depth first without recursion, so that no nesting depth can exhaust the
-// stack.
+// stack. A failed write to the device ends the walk.
 void CXmlWriter::writeTree(int top, int depth)
 {
     const auto &nodes = document->nodes;
     int node = top;
     bool prevIsText = isText(nodes[size_t(node)].previous);
     int level = depth;
-    for (;;) {
+    while (!text.failed()) {
         if (writeStart(node, level, prevIsText, isText(nodes[size_t(node)].next))) {
             node = nodes[size_t(node)].firstChild;
             prevIsText = false;
@@ -71,8 +81,7 @@ bool CXmlWriter::writeStart(int index, int depth, bool prevIsText, bool nextIsTe
     }
     if (!prevIsText)
         putIndent(depth);
-    text.put(QChar('<'));
-    text.put(document->names.at(node.name));
+    putName(node.name, OpenTag);
     writeAttributes(index);
     if (node.firstChild >= 0) {
         text.put(QChar('>'));
@@ -91,9 +100,7 @@ void CXmlWriter::writeEnd(int index, int depth, bool nextIsText)
     const CXmlDocument::Node &node = document->nodes[size_t(index)];
     if (!isText(node.lastChild))
         putIndent(depth);
-    text.put(QLatin1String("</"));
-    text.put(document->names.at(node.name));
-    text.put(QChar('>'));
+    putName(node.name, CloseTag);
     if (!nextIsText && indentWidth != -1)
         putNewline();
 }
@@ -103,11 +110,46 @@ void CXmlWriter::writeAttributes(int index)
     for (qint32 record = document->nodes[size_t(index)].firstAttribute; record >= 0;
          record = document->attributes[size_t(record)].next) {
         const CXmlDocument::Attribute &attribute = document->attributes[size_t(record)];
-        text.put(QChar(' '));
-        text.put(document->names.at(attribute.name));
-        text.put(QLatin1String("=\""));
+        putName(attribute.name, AttributeStart);
         text.putEscaped(document->valueOf(attribute), CXmlTextOutput::EscapeAttribute);
         text.put(QChar('"'));
+    }
+}
+
+void CXmlWriter::putName(int name, NamePart part)
+{
+    if (text.encodesUtf8()) {
+        const QByteArray &bytes = encodedNames[size_t(name)][part];
+        if (!bytes.isEmpty()) {
+            text.putUtf8Text(bytes);
+            return;
+        }
+    }
+    static const QLatin1String before[]
+        = {QLatin1String("<"), QLatin1String(" "), QLatin1String("</")};
+    static const QLatin1String after[]
+        = {QLatin1String(""), QLatin1String("=\""), QLatin1String(">")};
+    text.put(before[part]);
+    text.put(document->names.at(name));
+    text.put(after[part]);
+}
+
+// Left empty for a name that holds a surrogate, which put() writes as the
+// codec does (a half pair may wait for the next character).
+void CXmlWriter::encodeNames()
+{
+    static const char *const before[] = {"<", " ", "</"};
+    static const char *const after[] = {"", "=\"", ">"};
+    encodedNames.clear();
+    if (!text.encodesUtf8())
+        return;
+    encodedNames.resize(size_t(document->names.size()));
+    for (size_t name = 0; name < encodedNames.size(); ++name) {
+        const QString &text = document->names.at(int(name));
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
+            continue;
+        for (int part = 0; part < NameParts; ++part)
+            encodedNames[name][size_t(part)] = before[part] + text.toUtf8() + after[part];
     }
 }
 

@@ -2,13 +2,16 @@
 #include "CConvertUtils.h"
 #include "CSchLibrary.h"
 #include "CSchModusConverter.h"
+#include "CXmlWriter.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <limits>
 #include <sys/resource.h>
 
@@ -39,6 +42,50 @@ CXmlElement elementWith(CXmlDocument &document, const QString &name, const QStri
     return element;
 }
 
+// While it lives, files of this process cannot grow beyond `bytes`: a write
+// past it fails as on a full disk, with "File too large" (the signal the
+// system sends then is ignored).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        set = getrlimit(RLIMIT_FSIZE, &saved) == 0;
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        set = set && setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (set)
+            setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool set = false;
+
+private:
+    rlimit saved {};
+    void (*previousHandler)(int) = nullptr;
+};
+
+// Elements enough for several MB of text.
+void buildLargeDocument(CXmlDocument *document, int elements)
+{
+    CXmlElement root = document->createElement(QStringLiteral("Sivra_Document"));
+    document->appendChild(root);
+    for (int i = 0; i < elements; ++i) {
+        CXmlElement element = document->createElement(QStringLiteral("Object"));
+        element.setAttribute(QStringLiteral("id"), i);
+        element.setAttribute(QStringLiteral("Name"), QStringLiteral("Выключатель %1 \"Q\"").arg(i));
+        element.setAttribute(QStringLiteral("x"), i * 0.125);
+        root.appendChild(element);
+    }
+}
+
 } // namespace
 
 class tst_CConvertUtils : public QObject
@@ -51,6 +98,9 @@ private:
 private slots:
     void initTestCase();
     void failedWriteKeepsTheEarlierFile();
+    void failedStreamedWriteLeavesNoFile_data();
+    void failedStreamedWriteLeavesNoFile();
+    void streamedTextIsSavedWhole();
 
     void colorFromAttr_data();
     void colorFromAttr();
@@ -439,6 +489,79 @@ void tst_CConvertUtils::fixedAsPrintfOverManyValues()
     QCOMPARE(differences, 0);
 }
 
+// A document written to the file as it is encoded, several buffers long,
+// cut short by a file-size limit after its first buffers: no file is left
+// (nor a temporary one), an earlier file stays as it was, and the reason is
+// the system's.
+void tst_CConvertUtils::failedStreamedWriteLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("earlierFile");
+    QTest::newRow("no earlier file") << false;
+    QTest::newRow("earlier file") << true;
+}
+
+void tst_CConvertUtils::failedStreamedWriteLeavesNoFile()
+{
+    QFETCH(bool, earlierFile);
+    QTemporaryDir saveDir;
+    QVERIFY(saveDir.isValid());
+    const QString path = saveDir.filePath(QStringLiteral("out.xml"));
+    const QByteArray earlier(100, 'e');
+    if (earlierFile)
+        QCOMPARE(
+            CConvertUtils::saveFileAtomically(path, earlier), CConvertUtils::SaveResult::Saved);
+    CXmlDocument document;
+    buildLargeDocument(&document, 200000);
+    int writes = 0;
+    QString reason;
+    CConvertUtils::SaveResult result = CConvertUtils::SaveResult::Saved;
+    {
+        const FileSizeLimit limit(rlim_t(5) * 1024 * 1024);
+        QVERIFY(limit.set);
+        result = CConvertUtils::saveFileAtomically(
+            path,
+            [&](QIODevice *file) {
+                ++writes;
+                return CXmlWriter().write(document.documentNode(), "UTF-8", file);
+            },
+            &reason);
+    }
+    QCOMPARE(writes, 1);
+    QCOMPARE(result, CConvertUtils::SaveResult::NotWritten);
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    const QStringList left = QDir(saveDir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (earlierFile) {
+        QCOMPARE(left, QStringList {"out.xml"});
+        QCOMPARE(ModusTest::readFile(path), earlier);
+    } else {
+        QCOMPARE(left, QStringList());
+    }
+}
+
+void tst_CConvertUtils::streamedTextIsSavedWhole()
+{
+    QTemporaryDir saveDir;
+    QVERIFY(saveDir.isValid());
+    const QString path = saveDir.filePath(QStringLiteral("out.xml"));
+    CXmlDocument document;
+    buildLargeDocument(&document, 100000);
+    QByteArray whole("<?xml?>\n");
+    QVERIFY(CXmlWriter().write(document.documentNode(), "UTF-8", &whole));
+    QVERIFY(whole.size() > 3 * 2 * 1024 * 1024);
+    QString reason;
+    QCOMPARE(CConvertUtils::saveFileAtomically(
+                 path,
+                 [&document](QIODevice *file) {
+                     return file->write("<?xml?>\n") == 8
+                         && CXmlWriter().write(document.documentNode(), "UTF-8", file);
+                 },
+                 &reason),
+        CConvertUtils::SaveResult::Saved);
+    QVERIFY2(reason.isEmpty(), qPrintable(reason));
+    const QByteArray saved = ModusTest::readFile(path);
+    QVERIFY2(saved == whole, ModusTest::firstDifference(whole, saved, "array", "file").constData());
+}
+
 QTEST_GUILESS_MAIN(tst_CConvertUtils)
 // A write that the file system refuses at its end (here a file-size limit
 // standing in for a full disk) must fail and leave the earlier file as it
@@ -451,18 +574,14 @@ void tst_CConvertUtils::failedWriteKeepsTheEarlierFile()
     const QByteArray earlier(100, 'e');
     QCOMPARE(CConvertUtils::saveFileAtomically(path, earlier), CConvertUtils::SaveResult::Saved);
 
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 1000;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString reason;
-    // Smaller than the write buffer, larger than the limit.
-    const CConvertUtils::SaveResult result
-        = CConvertUtils::saveFileAtomically(path, QByteArray(5000, 'n'), &reason);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    CConvertUtils::SaveResult result = CConvertUtils::SaveResult::Saved;
+    {
+        const FileSizeLimit limit(1000);
+        QVERIFY(limit.set);
+        // Smaller than the write buffer, larger than the limit.
+        result = CConvertUtils::saveFileAtomically(path, QByteArray(5000, 'n'), &reason);
+    }
 
     QCOMPARE(result, CConvertUtils::SaveResult::NotWritten);
     QVERIFY(!reason.isEmpty());

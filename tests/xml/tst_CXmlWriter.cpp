@@ -4,6 +4,7 @@
 #include "CXmlWriter.h"
 #include "LeanTreeSupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QFile>
@@ -115,6 +116,51 @@ int writeSample(const char *path)
 
 const char writeSampleOption[] = "--write-lean-sample";
 
+// A device that takes the first `accepted` writes and fails every other
+// one, counting them.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(int accepted) : accepted(accepted) { open(QIODevice::WriteOnly); }
+
+    int writes = 0;
+    QByteArray received;
+
+protected:
+    qint64 readData(char *data, qint64 length) override
+    {
+        Q_UNUSED(data)
+        Q_UNUSED(length)
+        return -1;
+    }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (++writes > accepted)
+            return -1;
+        received.append(data, int(length));
+        return length;
+    }
+
+private:
+    int accepted;
+};
+
+// Many elements, enough for several buffers of text.
+void buildLargeDocument(CXmlDocument *document)
+{
+    CXmlElement root = document->createElement(QStringLiteral("Sivra_Document"));
+    document->appendChild(root);
+    for (int i = 0; i < 60000; ++i) {
+        CXmlElement element = document->createElement(QStringLiteral("Object"));
+        element.setAttribute(QStringLiteral("id"), i);
+        element.setAttribute(QStringLiteral("Name"), QStringLiteral("объект <%1> & €").arg(i));
+        CXmlElement caption = document->createElement(QStringLiteral("Property_Podpis"));
+        caption.appendChild(document->createTextNode(QStringLiteral("\"%1\"\r").arg(i)));
+        element.appendChild(caption);
+        root.appendChild(element);
+    }
+}
+
 } // namespace
 
 class tst_CXmlWriter : public QObject
@@ -128,6 +174,9 @@ private slots:
     void indentationEqualsDomWriter();
     void attributesInOrderOfSetting();
     void unknownCodecWritesNothing();
+    void deviceGetsTheTextWhole_data();
+    void deviceGetsTheTextWhole();
+    void failedDeviceWriteEndsTheWriting();
     void convertedOutputsRoundTrip_data();
     void convertedOutputsRoundTrip();
     void windows1251InputRoundTrip();
@@ -208,6 +257,55 @@ void tst_CXmlWriter::unknownCodecWritesNothing()
     QByteArray bytes("kept");
     QVERIFY(!CXmlWriter().write(document.documentNode(), "no-such-codec", &bytes));
     QCOMPARE(bytes, QByteArray("kept"));
+}
+
+// The text of a document several buffers long reaches a device byte for
+// byte as it is appended to an array, whole or from an element down.
+void tst_CXmlWriter::deviceGetsTheTextWhole_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<bool>("wholeDocument");
+    for (const char *codec : {"UTF-8", "Windows-1251"}) {
+        QTest::addRow("%s, document", codec) << QByteArray(codec) << true;
+        QTest::addRow("%s, element", codec) << QByteArray(codec) << false;
+    }
+}
+
+void tst_CXmlWriter::deviceGetsTheTextWhole()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(bool, wholeDocument);
+    CXmlDocument document;
+    buildLargeDocument(&document);
+    const CXmlNode node
+        = wholeDocument ? document.documentNode() : CXmlNode(document.documentElement());
+    QByteArray expected("kept");
+    QVERIFY(CXmlWriter().write(node, codec.constData(), &expected));
+    QVERIFY(expected.startsWith("kept"));
+    QVERIFY2(expected.size() > 3 * 2 * 1024 * 1024, qPrintable(QString::number(expected.size())));
+    QBuffer device;
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    QVERIFY(CXmlWriter().write(node, codec.constData(), &device));
+    const QByteArray received = "kept" + device.data();
+    QVERIFY2(received == expected,
+        ModusTest::firstDifference(expected, received, "array", "device").constData());
+    QVERIFY(expected.endsWith("</Sivra_Document>\n"));
+}
+
+// The first write goes through, the second fails: the writer says so and
+// tries no further write.
+void tst_CXmlWriter::failedDeviceWriteEndsTheWriting()
+{
+    CXmlDocument document;
+    buildLargeDocument(&document);
+    QByteArray whole;
+    QVERIFY(CXmlWriter().write(document.documentNode(), "UTF-8", &whole));
+    FailingDevice device(1);
+    QVERIFY(!CXmlWriter().write(document.documentNode(), "UTF-8", &device));
+    QCOMPARE(device.writes, 2);
+    QVERIFY(!device.received.isEmpty());
+    QVERIFY(device.received.size() < whole.size() / 2);
+    QVERIFY(whole.startsWith(device.received));
 }
 
 // Every example converted as today: read back into a lean tree, the same
