@@ -229,6 +229,8 @@ private slots:
     void xsdeOfTheSameNameIsBound();
     void threadedRunMatchesSingleThreaded();
     void largestInputIsTakenFirst();
+    void workersTakeLargerFilesFirstReportKeepsInputOrder_data();
+    void workersTakeLargerFilesFirstReportKeepsInputOrder();
     void interruptFinishesRunningFileAndRerunCompletes();
     void refusedBeforeStarting_data();
     void refusedBeforeStarting();
@@ -697,6 +699,52 @@ void tst_batch::largestInputIsTakenFirst()
                 .value(QStringLiteral("input"))
                 .toString()
                 .endsWith(QStringLiteral("/zz-large.xml")));
+}
+
+void tst_batch::workersTakeLargerFilesFirstReportKeepsInputOrder_data()
+{
+    // Bytes of padding added to a.xml, b.xml, c.xml, d.xml; the order in
+    // which one worker converts them.
+    QTest::addColumn<QList<int>>("padding");
+    QTest::addColumn<QString>("converted");
+    QTest::newRow("growing") << QList<int> {0, 1000, 2000, 3000} << QStringLiteral("dcba");
+    QTest::newRow("shrinking") << QList<int> {3000, 2000, 1000, 0} << QStringLiteral("abcd");
+    QTest::newRow("equal sizes in input order")
+        << QList<int> {500, 500, 500, 500} << QStringLiteral("abcd");
+    QTest::newRow("ties in input order")
+        << QList<int> {100, 2000, 100, 2000} << QStringLiteral("bdac");
+    QTest::newRow("largest in the middle") << QList<int> {0, 0, 4000, 0} << QStringLiteral("cabd");
+}
+
+void tst_batch::workersTakeLargerFilesFirstReportKeepsInputOrder()
+{
+    QFETCH(QList<int>, padding);
+    QFETCH(QString, converted);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    const QString names = QStringLiteral("abcd");
+    for (int i = 0; i < names.size(); ++i) {
+        QByteArray scheme = schemeC;
+        scheme.append("<!--").append(QByteArray(padding.at(i), 'x')).append("-->\n");
+        write(archive + QLatin1Char('/') + names.at(i) + QStringLiteral(".xml"), scheme);
+    }
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 0);
+    // Without a terminal every file has its line, as it is finished.
+    QString done;
+    for (const QString &line : result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QStringLiteral(".xml")))
+            done += line.at(line.size() - 5);
+    }
+    QCOMPARE(done, converted);
+    QString reported;
+    for (const QJsonValue &file : readReport(report).value(QStringLiteral("files")).toArray())
+        reported += QFileInfo(file.toObject().value(QStringLiteral("input")).toString())
+                        .completeBaseName();
+    QCOMPARE(reported, names);
 }
 
 void tst_batch::interruptFinishesRunningFileAndRerunCompletes()
