@@ -62,7 +62,7 @@ QString toolPath;
 
 double secondsOf(const timeval &time)
 {
-    return time.tv_sec + time.tv_usec / 1e6;
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
 }
 
 // User and system time of the children waited for so far.
@@ -113,7 +113,7 @@ Run runTool(const QStringList &arguments, int jobs)
     }
     Run run;
     run.jobs = jobs;
-    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const QPair<double, double> cpuAfter = childCpuSeconds();
     run.systemSeconds = cpuAfter.second - cpuBefore.second;
     run.cpuSeconds = cpuAfter.first - cpuBefore.first + run.systemSeconds;
@@ -166,8 +166,8 @@ int benchmark(int files, const QList<int> &jobList, const QString &keep)
         else if (outputs != reference)
             qFatal("batch -j %d wrote other outputs than -j %d", jobs, runs.first().jobs);
         std::printf("%6d %10.2f %10.1f %12.0f %10.2f %10.2f %8.2fx\n", run.jobs, run.seconds,
-            files / run.seconds, objects / run.seconds, run.cpuSeconds, run.systemSeconds,
-            runs.first().seconds / run.seconds);
+            files / run.seconds, static_cast<double>(objects) / run.seconds, run.cpuSeconds,
+            run.systemSeconds, runs.first().seconds / run.seconds);
         std::fflush(stdout);
     }
     std::printf("outputs of every run identical: %d files\n", int(reference.size()));

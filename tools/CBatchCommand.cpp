@@ -435,7 +435,7 @@ int CBatchCommand::run(const QStringList &arguments)
         progress.finish();
         report.interrupted = stopRequested();
     }
-    report.seconds = clock.nsecsElapsed() / 1e9;
+    report.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     report.mergeDiagnostics();
     recordConvertedFiles();
 
@@ -588,7 +588,7 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
     // Files refused or found up to date while collecting keep their result.
     if (file->result == Batch_File_struct::Pending)
         convertOne(converter, index, file);
-    file->seconds = clock.nsecsElapsed() / 1e9;
+    file->seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     progress.finished(*file, inputSizes.value(index));
 }
 

@@ -129,7 +129,7 @@ private:
     // The per-file entry whose input ends with `name`.
     static QJsonObject fileEntry(const QJsonObject &report, const QString &name)
     {
-        for (const QJsonValue &value : report.value(QStringLiteral("files")).toArray()) {
+        for (const auto &value : report.value(QStringLiteral("files")).toArray()) {
             const QJsonObject file = value.toObject();
             if (file.value(QStringLiteral("input")).toString().endsWith(name))
                 return file;
@@ -139,7 +139,7 @@ private:
 
     static QJsonObject unknownType(const QJsonObject &report, int index)
     {
-        for (const QJsonValue &value : report.value(QStringLiteral("unknownTypes")).toArray()) {
+        for (const auto &value : report.value(QStringLiteral("unknownTypes")).toArray()) {
             if (value.toObject().value(QStringLiteral("index")).toInt() == index)
                 return value.toObject();
         }
@@ -189,7 +189,7 @@ private:
     // and a broken file.
     static QString makePreviewArchive(const QString &root)
     {
-        const QString archive = root + QStringLiteral("/archive");
+        QString archive = root + QStringLiteral("/archive");
         write(archive + QStringLiteral("/a.xml"), schemeA);
         write(archive + QStringLiteral("/sub/b.xml"), schemeC);
         write(archive + QStringLiteral("/sub/container.xml"),
@@ -204,7 +204,7 @@ private:
     // file that is no input; all written an hour ago.
     static QString makeArchive(const QString &root)
     {
-        const QString archive = root + QStringLiteral("/archive");
+        QString archive = root + QStringLiteral("/archive");
         write(archive + QStringLiteral("/a.xml"), schemeA);
         write(archive + QStringLiteral("/sub/b.XML"), schemeB);
         write(archive + QStringLiteral("/sub/deeper/c.xml"), schemeC);
@@ -741,7 +741,7 @@ void tst_batch::workersTakeLargerFilesFirstReportKeepsInputOrder()
     }
     QCOMPARE(done, converted);
     QString reported;
-    for (const QJsonValue &file : readReport(report).value(QStringLiteral("files")).toArray())
+    for (const auto &file : readReport(report).value(QStringLiteral("files")).toArray())
         reported += QFileInfo(file.toObject().value(QStringLiteral("input")).toString())
                         .completeBaseName();
     QCOMPARE(reported, names);
@@ -1670,7 +1670,7 @@ void tst_batch::rerunKeepsOrMakesPreviews()
     }
     QCOMPARE(run(previewOnRerun ? withPreview : arguments).exitCode, 0);
     const QJsonObject rerun = QJsonDocument::fromJson(ModusTest::readFile(report)).object();
-    for (const QJsonValue &value : rerun.value(QStringLiteral("files")).toArray()) {
+    for (const auto &value : rerun.value(QStringLiteral("files")).toArray()) {
         const QJsonObject file = value.toObject();
         const QString input = file.value(QStringLiteral("input")).toString();
         const bool again = !converted.isEmpty() && input.endsWith(converted);
