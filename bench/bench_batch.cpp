@@ -7,7 +7,10 @@
 // bytes. Then `modus2sivra survey` of the same archive with each -j, as a
 // share of the batch's time.
 //
-//   bench_batch [--files N] [--jobs 1,2,4,8] [--keep DIR]
+// --tool runs another build of the tool on the same archive (an older one,
+// to compare; its libraries through LD_LIBRARY_PATH).
+//
+//   bench_batch [--files N] [--jobs 1,2,4,8] [--keep DIR] [--tool PATH]
 #include "SyntheticSchemeWriter.h"
 
 #include <QCommandLineParser>
@@ -17,6 +20,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPair>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -53,12 +57,20 @@ qint64 writeArchive(const QString &dir, int files)
     return objects;
 }
 
-double childCpuSeconds()
+// The tool run, MODUS2SIVRA_CLI unless --tool names another.
+QString toolPath;
+
+double secondsOf(const timeval &time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// User and system time of the children waited for so far.
+QPair<double, double> childCpuSeconds()
 {
     rusage usage {};
     getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {secondsOf(usage.ru_utime), secondsOf(usage.ru_stime)};
 }
 
 // Relative path -> SHA-1 of every output under dir.
@@ -80,6 +92,7 @@ struct Run
     int jobs = 0;
     double seconds = 0;
     double cpuSeconds = 0;
+    double systemSeconds = 0; // of cpuSeconds
 };
 
 // One run of the tool with `arguments` and -j `jobs`; it must succeed.
@@ -87,11 +100,10 @@ Run runTool(const QStringList &arguments, int jobs)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    const double cpuBefore = childCpuSeconds();
+    const QPair<double, double> cpuBefore = childCpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral(MODUS2SIVRA_CLI),
-        arguments + QStringList {QStringLiteral("-j"), QString::number(jobs)});
+    process.start(toolPath, arguments + QStringList {QStringLiteral("-j"), QString::number(jobs)});
     process.closeWriteChannel();
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
         || process.exitCode() != 0) {
@@ -101,8 +113,10 @@ Run runTool(const QStringList &arguments, int jobs)
     }
     Run run;
     run.jobs = jobs;
-    run.seconds = clock.nsecsElapsed() / 1e9;
-    run.cpuSeconds = childCpuSeconds() - cpuBefore;
+    run.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const QPair<double, double> cpuAfter = childCpuSeconds();
+    run.systemSeconds = cpuAfter.second - cpuBefore.second;
+    run.cpuSeconds = cpuAfter.first - cpuBefore.first + run.systemSeconds;
     return run;
 }
 
@@ -135,8 +149,9 @@ int benchmark(int files, const QList<int> &jobList, const QString &keep)
     QDir(input).removeRecursively();
     const qint64 objects = writeArchive(input, files);
     std::printf("archive: %d schemes, %lld objects, in %s\n", files, objects, qPrintable(input));
-    std::printf("%6s %10s %10s %12s %10s %9s\n", "jobs", "seconds", "files/s", "objects/s", "cpu s",
-        "speed-up");
+    std::printf("tool: %s\n", qPrintable(toolPath));
+    std::printf("%6s %10s %10s %12s %10s %10s %9s\n", "jobs", "seconds", "files/s", "objects/s",
+        "cpu s", "of it sys", "speed-up");
     QList<Run> runs;
     QHash<QString, QByteArray> reference;
     for (int jobs : jobList) {
@@ -150,9 +165,9 @@ int benchmark(int files, const QList<int> &jobList, const QString &keep)
             reference = outputs;
         else if (outputs != reference)
             qFatal("batch -j %d wrote other outputs than -j %d", jobs, runs.first().jobs);
-        std::printf("%6d %10.2f %10.1f %12.0f %10.2f %8.2fx\n", run.jobs, run.seconds,
-            files / run.seconds, objects / run.seconds, run.cpuSeconds,
-            runs.first().seconds / run.seconds);
+        std::printf("%6d %10.2f %10.1f %12.0f %10.2f %10.2f %8.2fx\n", run.jobs, run.seconds,
+            files / run.seconds, static_cast<double>(objects) / run.seconds, run.cpuSeconds,
+            run.systemSeconds, runs.first().seconds / run.seconds);
         std::fflush(stdout);
     }
     std::printf("outputs of every run identical: %d files\n", int(reference.size()));
@@ -177,8 +192,12 @@ int main(int argc, char **argv)
         QStringLiteral("LIST"), QStringLiteral("1,4"));
     const QCommandLineOption keepOption(QStringLiteral("keep"),
         QStringLiteral("Generate into DIR and keep it."), QStringLiteral("DIR"));
-    parser.addOptions({filesOption, jobsOption, keepOption});
+    const QCommandLineOption toolOption(QStringLiteral("tool"),
+        QStringLiteral("Run the modus2sivra at PATH instead of this build's."),
+        QStringLiteral("PATH"), QStringLiteral(MODUS2SIVRA_CLI));
+    parser.addOptions({filesOption, jobsOption, keepOption, toolOption});
     parser.process(app);
+    toolPath = parser.value(toolOption);
     QList<int> jobList;
     for (const QString &jobs : parser.value(jobsOption).split(QLatin1Char(',')))
         jobList << qMax(1, jobs.toInt());

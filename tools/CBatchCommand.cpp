@@ -435,7 +435,7 @@ int CBatchCommand::run(const QStringList &arguments)
         progress.finish();
         report.interrupted = stopRequested();
     }
-    report.seconds = clock.nsecsElapsed() / 1e9;
+    report.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     report.mergeDiagnostics();
     recordConvertedFiles();
 
@@ -508,12 +508,18 @@ void CBatchCommand::planWorkOrder()
 // in the kernel. Kept in the heap (up to 32 MiB a block, the most glibc
 // allows) and not trimmed below 1 GiB, the memory of one file serves the
 // next: about a third less system time with 8 workers, for a peak a tenth
-// higher. The tool owns its process, so it may; the library never does.
+// higher. Each worker's heap is also made usable 64 MiB at a time (the size
+// of one glibc thread heap) rather than a page at a time: the page-by-page
+// growth was one mprotect call per page or two, and with 8 workers those
+// calls and the page faults queued on the process's one memory-map lock.
+// Address space reserved this way costs no memory until it is touched. The
+// tool owns its process, so it may; the library never does.
 static void keepMemoryBetweenFiles()
 {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
 #endif
 }
 
@@ -582,7 +588,7 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
     // Files refused or found up to date while collecting keep their result.
     if (file->result == Batch_File_struct::Pending)
         convertOne(converter, index, file);
-    file->seconds = clock.nsecsElapsed() / 1e9;
+    file->seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     progress.finished(*file, inputSizes.value(index));
 }
 

@@ -129,7 +129,7 @@ private:
     // The per-file entry whose input ends with `name`.
     static QJsonObject fileEntry(const QJsonObject &report, const QString &name)
     {
-        for (const QJsonValue &value : report.value(QStringLiteral("files")).toArray()) {
+        for (const auto &value : report.value(QStringLiteral("files")).toArray()) {
             const QJsonObject file = value.toObject();
             if (file.value(QStringLiteral("input")).toString().endsWith(name))
                 return file;
@@ -139,7 +139,7 @@ private:
 
     static QJsonObject unknownType(const QJsonObject &report, int index)
     {
-        for (const QJsonValue &value : report.value(QStringLiteral("unknownTypes")).toArray()) {
+        for (const auto &value : report.value(QStringLiteral("unknownTypes")).toArray()) {
             if (value.toObject().value(QStringLiteral("index")).toInt() == index)
                 return value.toObject();
         }
@@ -189,7 +189,7 @@ private:
     // and a broken file.
     static QString makePreviewArchive(const QString &root)
     {
-        const QString archive = root + QStringLiteral("/archive");
+        QString archive = root + QStringLiteral("/archive");
         write(archive + QStringLiteral("/a.xml"), schemeA);
         write(archive + QStringLiteral("/sub/b.xml"), schemeC);
         write(archive + QStringLiteral("/sub/container.xml"),
@@ -204,7 +204,7 @@ private:
     // file that is no input; all written an hour ago.
     static QString makeArchive(const QString &root)
     {
-        const QString archive = root + QStringLiteral("/archive");
+        QString archive = root + QStringLiteral("/archive");
         write(archive + QStringLiteral("/a.xml"), schemeA);
         write(archive + QStringLiteral("/sub/b.XML"), schemeB);
         write(archive + QStringLiteral("/sub/deeper/c.xml"), schemeC);
@@ -229,6 +229,8 @@ private slots:
     void xsdeOfTheSameNameIsBound();
     void threadedRunMatchesSingleThreaded();
     void largestInputIsTakenFirst();
+    void workersTakeLargerFilesFirstReportKeepsInputOrder_data();
+    void workersTakeLargerFilesFirstReportKeepsInputOrder();
     void interruptFinishesRunningFileAndRerunCompletes();
     void refusedBeforeStarting_data();
     void refusedBeforeStarting();
@@ -697,6 +699,52 @@ void tst_batch::largestInputIsTakenFirst()
                 .value(QStringLiteral("input"))
                 .toString()
                 .endsWith(QStringLiteral("/zz-large.xml")));
+}
+
+void tst_batch::workersTakeLargerFilesFirstReportKeepsInputOrder_data()
+{
+    // Bytes of padding added to a.xml, b.xml, c.xml, d.xml; the order in
+    // which one worker converts them.
+    QTest::addColumn<QList<int>>("padding");
+    QTest::addColumn<QString>("converted");
+    QTest::newRow("growing") << QList<int> {0, 1000, 2000, 3000} << QStringLiteral("dcba");
+    QTest::newRow("shrinking") << QList<int> {3000, 2000, 1000, 0} << QStringLiteral("abcd");
+    QTest::newRow("equal sizes in input order")
+        << QList<int> {500, 500, 500, 500} << QStringLiteral("abcd");
+    QTest::newRow("ties in input order")
+        << QList<int> {100, 2000, 100, 2000} << QStringLiteral("bdac");
+    QTest::newRow("largest in the middle") << QList<int> {0, 0, 4000, 0} << QStringLiteral("cabd");
+}
+
+void tst_batch::workersTakeLargerFilesFirstReportKeepsInputOrder()
+{
+    QFETCH(QList<int>, padding);
+    QFETCH(QString, converted);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    const QString names = QStringLiteral("abcd");
+    for (int i = 0; i < names.size(); ++i) {
+        QByteArray scheme = schemeC;
+        scheme.append("<!--").append(QByteArray(padding.at(i), 'x')).append("-->\n");
+        write(archive + QLatin1Char('/') + names.at(i) + QStringLiteral(".xml"), scheme);
+    }
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+
+    const Result result = run({archive, QStringLiteral("-d"), dir.filePath(QStringLiteral("out")),
+        QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 0);
+    // Without a terminal every file has its line, as it is finished.
+    QString done;
+    for (const QString &line : result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QStringLiteral(".xml")))
+            done += line.at(line.size() - 5);
+    }
+    QCOMPARE(done, converted);
+    QString reported;
+    for (const auto &file : readReport(report).value(QStringLiteral("files")).toArray())
+        reported += QFileInfo(file.toObject().value(QStringLiteral("input")).toString())
+                        .completeBaseName();
+    QCOMPARE(reported, names);
 }
 
 void tst_batch::interruptFinishesRunningFileAndRerunCompletes()
@@ -1622,7 +1670,7 @@ void tst_batch::rerunKeepsOrMakesPreviews()
     }
     QCOMPARE(run(previewOnRerun ? withPreview : arguments).exitCode, 0);
     const QJsonObject rerun = QJsonDocument::fromJson(ModusTest::readFile(report)).object();
-    for (const QJsonValue &value : rerun.value(QStringLiteral("files")).toArray()) {
+    for (const auto &value : rerun.value(QStringLiteral("files")).toArray()) {
         const QJsonObject file = value.toObject();
         const QString input = file.value(QStringLiteral("input")).toString();
         const bool again = !converted.isEmpty() && input.endsWith(converted);
