@@ -214,6 +214,9 @@ void CSchModusConverter::clearScheme()
     // The topology keeps an index of the objects just released.
     if (topology)
         topology->clear();
+    // The colours remembered for this run's translations.
+    if (utils)
+        utils->clear();
 }
 
 // The previous run's model goes with everything it read: a run must not

@@ -353,7 +353,7 @@ void tst_CConvertSDE::subscriberColourIsTheObjectsOwn()
     f.type.objectClass = QStringLiteral("object-ka");
     f.object->readOneSDE(f.objectDocument.documentElement());
     QCOMPARE(f.object->color, color);
-    QCOMPARE(f.object->colorAbonent, colorAbonent);
+    QCOMPARE(f.object->typeTexts().colorAbonent, colorAbonent);
 }
 
 void tst_CConvertSDE::deviceTypes_data()
