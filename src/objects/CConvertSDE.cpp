@@ -14,6 +14,7 @@
 #include "CConvertTech.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
+#include "CModusNumber.h"
 
 #include <QCoreApplication>
 
@@ -32,9 +33,9 @@ int negatedAngle(float value)
     return CConvertUtils::clampToInt(-qint64(limited));
 }
 
-QString brushStyleName(const QString &text)
+QString brushStyleName(QStringView text)
 {
-    switch (text.toInt()) {
+    switch (CModusNumber::toInt(text)) {
     case 2:
         return QStringLiteral("HorPattern");
     case 3:
@@ -173,7 +174,7 @@ void CConvertSDE::fillAttributes(const CXmlElement &sde)
     attachedToBus = false;
     typeIndex = type ? type->typeIndex : 0;
     id = sde.attribute(QStringLiteral("sTag"));
-    tagNumber = id.isEmpty() ? -1 : id.toInt();
+    tagNumber = id.isEmpty() ? -1 : CModusNumber::toInt(id);
     tag = sde.attribute(QStringLiteral("tag"));
     inText = sde.attribute(QStringLiteral("inText"));
     fillType4Attributes(sde);
@@ -245,14 +246,15 @@ void CConvertSDE::fillCommonViewAttr(const CXmlElement &sde)
 {
     customView = sde.attribute(QStringLiteral("customView"));
     widthText = sde.attribute(QStringLiteral("width"));
-    QString scaleText = sde.attribute(QStringLiteral("scale"));
-    if (scaleText.isEmpty())
-        scaleText = type ? type->scale : QString();
-    scale = CConvertUtils::orDefault(scaleText, QStringLiteral("0")).toInt();
-    const QString shortDraw = sde.attribute(QStringLiteral("shortDraw"));
+    QStringView scaleText = sde.attributeView(QStringLiteral("scale"));
+    if (scaleText.isEmpty() && type)
+        scaleText = type->scale;
+    // An empty text reads as 0, as the text "0" would.
+    scale = CModusNumber::toInt(scaleText);
+    const QStringView shortDraw = sde.attributeView(QStringLiteral("shortDraw"));
     // A short drawing is one scale step smaller; at the bottom of the int
     // range the step saturates like every other number read from a file.
-    if (!shortDraw.isEmpty() && shortDraw.toInt() != 0)
+    if (!shortDraw.isEmpty() && CModusNumber::toInt(shortDraw) != 0)
         scale = CConvertUtils::clampToInt(qint64(scale) - 1);
     detLev = CConvertUtils::orDefault(
         sde.attribute(QStringLiteral("detLev")), type ? type->detLev : QString());
@@ -265,16 +267,16 @@ void CConvertSDE::fillCommonViewAttr(const CXmlElement &sde)
     opacity = sde.attribute(QStringLiteral("opacity"));
     brushStyle.clear();
     if (sde.hasAttribute(QStringLiteral("BrushStyle")))
-        brushStyle = brushStyleName(sde.attribute(QStringLiteral("BrushStyle")));
+        brushStyle = brushStyleName(sde.attributeView(QStringLiteral("BrushStyle")));
     angle = 0;
     if (sde.hasAttribute(QStringLiteral("angle")))
-        angle = negatedAngle(sde.attribute(QStringLiteral("angle")).toFloat());
+        angle = negatedAngle(CModusNumber::toFloat(sde.attributeView(QStringLiteral("angle"))));
     rotation = context->utils->getRotation(orient, angle);
     xMirror = sde.hasAttribute(QStringLiteral("xMirror"))
-        ? sde.attribute(QStringLiteral("xMirror")).toInt()
+        ? CModusNumber::toInt(sde.attributeView(QStringLiteral("xMirror")))
         : (type ? type->xMirrorValue : 0);
     distance = sde.attribute(QStringLiteral("distance"));
-    const int width = widthText.toInt();
+    const int width = CModusNumber::toInt(widthText);
     lineWidth = width >= 1 && width <= 1000 ? width : 1;
 }
 
@@ -395,16 +397,24 @@ void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
     nodeCount = 0;
     if (nodesText.isEmpty())
         return;
-    const QVector<QStringRef> parts = nodesText.splitRef(QLatin1Char(' '));
-    nodeCount = parts.size();
-    if (nodeCount > maxNodes) {
-        nodeCount = maxNodes;
-        context->diagnostika->addError(
-            QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "), tagNumber, 1);
-    }
-    for (int i = 0; i < nodeCount; ++i) {
-        nodes[i] = parts.at(i).toInt();
-        context->noteNodeNumber(nodes[i]);
+    // Every single blank ends a number, so two in a row hold an empty one.
+    const QStringView text(nodesText);
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = text.size();
+        if (nodeCount == maxNodes) {
+            context->diagnostika->addError(
+                QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "), tagNumber, 1);
+            break;
+        }
+        nodes[nodeCount] = CModusNumber::toInt(text.mid(start, end - start));
+        context->noteNodeNumber(nodes[nodeCount]);
+        ++nodeCount;
+        if (end == text.size())
+            break;
+        start = end + 1;
     }
 }
 

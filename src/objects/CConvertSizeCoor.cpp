@@ -7,11 +7,12 @@
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
+#include "CModusNumber.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
 
 #include <QCoreApplication>
-#include <QStringRef>
+#include <QStringView>
 
 #include <algorithm>
 #include <cmath>
@@ -28,27 +29,22 @@ constexpr float outputUnitsPerModusUnit = 8.0f;
 constexpr double busTolerance = 0.2;
 
 // A Modus number; 0 for a non-number or for a value a float cannot hold.
-float readFloat(const QStringRef &text)
+float readFloat(QStringView text)
 {
     bool ok = false;
-    const float value = text.toFloat(&ok);
+    const float value = CModusNumber::toFloat(text, &ok);
     return ok && std::isfinite(value) ? value : 0.0f;
-}
-
-float readFloat(const QString &text)
-{
-    return readFloat(QStringRef(&text));
 }
 
 // An integer attribute, with `fallback` as its text when it is absent or
 // empty; 0 when the text is not a decimal integer.
 int readInt(const CXmlElement &element, const QString &name, const QString &fallback)
 {
-    QString text = element.attribute(name);
+    QStringView text = element.attributeView(name);
     if (text.isEmpty())
         text = fallback;
     bool ok = false;
-    const int value = text.toInt(&ok, 10);
+    const int value = CModusNumber::toInt(text, &ok);
     return ok ? value : 0;
 }
 
@@ -64,9 +60,9 @@ float readRectSize(const CXmlElement &element, const QString &name)
 
 // Splits `text` at its only blank; false unless it holds exactly one, which
 // is when splitting at every blank would give exactly two pieces.
-bool splitPair(const QStringRef &text, QStringRef *first, QStringRef *second)
+bool splitPair(QStringView text, QStringView *first, QStringView *second)
 {
-    const int blank = text.indexOf(QLatin1Char(' '));
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
     if (blank < 0 || text.indexOf(QLatin1Char(' '), blank + 1) >= 0)
         return false;
     *first = text.left(blank);
@@ -145,9 +141,9 @@ void CConvertSizeCoor::deletePoints()
 void CConvertSizeCoor::fillOriginPos(CXmlElement element)
 {
     originText = element.attribute(QStringLiteral("origin"));
-    QStringRef first;
-    QStringRef second;
-    if (splitPair(QStringRef(&originText), &first, &second)) {
+    QStringView first;
+    QStringView second;
+    if (splitPair(originText, &first, &second)) {
         originX = readFloat(first);
         originY = readFloat(second);
     } else {
@@ -170,9 +166,9 @@ void CConvertSizeCoor::fillPointsSDE(CXmlElement element)
         int end = pointsText.indexOf(QLatin1Char(','), start);
         if (end < 0)
             end = size;
-        QStringRef first;
-        QStringRef second;
-        if (splitPair(pointsText.midRef(start, end - start), &first, &second)) {
+        QStringView first;
+        QStringView second;
+        if (splitPair(QStringView(pointsText).mid(start, end - start), &first, &second)) {
             const double px = readFloat(first);
             const double py = readFloat(second);
             points.append(new QPointF(px, py));
@@ -301,8 +297,8 @@ void CConvertSizeCoor::fillSizeCoorBus()
 
 void CConvertSizeCoor::fillSizeCoorText(CXmlElement element)
 {
-    const double av = readFloat(element.attribute(QStringLiteral("alignVert")));
-    const double ah = readFloat(element.attribute(QStringLiteral("alignHor")));
+    const double av = readFloat(element.attributeView(QStringLiteral("alignVert")));
+    const double ah = readFloat(element.attributeView(QStringLiteral("alignHor")));
     const int s = objectScale();
     const double w = sizeFromScale(readRectSize(element, QStringLiteral("rectWidth")), s);
     const double h = sizeFromScale(readRectSize(element, QStringLiteral("rectHeight")), s);

@@ -97,6 +97,11 @@ private slots:
     void busWidthAndAttachedPoints();
     void identityAttributes();
     void blocksAreCreatedAndReleased();
+    void typeTextsFollowTheLastRead_data();
+    void typeTextsFollowTheLastRead();
+    void coloursOfOneRun_data();
+    void coloursOfOneRun();
+    void eachRunTakesItsCataloguesColours();
     void wholeObjectsMatchGoldenOutput();
 };
 
@@ -542,6 +547,118 @@ void tst_CConvertSDE::blocksAreCreatedAndReleased()
     QVERIFY(measurement.object->paramText);
     Fixture plain(QStringLiteral("<Type typ=\"13\"/>"), QStringLiteral("<SDE sTag=\"3\"/>"));
     QVERIFY(!plain.object->paramText && !plain.object->tech && !plain.object->kaStyles);
+}
+
+// An object read again keeps none of the texts of its earlier reading,
+// whether it had them set or not.
+void tst_CConvertSDE::typeTextsFollowTheLastRead_data()
+{
+    QTest::addColumn<int>("typeIndex");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("cable sleeve dropped") << 23 << "<SDE sTag=\"1\" cableMufta=\"2\"/>"
+                                          << "<SDE sTag=\"1\"/>"
+                                          << "cableMufta"
+                                          << "";
+    QTest::newRow("cable sleeve set later") << 23 << "<SDE sTag=\"1\"/>"
+                                            << "<SDE sTag=\"1\" cableMufta=\"3\"/>"
+                                            << "cableMufta"
+                                            << "3";
+    QTest::newRow("support without its foot")
+        << 292 << "<SDE sTag=\"1\"><Foot support=\"S1\" styleTow=\"T\"/></SDE>"
+        << "<SDE sTag=\"1\"/>"
+        << "support"
+        << "";
+    QTest::newRow("multi-state texts replaced") << 167 << "<SDE sTag=\"1\" text1=\"off\"/>"
+                                                << "<SDE sTag=\"1\" text2=\"up\"/>"
+                                                << "text1"
+                                                << "";
+}
+
+void tst_CConvertSDE::typeTextsFollowTheLastRead()
+{
+    QFETCH(int, typeIndex);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, attribute);
+    QFETCH(QString, written);
+
+    Fixture f(QStringLiteral("<Type typ=\"%1\"/>").arg(typeIndex), first);
+    CXmlDocument again;
+    f.object->readOneSDE(ModusTest::parseInto(again, second));
+    const CXmlElement view = f.view();
+    QCOMPARE(view.hasAttribute(attribute), !written.isEmpty());
+    QCOMPARE(view.attribute(attribute), written);
+}
+
+// Colours are remembered by their text within a run: every object gets the
+// colour of its own text, however often and in whatever order the texts
+// repeat, also after the document it was read from is gone.
+void tst_CConvertSDE::coloursOfOneRun_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("colours");
+
+    QTest::newRow("packed colours repeated")
+        << QStringList {"255", "65280", "255", "-1", "65280", "-1"}
+        << QStringList {"rgb(255,0,0)", "rgb(0,255,0)", "rgb(255,0,0)", "transparent",
+               "rgb(0,255,0)", "transparent"};
+    QTest::newRow("dollar colours and names")
+        << QStringList {"$0000FF", "Blue", "$0000FF", "$00FF00", "Blue"}
+        << QStringList {"#FF0000", "Blue", "#FF0000", "#00FF00", "Blue"};
+    QTest::newRow("texts that differ in one character")
+        << QStringList {"16711680", "16711681", "1671168", "16711680"}
+        << QStringList {"rgb(0,0,255)", "rgb(1,0,255)", "rgb(0,128,25)", "rgb(0,0,255)"};
+}
+
+void tst_CConvertSDE::coloursOfOneRun()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, colours);
+
+    CSchModusConverter converter;
+    CConvertType type {&converter};
+    CXmlDocument typeDocument;
+    type.fill(ModusTest::parseInto(typeDocument, "<Type typ=\"3\"/>"));
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *object = new CConvertSDE(&converter, &type);
+        type.objects.append(object);
+        CXmlDocument document;
+        object->readOneSDE(ModusTest::parseInto(
+            document, QStringLiteral("<SDE sTag=\"%1\" color=\"%2\"/>").arg(i + 1).arg(texts.at(i))));
+        QCOMPARE(object->color, colours.at(i));
+    }
+}
+
+// A catalogue loaded between two conversions gives the second one its
+// translations, for the colour texts the first run converted too.
+void tst_CConvertSDE::eachRunTakesItsCataloguesColours()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("scheme.xml"));
+    QVERIFY(ModusTest::writeFile(input,
+        "<SDEDocument><Pages><Page sSize=\"100 100\"><SDEObjects><Type typ=\"13\">"
+        "<SDE sTag=\"1\" origin=\"10 10\" color=\"65280\"/>"
+        "</Type></SDEObjects></Page></Pages></SDEDocument>"));
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    CSchModusConverter converter;
+    for (const char *keyword : {"green", "lime"}) {
+        const QByteArray translation
+            = QByteArray("<Translate word=\"rgb(0,255,0)\" keyword=\"") + keyword + "\"/>";
+        QVERIFY(ModusTest::loadCatalogue(
+            converter, dir, ModusTest::defaultCatalogueWith(translation)));
+        QVERIFY(converter.convertFile(input, output));
+        QDomDocument written;
+        QVERIFY(ModusTest::readDocument(output, &written));
+        const QDomElement object = ModusTest::elementsById(written, QStringLiteral("Object"))
+                                       .value(QStringLiteral("1"));
+        QCOMPARE(object.firstChildElement(QStringLiteral("Property_View"))
+                     .attribute(QStringLiteral("color")),
+            QString::fromLatin1(keyword));
+    }
 }
 
 void tst_CConvertSDE::wholeObjectsMatchGoldenOutput()
