@@ -131,15 +131,15 @@ void CConvertNodes::useLines(const QVector<CConvertType *> &types, int typeCount
         for (int n = 0; n < count; ++n)
             linesByNode[line->nodes[n]].append(line);
 
-        const QVector<QPointF *> &points = line->geometry.points;
-        if (points.size() < 2 || !points.first() || !points.last())
+        const QVector<QPointF> &points = line->geometry.points;
+        if (points.size() < 2)
             return;
         for (int n = 0; n < count; ++n) {
             const int node = line->nodes[n];
             if (node <= 0)
                 continue;
-            indexLineEnd(node, sequence, points.first()->x(), points.first()->y());
-            indexLineEnd(node, sequence, points.last()->x(), points.last()->y());
+            indexLineEnd(node, sequence, points.first().x(), points.first().y());
+            indexLineEnd(node, sequence, points.last().x(), points.last().y());
         }
     });
     linesIndexed = true;
@@ -193,11 +193,11 @@ bool CConvertNodes::hasLineEndNear(int node, float x, float y)
 
 bool CConvertNodes::lineHasCoor(CConvertSDE *line, float x, float y)
 {
-    const QVector<QPointF *> &points = line->geometry.points;
+    const QVector<QPointF> &points = line->geometry.points;
     if (points.size() < 2)
         return false;
-    auto near = [x, y](const QPointF *point) {
-        return point && qAbs(point->x() - double(x)) <= 1.0 && qAbs(point->y() - double(y)) <= 1.0;
+    auto near = [x, y](const QPointF &point) {
+        return qAbs(point.x() - double(x)) <= 1.0 && qAbs(point.y() - double(y)) <= 1.0;
     };
     return near(points.first()) || near(points.last());
 }

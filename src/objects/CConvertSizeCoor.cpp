@@ -132,7 +132,6 @@ void CConvertSizeCoor::clear()
 
 void CConvertSizeCoor::deletePoints()
 {
-    qDeleteAll(points);
     points.clear();
 }
 
@@ -171,7 +170,7 @@ void CConvertSizeCoor::fillPointsSDE(CXmlElement element)
         if (splitPair(QStringView(pointsText).mid(start, end - start), &first, &second)) {
             const double px = readFloat(first);
             const double py = readFloat(second);
-            points.append(new QPointF(px, py));
+            points.append(QPointF(px, py));
             minX = std::min(minX, px);
             maxX = std::max(maxX, px);
             minY = std::min(minY, py);
@@ -254,8 +253,8 @@ void CConvertSizeCoor::fillSizeCoorPolygon()
     for (int i = 0; i < points.size(); ++i) {
         if (i > 0)
             text += QLatin1Char(' ');
-        const QPointF *point = points.at(i);
-        text += QString::asprintf("%.3f,%.3f", (point->x() - minX) * 8, (point->y() - minY) * 8);
+        const QPointF &point = points.at(i);
+        text += QString::asprintf("%.3f,%.3f", (point.x() - minX) * 8, (point.y() - minY) * 8);
     }
     pointsText = text;
 }
@@ -466,32 +465,32 @@ void CConvertSizeCoor::fillSizeCoorObjectLink(int libraryIndex)
         return;
 
     const double e = element->height * 0.125;
-    const QPointF *p = points.at(points.size() - 2);
-    QPointF *q = points.last();
+    const QPointF p = points.at(points.size() - 2);
+    QPointF &q = points.last();
 
     // The link symbol sits at the end of the line, which is moved to the far
     // side of the symbol.
-    if (p->x() != q->x() && p->y() == q->y()) {
-        y = float(q->y() - e * 0.5);
-        if (p->x() > q->x()) {
-            x = float(q->x());
+    if (p.x() != q.x() && p.y() == q.y()) {
+        y = float(q.y() - e * 0.5);
+        if (p.x() > q.x()) {
+            x = float(q.x());
             rotation = -90;
-            q->setX(q->x() + e);
+            q.setX(q.x() + e);
         } else {
-            x = float(q->x() - e);
+            x = float(q.x() - e);
             rotation = 90;
-            q->setX(x);
+            q.setX(x);
         }
     } else {
-        x = float(q->x() - e * 0.5);
-        if (p->y() > q->y()) {
-            y = float(q->y());
+        x = float(q.x() - e * 0.5);
+        if (p.y() > q.y()) {
+            y = float(q.y());
             rotation = 0;
-            q->setY(q->y() + e);
+            q.setY(q.y() + e);
         } else {
-            y = float(q->y() - e);
+            y = float(q.y() - e);
             rotation = 180;
-            q->setY(y);
+            q.setY(y);
         }
     }
     width = float(e);
@@ -584,16 +583,16 @@ void CConvertSizeCoor::serializePointsToLine(CXmlElement objectElement)
         // A line lying wholly left of or above the page does not extend it.
         bool anyRight = false;
         bool anyBelow = false;
-        for (const QPointF *point : qAsConst(points)) {
-            anyRight = anyRight || point->x() >= 0;
-            anyBelow = anyBelow || point->y() >= 0;
+        for (const QPointF &point : qAsConst(points)) {
+            anyRight = anyRight || point.x() >= 0;
+            anyBelow = anyBelow || point.y() >= 0;
         }
         const bool raise = anyRight && anyBelow;
 
         text.reserve(points.size() * 16);
-        for (const QPointF *point : qAsConst(points)) {
-            const float outX = float(point->x() * 8);
-            const float outY = float(point->y() * 8);
+        for (const QPointF &point : qAsConst(points)) {
+            const float outX = float(point.x() * 8);
+            const float outY = float(point.y() * 8);
             if (raise)
                 raisePageExtent(outX, outY, CPageExtent::Guard::None);
             CConvertUtils::appendFixed(text, outX, 1);
