@@ -217,6 +217,7 @@ void CSchModusConverter::clearScheme()
     // The colours remembered for this run's translations.
     if (utils)
         utils->clear();
+    forgetSharedTexts();
 }
 
 // The previous run's model goes with everything it read: a run must not

@@ -244,8 +244,15 @@ void CConvertSDE::fillType8Attributes(const CXmlElement &sde)
 
 void CConvertSDE::fillCommonViewAttr(const CXmlElement &sde)
 {
-    customView = sde.attribute(QStringLiteral("customView"));
-    widthText = sde.attribute(QStringLiteral("width"));
+    // The view's texts take few values over all objects: they are shared.
+    const auto shared = [this, &sde](const QString &name) {
+        return CConvertContext::sharedAttribute(context, sde, name);
+    };
+    const auto sharedOr = [&shared](const QString &name, const QString *typeValue) {
+        return CConvertUtils::orDefault(shared(name), typeValue ? *typeValue : QString());
+    };
+    customView = shared(QStringLiteral("customView"));
+    widthText = shared(QStringLiteral("width"));
     QStringView scaleText = sde.attributeView(QStringLiteral("scale"));
     if (scaleText.isEmpty() && type)
         scaleText = type->scale;
@@ -256,15 +263,11 @@ void CConvertSDE::fillCommonViewAttr(const CXmlElement &sde)
     // range the step saturates like every other number read from a file.
     if (!shortDraw.isEmpty() && CModusNumber::toInt(shortDraw) != 0)
         scale = CConvertUtils::clampToInt(qint64(scale) - 1);
-    detLev = CConvertUtils::orDefault(
-        sde.attribute(QStringLiteral("detLev")), type ? type->detLev : QString());
-    layer = CConvertUtils::orDefault(
-        sde.attribute(QStringLiteral("Layer")), type ? type->layer : QString());
-    layerBg = CConvertUtils::orDefault(
-        sde.attribute(QStringLiteral("layerBg")), type ? type->layerBg : QString());
-    orient = CConvertUtils::orDefault(
-        sde.attribute(QStringLiteral("orient")), type ? type->orient : QString());
-    opacity = sde.attribute(QStringLiteral("opacity"));
+    detLev = sharedOr(QStringLiteral("detLev"), type ? &type->detLev : nullptr);
+    layer = sharedOr(QStringLiteral("Layer"), type ? &type->layer : nullptr);
+    layerBg = sharedOr(QStringLiteral("layerBg"), type ? &type->layerBg : nullptr);
+    orient = sharedOr(QStringLiteral("orient"), type ? &type->orient : nullptr);
+    opacity = shared(QStringLiteral("opacity"));
     brushStyle.clear();
     if (sde.hasAttribute(QStringLiteral("BrushStyle")))
         brushStyle = brushStyleName(sde.attributeView(QStringLiteral("BrushStyle")));
@@ -275,7 +278,7 @@ void CConvertSDE::fillCommonViewAttr(const CXmlElement &sde)
     xMirror = sde.hasAttribute(QStringLiteral("xMirror"))
         ? CModusNumber::toInt(sde.attributeView(QStringLiteral("xMirror")))
         : (type ? type->xMirrorValue : 0);
-    distance = sde.attribute(QStringLiteral("distance"));
+    distance = shared(QStringLiteral("distance"));
     const int width = CModusNumber::toInt(widthText);
     lineWidth = width >= 1 && width <= 1000 ? width : 1;
 }

@@ -102,6 +102,8 @@ private slots:
     void coloursOfOneRun_data();
     void coloursOfOneRun();
     void eachRunTakesItsCataloguesColours();
+    void repeatedTextsAreSharedAndStayTheirOwn_data();
+    void repeatedTextsAreSharedAndStayTheirOwn();
     void wholeObjectsMatchGoldenOutput();
 };
 
@@ -659,6 +661,50 @@ void tst_CConvertSDE::eachRunTakesItsCataloguesColours()
                      .attribute(QStringLiteral("color")),
             QString::fromLatin1(keyword));
     }
+}
+
+// A view text that repeats over objects is one string in memory; an object
+// that changes its copy changes no other object's.
+void tst_CConvertSDE::repeatedTextsAreSharedAndStayTheirOwn_data()
+{
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("layer") << "Layer"
+                           << "L7";
+    QTest::newRow("detail level") << "detLev"
+                                  << "3";
+    QTest::newRow("width") << "width"
+                           << "4";
+}
+
+void tst_CConvertSDE::repeatedTextsAreSharedAndStayTheirOwn()
+{
+    QFETCH(QString, attribute);
+    QFETCH(QString, value);
+
+    const QString object = QStringLiteral("<SDE sTag=\"%1\" %2=\"%3\"/>");
+    Fixture f(QStringLiteral("<Type typ=\"13\"/>"), object.arg(1).arg(attribute, value));
+    auto *second = new CConvertSDE(&f.converter, &f.type);
+    f.type.objects.append(second);
+    CXmlDocument document;
+    second->readOneSDE(ModusTest::parseInto(document, object.arg(2).arg(attribute, value)));
+
+    const auto text = [&attribute](CConvertSDE *sde) -> QString & {
+        if (attribute == QLatin1String("Layer"))
+            return sde->layer;
+        return attribute == QLatin1String("detLev") ? sde->detLev : sde->widthText;
+    };
+    QCOMPARE(text(second), value);
+    QCOMPARE(text(second).constData(), text(f.object).constData());
+
+    text(f.object) += QLatin1Char('x');
+    auto *third = new CConvertSDE(&f.converter, &f.type);
+    f.type.objects.append(third);
+    CXmlDocument thirdDocument;
+    third->readOneSDE(ModusTest::parseInto(thirdDocument, object.arg(3).arg(attribute, value)));
+    QCOMPARE(text(second), value);
+    QCOMPARE(text(third), value);
 }
 
 void tst_CConvertSDE::wholeObjectsMatchGoldenOutput()
