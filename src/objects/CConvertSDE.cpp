@@ -33,6 +33,21 @@ int negatedAngle(float value)
     return CConvertUtils::clampToInt(-qint64(limited));
 }
 
+// Appends the text QString::number gives an int, without a string of its own.
+void appendDecimal(QString &text, int value)
+{
+    char digits[12];
+    int end = int(sizeof(digits));
+    auto magnitude = value < 0 ? 0u - quint32(value) : quint32(value);
+    do {
+        digits[--end] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0)
+        digits[--end] = '-';
+    text += QLatin1String(digits + end, int(sizeof(digits)) - end);
+}
+
 QString brushStyleName(QStringView text)
 {
     switch (CModusNumber::toInt(text)) {
@@ -594,10 +609,12 @@ void CConvertSDE::fillKAStyles(const CXmlElement &sde)
 QString CConvertSDE::getStringNodesFromArray() const
 {
     QString text;
-    for (int i = 0; i < nodeCount && i < maxNodes; ++i) {
+    const int count = std::min(nodeCount, int(maxNodes));
+    text.reserve(count * 6);
+    for (int i = 0; i < count; ++i) {
         if (i > 0)
             text += QLatin1Char(' ');
-        text += QString::number(nodes[i]);
+        appendDecimal(text, nodes[i]);
     }
     return text;
 }

@@ -118,6 +118,10 @@ void tst_CConvertSDE::nodes_data()
     QTest::newRow("single blank") << " " << 2 << "0 0";
     QTest::newRow("not numbers") << "a 5" << 2 << "0 5";
     QTest::newRow("none") << "" << 0 << "";
+    QTest::newRow("int limits and signs")
+        << "-2147483648 2147483647 -7 0 1000000000 +12 007" << 7
+        << "-2147483648 2147483647 -7 0 1000000000 12 7";
+    QTest::newRow("beyond the int range") << "2147483648 -2147483649" << 2 << "0 0";
 }
 
 void tst_CConvertSDE::nodes()
