@@ -13,8 +13,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -142,14 +144,24 @@ void CConvertNodes::useLines(const QVector<CConvertType *> &types, int typeCount
             indexLineEnd(node, sequence, points.last().x(), points.last().y());
         }
     });
+    // Both ends in one cell, or the node listed twice: the line once.
+    std::sort(lineEnds.begin(), lineEnds.end());
+    const auto same = [](const LineEnd &a, const LineEnd &b) { return !(a < b) && !(b < a); };
+    lineEnds.erase(std::unique(lineEnds.begin(), lineEnds.end(), same), lineEnds.end());
     linesIndexed = true;
+}
+
+bool CConvertNodes::LineEnd::operator<(const LineEnd &other) const
+{
+    return std::tie(node, cellX, cellY, sequence)
+        < std::tie(other.node, other.cellX, other.cellY, other.sequence);
 }
 
 void CConvertNodes::dropLines()
 {
     lineOrder.clear();
     linesByNode.clear();
-    lineEndsByCell.clear();
+    lineEnds.clear();
     linesIndexed = false;
 }
 
@@ -159,10 +171,7 @@ void CConvertNodes::indexLineEnd(int node, int sequence, double x, double y)
     qint64 cellY = 0;
     if (!cellOf(x, &cellX) || !cellOf(y, &cellY))
         return;
-    QVector<int> &sequences = lineEndsByCell[EndCell(node, qMakePair(cellX, cellY))];
-    // Both ends in one cell, or the node listed twice: the line once.
-    if (sequences.isEmpty() || sequences.last() != sequence)
-        sequences.append(sequence);
+    lineEnds.append(LineEnd {node, cellX, cellY, sequence});
 }
 
 // Whether a line carrying the node has an end within 1.0 of (x, y), as
@@ -179,11 +188,12 @@ bool CConvertNodes::hasLineEndNear(int node, float x, float y)
         return false;
     for (qint64 cellX = lowX; cellX <= highX; ++cellX) {
         for (qint64 cellY = lowY; cellY <= highY; ++cellY) {
-            const auto found = lineEndsByCell.constFind(EndCell(node, qMakePair(cellX, cellY)));
-            if (found == lineEndsByCell.constEnd())
-                continue;
-            for (int sequence : found.value()) {
-                if (lineHasCoor(lineOrder.at(sequence), x, y))
+            const LineEnd first {node, cellX, cellY, INT_MIN};
+            for (auto end = std::lower_bound(lineEnds.cbegin(), lineEnds.cend(), first);
+                 end != lineEnds.cend() && end->node == node && end->cellX == cellX
+                 && end->cellY == cellY;
+                 ++end) {
+                if (lineHasCoor(lineOrder.at(end->sequence), x, y))
                     return true;
             }
         }

@@ -43,7 +43,8 @@ QString CConvertContext::sharedText(QStringView text)
 QString CConvertContext::sharedAttribute(const CXmlElement &element, const QString &attribute)
 {
     const QStringView text = element.attributeView(attribute);
-    return text.isEmpty() ? element.attribute(attribute) : sharedText(text);
+    // An empty text as the attribute gives it (null when absent).
+    return text.isEmpty() ? text.toString() : sharedText(text);
 }
 
 QString CConvertContext::sharedAttribute(

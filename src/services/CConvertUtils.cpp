@@ -86,7 +86,7 @@ void CConvertUtils::clear()
 QString CConvertUtils::getColorFromAttr(const CXmlElement &element, const QString &attributeName)
 {
     const QStringView text = element.attributeView(attributeName);
-    return text.isEmpty() ? QString() : colourFromText(text);
+    return text.isEmpty() ? text.toString() : colourFromText(text);
 }
 
 QString CConvertUtils::colourFromText(QStringView text)
