@@ -189,7 +189,7 @@ bool CConvertNodes::hasLineEndNear(int node, float x, float y)
     for (qint64 cellX = lowX; cellX <= highX; ++cellX) {
         for (qint64 cellY = lowY; cellY <= highY; ++cellY) {
             const LineEnd first {node, cellX, cellY, INT_MIN};
-            for (auto end = std::lower_bound(lineEnds.cbegin(), lineEnds.cend(), first);
+            for (const auto *end = std::lower_bound(lineEnds.cbegin(), lineEnds.cend(), first);
                  end != lineEnds.cend() && end->node == node && end->cellX == cellX
                  && end->cellY == cellY;
                  ++end) {

@@ -66,8 +66,8 @@ void CConvertParamText::fill(CXmlElement paramText)
     referencePosition = shared(paramText, QStringLiteral("referencePosition"));
     subscriptName = shared(paramText, QStringLiteral("subscriptName"));
     if (subscriptName.contains(QLatin1Char('%')))
-        subscriptName = context ? context->sharedText(subscriptName.toLower())
-                                : subscriptName.toLower();
+        subscriptName
+            = context ? context->sharedText(subscriptName.toLower()) : subscriptName.toLower();
     fontStyle = shared(paramText, QStringLiteral("fontStyle"));
     fontFace = shared(paramText, QStringLiteral("fontFace"));
     color = CConvertContext::colourOf(context, paramText, QStringLiteral("color"));

@@ -84,28 +84,37 @@ struct AttributeRow
 
 constexpr AttributeRow attributeRows[] = {
     {CModusTypes::Text, "fNoDelimiter", &CConvertSDE::TypeTexts::fNoDelimiter, Read::Text, nullptr},
-    {CModusTypes::CableLine, "cableMufta", &CConvertSDE::TypeTexts::cableMufta, Read::Text, nullptr},
-    {CModusTypes::Reactor, "fDoubleLine", &CConvertSDE::TypeTexts::fDoubleLine, Read::Text, nullptr},
-    {CModusTypes::Reactor, "fArrowType", &CConvertSDE::TypeTexts::fArrowType, Read::Text, nullptr},
-    {CModusTypes::ShuntReactor, "fDoubleLine", &CConvertSDE::TypeTexts::fDoubleLine, Read::Text, nullptr},
-    {CModusTypes::ShuntReactor, "fArrowType", &CConvertSDE::TypeTexts::fArrowType, Read::Text, nullptr},
-    {CModusTypes::DoubleDevice, "double", &CConvertSDE::TypeTexts::doubleValue, Read::Text, nullptr},
-    {CModusTypes::MeasurementBar, "orientationBar", &CConvertSDE::TypeTexts::orientationBar, Read::Text,
+    {CModusTypes::CableLine, "cableMufta", &CConvertSDE::TypeTexts::cableMufta, Read::Text,
         nullptr},
+    {CModusTypes::Reactor, "fDoubleLine", &CConvertSDE::TypeTexts::fDoubleLine, Read::Text,
+        nullptr},
+    {CModusTypes::Reactor, "fArrowType", &CConvertSDE::TypeTexts::fArrowType, Read::Text, nullptr},
+    {CModusTypes::ShuntReactor, "fDoubleLine", &CConvertSDE::TypeTexts::fDoubleLine, Read::Text,
+        nullptr},
+    {CModusTypes::ShuntReactor, "fArrowType", &CConvertSDE::TypeTexts::fArrowType, Read::Text,
+        nullptr},
+    {CModusTypes::DoubleDevice, "double", &CConvertSDE::TypeTexts::doubleValue, Read::Text,
+        nullptr},
+    {CModusTypes::MeasurementBar, "orientationBar", &CConvertSDE::TypeTexts::orientationBar,
+        Read::Text, nullptr},
     {CModusTypes::MultiStateIndicator, "colorOn", &CConvertSDE::TypeTexts::color0, Read::Colour,
         &CConvertType::colorOn},
     {CModusTypes::MultiStateIndicator, "colorOff", &CConvertSDE::TypeTexts::color1, Read::Colour,
         &CConvertType::colorOff},
-    {CModusTypes::MultiStateIndicator, "colorW", &CConvertSDE::TypeTexts::color2, Read::Colour, nullptr},
-    {CModusTypes::MultiStateIndicator, "colorText0", &CConvertSDE::TypeTexts::colorText0, Read::Colour,
+    {CModusTypes::MultiStateIndicator, "colorW", &CConvertSDE::TypeTexts::color2, Read::Colour,
         nullptr},
-    {CModusTypes::MultiStateIndicator, "colorText1", &CConvertSDE::TypeTexts::colorText1, Read::Colour,
+    {CModusTypes::MultiStateIndicator, "colorText0", &CConvertSDE::TypeTexts::colorText0,
+        Read::Colour, nullptr},
+    {CModusTypes::MultiStateIndicator, "colorText1", &CConvertSDE::TypeTexts::colorText1,
+        Read::Colour, nullptr},
+    {CModusTypes::MultiStateIndicator, "colorText2", &CConvertSDE::TypeTexts::colorText2,
+        Read::Colour, nullptr},
+    {CModusTypes::MultiStateIndicator, "inText", &CConvertSDE::TypeTexts::text0, Read::Text,
         nullptr},
-    {CModusTypes::MultiStateIndicator, "colorText2", &CConvertSDE::TypeTexts::colorText2, Read::Colour,
+    {CModusTypes::MultiStateIndicator, "text1", &CConvertSDE::TypeTexts::text1, Read::Text,
         nullptr},
-    {CModusTypes::MultiStateIndicator, "inText", &CConvertSDE::TypeTexts::text0, Read::Text, nullptr},
-    {CModusTypes::MultiStateIndicator, "text1", &CConvertSDE::TypeTexts::text1, Read::Text, nullptr},
-    {CModusTypes::MultiStateIndicator, "text2", &CConvertSDE::TypeTexts::text2, Read::Text, nullptr},
+    {CModusTypes::MultiStateIndicator, "text2", &CConvertSDE::TypeTexts::text2, Read::Text,
+        nullptr},
     {CModusTypes::CustomElement, "color1", &CConvertSDE::TypeTexts::color1, Read::Colour, nullptr},
     {CModusTypes::CustomElement, "color2", &CConvertSDE::TypeTexts::color2, Read::Colour, nullptr},
     {CModusTypes::CustomElement, "color3", &CConvertSDE::TypeTexts::color3, Read::Colour, nullptr},
@@ -389,9 +398,10 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
         setTypeText(&TypeTexts::foots, attr("foots"));
         setTypeText(&TypeTexts::arrangement, attr("arrangement"));
         const CXmlElement foot = sde.firstChildElement(QStringLiteral("Foot"));
-        deviceType = foot.isNull() ? QStringLiteral("ZB")
-                                   : CConvertUtils::orDefault(foot.attribute(QStringLiteral("material")),
-                                       QStringLiteral("ZB"));
+        deviceType = foot.isNull()
+            ? QStringLiteral("ZB")
+            : CConvertUtils::orDefault(
+                foot.attribute(QStringLiteral("material")), QStringLiteral("ZB"));
         setTypeText(&TypeTexts::support, foot.attribute(QStringLiteral("support")));
         setTypeText(&TypeTexts::styleTow, foot.attribute(QStringLiteral("styleTow")));
         break;
@@ -451,7 +461,8 @@ void CConvertSDE::fillTabloAttr(const CXmlElement &sde)
         t.colorText = colourOr(sde, QStringLiteral("colorText0"), t.colorText);
         t.colorTextOn = colourOr(sde, QStringLiteral("colorText1"), t.colorTextOn);
     }
-    t.fontSize = CConvertUtils::orDefault(sde.attribute(QStringLiteral("fontSize")), type->fontSize);
+    t.fontSize
+        = CConvertUtils::orDefault(sde.attribute(QStringLiteral("fontSize")), type->fontSize);
     t.viewText = sde.attribute(QStringLiteral("inText"));
     t.textOff
         = sde.attribute(typeIndex == CModusTypes::IndicatorPanel103 ? QStringLiteral("text1")

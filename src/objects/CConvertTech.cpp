@@ -130,8 +130,7 @@ void CConvertTech::fillTexts(const CXmlElement &techElement)
     voltage = CConvertContext::sharedAttribute(context, techElement, QStringLiteral("voltage"));
     if (!voltage.isEmpty())
         voltage = CConvertContext::translate(context, voltage);
-    className
-        = CConvertContext::sharedAttribute(context, techElement, QStringLiteral("className"));
+    className = CConvertContext::sharedAttribute(context, techElement, QStringLiteral("className"));
     keyLink = techElement.attribute(QStringLiteral("keyLink"));
     dispName = techElement.attribute(QStringLiteral("DispName"));
     dispNum = techElement.attribute(QStringLiteral("fDispNum"));

@@ -72,8 +72,8 @@ int CModusNumber::toInt(QStringView text, bool *ok)
 
 float CModusNumber::toFloat(QStringView text, bool *ok)
 {
-    static const double powersOfTen[floatDigits + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static const double powersOfTen[floatDigits + 1]
+        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     PlainDecimal number;
     if (!readPlainDecimal(text, floatDigits, true, &number))
         return text.toFloat(ok);

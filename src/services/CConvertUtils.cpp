@@ -95,7 +95,7 @@ QString CConvertUtils::colourFromText(QStringView text)
     if (found != rememberedColours.constEnd())
         return found.value();
     const QString key = text.toString();
-    const QString colour = convertColourText(key);
+    QString colour = convertColourText(key);
     if (rememberedColours.size() < maxRememberedColours) {
         colourTexts.append(key);
         rememberedColours.insert(QStringView(colourTexts.constLast()), colour);

@@ -118,9 +118,8 @@ void tst_CConvertSDE::nodes_data()
     QTest::newRow("single blank") << " " << 2 << "0 0";
     QTest::newRow("not numbers") << "a 5" << 2 << "0 5";
     QTest::newRow("none") << "" << 0 << "";
-    QTest::newRow("int limits and signs")
-        << "-2147483648 2147483647 -7 0 1000000000 +12 007" << 7
-        << "-2147483648 2147483647 -7 0 1000000000 12 7";
+    QTest::newRow("int limits and signs") << "-2147483648 2147483647 -7 0 1000000000 +12 007" << 7
+                                          << "-2147483648 2147483647 -7 0 1000000000 12 7";
     QTest::newRow("beyond the int range") << "2147483648 -2147483649" << 2 << "0 0";
 }
 
@@ -612,9 +611,8 @@ void tst_CConvertSDE::coloursOfOneRun_data()
         << QStringList {"255", "65280", "255", "-1", "65280", "-1"}
         << QStringList {"rgb(255,0,0)", "rgb(0,255,0)", "rgb(255,0,0)", "transparent",
                "rgb(0,255,0)", "transparent"};
-    QTest::newRow("dollar colours and names")
-        << QStringList {"$0000FF", "Blue", "$0000FF", "$00FF00", "Blue"}
-        << QStringList {"#FF0000", "Blue", "#FF0000", "#00FF00", "Blue"};
+    QTest::newRow("dollar colours and names") << QStringList {"$0000FF", "Blue", "$0000FF",
+        "$00FF00", "Blue"} << QStringList {"#FF0000", "Blue", "#FF0000", "#00FF00", "Blue"};
     QTest::newRow("texts that differ in one character")
         << QStringList {"16711680", "16711681", "1671168", "16711680"}
         << QStringList {"rgb(0,0,255)", "rgb(1,0,255)", "rgb(0,128,25)", "rgb(0,0,255)"};
@@ -633,8 +631,8 @@ void tst_CConvertSDE::coloursOfOneRun()
         auto *object = new CConvertSDE(&converter, &type);
         type.objects.append(object);
         CXmlDocument document;
-        object->readOneSDE(ModusTest::parseInto(
-            document, QStringLiteral("<SDE sTag=\"%1\" color=\"%2\"/>").arg(i + 1).arg(texts.at(i))));
+        object->readOneSDE(ModusTest::parseInto(document,
+            QStringLiteral("<SDE sTag=\"%1\" color=\"%2\"/>").arg(i + 1).arg(texts.at(i))));
         QCOMPARE(object->color, colours.at(i));
     }
 }
@@ -654,13 +652,13 @@ void tst_CConvertSDE::eachRunTakesItsCataloguesColours()
     for (const char *keyword : {"green", "lime"}) {
         const QByteArray translation
             = QByteArray("<Translate word=\"rgb(0,255,0)\" keyword=\"") + keyword + "\"/>";
-        QVERIFY(ModusTest::loadCatalogue(
-            converter, dir, ModusTest::defaultCatalogueWith(translation)));
+        QVERIFY(
+            ModusTest::loadCatalogue(converter, dir, ModusTest::defaultCatalogueWith(translation)));
         QVERIFY(converter.convertFile(input, output));
         QDomDocument written;
         QVERIFY(ModusTest::readDocument(output, &written));
-        const QDomElement object = ModusTest::elementsById(written, QStringLiteral("Object"))
-                                       .value(QStringLiteral("1"));
+        const QDomElement object
+            = ModusTest::elementsById(written, QStringLiteral("Object")).value(QStringLiteral("1"));
         QCOMPARE(object.firstChildElement(QStringLiteral("Property_View"))
                      .attribute(QStringLiteral("color")),
             QString::fromLatin1(keyword));
