@@ -158,10 +158,40 @@ public:
     // Sets one of them; an empty text makes no block.
     void setTypeText(QString TypeTexts::*member, const QString &text);
 
-    // Electrical nodes.
+    // Electrical nodes: up to maxNodes numbers, indexed like an array whose
+    // entries start as 0. Most objects have one or two, which the record
+    // holds; the numbers after them take a block made when one is set.
+    class Nodes
+    {
+    public:
+        Nodes() = default;
+        ~Nodes() { delete[] further; }
+        Nodes(const Nodes &) = delete;
+        Nodes &operator=(const Nodes &) = delete;
+
+        int operator[](int i) const
+        {
+            if (i < heldCount)
+                return held[i];
+            return further ? further[i - heldCount] : 0;
+        }
+        int &operator[](int i)
+        {
+            if (i < heldCount)
+                return held[i];
+            if (!further)
+                further = new int[maxNodes - heldCount]();
+            return further[i - heldCount];
+        }
+
+    private:
+        static constexpr int heldCount = 2;
+        int held[heldCount] = {};
+        int *further = nullptr; // owned
+    };
     QString nodesText;
     int nodeCount = 0;
-    int nodes[maxNodes] = {};
+    Nodes nodes;
 
     // Owned parts; null when absent.
     CConvertSizeCoor geometry;

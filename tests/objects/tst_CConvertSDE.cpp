@@ -80,6 +80,8 @@ private slots:
     void nodes_data();
     void nodes();
     void tooManyNodesAreReported();
+    void nodeEntriesReadLikeAnArray_data();
+    void nodeEntriesReadLikeAnArray();
     void viewNumbers_data();
     void viewNumbers();
     void colourFallbacks_data();
@@ -152,6 +154,39 @@ void tst_CConvertSDE::tooManyNodesAreReported()
     QCOMPARE(error->message, QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "));
     QCOMPARE(error->key, 12);
     QCOMPARE(error->level, 1);
+}
+
+// The node numbers start as 0 and keep what is set, at any of the 40
+// places, read through the object or through a const view of it.
+void tst_CConvertSDE::nodeEntriesReadLikeAnArray_data()
+{
+    QTest::addColumn<QVector<int>>("places");
+    QTest::addColumn<QVector<int>>("values");
+
+    QTest::newRow("none") << QVector<int> {} << QVector<int> {};
+    QTest::newRow("the first two") << QVector<int> {0, 1} << QVector<int> {5, -7};
+    QTest::newRow("across the held ones") << QVector<int> {1, 2, 3} << QVector<int> {4, 8, 9};
+    QTest::newRow("only the last") << QVector<int> {39} << QVector<int> {INT_MIN};
+    QTest::newRow("set twice") << QVector<int> {2, 2, 0} << QVector<int> {1, 6, 3};
+}
+
+void tst_CConvertSDE::nodeEntriesReadLikeAnArray()
+{
+    QFETCH(QVector<int>, places);
+    QFETCH(QVector<int>, values);
+
+    CSchModusConverter converter;
+    CConvertSDE object(&converter, nullptr);
+    int expected[CConvertSDE::maxNodes] = {};
+    for (int i = 0; i < places.size(); ++i) {
+        object.nodes[places.at(i)] = values.at(i);
+        expected[places.at(i)] = values.at(i);
+    }
+    const CConvertSDE &view = object;
+    for (int i = 0; i < CConvertSDE::maxNodes; ++i) {
+        QCOMPARE(view.nodes[i], expected[i]);
+        QCOMPARE(object.nodes[i], expected[i]);
+    }
 }
 
 void tst_CConvertSDE::viewNumbers_data()
