@@ -143,9 +143,9 @@ void buildScheme(CSchModusConverter &converter)
             = to->terminal->getTerminalPos(element, to, random.bounded(element->terminals.size()));
         if (i % 10 == 0)
             end += QPointF(5.5, 5.5);
-        line->geometry.points.append(new QPointF(start));
-        line->geometry.points.append(new QPointF((start + end) / 2));
-        line->geometry.points.append(new QPointF(end));
+        line->geometry.points.append(QPointF(start));
+        line->geometry.points.append(QPointF((start + end) / 2));
+        line->geometry.points.append(QPointF(end));
         type->objects.append(line);
         type->objectCount = type->objects.size();
     }

@@ -13,8 +13,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -131,25 +133,35 @@ void CConvertNodes::useLines(const QVector<CConvertType *> &types, int typeCount
         for (int n = 0; n < count; ++n)
             linesByNode[line->nodes[n]].append(line);
 
-        const QVector<QPointF *> &points = line->geometry.points;
-        if (points.size() < 2 || !points.first() || !points.last())
+        const QVector<QPointF> &points = line->geometry.points;
+        if (points.size() < 2)
             return;
         for (int n = 0; n < count; ++n) {
             const int node = line->nodes[n];
             if (node <= 0)
                 continue;
-            indexLineEnd(node, sequence, points.first()->x(), points.first()->y());
-            indexLineEnd(node, sequence, points.last()->x(), points.last()->y());
+            indexLineEnd(node, sequence, points.first().x(), points.first().y());
+            indexLineEnd(node, sequence, points.last().x(), points.last().y());
         }
     });
+    // Both ends in one cell, or the node listed twice: the line once.
+    std::sort(lineEnds.begin(), lineEnds.end());
+    const auto same = [](const LineEnd &a, const LineEnd &b) { return !(a < b) && !(b < a); };
+    lineEnds.erase(std::unique(lineEnds.begin(), lineEnds.end(), same), lineEnds.end());
     linesIndexed = true;
+}
+
+bool CConvertNodes::LineEnd::operator<(const LineEnd &other) const
+{
+    return std::tie(node, cellX, cellY, sequence)
+        < std::tie(other.node, other.cellX, other.cellY, other.sequence);
 }
 
 void CConvertNodes::dropLines()
 {
     lineOrder.clear();
     linesByNode.clear();
-    lineEndsByCell.clear();
+    lineEnds.clear();
     linesIndexed = false;
 }
 
@@ -159,10 +171,7 @@ void CConvertNodes::indexLineEnd(int node, int sequence, double x, double y)
     qint64 cellY = 0;
     if (!cellOf(x, &cellX) || !cellOf(y, &cellY))
         return;
-    QVector<int> &sequences = lineEndsByCell[EndCell(node, qMakePair(cellX, cellY))];
-    // Both ends in one cell, or the node listed twice: the line once.
-    if (sequences.isEmpty() || sequences.last() != sequence)
-        sequences.append(sequence);
+    lineEnds.append(LineEnd {node, cellX, cellY, sequence});
 }
 
 // Whether a line carrying the node has an end within 1.0 of (x, y), as
@@ -179,11 +188,12 @@ bool CConvertNodes::hasLineEndNear(int node, float x, float y)
         return false;
     for (qint64 cellX = lowX; cellX <= highX; ++cellX) {
         for (qint64 cellY = lowY; cellY <= highY; ++cellY) {
-            const auto found = lineEndsByCell.constFind(EndCell(node, qMakePair(cellX, cellY)));
-            if (found == lineEndsByCell.constEnd())
-                continue;
-            for (int sequence : found.value()) {
-                if (lineHasCoor(lineOrder.at(sequence), x, y))
+            const LineEnd first {node, cellX, cellY, INT_MIN};
+            for (const auto *end = std::lower_bound(lineEnds.cbegin(), lineEnds.cend(), first);
+                 end != lineEnds.cend() && end->node == node && end->cellX == cellX
+                 && end->cellY == cellY;
+                 ++end) {
+                if (lineHasCoor(lineOrder.at(end->sequence), x, y))
                     return true;
             }
         }
@@ -193,11 +203,11 @@ bool CConvertNodes::hasLineEndNear(int node, float x, float y)
 
 bool CConvertNodes::lineHasCoor(CConvertSDE *line, float x, float y)
 {
-    const QVector<QPointF *> &points = line->geometry.points;
+    const QVector<QPointF> &points = line->geometry.points;
     if (points.size() < 2)
         return false;
-    auto near = [x, y](const QPointF *point) {
-        return point && qAbs(point->x() - double(x)) <= 1.0 && qAbs(point->y() - double(y)) <= 1.0;
+    auto near = [x, y](const QPointF &point) {
+        return qAbs(point.x() - double(x)) <= 1.0 && qAbs(point.y() - double(y)) <= 1.0;
     };
     return near(points.first()) || near(points.last());
 }

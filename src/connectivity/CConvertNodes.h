@@ -63,8 +63,18 @@ public:
     CConvertNodes &operator=(const CConvertNodes &) = delete;
 
 private:
-    // A node and the unit cell (floor of x and y) of a line end carrying it.
-    using EndCell = QPair<int, QPair<qint64, qint64>>;
+    // A line end carrying a node: the node, the unit cell (floor of x and
+    // y) of the end and the line's position in lineOrder. Ordered by all
+    // four, so that the ends of one node and cell stand together in the
+    // order of their lines.
+    struct LineEnd
+    {
+        int node;
+        qint64 cellX;
+        qint64 cellY;
+        int sequence;
+        bool operator<(const LineEnd &other) const;
+    };
 
     void useLines(const QVector<CConvertType *> &types, int typeCount);
     void dropLines();
@@ -84,10 +94,10 @@ private:
     // The lines of the scope whose containers are being tied (the page
     // level, or the interior of the enclosing container): by node, in type
     // and object order, a line carrying a node twice being listed twice; and
-    // by node and end cell, as positions in lineOrder.
+    // by node and end cell, sorted once all lines are indexed.
     QVector<CConvertSDE *> lineOrder;
     QHash<int, QList<CConvertSDE *>> linesByNode;
-    QHash<EndCell, QVector<int>> lineEndsByCell;
+    QVector<LineEnd> lineEnds;
     bool linesIndexed = false;
 };
 

@@ -237,8 +237,8 @@ void CConvertTerminal::serializeAirCableLine(CXmlDocument &doc, CXmlElement line
 {
     if (!sde || !CModusTypes::isAirOrCableLine(sde->typeIndex))
         return;
-    const QVector<QPointF *> &points = sde->geometry.points;
-    if (points.size() < 2 || !points.first() || !points.last())
+    const QVector<QPointF> &points = sde->geometry.points;
+    if (points.size() < 2)
         return;
     int startNode = -1;
     int endNode = -1;
@@ -248,19 +248,19 @@ void CConvertTerminal::serializeAirCableLine(CXmlDocument &doc, CXmlElement line
         startNode = sde->nodes[0];
         endNode = sde->nodes[1];
     }
-    serializeLineEnd(doc, lineElement, startNode, *points.first(), 1);
-    serializeLineEnd(doc, lineElement, endNode, *points.last(), 2);
+    serializeLineEnd(doc, lineElement, startNode, points.first(), 1);
+    serializeLineEnd(doc, lineElement, endNode, points.last(), 2);
 }
 
 void CConvertTerminal::serializeBusLine(CXmlDocument &doc, CXmlElement lineElement)
 {
     if (!sde || sde->nodeCount < 1)
         return;
-    const QVector<QPointF *> &points = sde->geometry.points;
-    if (points.size() < 2 || !points.first() || !points.last())
+    const QVector<QPointF> &points = sde->geometry.points;
+    if (points.size() < 2)
         return;
-    serializeLineEnd(doc, lineElement, -1, *points.first(), 1);
-    serializeLineEnd(doc, lineElement, -1, *points.last(), 2);
+    serializeLineEnd(doc, lineElement, -1, points.first(), 1);
+    serializeLineEnd(doc, lineElement, -1, points.last(), 2);
 }
 
 void CConvertTerminal::serializeTerminalToLine(

@@ -763,11 +763,11 @@ void CConvertTopology::createObjectPointForUnconnectedLink()
         const int objectCount = visibleObjectCount(type);
         for (int i = 0; i < objectCount; ++i) {
             CConvertSDE *line = type->objects.at(i);
-            const QVector<QPointF *> &points = line->geometry.points;
-            if (points.size() < 2 || !points.first() || !points.last())
+            const QVector<QPointF> &points = line->geometry.points;
+            if (points.size() < 2)
                 continue;
-            const QPointF first = *points.first();
-            const QPointF last = *points.last();
+            const QPointF first = points.first();
+            const QPointF last = points.last();
             const float firstX = float(first.x());
             const float firstY = float(first.y());
             const float lastX = float(last.x());

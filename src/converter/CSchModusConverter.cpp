@@ -214,6 +214,10 @@ void CSchModusConverter::clearScheme()
     // The topology keeps an index of the objects just released.
     if (topology)
         topology->clear();
+    // The colours remembered for this run's translations.
+    if (utils)
+        utils->clear();
+    forgetSharedTexts();
 }
 
 // The previous run's model goes with everything it read: a run must not

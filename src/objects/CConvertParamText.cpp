@@ -54,21 +54,26 @@ void CConvertParamText::clear() { }
 
 void CConvertParamText::fill(CXmlElement paramText)
 {
-    orient = paramText.attribute(QStringLiteral("orient"));
-    fAlign = paramText.attribute(QStringLiteral("fAlign"));
-    fAlignText = paramText.attribute(QStringLiteral("fAlignText"));
-    fPosition = paramText.attribute(QStringLiteral("fPosition"));
-    referencePosition = paramText.attribute(QStringLiteral("referencePosition"));
-    subscriptName = paramText.attribute(QStringLiteral("subscriptName"));
+    // Captions repeat their few layouts and fonts over the objects: the
+    // texts are shared.
+    const auto shared = [this](const CXmlElement &element, const QString &name) {
+        return CConvertContext::sharedAttribute(context, element, name);
+    };
+    orient = shared(paramText, QStringLiteral("orient"));
+    fAlign = shared(paramText, QStringLiteral("fAlign"));
+    fAlignText = shared(paramText, QStringLiteral("fAlignText"));
+    fPosition = shared(paramText, QStringLiteral("fPosition"));
+    referencePosition = shared(paramText, QStringLiteral("referencePosition"));
+    subscriptName = shared(paramText, QStringLiteral("subscriptName"));
     if (subscriptName.contains(QLatin1Char('%')))
-        subscriptName = subscriptName.toLower();
-    fontStyle = paramText.attribute(QStringLiteral("fontStyle"));
-    fontFace = paramText.attribute(QStringLiteral("fontFace"));
+        subscriptName
+            = context ? context->sharedText(subscriptName.toLower()) : subscriptName.toLower();
+    fontStyle = shared(paramText, QStringLiteral("fontStyle"));
+    fontFace = shared(paramText, QStringLiteral("fontFace"));
     color = CConvertContext::colourOf(context, paramText, QStringLiteral("color"));
     bgColor = CConvertContext::colourOf(context, paramText, QStringLiteral("bgColor"));
-    scale = paramText.attribute(QStringLiteral("scale"));
-    fontSize
-        = paramText.firstChildElement(QStringLiteral("Font")).attribute(QStringLiteral("size"));
+    scale = shared(paramText, QStringLiteral("scale"));
+    fontSize = shared(paramText.firstChildElement(QStringLiteral("Font")), QStringLiteral("size"));
 }
 
 void CConvertParamText::setDefault134()

@@ -14,6 +14,7 @@
 #include "CConvertTech.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
+#include "CModusNumber.h"
 
 #include <QCoreApplication>
 
@@ -32,9 +33,24 @@ int negatedAngle(float value)
     return CConvertUtils::clampToInt(-qint64(limited));
 }
 
-QString brushStyleName(const QString &text)
+// Appends the text QString::number gives an int, without a string of its own.
+void appendDecimal(QString &text, int value)
 {
-    switch (text.toInt()) {
+    char digits[12];
+    int end = int(sizeof(digits));
+    auto magnitude = value < 0 ? 0u - quint32(value) : quint32(value);
+    do {
+        digits[--end] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (value < 0)
+        digits[--end] = '-';
+    text += QLatin1String(digits + end, int(sizeof(digits)) - end);
+}
+
+QString brushStyleName(QStringView text)
+{
+    switch (CModusNumber::toInt(text)) {
     case 2:
         return QStringLiteral("HorPattern");
     case 3:
@@ -52,7 +68,7 @@ QString brushStyleName(const QString &text)
     }
 }
 
-// Attributes some types read into a member of their own: as text or as a
+// Attributes some types read into a text of their own: as text or as a
 // colour, the colour with the type's value of the same role when the object
 // has none and the row names one. One row per type and attribute.
 enum class Read { Text, Colour };
@@ -61,41 +77,49 @@ struct AttributeRow
 {
     int typeIndex;
     const char *attribute;
-    QString CConvertSDE::*member;
+    QString CConvertSDE::TypeTexts::*member;
     Read read;
     QString CConvertType::*typeFallback;
 };
 
 constexpr AttributeRow attributeRows[] = {
-    {CModusTypes::Text, "fNoDelimiter", &CConvertSDE::fNoDelimiter, Read::Text, nullptr},
-    {CModusTypes::CableLine, "cableMufta", &CConvertSDE::cableMufta, Read::Text, nullptr},
-    {CModusTypes::Reactor, "fDoubleLine", &CConvertSDE::fDoubleLine, Read::Text, nullptr},
-    {CModusTypes::Reactor, "fArrowType", &CConvertSDE::fArrowType, Read::Text, nullptr},
-    {CModusTypes::ShuntReactor, "fDoubleLine", &CConvertSDE::fDoubleLine, Read::Text, nullptr},
-    {CModusTypes::ShuntReactor, "fArrowType", &CConvertSDE::fArrowType, Read::Text, nullptr},
-    {CModusTypes::DoubleDevice, "double", &CConvertSDE::doubleValue, Read::Text, nullptr},
-    {CModusTypes::MeasurementBar, "orientationBar", &CConvertSDE::orientationBar, Read::Text,
+    {CModusTypes::Text, "fNoDelimiter", &CConvertSDE::TypeTexts::fNoDelimiter, Read::Text, nullptr},
+    {CModusTypes::CableLine, "cableMufta", &CConvertSDE::TypeTexts::cableMufta, Read::Text,
         nullptr},
-    {CModusTypes::MultiStateIndicator, "colorOn", &CConvertSDE::color0, Read::Colour,
+    {CModusTypes::Reactor, "fDoubleLine", &CConvertSDE::TypeTexts::fDoubleLine, Read::Text,
+        nullptr},
+    {CModusTypes::Reactor, "fArrowType", &CConvertSDE::TypeTexts::fArrowType, Read::Text, nullptr},
+    {CModusTypes::ShuntReactor, "fDoubleLine", &CConvertSDE::TypeTexts::fDoubleLine, Read::Text,
+        nullptr},
+    {CModusTypes::ShuntReactor, "fArrowType", &CConvertSDE::TypeTexts::fArrowType, Read::Text,
+        nullptr},
+    {CModusTypes::DoubleDevice, "double", &CConvertSDE::TypeTexts::doubleValue, Read::Text,
+        nullptr},
+    {CModusTypes::MeasurementBar, "orientationBar", &CConvertSDE::TypeTexts::orientationBar,
+        Read::Text, nullptr},
+    {CModusTypes::MultiStateIndicator, "colorOn", &CConvertSDE::TypeTexts::color0, Read::Colour,
         &CConvertType::colorOn},
-    {CModusTypes::MultiStateIndicator, "colorOff", &CConvertSDE::color1, Read::Colour,
+    {CModusTypes::MultiStateIndicator, "colorOff", &CConvertSDE::TypeTexts::color1, Read::Colour,
         &CConvertType::colorOff},
-    {CModusTypes::MultiStateIndicator, "colorW", &CConvertSDE::color2, Read::Colour, nullptr},
-    {CModusTypes::MultiStateIndicator, "colorText0", &CConvertSDE::colorText0, Read::Colour,
+    {CModusTypes::MultiStateIndicator, "colorW", &CConvertSDE::TypeTexts::color2, Read::Colour,
         nullptr},
-    {CModusTypes::MultiStateIndicator, "colorText1", &CConvertSDE::colorText1, Read::Colour,
+    {CModusTypes::MultiStateIndicator, "colorText0", &CConvertSDE::TypeTexts::colorText0,
+        Read::Colour, nullptr},
+    {CModusTypes::MultiStateIndicator, "colorText1", &CConvertSDE::TypeTexts::colorText1,
+        Read::Colour, nullptr},
+    {CModusTypes::MultiStateIndicator, "colorText2", &CConvertSDE::TypeTexts::colorText2,
+        Read::Colour, nullptr},
+    {CModusTypes::MultiStateIndicator, "inText", &CConvertSDE::TypeTexts::text0, Read::Text,
         nullptr},
-    {CModusTypes::MultiStateIndicator, "colorText2", &CConvertSDE::colorText2, Read::Colour,
+    {CModusTypes::MultiStateIndicator, "text1", &CConvertSDE::TypeTexts::text1, Read::Text,
         nullptr},
-    {CModusTypes::MultiStateIndicator, "inText", &CConvertSDE::text0, Read::Text, nullptr},
-    {CModusTypes::MultiStateIndicator, "text1", &CConvertSDE::text1, Read::Text, nullptr},
-    {CModusTypes::MultiStateIndicator, "text2", &CConvertSDE::text2, Read::Text, nullptr},
-    {CModusTypes::CustomElement, "color1", &CConvertSDE::color1, Read::Colour, nullptr},
-    {CModusTypes::CustomElement, "color2", &CConvertSDE::color2, Read::Colour, nullptr},
-    {CModusTypes::CustomElement, "color3", &CConvertSDE::color3, Read::Colour, nullptr},
-    {CModusTypes::CustomElement, "color4", &CConvertSDE::color4, Read::Colour, nullptr},
-    {CModusTypes::CustomElement, "inText", &CConvertSDE::deviceType, Read::Text, nullptr},
-    {CModusTypes::CustomElement, "fState", &CConvertSDE::text0, Read::Text, nullptr},
+    {CModusTypes::MultiStateIndicator, "text2", &CConvertSDE::TypeTexts::text2, Read::Text,
+        nullptr},
+    {CModusTypes::CustomElement, "color1", &CConvertSDE::TypeTexts::color1, Read::Colour, nullptr},
+    {CModusTypes::CustomElement, "color2", &CConvertSDE::TypeTexts::color2, Read::Colour, nullptr},
+    {CModusTypes::CustomElement, "color3", &CConvertSDE::TypeTexts::color3, Read::Colour, nullptr},
+    {CModusTypes::CustomElement, "color4", &CConvertSDE::TypeTexts::color4, Read::Colour, nullptr},
+    {CModusTypes::CustomElement, "fState", &CConvertSDE::TypeTexts::text0, Read::Text, nullptr},
 };
 
 // Whether an object without a colour of its own takes its type's; symbols,
@@ -119,6 +143,26 @@ CConvertSDE::CConvertSDE(CConvertContext *context, CConvertType *type)
 CConvertSDE::~CConvertSDE()
 {
     clear();
+    delete texts;
+}
+
+const CConvertSDE::TypeTexts &CConvertSDE::typeTexts() const
+{
+    static const TypeTexts none;
+    return texts ? *texts : none;
+}
+
+CConvertSDE::TypeTexts &CConvertSDE::editTypeTexts()
+{
+    if (!texts)
+        texts = new TypeTexts;
+    return *texts;
+}
+
+void CConvertSDE::setTypeText(QString TypeTexts::*member, const QString &text)
+{
+    if (texts || !text.isEmpty())
+        editTypeTexts().*member = text;
 }
 
 // ---------------------------------------------------------------- reading
@@ -154,7 +198,7 @@ void CConvertSDE::fillAttributes(const CXmlElement &sde)
     attachedToBus = false;
     typeIndex = type ? type->typeIndex : 0;
     id = sde.attribute(QStringLiteral("sTag"));
-    tagNumber = id.isEmpty() ? -1 : id.toInt();
+    tagNumber = id.isEmpty() ? -1 : CModusNumber::toInt(id);
     tag = sde.attribute(QStringLiteral("tag"));
     inText = sde.attribute(QStringLiteral("inText"));
     fillType4Attributes(sde);
@@ -171,21 +215,32 @@ void CConvertSDE::fillAttributes(const CXmlElement &sde)
         fill385Attr(sde);
 }
 
-// The members of attributeRows. The rows of a type are read before its
-// other attributes; none of those reads touches these members.
+// The texts of attributeRows, and the equipment kind of a custom element.
+// The rows of a type are read before its other attributes; none of those
+// reads touches these members.
 void CConvertSDE::fillType4Attributes(const CXmlElement &sde)
 {
-    for (const AttributeRow &row : attributeRows) {
+    // The names made once, so that each stays one string for every object.
+    static const QVector<QString> names = [] {
+        QVector<QString> list;
+        for (const AttributeRow &row : attributeRows)
+            list.append(QString::fromLatin1(row.attribute));
+        return list;
+    }();
+    for (int i = 0; i < names.size(); ++i) {
+        const AttributeRow &row = attributeRows[i];
         if (row.typeIndex != typeIndex)
             continue;
-        const QString name = QString::fromLatin1(row.attribute);
+        const QString &name = names.at(i);
         if (row.read == Read::Text)
-            this->*row.member = sde.attribute(name);
+            setTypeText(row.member, sde.attribute(name));
         else if (row.typeFallback && type)
-            this->*row.member = colourOr(sde, name, type->*row.typeFallback);
+            setTypeText(row.member, colourOr(sde, name, type->*row.typeFallback));
         else
-            this->*row.member = colour(sde, name);
+            setTypeText(row.member, colour(sde, name));
     }
+    if (typeIndex == CModusTypes::CustomElement)
+        deviceType = sde.attribute(QStringLiteral("inText"));
 }
 
 void CConvertSDE::fillType8Attributes(const CXmlElement &sde)
@@ -193,56 +248,62 @@ void CConvertSDE::fillType8Attributes(const CXmlElement &sde)
     if (CModusTypes::hasControlAttributes(typeIndex))
         fillControlsAttr(sde);
     if (typeIndex == CModusTypes::ArrowLine)
-        arrowDouble = sde.attribute(QStringLiteral("fDouble"));
+        setTypeText(&TypeTexts::arrowDouble, sde.attribute(QStringLiteral("fDouble")));
     if (typeIndex == CModusTypes::LinkArrow)
         fillLineArrowAttr(sde);
     if (CModusTypes::isPicture(typeIndex)) {
-        fileName = sde.attribute(QStringLiteral("flName"));
+        const QString fileName = sde.attribute(QStringLiteral("flName"));
+        setTypeText(&TypeTexts::fileName, fileName);
         pictureIndex = context->pictures ? context->pictures->getIndexFromFileName(fileName) : -1;
     }
     if (typeIndex == CModusTypes::Text) {
-        inscrMode = sde.attribute(QStringLiteral("inscrMode"));
-        alignVert = sde.attribute(QStringLiteral("alignVert"));
-        alignHor = sde.attribute(QStringLiteral("alignHor"));
-        viewText = sde.attribute(QStringLiteral("inText"));
+        TypeTexts &t = editTypeTexts();
+        t.inscrMode = sde.attribute(QStringLiteral("inscrMode"));
+        t.alignVert = sde.attribute(QStringLiteral("alignVert"));
+        t.alignHor = sde.attribute(QStringLiteral("alignHor"));
+        t.viewText = sde.attribute(QStringLiteral("inText"));
         bgColor = colourOr(sde, QStringLiteral("color"), QStringLiteral("transparent"));
     }
 }
 
 void CConvertSDE::fillCommonViewAttr(const CXmlElement &sde)
 {
-    customView = sde.attribute(QStringLiteral("customView"));
-    widthText = sde.attribute(QStringLiteral("width"));
-    QString scaleText = sde.attribute(QStringLiteral("scale"));
-    if (scaleText.isEmpty())
-        scaleText = type ? type->scale : QString();
-    scale = CConvertUtils::orDefault(scaleText, QStringLiteral("0")).toInt();
-    const QString shortDraw = sde.attribute(QStringLiteral("shortDraw"));
+    // The view's texts take few values over all objects: they are shared.
+    const auto shared = [this, &sde](const QString &name) {
+        return CConvertContext::sharedAttribute(context, sde, name);
+    };
+    const auto sharedOr = [&shared](const QString &name, const QString *typeValue) {
+        return CConvertUtils::orDefault(shared(name), typeValue ? *typeValue : QString());
+    };
+    customView = shared(QStringLiteral("customView"));
+    widthText = shared(QStringLiteral("width"));
+    QStringView scaleText = sde.attributeView(QStringLiteral("scale"));
+    if (scaleText.isEmpty() && type)
+        scaleText = type->scale;
+    // An empty text reads as 0, as the text "0" would.
+    scale = CModusNumber::toInt(scaleText);
+    const QStringView shortDraw = sde.attributeView(QStringLiteral("shortDraw"));
     // A short drawing is one scale step smaller; at the bottom of the int
     // range the step saturates like every other number read from a file.
-    if (!shortDraw.isEmpty() && shortDraw.toInt() != 0)
+    if (!shortDraw.isEmpty() && CModusNumber::toInt(shortDraw) != 0)
         scale = CConvertUtils::clampToInt(qint64(scale) - 1);
-    detLev = CConvertUtils::orDefault(
-        sde.attribute(QStringLiteral("detLev")), type ? type->detLev : QString());
-    layer = CConvertUtils::orDefault(
-        sde.attribute(QStringLiteral("Layer")), type ? type->layer : QString());
-    layerBg = CConvertUtils::orDefault(
-        sde.attribute(QStringLiteral("layerBg")), type ? type->layerBg : QString());
-    orient = CConvertUtils::orDefault(
-        sde.attribute(QStringLiteral("orient")), type ? type->orient : QString());
-    opacity = sde.attribute(QStringLiteral("opacity"));
+    detLev = sharedOr(QStringLiteral("detLev"), type ? &type->detLev : nullptr);
+    layer = sharedOr(QStringLiteral("Layer"), type ? &type->layer : nullptr);
+    layerBg = sharedOr(QStringLiteral("layerBg"), type ? &type->layerBg : nullptr);
+    orient = sharedOr(QStringLiteral("orient"), type ? &type->orient : nullptr);
+    opacity = shared(QStringLiteral("opacity"));
     brushStyle.clear();
     if (sde.hasAttribute(QStringLiteral("BrushStyle")))
-        brushStyle = brushStyleName(sde.attribute(QStringLiteral("BrushStyle")));
+        brushStyle = brushStyleName(sde.attributeView(QStringLiteral("BrushStyle")));
     angle = 0;
     if (sde.hasAttribute(QStringLiteral("angle")))
-        angle = negatedAngle(sde.attribute(QStringLiteral("angle")).toFloat());
+        angle = negatedAngle(CModusNumber::toFloat(sde.attributeView(QStringLiteral("angle"))));
     rotation = context->utils->getRotation(orient, angle);
     xMirror = sde.hasAttribute(QStringLiteral("xMirror"))
-        ? sde.attribute(QStringLiteral("xMirror")).toInt()
+        ? CModusNumber::toInt(sde.attributeView(QStringLiteral("xMirror")))
         : (type ? type->xMirrorValue : 0);
-    distance = sde.attribute(QStringLiteral("distance"));
-    const int width = widthText.toInt();
+    distance = shared(QStringLiteral("distance"));
+    const int width = CModusNumber::toInt(widthText);
     lineWidth = width >= 1 && width <= 1000 ? width : 1;
 }
 
@@ -290,7 +351,7 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
             = CConvertUtils::orDefault(attr("fRazwilkaType"), QStringLiteral("sectional_forking"));
         break;
     case CModusTypes::CableBox:
-        phases = attr("phases");
+        setTypeText(&TypeTexts::phases, attr("phases"));
         if (!tech.isNull())
             deviceType = CConvertUtils::orDefault(techAttr("fCableBoxType"), QStringLiteral("End"));
         break;
@@ -334,19 +395,15 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
         deviceType = attr("voltage");
         break;
     case CModusTypes::LineSupport: {
-        foots = attr("foots");
-        arrangement = attr("arrangement");
+        setTypeText(&TypeTexts::foots, attr("foots"));
+        setTypeText(&TypeTexts::arrangement, attr("arrangement"));
         const CXmlElement foot = sde.firstChildElement(QStringLiteral("Foot"));
-        if (!foot.isNull()) {
-            deviceType = CConvertUtils::orDefault(
+        deviceType = foot.isNull()
+            ? QStringLiteral("ZB")
+            : CConvertUtils::orDefault(
                 foot.attribute(QStringLiteral("material")), QStringLiteral("ZB"));
-            support = foot.attribute(QStringLiteral("support"));
-            styleTow = foot.attribute(QStringLiteral("styleTow"));
-        } else {
-            deviceType = QStringLiteral("ZB");
-            support.clear();
-            styleTow.clear();
-        }
+        setTypeText(&TypeTexts::support, foot.attribute(QStringLiteral("support")));
+        setTypeText(&TypeTexts::styleTow, foot.attribute(QStringLiteral("styleTow")));
         break;
     }
     case CModusTypes::ShuntReactor:
@@ -357,9 +414,9 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
         break;
     }
     if (CModusTypes::hasTrolleyState(typeIndex))
-        trolleyState = !tech.isNull() && !trolley.isNull()
-            ? trolley.attribute(QStringLiteral("fTrolleyState"))
-            : QStringLiteral("on");
+        setTypeText(&TypeTexts::trolleyState,
+            !tech.isNull() && !trolley.isNull() ? trolley.attribute(QStringLiteral("fTrolleyState"))
+                                                : QStringLiteral("on"));
 }
 
 void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
@@ -368,16 +425,24 @@ void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
     nodeCount = 0;
     if (nodesText.isEmpty())
         return;
-    const QVector<QStringRef> parts = nodesText.splitRef(QLatin1Char(' '));
-    nodeCount = parts.size();
-    if (nodeCount > maxNodes) {
-        nodeCount = maxNodes;
-        context->diagnostika->addError(
-            QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "), tagNumber, 1);
-    }
-    for (int i = 0; i < nodeCount; ++i) {
-        nodes[i] = parts.at(i).toInt();
-        context->noteNodeNumber(nodes[i]);
+    // Every single blank ends a number, so two in a row hold an empty one.
+    const QStringView text(nodesText);
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = text.indexOf(QLatin1Char(' '), start);
+        if (end < 0)
+            end = text.size();
+        if (nodeCount == maxNodes) {
+            context->diagnostika->addError(
+                QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "), tagNumber, 1);
+            break;
+        }
+        nodes[nodeCount] = CModusNumber::toInt(text.mid(start, end - start));
+        context->noteNodeNumber(nodes[nodeCount]);
+        ++nodeCount;
+        if (end == text.size())
+            break;
+        start = end + 1;
     }
 }
 
@@ -385,19 +450,21 @@ void CConvertSDE::fillTabloAttr(const CXmlElement &sde)
 {
     if (!CModusTypes::isIndicatorPanel(typeIndex))
         return;
-    colorOff = colourOr(sde, QStringLiteral("colorOff"), type->colorOff);
-    colorOn = colourOr(sde, QStringLiteral("colorOn"), type->colorOn);
+    TypeTexts &t = editTypeTexts();
+    t.colorOff = colourOr(sde, QStringLiteral("colorOff"), type->colorOff);
+    t.colorOn = colourOr(sde, QStringLiteral("colorOn"), type->colorOn);
     const bool rgb2 = CModusTypes::readsPanelTextFromRgb2(typeIndex);
-    colorText = colourOr(
+    t.colorText = colourOr(
         sde, rgb2 ? QStringLiteral("colorRGB2") : QStringLiteral("colorText"), type->colorText);
-    colorTextOn = colourOr(sde, QStringLiteral("colorTextOn"), type->colorTextOn);
+    t.colorTextOn = colourOr(sde, QStringLiteral("colorTextOn"), type->colorTextOn);
     if (typeIndex == CModusTypes::IndicatorPanel103) {
-        colorText = colourOr(sde, QStringLiteral("colorText0"), colorText);
-        colorTextOn = colourOr(sde, QStringLiteral("colorText1"), colorTextOn);
+        t.colorText = colourOr(sde, QStringLiteral("colorText0"), t.colorText);
+        t.colorTextOn = colourOr(sde, QStringLiteral("colorText1"), t.colorTextOn);
     }
-    fontSize = CConvertUtils::orDefault(sde.attribute(QStringLiteral("fontSize")), type->fontSize);
-    viewText = sde.attribute(QStringLiteral("inText"));
-    textOff
+    t.fontSize
+        = CConvertUtils::orDefault(sde.attribute(QStringLiteral("fontSize")), type->fontSize);
+    t.viewText = sde.attribute(QStringLiteral("inText"));
+    t.textOff
         = sde.attribute(typeIndex == CModusTypes::IndicatorPanel103 ? QStringLiteral("text1")
                                                                     : QStringLiteral("textOff"));
 }
@@ -407,13 +474,14 @@ void CConvertSDE::fillControlsAttr(const CXmlElement &sde)
     auto attr = [&sde](const char *name, const QString &fallback) {
         return CConvertUtils::orDefault(sde.attribute(QString::fromLatin1(name)), fallback);
     };
-    fPosNames = attr("fPosNames", type->fPosNames);
-    fDrawPosNames = attr("fDrawPosNames", type->fDrawPosNames);
-    posFontScale = attr("posFontScale", type->posFontScale);
-    fSet = attr("fSet", type->fSet);
-    fCurrentRuchka1 = attr("fCurrentRuchka1", type->fCurrentRuchka1);
-    flagColor = colourOr(sde, QStringLiteral("flagColor"), type->flagColor);
-    posColor = colourOr(sde, QStringLiteral("posColor"), type->posColor);
+    TypeTexts &t = editTypeTexts();
+    t.fPosNames = attr("fPosNames", type->fPosNames);
+    t.fDrawPosNames = attr("fDrawPosNames", type->fDrawPosNames);
+    t.posFontScale = attr("posFontScale", type->posFontScale);
+    t.fSet = attr("fSet", type->fSet);
+    t.fCurrentRuchka1 = attr("fCurrentRuchka1", type->fCurrentRuchka1);
+    t.flagColor = colourOr(sde, QStringLiteral("flagColor"), type->flagColor);
+    t.posColor = colourOr(sde, QStringLiteral("posColor"), type->posColor);
 }
 
 void CConvertSDE::fillLineArrowAttr(const CXmlElement &sde)
@@ -423,7 +491,8 @@ void CConvertSDE::fillLineArrowAttr(const CXmlElement &sde)
         bgColor.clear();
         return;
     }
-    lineFillColor = context->getTranslate(fill);
+    const QString lineFillColor = context->getTranslate(fill);
+    setTypeText(&TypeTexts::lineFillColor, lineFillColor);
     bgColor = context->colorStyle
         ? context->colorStyle->getColorString(lineFillColor, QStringLiteral("LINK_TYPE"))
         : QString();
@@ -431,16 +500,17 @@ void CConvertSDE::fillLineArrowAttr(const CXmlElement &sde)
 
 void CConvertSDE::fill385Attr(const CXmlElement &sde)
 {
-    abonent = sde.attribute(QStringLiteral("abonent")) == QLatin1String("1")
+    TypeTexts &t = editTypeTexts();
+    t.abonent = sde.attributeView(QStringLiteral("abonent")) == QLatin1String("1")
         ? QStringLiteral("abonent")
         : QStringLiteral("RES");
-    colorAbonent = colour(sde, QStringLiteral("colorAbonent"));
+    t.colorAbonent = colour(sde, QStringLiteral("colorAbonent"));
     // The object's own colour, even when empty: these types take no colour
     // from their type.
     color = sde.attribute(QStringLiteral("color"));
     if (!color.isEmpty()) {
         color = colour(sde, QStringLiteral("color"));
-        colorAbonent = color;
+        t.colorAbonent = color;
     }
 }
 
@@ -550,10 +620,12 @@ void CConvertSDE::fillKAStyles(const CXmlElement &sde)
 QString CConvertSDE::getStringNodesFromArray() const
 {
     QString text;
-    for (int i = 0; i < nodeCount && i < maxNodes; ++i) {
+    const int count = std::min(nodeCount, int(maxNodes));
+    text.reserve(count * 6);
+    for (int i = 0; i < count; ++i) {
         if (i > 0)
             text += QLatin1Char(' ');
-        text += QString::number(nodes[i]);
+        appendDecimal(text, nodes[i]);
     }
     return text;
 }
@@ -699,7 +771,7 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
             view.setAttribute(QStringLiteral("widthLineStyle"), QString::number(lineWidth));
     }
     if (typeIndex == CModusTypes::ArrowLine)
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrowDouble"), arrowDouble);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrowDouble"), typeTexts().arrowDouble);
     serializeDeviceView(view);
     if (CModusTypes::isContainer(typeIndex) && container)
         container.asPart()->serializePropertyView(view);
@@ -713,29 +785,31 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
 // Rows for switching states and equipment kinds.
 void CConvertSDE::serializeDeviceView(CXmlElement view)
 {
+    const TypeTexts &t = typeTexts();
     if (CModusTypes::hasTrolleyState(typeIndex))
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("state2"), trolleyState);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("state2"), t.trolleyState);
     if (CModusTypes::writesDeviceType(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), deviceType);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("deviceType"), deviceType);
     }
     if (typeIndex == CModusTypes::LineSupport) {
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("support"), support);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("styleTow"), styleTow);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("foots"), foots);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrangement"), arrangement);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("support"), t.support);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("styleTow"), t.styleTow);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("foots"), t.foots);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrangement"), t.arrangement);
     }
     if (typeIndex == CModusTypes::CableBox)
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("phases"), phases);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("phases"), t.phases);
     if (CModusTypes::hasSubscriber(typeIndex)) {
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("abonent"), abonent);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorAbonent"), colorAbonent);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("abonent"), t.abonent);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorAbonent"), t.colorAbonent);
     }
 }
 
 // Rows for shapes, pictures and polygons; they come before the general colour.
 void CConvertSDE::serializeShapeView(CXmlElement view)
 {
+    const TypeTexts &t = typeTexts();
     const QString &points = geometry.pointsText;
     if (CModusTypes::writesBorderAndFill(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
@@ -743,7 +817,7 @@ void CConvertSDE::serializeShapeView(CXmlElement view)
     } else if (CModusTypes::isPicture(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fileName"), fileName);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fileName"), t.fileName);
         view.setAttribute(QStringLiteral("pictureIndex"), QString::number(pictureIndex));
     } else if (typeIndex == CModusTypes::Segment) {
         view.setAttribute(QStringLiteral("points"), points);
@@ -768,65 +842,66 @@ void CConvertSDE::serializeShapeView(CXmlElement view)
 // they come after the general colour.
 void CConvertSDE::serializeSignalView(CXmlElement view)
 {
+    const TypeTexts &t = typeTexts();
     if (CModusTypes::isIndicatorPanel(typeIndex)) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorOff"), colorOff);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorOn"), colorOn);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText"), colorText);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorTextOn"), colorTextOn);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inText"), viewText);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("textOff"), textOff);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fontSize"), fontSize);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorOff"), t.colorOff);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorOn"), t.colorOn);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText"), t.colorText);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorTextOn"), t.colorTextOn);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inText"), t.viewText);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("textOff"), t.textOff);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fontSize"), t.fontSize);
     }
     if (CModusTypes::hasControlAttributes(typeIndex)) {
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fPosNames"), fPosNames);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDrawPosNames"), fDrawPosNames);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("posFontScale"), posFontScale);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fSet"), fSet);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("flagColor"), flagColor);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("posColor"), posColor);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fCurrentRuchka1"), fCurrentRuchka1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fPosNames"), t.fPosNames);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDrawPosNames"), t.fDrawPosNames);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("posFontScale"), t.posFontScale);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fSet"), t.fSet);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("flagColor"), t.flagColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("posColor"), t.posColor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fCurrentRuchka1"), t.fCurrentRuchka1);
     }
     if (typeIndex == CModusTypes::MeasurementBar)
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("orientationBar"), orientationBar);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("orientationBar"), t.orientationBar);
     if (typeIndex == CModusTypes::MultiStateIndicator) {
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color0"), color0);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color1"), color1);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color2"), color2);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText0"), colorText0);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText1"), colorText1);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText2"), colorText2);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text0"), text0);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text1"), text1);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text2"), text2);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color0"), t.color0);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color1"), t.color1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color2"), t.color2);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText0"), t.colorText0);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText1"), t.colorText1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorText2"), t.colorText2);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text0"), t.text0);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text1"), t.text1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("text2"), t.text2);
     }
     if (typeIndex == CModusTypes::CustomElement) {
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color1"), color1);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color2"), color2);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color3"), color3);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color4"), color4);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), text0);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color1"), t.color1);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color2"), t.color2);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color3"), t.color3);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("color4"), t.color4);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), t.text0);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("customElement"), deviceType);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("customWidth"), widthText);
     }
     if (typeIndex == CModusTypes::Text) {
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inText"), viewText);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inText"), t.viewText);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fontColor"), fontColor);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fNoDelimiter"), fNoDelimiter);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inscrMode"), inscrMode);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("alignVert"), alignVert);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("alignHor"), alignHor);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fNoDelimiter"), t.fNoDelimiter);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("inscrMode"), t.inscrMode);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("alignVert"), t.alignVert);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("alignHor"), t.alignHor);
     }
     if (typeIndex == CModusTypes::CableLine)
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("cableMufta"), cableMufta);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("cableMufta"), t.cableMufta);
     if (typeIndex == CModusTypes::Reactor || typeIndex == CModusTypes::ShuntReactor) {
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDoubleLine"), fDoubleLine);
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fArrowType"), fArrowType);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fDoubleLine"), t.fDoubleLine);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("fArrowType"), t.fArrowType);
     }
     if (typeIndex == CModusTypes::DoubleDevice)
-        CConvertUtils::setIfNotEmpty(view, QStringLiteral("double"), doubleValue);
+        CConvertUtils::setIfNotEmpty(view, QStringLiteral("double"), t.doubleValue);
 }
 
 void CConvertSDE::clear()

@@ -94,60 +94,104 @@ public:
     QString fontColor;
     QString colorKAStyles;
 
-    // Read only for the type indexes that have them.
+    // Read only for the type indexes that have them; the rest of them are in
+    // typeTexts().
     QString closed;
-    QString fNoDelimiter;
-    QString inscrMode;
-    QString alignVert;
-    QString alignHor;
-    QString cableMufta;
-    QString fDoubleLine;
-    QString fArrowType;
-    QString doubleValue;
-    QString orientationBar;
-    QString arrowDouble;
-    QString fileName;
-    int pictureIndex = -1;
-    QString lineFillColor;
     QString deviceType;
-    QString trolleyState;
-    QString phases;
-    QString support;
-    QString foots;
-    QString styleTow;
-    QString arrangement;
-    QString colorOff;
-    QString colorOn;
-    QString colorText;
-    QString colorTextOn;
-    QString viewText;
-    QString textOff;
-    QString fontSize;
-    QString fPosNames;
-    QString fDrawPosNames;
-    QString posFontScale;
-    QString fSet;
-    QString flagColor;
-    QString posColor;
-    QString fCurrentRuchka1;
-    QString color0;
-    QString color1;
-    QString color2;
-    QString color3;
-    QString color4;
-    QString colorText0;
-    QString colorText1;
-    QString colorText2;
-    QString text0;
-    QString text1;
-    QString text2;
-    QString abonent;
-    QString colorAbonent;
+    int pictureIndex = -1;
 
-    // Electrical nodes.
+    // The texts only a few types read. They are held apart from the record,
+    // which most objects then keep without them: an object has the block
+    // once one of them was set to a non-empty text.
+    struct TypeTexts
+    {
+        QString fNoDelimiter;
+        QString inscrMode;
+        QString alignVert;
+        QString alignHor;
+        QString cableMufta;
+        QString fDoubleLine;
+        QString fArrowType;
+        QString doubleValue;
+        QString orientationBar;
+        QString arrowDouble;
+        QString fileName;
+        QString lineFillColor;
+        QString trolleyState;
+        QString phases;
+        QString support;
+        QString foots;
+        QString styleTow;
+        QString arrangement;
+        QString colorOff;
+        QString colorOn;
+        QString colorText;
+        QString colorTextOn;
+        QString viewText;
+        QString textOff;
+        QString fontSize;
+        QString fPosNames;
+        QString fDrawPosNames;
+        QString posFontScale;
+        QString fSet;
+        QString flagColor;
+        QString posColor;
+        QString fCurrentRuchka1;
+        QString color0;
+        QString color1;
+        QString color2;
+        QString color3;
+        QString color4;
+        QString colorText0;
+        QString colorText1;
+        QString colorText2;
+        QString text0;
+        QString text1;
+        QString text2;
+        QString abonent;
+        QString colorAbonent;
+    };
+    // The object's texts of that kind; all empty for an object without them.
+    const TypeTexts &typeTexts() const;
+    // The block to write into, made when the object has none yet.
+    TypeTexts &editTypeTexts();
+    // Sets one of them; an empty text makes no block.
+    void setTypeText(QString TypeTexts::*member, const QString &text);
+
+    // Electrical nodes: up to maxNodes numbers, indexed like an array whose
+    // entries start as 0. Most objects have one or two, which the record
+    // holds; the numbers after them take a block made when one is set.
+    class Nodes
+    {
+    public:
+        Nodes() = default;
+        ~Nodes() { delete[] further; }
+        Nodes(const Nodes &) = delete;
+        Nodes &operator=(const Nodes &) = delete;
+
+        int operator[](int i) const
+        {
+            if (i < heldCount)
+                return held[i];
+            return further ? further[i - heldCount] : 0;
+        }
+        int &operator[](int i)
+        {
+            if (i < heldCount)
+                return held[i];
+            if (!further)
+                further = new int[maxNodes - heldCount]();
+            return further[i - heldCount];
+        }
+
+    private:
+        static constexpr int heldCount = 2;
+        int held[heldCount] = {};
+        int *further = nullptr; // owned
+    };
     QString nodesText;
     int nodeCount = 0;
-    int nodes[maxNodes] = {};
+    Nodes nodes;
 
     // Owned parts; null when absent.
     CConvertSizeCoor geometry;
@@ -173,6 +217,8 @@ public:
     CConvertSDE &operator=(const CConvertSDE &) = delete;
 
 private:
+    TypeTexts *texts = nullptr; // owned; null until a text is set
+
     void fillType4Attributes(const CXmlElement &sde);
     void fillType8Attributes(const CXmlElement &sde);
     void fillCommonViewAttr(const CXmlElement &sde);

@@ -28,14 +28,17 @@ void CConvertSdeLineStyle::fill(CXmlElement object)
     clear();
     for (CXmlElement element = object.firstChildElement(QStringLiteral("LineStyle"));
          !element.isNull(); element = element.nextSiblingElement(QStringLiteral("LineStyle"))) {
+        // A scheme's line styles repeat over its lines: their texts are shared.
+        const auto shared = [this, &element](const QString &name) {
+            return CConvertContext::sharedAttribute(context, element, name);
+        };
         auto *record = new Modus_SDE_Line_Style_struct;
-        record->name = element.attribute(QStringLiteral("name"));
+        record->name = shared(QStringLiteral("name"));
         record->color = CConvertContext::colourOf(context, element, QStringLiteral("color"));
-        record->style
-            = CConvertContext::translateText(context, element.attribute(QStringLiteral("style")));
-        record->width = element.attribute(QStringLiteral("width"));
-        record->fRadius = element.attribute(QStringLiteral("fRadius"));
-        record->type = element.attribute(QStringLiteral("type"));
+        record->style = CConvertContext::translateText(context, shared(QStringLiteral("style")));
+        record->width = shared(QStringLiteral("width"));
+        record->fRadius = shared(QStringLiteral("fRadius"));
+        record->type = shared(QStringLiteral("type"));
         lineStyles.append(record);
     }
     count = lineStyles.size();

@@ -7,11 +7,12 @@
 #include "CConvertSDE.h"
 #include "CConvertType.h"
 #include "CConvertUtils.h"
+#include "CModusNumber.h"
 #include "CSchLibrary.h"
 #include "CSchLibraryElement.h"
 
 #include <QCoreApplication>
-#include <QStringRef>
+#include <QStringView>
 
 #include <algorithm>
 #include <cmath>
@@ -28,27 +29,22 @@ constexpr float outputUnitsPerModusUnit = 8.0f;
 constexpr double busTolerance = 0.2;
 
 // A Modus number; 0 for a non-number or for a value a float cannot hold.
-float readFloat(const QStringRef &text)
+float readFloat(QStringView text)
 {
     bool ok = false;
-    const float value = text.toFloat(&ok);
+    const float value = CModusNumber::toFloat(text, &ok);
     return ok && std::isfinite(value) ? value : 0.0f;
-}
-
-float readFloat(const QString &text)
-{
-    return readFloat(QStringRef(&text));
 }
 
 // An integer attribute, with `fallback` as its text when it is absent or
 // empty; 0 when the text is not a decimal integer.
 int readInt(const CXmlElement &element, const QString &name, const QString &fallback)
 {
-    QString text = element.attribute(name);
+    QStringView text = element.attributeView(name);
     if (text.isEmpty())
         text = fallback;
     bool ok = false;
-    const int value = text.toInt(&ok, 10);
+    const int value = CModusNumber::toInt(text, &ok);
     return ok ? value : 0;
 }
 
@@ -64,9 +60,9 @@ float readRectSize(const CXmlElement &element, const QString &name)
 
 // Splits `text` at its only blank; false unless it holds exactly one, which
 // is when splitting at every blank would give exactly two pieces.
-bool splitPair(const QStringRef &text, QStringRef *first, QStringRef *second)
+bool splitPair(QStringView text, QStringView *first, QStringView *second)
 {
-    const int blank = text.indexOf(QLatin1Char(' '));
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
     if (blank < 0 || text.indexOf(QLatin1Char(' '), blank + 1) >= 0)
         return false;
     *first = text.left(blank);
@@ -136,7 +132,6 @@ void CConvertSizeCoor::clear()
 
 void CConvertSizeCoor::deletePoints()
 {
-    qDeleteAll(points);
     points.clear();
 }
 
@@ -145,9 +140,9 @@ void CConvertSizeCoor::deletePoints()
 void CConvertSizeCoor::fillOriginPos(CXmlElement element)
 {
     originText = element.attribute(QStringLiteral("origin"));
-    QStringRef first;
-    QStringRef second;
-    if (splitPair(QStringRef(&originText), &first, &second)) {
+    QStringView first;
+    QStringView second;
+    if (splitPair(originText, &first, &second)) {
         originX = readFloat(first);
         originY = readFloat(second);
     } else {
@@ -170,12 +165,12 @@ void CConvertSizeCoor::fillPointsSDE(CXmlElement element)
         int end = pointsText.indexOf(QLatin1Char(','), start);
         if (end < 0)
             end = size;
-        QStringRef first;
-        QStringRef second;
-        if (splitPair(pointsText.midRef(start, end - start), &first, &second)) {
+        QStringView first;
+        QStringView second;
+        if (splitPair(QStringView(pointsText).mid(start, end - start), &first, &second)) {
             const double px = readFloat(first);
             const double py = readFloat(second);
-            points.append(new QPointF(px, py));
+            points.append(QPointF(px, py));
             minX = std::min(minX, px);
             maxX = std::max(maxX, px);
             minY = std::min(minY, py);
@@ -258,8 +253,8 @@ void CConvertSizeCoor::fillSizeCoorPolygon()
     for (int i = 0; i < points.size(); ++i) {
         if (i > 0)
             text += QLatin1Char(' ');
-        const QPointF *point = points.at(i);
-        text += QString::asprintf("%.3f,%.3f", (point->x() - minX) * 8, (point->y() - minY) * 8);
+        const QPointF &point = points.at(i);
+        text += QString::asprintf("%.3f,%.3f", (point.x() - minX) * 8, (point.y() - minY) * 8);
     }
     pointsText = text;
 }
@@ -301,8 +296,8 @@ void CConvertSizeCoor::fillSizeCoorBus()
 
 void CConvertSizeCoor::fillSizeCoorText(CXmlElement element)
 {
-    const double av = readFloat(element.attribute(QStringLiteral("alignVert")));
-    const double ah = readFloat(element.attribute(QStringLiteral("alignHor")));
+    const double av = readFloat(element.attributeView(QStringLiteral("alignVert")));
+    const double ah = readFloat(element.attributeView(QStringLiteral("alignHor")));
     const int s = objectScale();
     const double w = sizeFromScale(readRectSize(element, QStringLiteral("rectWidth")), s);
     const double h = sizeFromScale(readRectSize(element, QStringLiteral("rectHeight")), s);
@@ -470,32 +465,32 @@ void CConvertSizeCoor::fillSizeCoorObjectLink(int libraryIndex)
         return;
 
     const double e = element->height * 0.125;
-    const QPointF *p = points.at(points.size() - 2);
-    QPointF *q = points.last();
+    const QPointF p = points.at(points.size() - 2);
+    QPointF &q = points.last();
 
     // The link symbol sits at the end of the line, which is moved to the far
     // side of the symbol.
-    if (p->x() != q->x() && p->y() == q->y()) {
-        y = float(q->y() - e * 0.5);
-        if (p->x() > q->x()) {
-            x = float(q->x());
+    if (p.x() != q.x() && p.y() == q.y()) {
+        y = float(q.y() - e * 0.5);
+        if (p.x() > q.x()) {
+            x = float(q.x());
             rotation = -90;
-            q->setX(q->x() + e);
+            q.setX(q.x() + e);
         } else {
-            x = float(q->x() - e);
+            x = float(q.x() - e);
             rotation = 90;
-            q->setX(x);
+            q.setX(x);
         }
     } else {
-        x = float(q->x() - e * 0.5);
-        if (p->y() > q->y()) {
-            y = float(q->y());
+        x = float(q.x() - e * 0.5);
+        if (p.y() > q.y()) {
+            y = float(q.y());
             rotation = 0;
-            q->setY(q->y() + e);
+            q.setY(q.y() + e);
         } else {
-            y = float(q->y() - e);
+            y = float(q.y() - e);
             rotation = 180;
-            q->setY(y);
+            q.setY(y);
         }
     }
     width = float(e);
@@ -588,16 +583,16 @@ void CConvertSizeCoor::serializePointsToLine(CXmlElement objectElement)
         // A line lying wholly left of or above the page does not extend it.
         bool anyRight = false;
         bool anyBelow = false;
-        for (const QPointF *point : qAsConst(points)) {
-            anyRight = anyRight || point->x() >= 0;
-            anyBelow = anyBelow || point->y() >= 0;
+        for (const QPointF &point : qAsConst(points)) {
+            anyRight = anyRight || point.x() >= 0;
+            anyBelow = anyBelow || point.y() >= 0;
         }
         const bool raise = anyRight && anyBelow;
 
         text.reserve(points.size() * 16);
-        for (const QPointF *point : qAsConst(points)) {
-            const float outX = float(point->x() * 8);
-            const float outY = float(point->y() * 8);
+        for (const QPointF &point : qAsConst(points)) {
+            const float outX = float(point.x() * 8);
+            const float outY = float(point.y() * 8);
             if (raise)
                 raisePageExtent(outX, outY, CPageExtent::Guard::None);
             CConvertUtils::appendFixed(text, outX, 1);

@@ -67,7 +67,7 @@ public:
     void setSizeCoorToAttributes(
         CXmlElement element, float frameX, float frameY, float frameWidth, float frameHeight);
 
-    // Deletes the points; every other member keeps its value.
+    // Forgets the points; every other member keeps its value.
     void clear();
 
     float originX = 0;
@@ -80,7 +80,7 @@ public:
     int rotation = 0;
     QString originText;
     QString pointsText;
-    QVector<QPointF *> points; // owned
+    QVector<QPointF> points;
     int typeIndex = 0;
     double minX = 0;
     double maxX = 0;

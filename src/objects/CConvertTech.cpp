@@ -126,16 +126,17 @@ void CConvertTech::fillPosition_175(const CXmlElement &techElement)
 void CConvertTech::fillTexts(const CXmlElement &techElement)
 {
     rtid = techElement.attribute(QStringLiteral("RTID"));
-    voltage = techElement.attribute(QStringLiteral("voltage"));
+    // Voltages and equipment classes repeat over the objects: shared.
+    voltage = CConvertContext::sharedAttribute(context, techElement, QStringLiteral("voltage"));
     if (!voltage.isEmpty())
         voltage = CConvertContext::translate(context, voltage);
-    className = techElement.attribute(QStringLiteral("className"));
+    className = CConvertContext::sharedAttribute(context, techElement, QStringLiteral("className"));
     keyLink = techElement.attribute(QStringLiteral("keyLink"));
     dispName = techElement.attribute(QStringLiteral("DispName"));
     dispNum = techElement.attribute(QStringLiteral("fDispNum"));
     dispNum.remove(QLatin1Char('&'));
     aliasName = techElement.attribute(QStringLiteral("aliasName"));
-    mark = techElement.attribute(QStringLiteral("mark")).contains(QLatin1String("bg"))
+    mark = techElement.attributeView(QStringLiteral("mark")).contains(QLatin1String("bg"))
         ? QStringLiteral("bg")
         : QString();
     wiklType = techElement.attribute(QStringLiteral("wiklType"));

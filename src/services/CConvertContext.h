@@ -1,7 +1,9 @@
 #ifndef CCONVERTCONTEXT_H
 #define CCONVERTCONTEXT_H
 
+#include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include "CXmlDocument.h"
 #include "CXmlLimits.h"
@@ -63,6 +65,17 @@ public:
     static QString colourOf(
         const CConvertContext *context, const CXmlElement &element, const QString &attribute);
 
+    // The text, or the attribute's text, as one string shared by every equal
+    // text asked for in the run: for the attributes whose few values repeat
+    // over the objects (widths, layers, fonts, equipment classes), which then
+    // hold one string for the run instead of one each. Until
+    // forgetSharedTexts(); the same text, unshared, without a context.
+    QString sharedText(QStringView text);
+    QString sharedAttribute(const CXmlElement &element, const QString &attribute);
+    static QString sharedAttribute(
+        CConvertContext *context, const CXmlElement &element, const QString &attribute);
+    void forgetSharedTexts();
+
     // The run being read: types and objects, scheme attributes, the page and
     // its extent. Never null while a converter exists.
     virtual CConversionRun *run() const = 0;
@@ -106,6 +119,14 @@ public:
     CConvertPictures *pictures = nullptr;
     CConvertSivraXSDE *sivraXSDE = nullptr;
     CConvertTopology *topology = nullptr;
+
+private:
+    // Keyed by views of their own characters. Long texts and texts beyond
+    // the first maxSharedTexts (a file whose values do not repeat) are
+    // returned unshared.
+    static constexpr int maxSharedTexts = 4096;
+    static constexpr int maxSharedLength = 64;
+    QHash<QStringView, QString> sharedTexts;
 };
 
 #endif // CCONVERTCONTEXT_H

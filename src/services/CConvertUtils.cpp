@@ -93,13 +93,35 @@ CConvertUtils::CConvertUtils(CConvertContext *context) : context(context) { }
 
 CConvertUtils::~CConvertUtils() = default;
 
-void CConvertUtils::clear() { }
+void CConvertUtils::clear()
+{
+    rememberedColours.clear();
+    colourTexts.clear();
+}
 
 QString CConvertUtils::getColorFromAttr(const CXmlElement &element, const QString &attributeName)
 {
-    QString value = element.attribute(attributeName);
-    if (value.isEmpty())
-        return value;
+    const QStringView text = element.attributeView(attributeName);
+    return text.isEmpty() ? text.toString() : colourFromText(text);
+}
+
+QString CConvertUtils::colourFromText(QStringView text)
+{
+    const auto found = rememberedColours.constFind(text);
+    if (found != rememberedColours.constEnd())
+        return found.value();
+    const QString key = text.toString();
+    QString colour = convertColourText(key);
+    if (rememberedColours.size() < maxRememberedColours) {
+        colourTexts.append(key);
+        rememberedColours.insert(QStringView(colourTexts.constLast()), colour);
+    }
+    return colour;
+}
+
+QString CConvertUtils::convertColourText(const QString &text)
+{
+    QString value = text;
     if (isDigitsAndMinus(value))
         value = packedColourToText(value);
     if (context)

@@ -1,7 +1,10 @@
 #ifndef CCONVERTUTILS_H
 #define CCONVERTUTILS_H
 
+#include <QHash>
 #include <QString>
+#include <QStringView>
+#include <QVector>
 
 #include "CXmlDocument.h"
 
@@ -18,11 +21,17 @@ public:
     explicit CConvertUtils(CConvertContext *context);
     ~CConvertUtils();
 
+    // The attribute's colour in the output notation; empty for an absent or
+    // empty attribute. Conversions are remembered by the attribute's text
+    // until clear(): a scheme repeats a few colours over all its objects.
     QString getColorFromAttr(const CXmlElement &element, const QString &attributeName);
+    // The same for a colour text already at hand (not empty).
+    QString colourFromText(QStringView text);
     QString convertDollarColor(const QString &text);
     float getSizeFromScale(float size, int scale);
     int getRotation(const QString &orientation, int angle);
     void setFontStyleAttributes(CXmlElement element, const QString &style);
+    // Forgets the remembered colours (a run may come with other translations).
     void clear();
 
     // Helpers that need no converter.
@@ -76,6 +85,17 @@ public:
 
     CConvertUtils(const CConvertUtils &) = delete;
     CConvertUtils &operator=(const CConvertUtils &) = delete;
+
+private:
+    QString convertColourText(const QString &text);
+
+    // Converted colours by their text as read. The keys view the characters
+    // of colourTexts, which stay in place however the vector grows. Beyond
+    // maxRememberedColours texts (a file of mostly distinct colours) new
+    // ones are converted without being remembered.
+    static constexpr int maxRememberedColours = 4096;
+    QHash<QStringView, QString> rememberedColours;
+    QVector<QString> colourTexts;
 };
 
 #endif // CCONVERTUTILS_H

@@ -39,7 +39,7 @@ public:
     {
         CConvertSDE *result = object(type, nodes);
         for (const QPointF &point : points)
-            result->geometry.points.append(new QPointF(point));
+            result->geometry.points.append(point);
         return result;
     }
 

@@ -47,7 +47,7 @@ CConvertSDE *addLine(CConvertType *type, const QString &id, const QVector<QPoint
     auto *sde = new CConvertSDE(type->context, type);
     sde->id = id;
     for (const QPointF &p : points)
-        sde->geometry.points.append(new QPointF(p));
+        sde->geometry.points.append(p);
     setNodes(sde, nodes);
     sde->terminal = new CConvertTerminal(type->context, type, sde);
     type->objects.append(sde);

@@ -93,7 +93,7 @@ CConvertSDE *addLine(CConvertType *type, const QString &id, const QVector<QPoint
 {
     CConvertSDE *sde = addObject(type, id);
     for (const QPointF &p : points)
-        sde->geometry.points.append(new QPointF(p));
+        sde->geometry.points.append(p);
     setNodes(sde, nodes);
     return sde;
 }

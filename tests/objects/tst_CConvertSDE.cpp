@@ -80,6 +80,8 @@ private slots:
     void nodes_data();
     void nodes();
     void tooManyNodesAreReported();
+    void nodeEntriesReadLikeAnArray_data();
+    void nodeEntriesReadLikeAnArray();
     void viewNumbers_data();
     void viewNumbers();
     void colourFallbacks_data();
@@ -97,6 +99,13 @@ private slots:
     void busWidthAndAttachedPoints();
     void identityAttributes();
     void blocksAreCreatedAndReleased();
+    void typeTextsFollowTheLastRead_data();
+    void typeTextsFollowTheLastRead();
+    void coloursOfOneRun_data();
+    void coloursOfOneRun();
+    void eachRunTakesItsCataloguesColours();
+    void repeatedTextsAreSharedAndStayTheirOwn_data();
+    void repeatedTextsAreSharedAndStayTheirOwn();
     void wholeObjectsMatchGoldenOutput();
 };
 
@@ -111,6 +120,9 @@ void tst_CConvertSDE::nodes_data()
     QTest::newRow("single blank") << " " << 2 << "0 0";
     QTest::newRow("not numbers") << "a 5" << 2 << "0 5";
     QTest::newRow("none") << "" << 0 << "";
+    QTest::newRow("int limits and signs") << "-2147483648 2147483647 -7 0 1000000000 +12 007" << 7
+                                          << "-2147483648 2147483647 -7 0 1000000000 12 7";
+    QTest::newRow("beyond the int range") << "2147483648 -2147483649" << 2 << "0 0";
 }
 
 void tst_CConvertSDE::nodes()
@@ -142,6 +154,39 @@ void tst_CConvertSDE::tooManyNodesAreReported()
     QCOMPARE(error->message, QStringLiteral("Number of nodes more then CONVERTER_MAX_NODES     "));
     QCOMPARE(error->key, 12);
     QCOMPARE(error->level, 1);
+}
+
+// The node numbers start as 0 and keep what is set, at any of the 40
+// places, read through the object or through a const view of it.
+void tst_CConvertSDE::nodeEntriesReadLikeAnArray_data()
+{
+    QTest::addColumn<QVector<int>>("places");
+    QTest::addColumn<QVector<int>>("values");
+
+    QTest::newRow("none") << QVector<int> {} << QVector<int> {};
+    QTest::newRow("the first two") << QVector<int> {0, 1} << QVector<int> {5, -7};
+    QTest::newRow("across the held ones") << QVector<int> {1, 2, 3} << QVector<int> {4, 8, 9};
+    QTest::newRow("only the last") << QVector<int> {39} << QVector<int> {INT_MIN};
+    QTest::newRow("set twice") << QVector<int> {2, 2, 0} << QVector<int> {1, 6, 3};
+}
+
+void tst_CConvertSDE::nodeEntriesReadLikeAnArray()
+{
+    QFETCH(QVector<int>, places);
+    QFETCH(QVector<int>, values);
+
+    CSchModusConverter converter;
+    CConvertSDE object(&converter, nullptr);
+    int expected[CConvertSDE::maxNodes] = {};
+    for (int i = 0; i < places.size(); ++i) {
+        object.nodes[places.at(i)] = values.at(i);
+        expected[places.at(i)] = values.at(i);
+    }
+    const CConvertSDE &view = object;
+    for (int i = 0; i < CConvertSDE::maxNodes; ++i) {
+        QCOMPARE(view.nodes[i], expected[i]);
+        QCOMPARE(object.nodes[i], expected[i]);
+    }
 }
 
 void tst_CConvertSDE::viewNumbers_data()
@@ -353,7 +398,7 @@ void tst_CConvertSDE::subscriberColourIsTheObjectsOwn()
     f.type.objectClass = QStringLiteral("object-ka");
     f.object->readOneSDE(f.objectDocument.documentElement());
     QCOMPARE(f.object->color, color);
-    QCOMPARE(f.object->colorAbonent, colorAbonent);
+    QCOMPARE(f.object->typeTexts().colorAbonent, colorAbonent);
 }
 
 void tst_CConvertSDE::deviceTypes_data()
@@ -542,6 +587,161 @@ void tst_CConvertSDE::blocksAreCreatedAndReleased()
     QVERIFY(measurement.object->paramText);
     Fixture plain(QStringLiteral("<Type typ=\"13\"/>"), QStringLiteral("<SDE sTag=\"3\"/>"));
     QVERIFY(!plain.object->paramText && !plain.object->tech && !plain.object->kaStyles);
+}
+
+// An object read again keeps none of the texts of its earlier reading,
+// whether it had them set or not.
+void tst_CConvertSDE::typeTextsFollowTheLastRead_data()
+{
+    QTest::addColumn<int>("typeIndex");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("cable sleeve dropped") << 23 << "<SDE sTag=\"1\" cableMufta=\"2\"/>"
+                                          << "<SDE sTag=\"1\"/>"
+                                          << "cableMufta"
+                                          << "";
+    QTest::newRow("cable sleeve set later") << 23 << "<SDE sTag=\"1\"/>"
+                                            << "<SDE sTag=\"1\" cableMufta=\"3\"/>"
+                                            << "cableMufta"
+                                            << "3";
+    QTest::newRow("support without its foot")
+        << 292 << "<SDE sTag=\"1\"><Foot support=\"S1\" styleTow=\"T\"/></SDE>"
+        << "<SDE sTag=\"1\"/>"
+        << "support"
+        << "";
+    QTest::newRow("multi-state texts replaced") << 167 << "<SDE sTag=\"1\" text1=\"off\"/>"
+                                                << "<SDE sTag=\"1\" text2=\"up\"/>"
+                                                << "text1"
+                                                << "";
+}
+
+void tst_CConvertSDE::typeTextsFollowTheLastRead()
+{
+    QFETCH(int, typeIndex);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, attribute);
+    QFETCH(QString, written);
+
+    Fixture f(QStringLiteral("<Type typ=\"%1\"/>").arg(typeIndex), first);
+    CXmlDocument again;
+    f.object->readOneSDE(ModusTest::parseInto(again, second));
+    const CXmlElement view = f.view();
+    QCOMPARE(view.hasAttribute(attribute), !written.isEmpty());
+    QCOMPARE(view.attribute(attribute), written);
+}
+
+// Colours are remembered by their text within a run: every object gets the
+// colour of its own text, however often and in whatever order the texts
+// repeat, also after the document it was read from is gone.
+void tst_CConvertSDE::coloursOfOneRun_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("colours");
+
+    QTest::newRow("packed colours repeated")
+        << QStringList {"255", "65280", "255", "-1", "65280", "-1"}
+        << QStringList {"rgb(255,0,0)", "rgb(0,255,0)", "rgb(255,0,0)", "transparent",
+               "rgb(0,255,0)", "transparent"};
+    QTest::newRow("dollar colours and names") << QStringList {"$0000FF", "Blue", "$0000FF",
+        "$00FF00", "Blue"} << QStringList {"#FF0000", "Blue", "#FF0000", "#00FF00", "Blue"};
+    QTest::newRow("texts that differ in one character")
+        << QStringList {"16711680", "16711681", "1671168", "16711680"}
+        << QStringList {"rgb(0,0,255)", "rgb(1,0,255)", "rgb(0,128,25)", "rgb(0,0,255)"};
+}
+
+void tst_CConvertSDE::coloursOfOneRun()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, colours);
+
+    CSchModusConverter converter;
+    CConvertType type {&converter};
+    CXmlDocument typeDocument;
+    type.fill(ModusTest::parseInto(typeDocument, "<Type typ=\"3\"/>"));
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *object = new CConvertSDE(&converter, &type);
+        type.objects.append(object);
+        CXmlDocument document;
+        object->readOneSDE(ModusTest::parseInto(document,
+            QStringLiteral("<SDE sTag=\"%1\" color=\"%2\"/>").arg(i + 1).arg(texts.at(i))));
+        QCOMPARE(object->color, colours.at(i));
+    }
+}
+
+// A catalogue loaded between two conversions gives the second one its
+// translations, for the colour texts the first run converted too.
+void tst_CConvertSDE::eachRunTakesItsCataloguesColours()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("scheme.xml"));
+    QVERIFY(ModusTest::writeFile(input,
+        "<SDEDocument><Pages><Page sSize=\"100 100\"><SDEObjects><Type typ=\"13\">"
+        "<SDE sTag=\"1\" origin=\"10 10\" color=\"65280\"/>"
+        "</Type></SDEObjects></Page></Pages></SDEDocument>"));
+    const QString output = dir.filePath(QStringLiteral("out.xml"));
+    CSchModusConverter converter;
+    for (const char *keyword : {"green", "lime"}) {
+        const QByteArray translation
+            = QByteArray("<Translate word=\"rgb(0,255,0)\" keyword=\"") + keyword + "\"/>";
+        QVERIFY(
+            ModusTest::loadCatalogue(converter, dir, ModusTest::defaultCatalogueWith(translation)));
+        QVERIFY(converter.convertFile(input, output));
+        QDomDocument written;
+        QVERIFY(ModusTest::readDocument(output, &written));
+        const QDomElement object
+            = ModusTest::elementsById(written, QStringLiteral("Object")).value(QStringLiteral("1"));
+        QCOMPARE(object.firstChildElement(QStringLiteral("Property_View"))
+                     .attribute(QStringLiteral("color")),
+            QString::fromLatin1(keyword));
+    }
+}
+
+// A view text that repeats over objects is one string in memory; an object
+// that changes its copy changes no other object's.
+void tst_CConvertSDE::repeatedTextsAreSharedAndStayTheirOwn_data()
+{
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("layer") << "Layer"
+                           << "L7";
+    QTest::newRow("detail level") << "detLev"
+                                  << "3";
+    QTest::newRow("width") << "width"
+                           << "4";
+}
+
+void tst_CConvertSDE::repeatedTextsAreSharedAndStayTheirOwn()
+{
+    QFETCH(QString, attribute);
+    QFETCH(QString, value);
+
+    const QString object = QStringLiteral("<SDE sTag=\"%1\" %2=\"%3\"/>");
+    Fixture f(QStringLiteral("<Type typ=\"13\"/>"), object.arg(1).arg(attribute, value));
+    auto *second = new CConvertSDE(&f.converter, &f.type);
+    f.type.objects.append(second);
+    CXmlDocument document;
+    second->readOneSDE(ModusTest::parseInto(document, object.arg(2).arg(attribute, value)));
+
+    const auto text = [&attribute](CConvertSDE *sde) -> QString & {
+        if (attribute == QLatin1String("Layer"))
+            return sde->layer;
+        return attribute == QLatin1String("detLev") ? sde->detLev : sde->widthText;
+    };
+    QCOMPARE(text(second), value);
+    QCOMPARE(text(second).constData(), text(f.object).constData());
+
+    text(f.object) += QLatin1Char('x');
+    auto *third = new CConvertSDE(&f.converter, &f.type);
+    f.type.objects.append(third);
+    CXmlDocument thirdDocument;
+    third->readOneSDE(ModusTest::parseInto(thirdDocument, object.arg(3).arg(attribute, value)));
+    QCOMPARE(text(second), value);
+    QCOMPARE(text(third), value);
 }
 
 void tst_CConvertSDE::wholeObjectsMatchGoldenOutput()

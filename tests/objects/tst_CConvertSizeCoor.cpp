@@ -62,10 +62,7 @@ QString frameValue(GeometryFixture &fixture, const QString &name)
 
 QVector<QPointF> pointsOf(const CConvertSizeCoor &geometry)
 {
-    QVector<QPointF> result;
-    for (const QPointF *point : geometry.points)
-        result.append(*point);
-    return result;
+    return geometry.points;
 }
 
 // A catalogue holding one 40 by 24 element for type index 500.
@@ -277,7 +274,7 @@ void tst_CConvertSizeCoor::manyPointsAreReadInOnePass()
     fixture.read(sdeWith(QStringLiteral("points=\"%1\"").arg(text)));
     CConvertSizeCoor &geometry = fixture.geometry();
     QCOMPARE(geometry.points.size(), count);
-    QCOMPARE(*geometry.points.last(), QPointF(count - 1, -(count - 1)));
+    QCOMPARE(geometry.points.last(), QPointF(count - 1, -(count - 1)));
     QCOMPARE(geometry.x, 0.0f);
     QCOMPARE(geometry.y, float(-(count - 1)));
     QCOMPARE(geometry.width, float(count - 1));
@@ -930,7 +927,7 @@ void tst_CConvertSizeCoor::objectLinkFrame()
     QCOMPARE(geometry.x, x);
     QCOMPARE(geometry.y, y);
     QCOMPARE(geometry.rotation, rotation);
-    QCOMPARE(*geometry.points.last(), lastPoint);
+    QCOMPARE(geometry.points.last(), lastPoint);
     QCOMPARE(geometry.width, size);
     QCOMPARE(geometry.height, size);
     if (geometry.points.size() >= 2) {
