@@ -1,4 +1,5 @@
 #include "CXmlDocument.h"
+#include "CXmlUtf8.h"
 
 #include <QHash>
 
@@ -7,6 +8,25 @@
 namespace {
 
 const int firstNameSlots = 256;
+
+// Names are short: compared inline, four characters at a time.
+bool sameCharacters(const QChar *a, const QChar *b, int length)
+{
+    int i = 0;
+    for (; i + 4 <= length; i += 4) {
+        quint64 left = 0;
+        quint64 right = 0;
+        std::memcpy(&left, a + i, sizeof left);
+        std::memcpy(&right, b + i, sizeof right);
+        if (left != right)
+            return false;
+    }
+    for (; i < length; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -69,8 +89,57 @@ CXmlNode CXmlDocument::createTextNode(QStringView text)
 
 void CXmlDocument::appendAttribute(const CXmlElement &element, QStringView name, QStringView value)
 {
-    if (element.doc == this && element.isElement())
+    if (isElementOfThis(element))
         linkAttribute(element.index, addAttributeRecord(internName(name), value));
+}
+
+bool CXmlDocument::isElementOfThis(const CXmlElement &element) const
+{
+    return element.doc == this && element.isElement();
+}
+
+// A new node has no place yet: it is linked after the parent's last child
+// without the checks of CXmlNode::appendChild.
+CXmlElement CXmlDocument::appendElement(const CXmlNode &parent, int nameIndex, int line, int column)
+{
+    if (parent.doc != this || parent.isNull() || parent.isText() || nameIndex < 0
+        || nameIndex >= names.size())
+        return CXmlElement();
+    const int index = addNode(nameIndex, line, column);
+    Node &node = nodes[size_t(index)];
+    Node &above = nodes[size_t(parent.index)];
+    node.parent = parent.index;
+    node.previous = above.lastChild;
+    if (above.lastChild == None)
+        above.firstChild = index;
+    else
+        nodes[size_t(above.lastChild)].next = index;
+    above.lastChild = index;
+    return CXmlElement(this, index);
+}
+
+void CXmlDocument::appendAttribute(const CXmlElement &element, int nameIndex, QStringView value)
+{
+    if (isElementOfThis(element) && nameIndex >= 0 && nameIndex < names.size())
+        linkAttribute(element.index, addAttributeRecord(nameIndex, value));
+}
+
+// The characters are written straight into the pool: UTF-8 never needs more
+// UTF-16 code units than it has bytes.
+void CXmlDocument::appendUtf8Attribute(
+    const CXmlElement &element, int nameIndex, const char *utf8, qint64 length)
+{
+    if (!isElementOfThis(element) || nameIndex < 0 || nameIndex >= names.size())
+        return;
+    const size_t offset = pool.size();
+    pool.resize(offset + size_t(length));
+    const QChar *end = CXmlUtf8::toUtf16(utf8, length, pool.data() + offset);
+    pool.resize(size_t(end - pool.data()));
+    Attribute attribute {nameIndex};
+    attribute.offset = quint32(offset);
+    attribute.length = qint32(pool.size() - offset);
+    attributes.push_back(attribute);
+    linkAttribute(element.index, int(attributes.size() - 1));
 }
 
 void CXmlDocument::linkAttribute(int element, int record)
@@ -143,11 +212,11 @@ CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
 // for a text of that length until the document adds a name.
 bool CXmlDocument::remembers(const LiteralName *slot, const QString &name) const
 {
-    if (!slot || slot->characters != name.constData())
+    if (!slot || slot->characters != name.constData() || slot->length != name.size())
         return false;
     if (slot->name == None)
-        return slot->namesThen == names.size() && slot->length == name.size();
-    return QStringView(names.at(slot->name)) == QStringView(name);
+        return slot->namesThen == names.size();
+    return sameCharacters(names.at(slot->name).constData(), name.constData(), slot->length);
 }
 
 int CXmlDocument::nameOf(const QString &name) const
