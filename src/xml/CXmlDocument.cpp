@@ -63,6 +63,14 @@ void CXmlDocument::reserve(int nodeTotal, int attributeTotal, qint64 characters)
     pool.reserve(size_t(qMax<qint64>(0, characters)));
 }
 
+void CXmlDocument::reserveProportionally(double factor)
+{
+    const auto scaled = [factor](size_t size) { return size_t(double(size) * factor) + 16; };
+    nodes.reserve(scaled(nodes.size()));
+    attributes.reserve(scaled(attributes.size()));
+    pool.reserve(scaled(pool.size()));
+}
+
 CXmlElement CXmlDocument::documentElement() const
 {
     return CXmlNode(const_cast<CXmlDocument *>(this), 0).firstChildElement();

@@ -38,6 +38,10 @@ public:
     bool isNull() const;
     // Space for that many nodes, attributes and characters of values.
     void reserve(int nodes, int attributes, qint64 characters);
+    // Space for factor times the nodes, attributes and characters the
+    // document holds: for a reader that has read part of its input and
+    // expects more of the same.
+    void reserveProportionally(double factor);
 
     CXmlNode documentNode() { return CXmlNode(this, 0); }
     CXmlElement documentElement() const;

@@ -46,8 +46,14 @@ namespace {
 
 const int readChunkSize = 1 << 18;
 const int declarationScanLimit = 4096;
-// Expat takes an int length: larger input goes in pieces.
-const qint64 parseChunkLimit = qint64(1) << 30;
+// Expat copies what it is given into a buffer of its own: given in pieces,
+// the input is not held twice.
+const qint64 parsePiece = qint64(1) << 18;
+// Once this much of a larger input is in the tree, the tree's arrays are
+// made large enough for all of it (in proportion), so that they are not
+// grown (and copied) again and again.
+const qint64 sampleSize = qint64(2) << 20;
+const qint64 reserveFromSize = qint64(8) << 20;
 
 const char elementNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An element name");
 const char attributeNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An attribute name");
@@ -717,18 +723,20 @@ ExpatSession::~ExpatSession()
 
 bool ExpatSession::parse(bool final, Failure *result)
 {
-    const char *data = text.constData();
-    qint64 rest = text.size();
+    const qint64 size = text.size();
+    qint64 done = 0;
     do {
-        const int length = int(qMin(rest, parseChunkLimit));
-        rest -= length;
-        const bool last = final && rest == 0;
-        if (XML_Parse(parser, data, length, last ? 1 : 0) != XML_STATUS_OK) {
+        const int length = int(qMin(size - done, parsePiece));
+        const bool last = final && done + length == size;
+        if (XML_Parse(parser, text.constData() + done, length, last ? 1 : 0) != XML_STATUS_OK) {
             expatFailure(result);
             return false;
         }
-        data += length;
-    } while (rest > 0);
+        const bool sampled = done < sampleSize && done + length >= sampleSize;
+        done += length;
+        if (sampled && size >= reserveFromSize)
+            document->reserveProportionally(1.05 * double(size) / double(done));
+    } while (done < size);
     return true;
 }
 
