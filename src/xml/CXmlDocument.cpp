@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -27,6 +28,49 @@ bool sameCharacters(const QChar *a, const QChar *b, int length)
     }
     return true;
 }
+
+bool isAscii(const char *text, qint64 length)
+{
+    const quint64 high = 0x8080808080808080ULL;
+    quint64 bits = 0;
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, text + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < length; ++i)
+        bits |= uchar(text[i]);
+    return (bits & high) == 0;
+}
+
+// ASCII bytes read as characters, so that a vector inserts them in place.
+struct AsciiIterator
+{
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = QChar;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const QChar *;
+    using reference = QChar;
+
+    const char *at;
+
+    QChar operator*() const { return QChar(char16_t(uchar(*at))); }
+    AsciiIterator &operator++()
+    {
+        ++at;
+        return *this;
+    }
+    AsciiIterator operator++(int)
+    {
+        const AsciiIterator before = *this;
+        ++at;
+        return before;
+    }
+    bool operator==(const AsciiIterator &other) const { return at == other.at; }
+    bool operator!=(const AsciiIterator &other) const { return at != other.at; }
+    difference_type operator-(const AsciiIterator &other) const { return at - other.at; }
+};
 
 } // namespace
 
@@ -101,9 +145,11 @@ void CXmlDocument::appendAttribute(const CXmlElement &element, QStringView name,
         linkAttribute(element.index, addAttributeRecord(internName(name), value));
 }
 
-bool CXmlDocument::isElementOfThis(const CXmlElement &element) const
+// inline: called for every attribute a reader appends.
+inline bool CXmlDocument::isElementOfThis(const CXmlElement &element) const
 {
-    return element.doc == this && element.isElement();
+    return element.doc == this && element.index >= 0 && size_t(element.index) < nodes.size()
+        && nodes[size_t(element.index)].name >= 0;
 }
 
 // A new node has no place yet: it is linked after the parent's last child
@@ -132,17 +178,22 @@ void CXmlDocument::appendAttribute(const CXmlElement &element, int nameIndex, QS
         linkAttribute(element.index, addAttributeRecord(nameIndex, value));
 }
 
-// The characters are written straight into the pool: UTF-8 never needs more
-// UTF-16 code units than it has bytes.
+// The characters are written straight into the pool: ASCII byte by byte,
+// other text through room for as many code units as it has bytes (UTF-8
+// never needs more), given back once the value is in.
 void CXmlDocument::appendUtf8Attribute(
     const CXmlElement &element, int nameIndex, const char *utf8, qint64 length)
 {
     if (!isElementOfThis(element) || nameIndex < 0 || nameIndex >= names.size())
         return;
     const size_t offset = pool.size();
-    pool.resize(offset + size_t(length));
-    const QChar *end = CXmlUtf8::toUtf16(utf8, length, pool.data() + offset);
-    pool.resize(size_t(end - pool.data()));
+    if (isAscii(utf8, length)) {
+        pool.insert(pool.end(), AsciiIterator {utf8}, AsciiIterator {utf8 + length});
+    } else {
+        pool.resize(offset + size_t(length));
+        const QChar *end = CXmlUtf8::toUtf16(utf8, length, pool.data() + offset);
+        pool.resize(size_t(end - pool.data()));
+    }
     Attribute attribute {nameIndex};
     attribute.offset = quint32(offset);
     attribute.length = qint32(pool.size() - offset);
@@ -150,7 +201,7 @@ void CXmlDocument::appendUtf8Attribute(
     linkAttribute(element.index, int(attributes.size() - 1));
 }
 
-void CXmlDocument::linkAttribute(int element, int record)
+inline void CXmlDocument::linkAttribute(int element, int record)
 {
     Node &node = nodes[size_t(element)];
     node.attributeNameBits |= nameBit(attributes[size_t(record)].name);

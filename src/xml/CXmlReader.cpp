@@ -52,8 +52,8 @@ const qint64 parsePiece = qint64(1) << 18;
 // Once this much of a larger input is in the tree, the tree's arrays are
 // made large enough for all of it (in proportion), so that they are not
 // grown (and copied) again and again.
-const qint64 sampleSize = qint64(2) << 20;
-const qint64 reserveFromSize = qint64(8) << 20;
+const qint64 sampleSize = qint64(1) << 19;
+const qint64 reserveFromSize = qint64(2) << 20;
 
 const char elementNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An element name");
 const char attributeNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An attribute name");
@@ -653,10 +653,7 @@ private:
     }
 
     void appendUtf16(const char *utf8, qint64 length);
-    QStringView piece(int from) const
-    {
-        return QStringView(buffer.data() + from, qsizetype(buffer.size()) - from);
-    }
+    QStringView piece(int from) const { return QStringView(buffer).mid(from); }
     void rawValue(const RawSpan &span, const char *expatValue);
     const QByteArray *plainReplacement(const QByteArray &name) const
     {
@@ -683,7 +680,8 @@ private:
     QString cdataText;
     bool failed = false;
     Failure failure;
-    std::vector<QChar> buffer;
+    // Resized without being filled, unlike a vector.
+    QString buffer;
     QByteArray scratch;
 };
 
@@ -827,10 +825,10 @@ bool ExpatSession::countReference(qint64 offset, qint64 length)
 // Appends UTF-8 text (valid: it was checked) to the buffer as UTF-16.
 void ExpatSession::appendUtf16(const char *utf8, qint64 length)
 {
-    const size_t from = buffer.size();
-    buffer.resize(from + size_t(length));
+    const int from = buffer.size();
+    buffer.resize(from + int(length));
     const QChar *end = CXmlUtf8::toUtf16(utf8, length, buffer.data() + from);
-    buffer.resize(size_t(end - buffer.data()));
+    buffer.resize(int(end - buffer.constData()));
 }
 
 // The part of a qualified name after its prefix: what QDomElement::tagName()
@@ -913,7 +911,7 @@ int ExpatSession::attributeName(const XML_Char *name, qint64 offset)
 int ExpatSession::internLocalPart(const char *name)
 {
     const char *local = localPart(name);
-    buffer.clear();
+    buffer.resize(0);
     appendUtf16(local, qint64(strlen(local)));
     return document->internName(piece(0));
 }
@@ -1074,18 +1072,18 @@ void ExpatSession::characters(const XML_Char *data, int length)
     const qint64 count = eventLength();
     if (inDocumentText(offset, '&') && !countReference(offset, count))
         return;
-    buffer.clear();
+    buffer.resize(0);
     // Expat reports each line break on its own, as a line feed: where the
     // text has a carriage return, that is what the tree keeps.
     if (length == 1 && data[0] == '\n' && inDocumentText(offset, '\r')) {
-        buffer.push_back(QLatin1Char('\r'));
+        buffer.append(QLatin1Char('\r'));
         if (count == 2)
-            buffer.push_back(QLatin1Char('\n'));
+            buffer.append(QLatin1Char('\n'));
     } else {
         appendUtf16(data, length);
     }
     if (inCdata)
-        cdataText.append(buffer.data(), int(buffer.size()));
+        cdataText.append(buffer);
     else
         builder.characters(piece(0));
 }
