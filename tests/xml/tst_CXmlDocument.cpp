@@ -46,6 +46,21 @@ void setNumber(Element &element, NumberKind kind, double value, qint64 integer)
     }
 }
 
+// A root element with that many children "e", each with "id" (its number)
+// and "name".
+CXmlElement numberedChildren(CXmlDocument *document, int count)
+{
+    CXmlElement root = document->createElement(QStringLiteral("r"));
+    document->appendChild(root);
+    for (int i = 0; i < count; ++i) {
+        CXmlElement child = document->createElement(QStringLiteral("e"));
+        child.setAttribute(QStringLiteral("id"), i);
+        child.setAttribute(QStringLiteral("name"), QStringLiteral("element %1").arg(i));
+        root.appendChild(child);
+    }
+    return root;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(NumberKind)
@@ -385,14 +400,7 @@ void tst_CXmlDocument::clearReleasesMemory()
 {
     const qint64 empty = CXmlDocument().memoryBytes();
     CXmlDocument document;
-    CXmlElement root = document.createElement(QStringLiteral("r"));
-    document.appendChild(root);
-    for (int i = 0; i < 10000; ++i) {
-        CXmlElement child = document.createElement(QStringLiteral("e"));
-        child.setAttribute(QStringLiteral("id"), i);
-        child.setAttribute(QStringLiteral("name"), QStringLiteral("element %1").arg(i));
-        root.appendChild(child);
-    }
+    numberedChildren(&document, 10000);
     QVERIFY(document.memoryBytes() > empty + qint64(10000) * 16);
     document.clear();
     QCOMPARE(document.memoryBytes(), empty);
@@ -502,13 +510,7 @@ void tst_CXmlDocument::appendByNameIndexRefusesStrangers()
 void tst_CXmlDocument::reserveProportionallyKeepsTheTree()
 {
     CXmlDocument document;
-    CXmlElement root = document.createElement(QStringLiteral("r"));
-    document.appendChild(root);
-    for (int i = 0; i < 100; ++i) {
-        CXmlElement child = document.createElement(QStringLiteral("e"));
-        child.setAttribute(QStringLiteral("id"), i);
-        root.appendChild(child);
-    }
+    const CXmlElement root = numberedChildren(&document, 100);
     const qint64 before = document.memoryBytes();
     document.reserveProportionally(50.0);
     QVERIFY(document.memoryBytes() > before * 10);
