@@ -46,12 +46,13 @@ namespace {
 
 const int readChunkSize = 1 << 18;
 const int declarationScanLimit = 4096;
-// Expat copies what it is given into a buffer of its own: given in pieces,
-// the input is not held twice.
-const qint64 parsePiece = qint64(1) << 18;
-// Once this much of a larger input is in the tree, the tree's arrays are
-// made large enough for all of it (in proportion), so that they are not
-// grown (and copied) again and again.
+// Expat takes an int length: larger input goes in pieces. Each piece but
+// the last costs expat a pass over it (it counts lines for its position):
+// there are as few as can be.
+const qint64 parseChunkLimit = qint64(1) << 30;
+// Once the first this many bytes of a larger input are in the tree, the
+// tree's arrays are made large enough for all of it (in proportion), so
+// that they are not grown (and copied) again and again.
 const qint64 sampleSize = qint64(1) << 19;
 const qint64 reserveFromSize = qint64(2) << 20;
 
@@ -722,17 +723,18 @@ ExpatSession::~ExpatSession()
 bool ExpatSession::parse(bool final, Failure *result)
 {
     const qint64 size = text.size();
+    const bool sample = size >= reserveFromSize;
     qint64 done = 0;
     do {
-        const int length = int(qMin(size - done, parsePiece));
+        const qint64 piece = sample && done == 0 ? sampleSize : parseChunkLimit;
+        const int length = int(qMin(size - done, piece));
         const bool last = final && done + length == size;
         if (XML_Parse(parser, text.constData() + done, length, last ? 1 : 0) != XML_STATUS_OK) {
             expatFailure(result);
             return false;
         }
-        const bool sampled = done < sampleSize && done + length >= sampleSize;
         done += length;
-        if (sampled && size >= reserveFromSize)
+        if (sample && done == sampleSize)
             document->reserveProportionally(1.05 * double(size) / double(done));
     } while (done < size);
     return true;

@@ -122,8 +122,10 @@ QString largeBody(int characters)
     return body + QStringLiteral("</SDEDocument>\r\n");
 }
 
-// The reader hands expat its input in pieces of this many bytes.
-const int pieceSize = 1 << 18;
+// The reader hands expat the first this many bytes of an input of 2 MB or
+// more on their own (to size the tree from them), then the rest.
+const int pieceSize = 1 << 19;
+const int pieceFromSize = 2 << 20;
 
 // A document in which construct starts split bytes before the end of the
 // first piece, so that the boundary falls inside it.
@@ -133,7 +135,8 @@ QByteArray acrossPiece(const QByteArray &construct, int split)
     while (bytes.size() < pieceSize - 1000)
         bytes += "  <f a=\"1\" b=\"\xD0\xB6\"/>\n";
     const int padding = pieceSize - split - bytes.size() - 7;
-    bytes += "<!--" + QByteArray(padding, 'x') + "-->" + construct + "\n</r>\n";
+    bytes += "<!--" + QByteArray(padding, 'x') + "-->" + construct;
+    bytes += "<!--" + QByteArray(pieceFromSize - bytes.size(), 'y') + "-->\n</r>\n";
     return bytes;
 }
 
@@ -732,8 +735,8 @@ void tst_CXmlReader::wellFormednessErrors_data()
     QTest::newRow("Windows-1251, counted in characters")
         << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\xE0\xE1</b>")
         << "mismatched tag" << 2 << 7;
-    QTest::newRow("beyond the first pieces") << "<a>" + QByteArray(600000, '\n') + "\xD1\x91x</b>"
-                                             << "mismatched tag" << 600001 << 4;
+    QTest::newRow("beyond the first piece") << "<a>" + QByteArray(2200000, '\n') + "\xD1\x91x</b>"
+                                            << "mismatched tag" << 2200001 << 4;
 }
 
 void tst_CXmlReader::wellFormednessErrors()
