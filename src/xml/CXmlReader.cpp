@@ -598,7 +598,7 @@ private:
 class ExpatSession
 {
 public:
-    ExpatSession(const QByteArray &utf8, const Limits &limits, CXmlDocument *document);
+    ExpatSession(const QByteArray &utf8, const Limits &readLimits, CXmlDocument *target);
     ~ExpatSession();
     ExpatSession(const ExpatSession &) = delete;
     ExpatSession &operator=(const ExpatSession &) = delete;
