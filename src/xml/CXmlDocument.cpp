@@ -29,21 +29,6 @@ bool sameCharacters(const QChar *a, const QChar *b, int length)
     return true;
 }
 
-bool isAscii(const char *text, qint64 length)
-{
-    const quint64 high = 0x8080808080808080ULL;
-    quint64 bits = 0;
-    qint64 i = 0;
-    for (; i + 8 <= length; i += 8) {
-        quint64 word = 0;
-        std::memcpy(&word, text + i, sizeof word);
-        bits |= word;
-    }
-    for (; i < length; ++i)
-        bits |= uchar(text[i]);
-    return (bits & high) == 0;
-}
-
 // ASCII bytes read as characters, so that a vector inserts them in place.
 struct AsciiIterator
 {
@@ -187,7 +172,7 @@ void CXmlDocument::appendUtf8Attribute(
     if (!isElementOfThis(element) || nameIndex < 0 || nameIndex >= names.size())
         return;
     const size_t offset = pool.size();
-    if (isAscii(utf8, length)) {
+    if (CXmlUtf8::isAscii(utf8, length)) {
         pool.insert(pool.end(), AsciiIterator {utf8}, AsciiIterator {utf8 + length});
     } else {
         pool.resize(offset + size_t(length));

@@ -1074,16 +1074,22 @@ void ExpatSession::characters(const XML_Char *data, int length)
     const qint64 count = eventLength();
     if (inDocumentText(offset, '&') && !countReference(offset, count))
         return;
-    buffer.resize(0);
     // Expat reports each line break on its own, as a line feed: where the
     // text has a carriage return, that is what the tree keeps.
-    if (length == 1 && data[0] == '\n' && inDocumentText(offset, '\r')) {
-        buffer.append(QLatin1Char('\r'));
-        if (count == 2)
-            buffer.append(QLatin1Char('\n'));
-    } else {
-        appendUtf16(data, length);
+    QLatin1String plain;
+    if (length == 1 && data[0] == '\n' && inDocumentText(offset, '\r'))
+        plain = QLatin1String(count == 2 ? "\r\n" : "\r");
+    else if (CXmlUtf8::isAscii(data, length))
+        plain = QLatin1String(data, length);
+    if (plain.data()) {
+        if (inCdata)
+            cdataText.append(plain);
+        else
+            builder.latin1Characters(plain);
+        return;
     }
+    buffer.resize(0);
+    appendUtf16(data, length);
     if (inCdata)
         cdataText.append(buffer);
     else

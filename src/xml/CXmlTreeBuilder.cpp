@@ -46,6 +46,12 @@ void CXmlTreeBuilder::characters(QStringView text, bool cdata)
     current.appendChild(document->createTextNode(text));
 }
 
+void CXmlTreeBuilder::latin1Characters(QLatin1String text)
+{
+    if (openElements > 0)
+        pendingText.append(text);
+}
+
 void CXmlTreeBuilder::flushText()
 {
     if (pendingText.isEmpty())

@@ -29,6 +29,8 @@ public:
     // holds (CXmlDocument::internName): the new element, open until
     // endElement, to which the caller appends the attributes.
     CXmlElement openElement(int nameIndex, int line, int column);
+    // characters() for text outside CDATA that is Latin-1 (a reader's ASCII).
+    void latin1Characters(QLatin1String text);
 
     // Elements started and not yet ended.
     int depth() const { return openElements; }

@@ -51,3 +51,17 @@ QChar *CXmlUtf8::toUtf16(const char *utf8, qint64 length, QChar *out)
     }
     return out;
 }
+
+bool CXmlUtf8::isAscii(const char *text, qint64 length)
+{
+    quint64 bits = 0;
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, text + i, sizeof word);
+        bits |= word;
+    }
+    for (; i < length; ++i)
+        bits |= uchar(text[i]);
+    return (bits & highBits) == 0;
+}

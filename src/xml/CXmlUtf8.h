@@ -12,6 +12,8 @@ public:
     // (room for length units is enough) and returns the end of what it
     // wrote.
     static QChar *toUtf16(const char *utf8, qint64 length, QChar *out);
+    // Whether the bytes are all below 0x80, eight at a time.
+    static bool isAscii(const char *text, qint64 length);
 };
 
 #endif // CXMLUTF8_H
