@@ -1,12 +1,61 @@
 #include "CXmlDocument.h"
+#include "CXmlUtf8.h"
 
 #include <QHash>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
 const int firstNameSlots = 256;
+
+// Names are short: compared inline, four characters at a time.
+bool sameCharacters(const QChar *a, const QChar *b, int length)
+{
+    int i = 0;
+    for (; i + 4 <= length; i += 4) {
+        quint64 left = 0;
+        quint64 right = 0;
+        std::memcpy(&left, a + i, sizeof left);
+        std::memcpy(&right, b + i, sizeof right);
+        if (left != right)
+            return false;
+    }
+    for (; i < length; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// ASCII bytes read as characters, so that a vector inserts them in place.
+struct AsciiIterator
+{
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = QChar;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const QChar *;
+    using reference = QChar;
+
+    const char *at;
+
+    QChar operator*() const { return QChar(char16_t(uchar(*at))); }
+    AsciiIterator &operator++()
+    {
+        ++at;
+        return *this;
+    }
+    AsciiIterator operator++(int)
+    {
+        const AsciiIterator before = *this;
+        ++at;
+        return before;
+    }
+    bool operator==(const AsciiIterator &other) const { return at == other.at; }
+    bool operator!=(const AsciiIterator &other) const { return at != other.at; }
+    difference_type operator-(const AsciiIterator &other) const { return at - other.at; }
+};
 
 } // namespace
 
@@ -43,6 +92,14 @@ void CXmlDocument::reserve(int nodeTotal, int attributeTotal, qint64 characters)
     pool.reserve(size_t(qMax<qint64>(0, characters)));
 }
 
+void CXmlDocument::reserveProportionally(double factor)
+{
+    const auto scaled = [factor](size_t size) { return size_t(double(size) * factor) + 16; };
+    nodes.reserve(scaled(nodes.size()));
+    attributes.reserve(scaled(attributes.size()));
+    pool.reserve(scaled(pool.size()));
+}
+
 CXmlElement CXmlDocument::documentElement() const
 {
     return CXmlNode(const_cast<CXmlDocument *>(this), 0).firstChildElement();
@@ -69,11 +126,67 @@ CXmlNode CXmlDocument::createTextNode(QStringView text)
 
 void CXmlDocument::appendAttribute(const CXmlElement &element, QStringView name, QStringView value)
 {
-    if (element.doc == this && element.isElement())
+    if (isElementOfThis(element))
         linkAttribute(element.index, addAttributeRecord(internName(name), value));
 }
 
-void CXmlDocument::linkAttribute(int element, int record)
+// inline: called for every attribute a reader appends.
+inline bool CXmlDocument::isElementOfThis(const CXmlElement &element) const
+{
+    return element.doc == this && element.index >= 0 && size_t(element.index) < nodes.size()
+        && nodes[size_t(element.index)].name >= 0;
+}
+
+// A new node has no place yet: it is linked after the parent's last child
+// without the checks of CXmlNode::appendChild.
+CXmlElement CXmlDocument::appendElement(const CXmlNode &parent, int nameIndex, int line, int column)
+{
+    if (parent.doc != this || parent.isNull() || parent.isText() || nameIndex < 0
+        || nameIndex >= names.size())
+        return CXmlElement();
+    const int index = addNode(nameIndex, line, column);
+    Node &node = nodes[size_t(index)];
+    Node &above = nodes[size_t(parent.index)];
+    node.parent = parent.index;
+    node.previous = above.lastChild;
+    if (above.lastChild == None)
+        above.firstChild = index;
+    else
+        nodes[size_t(above.lastChild)].next = index;
+    above.lastChild = index;
+    return CXmlElement(this, index);
+}
+
+void CXmlDocument::appendAttribute(const CXmlElement &element, int nameIndex, QStringView value)
+{
+    if (isElementOfThis(element) && nameIndex >= 0 && nameIndex < names.size())
+        linkAttribute(element.index, addAttributeRecord(nameIndex, value));
+}
+
+// The characters are written straight into the pool: ASCII byte by byte,
+// other text through room for as many code units as it has bytes (UTF-8
+// never needs more), given back once the value is in.
+void CXmlDocument::appendUtf8Attribute(
+    const CXmlElement &element, int nameIndex, const char *utf8, qint64 length)
+{
+    if (!isElementOfThis(element) || nameIndex < 0 || nameIndex >= names.size())
+        return;
+    const size_t offset = pool.size();
+    if (CXmlUtf8::isAscii(utf8, length)) {
+        pool.insert(pool.end(), AsciiIterator {utf8}, AsciiIterator {utf8 + length});
+    } else {
+        pool.resize(offset + size_t(length));
+        const QChar *end = CXmlUtf8::toUtf16(utf8, length, pool.data() + offset);
+        pool.resize(size_t(end - pool.data()));
+    }
+    Attribute attribute {nameIndex};
+    attribute.offset = quint32(offset);
+    attribute.length = qint32(pool.size() - offset);
+    attributes.push_back(attribute);
+    linkAttribute(element.index, int(attributes.size() - 1));
+}
+
+inline void CXmlDocument::linkAttribute(int element, int record)
 {
     Node &node = nodes[size_t(element)];
     node.attributeNameBits |= nameBit(attributes[size_t(record)].name);
@@ -143,11 +256,11 @@ CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
 // for a text of that length until the document adds a name.
 bool CXmlDocument::remembers(const LiteralName *slot, const QString &name) const
 {
-    if (!slot || slot->characters != name.constData())
+    if (!slot || slot->characters != name.constData() || slot->length != name.size())
         return false;
     if (slot->name == None)
-        return slot->namesThen == names.size() && slot->length == name.size();
-    return QStringView(names.at(slot->name)) == QStringView(name);
+        return slot->namesThen == names.size();
+    return sameCharacters(names.at(slot->name).constData(), name.constData(), slot->length);
 }
 
 int CXmlDocument::nameOf(const QString &name) const

@@ -38,6 +38,10 @@ public:
     bool isNull() const;
     // Space for that many nodes, attributes and characters of values.
     void reserve(int nodes, int attributes, qint64 characters);
+    // Space for factor times the nodes, attributes and characters the
+    // document holds: for a reader that has read part of its input and
+    // expects more of the same.
+    void reserveProportionally(double factor);
 
     CXmlNode documentNode() { return CXmlNode(this, 0); }
     CXmlElement documentElement() const;
@@ -55,6 +59,18 @@ public:
     // Adds an attribute after the element's others without looking for one
     // of the same name: for a reader, whose input has no duplicates.
     void appendAttribute(const CXmlElement &element, QStringView name, QStringView value);
+
+    // For a reader that meets the same names again and again: the index of
+    // a name in the document's table (added when new), and the element and
+    // the attribute appended under that index, so that a name is hashed
+    // once per document and not once per use. The value of
+    // appendUtf8Attribute is valid UTF-8, turned into the pool's characters
+    // where it is stored.
+    int internName(QStringView name);
+    CXmlElement appendElement(const CXmlNode &parent, int nameIndex, int line, int column);
+    void appendAttribute(const CXmlElement &element, int nameIndex, QStringView value);
+    void appendUtf8Attribute(
+        const CXmlElement &element, int nameIndex, const char *utf8, qint64 length);
 
     int nodeCount() const { return int(nodes.size()); }
     int attributeRecordCount() const { return int(attributes.size()); }
@@ -106,7 +122,6 @@ private:
 
     // Open addressing over the indexes of names; one table per document.
     int findName(QStringView name) const;
-    int internName(QStringView name);
     // findName and internName through the table of literals.
     int nameOf(const QString &name) const;
     int internNameOf(const QString &name);
@@ -122,6 +137,7 @@ private:
     }
     int addNode(qint32 name, int line, int column);
     int addAttributeRecord(qint32 name, QStringView value);
+    bool isElementOfThis(const CXmlElement &element) const;
     void linkAttribute(int element, int record);
     void storeValue(Attribute &attribute, QStringView value);
     QStringView valueOf(const Attribute &attribute) const;

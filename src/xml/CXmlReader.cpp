@@ -4,6 +4,7 @@
 #include "CXmlDocument.h"
 #include "CXmlLimits.h"
 #include "CXmlTreeBuilder.h"
+#include "CXmlUtf8.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -45,8 +46,15 @@ namespace {
 
 const int readChunkSize = 1 << 18;
 const int declarationScanLimit = 4096;
-// Expat takes an int length: larger input goes in pieces.
+// Expat takes an int length: larger input goes in pieces. Each piece but
+// the last costs expat a pass over it (it counts lines for its position):
+// there are as few as can be.
 const qint64 parseChunkLimit = qint64(1) << 30;
+// Once the first this many bytes of a larger input are in the tree, the
+// tree's arrays are made large enough for all of it (in proportion), so
+// that they are not grown (and copied) again and again.
+const qint64 sampleSize = qint64(1) << 19;
+const qint64 reserveFromSize = qint64(2) << 20;
 
 const char elementNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An element name");
 const char attributeNameText[] = QT_TRANSLATE_NOOP("CXmlReader", "An attribute name");
@@ -97,12 +105,29 @@ public:
         }
         const qint64 end = qMin(byteOffset, qint64(text.size()));
         const char *data = text.constData();
-        for (; offset < end; ++offset)
-            step(uchar(data[offset]));
+        while (offset < end) {
+            if (end - offset >= 8 && isPlainWord(data + offset)) {
+                column += 8;
+                offset += 8;
+                lastCR = false;
+                continue;
+            }
+            step(uchar(data[offset++]));
+        }
         return {line, column};
     }
 
 private:
+    // Eight bytes of ASCII without a line break: eight columns.
+    static bool isPlainWord(const char *at)
+    {
+        quint64 word = 0;
+        memcpy(&word, at, 8);
+        const quint64 high = 0x8080808080808080ULL;
+        const quint64 lowCodes = (word - 0x0E0E0E0E0E0E0E0EULL) & ~word & high;
+        return (word & high) == 0 && lowCodes == 0;
+    }
+
     void step(uchar c)
     {
         if (c == '\n') {
@@ -486,11 +511,94 @@ struct RawSpan
     qint64 end;
 };
 
+// What the reader decided about a name once: its index among the
+// document's names (of the part after a prefix), or that the attribute is
+// left out (a namespace declaration).
+struct KnownName
+{
+    const char *key = nullptr; // expat's pointer, for attribute names
+    quint32 hash = 0;
+    QByteArray bytes; // the name as expat gave it
+    int index = -1;
+    bool filled = false;
+};
+
+enum : int { LeftOut = -1, Refused = -2 };
+
+// Names met before, found by a hash: of the bytes for element names, of
+// expat's pointer for attribute names (expat hands an attribute name as a
+// pointer into its table of attribute ids, the same for every occurrence in
+// one parse). Every hit is checked against the bytes, so an answer never
+// rests on the pointer alone.
+class KnownNames
+{
+public:
+    KnownNames() : entries(64) { }
+
+    KnownName *findBytes(quint32 hash, const char *name, int length)
+    {
+        for (size_t at = hash & mask();; at = (at + 1) & mask()) {
+            KnownName &slot = entries[at];
+            if (!slot.filled || (slot.hash == hash && sameBytes(slot, name, length)))
+                return &slot;
+        }
+    }
+
+    KnownName *findKey(const char *key)
+    {
+        for (size_t at = keyHash(key) & mask();; at = (at + 1) & mask()) {
+            KnownName &slot = entries[at];
+            if (!slot.filled || slot.key == key)
+                return &slot;
+        }
+    }
+
+    // Fills an empty slot of findBytes or findKey.
+    void fill(KnownName *slot, KnownName name)
+    {
+        const bool empty = !slot->filled;
+        *slot = std::move(name);
+        slot->filled = true;
+        if (empty && ++used * 2 > int(entries.size()))
+            grow();
+    }
+
+    static quint32 keyHash(const char *key)
+    {
+        return quint32((quint64(reinterpret_cast<quintptr>(key)) * 0x9E3779B97F4A7C15ULL) >> 32);
+    }
+
+private:
+    size_t mask() const { return entries.size() - 1; }
+    static bool sameBytes(const KnownName &slot, const char *name, int length)
+    {
+        return slot.bytes.size() == length
+            && memcmp(slot.bytes.constData(), name, size_t(length)) == 0;
+    }
+    void grow()
+    {
+        std::vector<KnownName> old(entries.size() * 2);
+        old.swap(entries);
+        for (KnownName &name : old) {
+            if (!name.filled)
+                continue;
+            const quint32 hash = name.key ? keyHash(name.key) : name.hash;
+            size_t at = hash & mask();
+            while (entries[at].filled)
+                at = (at + 1) & mask();
+            entries[at] = std::move(name);
+        }
+    }
+
+    std::vector<KnownName> entries;
+    int used = 0;
+};
+
 // One expat pass over checked UTF-8 into a tree.
 class ExpatSession
 {
 public:
-    ExpatSession(const QByteArray &utf8, const Limits &limits, CXmlDocument *document);
+    ExpatSession(const QByteArray &utf8, const Limits &readLimits, CXmlDocument *target);
     ~ExpatSession();
     ExpatSession(const ExpatSession &) = delete;
     ExpatSession &operator=(const ExpatSession &) = delete;
@@ -514,8 +622,15 @@ private:
     static void onSkippedEntity(void *data, const XML_Char *name, int parameterEntity);
 
     void startElement(const XML_Char *name, const XML_Char **attributes);
-    bool checkStartTag(const XML_Char *name, const XML_Char **attributes, int count);
+    bool resolveNames(const XML_Char *name, const XML_Char **attributes, int count, int *element,
+        QVarLengthArray<int, 32> *names);
+    int elementName(const XML_Char *name, qint64 offset);
+    int attributeName(const XML_Char *name, qint64 offset);
+    int internLocalPart(const char *name);
+    bool mayHoldRawText(qint64 begin, qint64 end) const;
     bool scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keepRaw);
+    void appendAttributes(const CXmlElement &element, const XML_Char **attributes,
+        const QVarLengthArray<int, 32> &names, const QVarLengthArray<RawSpan, 32> *rawValues);
     void characters(const XML_Char *data, int length);
     void declareEntity(
         const XML_Char *name, bool parameterEntity, const XML_Char *value, int valueLength);
@@ -539,11 +654,8 @@ private:
     }
 
     void appendUtf16(const char *utf8, qint64 length);
-    QStringView piece(int from) const
-    {
-        return QStringView(buffer.data() + from, qsizetype(buffer.size()) - from);
-    }
-    void appendRawValue(const RawSpan &span, const char *expatValue);
+    QStringView piece(int from) const { return QStringView(buffer).mid(from); }
+    void rawValue(const RawSpan &span, const char *expatValue);
     const QByteArray *plainReplacement(const QByteArray &name) const
     {
         const QByteArray *text = entities.replacement(name);
@@ -553,7 +665,10 @@ private:
     const QByteArray &text;
     Limits limits;
     XML_Parser parser;
+    CXmlDocument *document;
     CXmlTreeBuilder builder;
+    KnownNames elementNames;
+    KnownNames attributeNames;
     PositionCounter positions;
     CXmlEntityLengths entities;
     int depth = 0;
@@ -566,15 +681,17 @@ private:
     QString cdataText;
     bool failed = false;
     Failure failure;
-    std::vector<char16_t> buffer;
+    // Resized without being filled, unlike a vector.
+    QString buffer;
     QByteArray scratch;
 };
 
-ExpatSession::ExpatSession(const QByteArray &utf8, const Limits &readLimits, CXmlDocument *document)
+ExpatSession::ExpatSession(const QByteArray &utf8, const Limits &readLimits, CXmlDocument *target)
     : text(utf8)
     , limits(readLimits)
     , parser(XML_ParserCreate("UTF-8"))
-    , builder(document)
+    , document(target)
+    , builder(target)
     , positions(utf8)
     , entities(readLimits.expansion)
 {
@@ -605,18 +722,21 @@ ExpatSession::~ExpatSession()
 
 bool ExpatSession::parse(bool final, Failure *result)
 {
-    const char *data = text.constData();
-    qint64 rest = text.size();
+    const qint64 size = text.size();
+    const bool sample = size >= reserveFromSize;
+    qint64 done = 0;
     do {
-        const int length = int(qMin(rest, parseChunkLimit));
-        rest -= length;
-        const bool last = final && rest == 0;
-        if (XML_Parse(parser, data, length, last ? 1 : 0) != XML_STATUS_OK) {
+        const qint64 piece = sample && done == 0 ? sampleSize : parseChunkLimit;
+        const int length = int(qMin(size - done, piece));
+        const bool last = final && done + length == size;
+        if (XML_Parse(parser, text.constData() + done, length, last ? 1 : 0) != XML_STATUS_OK) {
             expatFailure(result);
             return false;
         }
-        data += length;
-    } while (rest > 0);
+        done += length;
+        if (sample && done == sampleSize)
+            document->reserveProportionally(1.05 * double(size) / double(done));
+    } while (done < size);
     return true;
 }
 
@@ -707,32 +827,10 @@ bool ExpatSession::countReference(qint64 offset, qint64 length)
 // Appends UTF-8 text (valid: it was checked) to the buffer as UTF-16.
 void ExpatSession::appendUtf16(const char *utf8, qint64 length)
 {
-    const uchar *p = reinterpret_cast<const uchar *>(utf8);
-    const uchar *end = p + length;
-    while (p < end) {
-        char32_t c = *p++;
-        if (c < 0x80) {
-            buffer.push_back(char16_t(c));
-            continue;
-        }
-        if (c >= 0xF0) {
-            c = ((c & 0x07) << 18) | char32_t((p[0] & 0x3F) << 12) | char32_t((p[1] & 0x3F) << 6)
-                | (p[2] & 0x3F);
-            p += 3;
-        } else if (c >= 0xE0) {
-            c = ((c & 0x0F) << 12) | char32_t((p[0] & 0x3F) << 6) | (p[1] & 0x3F);
-            p += 2;
-        } else {
-            c = ((c & 0x1F) << 6) | (p[0] & 0x3F);
-            p += 1;
-        }
-        if (c >= 0x10000) {
-            buffer.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
-            buffer.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            buffer.push_back(char16_t(c));
-        }
-    }
+    const int from = buffer.size();
+    buffer.resize(from + int(length));
+    const QChar *end = CXmlUtf8::toUtf16(utf8, length, buffer.data() + from);
+    buffer.resize(int(end - buffer.constData()));
 }
 
 // The part of a qualified name after its prefix: what QDomElement::tagName()
@@ -753,10 +851,15 @@ void ExpatSession::onStart(void *data, const XML_Char *name, const XML_Char **at
     static_cast<ExpatSession *>(data)->startElement(name, attributes);
 }
 
-bool ExpatSession::checkStartTag(const XML_Char *name, const XML_Char **attributes, int count)
+// The index of the element's name and of each attribute's (LeftOut for a
+// namespace declaration), each name decided once per document; false (and
+// the parse stopped) for a name or a number of attributes over the limits.
+bool ExpatSession::resolveNames(const XML_Char *name, const XML_Char **attributes, int count,
+    int *element, QVarLengthArray<int, 32> *names)
 {
     const qint64 offset = eventOffset();
-    if (!nameFits(name, elementNameText, offset))
+    *element = elementName(name, offset);
+    if (*element == Refused)
         return false;
     if (count > limits.attributes) {
         const QString tag = QString::fromUtf8(name).left(200);
@@ -764,11 +867,78 @@ bool ExpatSession::checkStartTag(const XML_Char *name, const XML_Char **attribut
             tr("Element \"%1\" has more than %2 attributes").arg(tag).arg(limits.attributes),
             offset);
     }
-    for (const XML_Char **pair = attributes; pair < attributes + ptrdiff_t(count) * 2; pair += 2) {
-        if (!nameFits(*pair, attributeNameText, offset))
+    names->resize(count);
+    for (int i = 0; i < count; ++i) {
+        (*names)[i] = attributeName(attributes[ptrdiff_t(i) * 2], offset);
+        if ((*names)[i] == Refused)
             return false;
     }
     return true;
+}
+
+int ExpatSession::elementName(const XML_Char *name, qint64 offset)
+{
+    quint32 hash = 2166136261u;
+    int length = 0;
+    for (; name[length]; ++length)
+        hash = (hash ^ uchar(name[length])) * 16777619u;
+    KnownName *slot = elementNames.findBytes(hash, name, length);
+    if (slot->filled)
+        return slot->index;
+    if (!nameFits(name, elementNameText, offset))
+        return Refused;
+    KnownName known;
+    known.hash = hash;
+    known.bytes = QByteArray(name, length);
+    known.index = internLocalPart(name);
+    elementNames.fill(slot, known);
+    return known.index;
+}
+
+int ExpatSession::attributeName(const XML_Char *name, qint64 offset)
+{
+    KnownName *slot = attributeNames.findKey(name);
+    if (slot->filled && strcmp(slot->bytes.constData(), name) == 0)
+        return slot->index;
+    if (!nameFits(name, attributeNameText, offset))
+        return Refused;
+    KnownName known;
+    known.key = name;
+    known.bytes = QByteArray(name);
+    known.index = isNamespaceDeclaration(name) ? int(LeftOut) : internLocalPart(name);
+    attributeNames.fill(slot, known);
+    return known.index;
+}
+
+int ExpatSession::internLocalPart(const char *name)
+{
+    const char *local = localPart(name);
+    buffer.resize(0);
+    appendUtf16(local, qint64(strlen(local)));
+    return document->internName(piece(0));
+}
+
+// Whether the raw start tag between the offsets holds a tab, a line break or
+// an entity reference, eight bytes at a time: a tag without any has values
+// exactly as expat gives them.
+bool ExpatSession::mayHoldRawText(qint64 begin, qint64 end) const
+{
+    const char *data = text.constData();
+    const quint64 ones = 0x0101010101010101ULL;
+    const quint64 high = 0x8080808080808080ULL;
+    qint64 i = begin;
+    for (; i + 8 <= end; i += 8) {
+        quint64 word = 0;
+        memcpy(&word, data + i, 8);
+        const quint64 amp = word ^ (ones * '&');
+        if ((((word - ones * 0x0E) & ~word) | ((amp - ones) & ~amp)) & high)
+            return true;
+    }
+    for (; i < end; ++i) {
+        if (uchar(data[i]) < 0x0E || data[i] == '&')
+            return true;
+    }
+    return false;
 }
 
 // Follows the raw start tag at the current event: finds its attribute
@@ -807,8 +977,8 @@ bool ExpatSession::scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keep
 
 // An attribute value as it stands in the tag, character references,
 // predefined entities and entities of plain text replaced; where another
-// entity stands in it, the value expat gave.
-void ExpatSession::appendRawValue(const RawSpan &span, const char *expatValue)
+// entity stands in it, the value expat gave. Left in scratch as UTF-8.
+void ExpatSession::rawValue(const RawSpan &span, const char *expatValue)
 {
     static const QHash<QByteArray, char> predefined {
         {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
@@ -832,11 +1002,10 @@ void ExpatSession::appendRawValue(const RawSpan &span, const char *expatValue)
         } else if (const QByteArray *plain = plainReplacement(name)) {
             scratch.append(*plain);
         } else {
-            appendUtf16(expatValue, qint64(strlen(expatValue)));
+            scratch = QByteArray(expatValue);
             return;
         }
     }
-    appendUtf16(scratch.constData(), scratch.size());
 }
 
 void ExpatSession::startElement(const XML_Char *name, const XML_Char **attributes)
@@ -844,51 +1013,43 @@ void ExpatSession::startElement(const XML_Char *name, const XML_Char **attribute
     if (failed)
         return;
     const qint64 offset = eventOffset();
+    const qint64 end = offset + eventLength();
     const bool fromDocument = inDocumentText(offset, '<');
     if (!fromDocument && !countReference(offset, eventLength()))
         return;
     const int count = XML_GetSpecifiedAttributeCount(parser) / 2;
-    if (!checkStartTag(name, attributes, count))
+    int element = 0;
+    QVarLengthArray<int, 32> names;
+    if (!resolveNames(name, attributes, count, &element, &names))
         return;
     QVarLengthArray<RawSpan, 32> values;
     bool keepRaw = false;
-    if (fromDocument && !scanStartTag(&values, &keepRaw))
+    if (fromDocument && mayHoldRawText(offset, end) && !scanStartTag(&values, &keepRaw))
         return;
     keepRaw = keepRaw && values.size() == count;
-    const qint64 end = offset + eventLength();
     if (++depth > limits.depth) {
         fail(tr("The document is nested deeper than %1 levels").arg(limits.depth), end);
         return;
     }
-    // Names and values go into one buffer, which grows: the views are made
-    // once all are in.
-    buffer.clear();
-    QVarLengthArray<int, 64> bounds;
-    bounds.append(0);
-    const char *local = localPart(name);
-    appendUtf16(local, qint64(strlen(local)));
-    for (int i = 0; i < count; ++i) {
-        const XML_Char *const *pair = attributes + ptrdiff_t(i) * 2;
-        if (isNamespaceDeclaration(pair[0]))
-            continue;
-        local = localPart(pair[0]);
-        bounds.append(int(buffer.size()));
-        appendUtf16(local, qint64(strlen(local)));
-        bounds.append(int(buffer.size()));
-        if (keepRaw)
-            appendRawValue(values.at(i), pair[1]);
-        else
-            appendUtf16(pair[1], qint64(strlen(pair[1])));
-    }
-    bounds.append(int(buffer.size()));
-    const auto view = [&](int at) {
-        return QStringView(buffer.data() + bounds[at], bounds[at + 1] - bounds[at]);
-    };
-    QVarLengthArray<CXmlAttributeView, 32> views;
-    for (int at = 1; at + 1 < bounds.size(); at += 2)
-        views.append({view(at), view(at + 1)});
     const Position at = positions.at(end);
-    builder.startElement(view(0), views.constData(), views.size(), int(at.line), int(at.column));
+    appendAttributes(builder.openElement(element, int(at.line), int(at.column)), attributes, names,
+        keepRaw ? &values : nullptr);
+}
+
+void ExpatSession::appendAttributes(const CXmlElement &element, const XML_Char **attributes,
+    const QVarLengthArray<int, 32> &names, const QVarLengthArray<RawSpan, 32> *rawValues)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i] == LeftOut)
+            continue;
+        const XML_Char *value = attributes[ptrdiff_t(i) * 2 + 1];
+        if (rawValues) {
+            rawValue(rawValues->at(i), value);
+            document->appendUtf8Attribute(element, names[i], scratch.constData(), scratch.size());
+        } else {
+            document->appendUtf8Attribute(element, names[i], value, qint64(strlen(value)));
+        }
+    }
 }
 
 void ExpatSession::onEnd(void *data, const XML_Char * /*name*/)
@@ -913,18 +1074,24 @@ void ExpatSession::characters(const XML_Char *data, int length)
     const qint64 count = eventLength();
     if (inDocumentText(offset, '&') && !countReference(offset, count))
         return;
-    buffer.clear();
     // Expat reports each line break on its own, as a line feed: where the
     // text has a carriage return, that is what the tree keeps.
-    if (length == 1 && data[0] == '\n' && inDocumentText(offset, '\r')) {
-        buffer.push_back(u'\r');
-        if (count == 2)
-            buffer.push_back(u'\n');
-    } else {
-        appendUtf16(data, length);
+    QLatin1String plain;
+    if (length == 1 && data[0] == '\n' && inDocumentText(offset, '\r'))
+        plain = QLatin1String(count == 2 ? "\r\n" : "\r");
+    else if (CXmlUtf8::isAscii(data, length))
+        plain = QLatin1String(data, length);
+    if (plain.data()) {
+        if (inCdata)
+            cdataText.append(plain);
+        else
+            builder.latin1Characters(plain);
+        return;
     }
+    buffer.resize(0);
+    appendUtf16(data, length);
     if (inCdata)
-        cdataText.append(reinterpret_cast<const QChar *>(buffer.data()), int(buffer.size()));
+        cdataText.append(buffer);
     else
         builder.characters(piece(0));
 }

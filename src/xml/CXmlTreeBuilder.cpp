@@ -11,12 +11,18 @@ CXmlTreeBuilder::CXmlTreeBuilder(CXmlDocument *target) : document(target)
 void CXmlTreeBuilder::startElement(
     QStringView name, const CXmlAttributeView *attributes, int count, int line, int column)
 {
-    flushText();
-    const CXmlElement element = document->createElement(name, line, column);
+    const CXmlElement element = openElement(document->internName(name), line, column);
     for (int i = 0; i < count; ++i)
         document->appendAttribute(element, attributes[i].name, attributes[i].value);
-    current = current.appendChild(element);
+}
+
+CXmlElement CXmlTreeBuilder::openElement(int nameIndex, int line, int column)
+{
+    flushText();
+    const CXmlElement element = document->appendElement(current, nameIndex, line, column);
+    current = element;
     ++openElements;
+    return element;
 }
 
 void CXmlTreeBuilder::endElement()
@@ -38,6 +44,12 @@ void CXmlTreeBuilder::characters(QStringView text, bool cdata)
     }
     flushText();
     current.appendChild(document->createTextNode(text));
+}
+
+void CXmlTreeBuilder::latin1Characters(QLatin1String text)
+{
+    if (openElements > 0)
+        pendingText.append(text);
 }
 
 void CXmlTreeBuilder::flushText()

@@ -25,6 +25,13 @@ public:
     void endElement() override;
     void characters(QStringView text, bool cdata = false) override;
 
+    // What startElement does for a tag whose name the document already
+    // holds (CXmlDocument::internName): the new element, open until
+    // endElement, to which the caller appends the attributes.
+    CXmlElement openElement(int nameIndex, int line, int column);
+    // characters() for text outside CDATA that is Latin-1 (a reader's ASCII).
+    void latin1Characters(QLatin1String text);
+
     // Elements started and not yet ended.
     int depth() const { return openElements; }
 

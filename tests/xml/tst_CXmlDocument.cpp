@@ -46,6 +46,21 @@ void setNumber(Element &element, NumberKind kind, double value, qint64 integer)
     }
 }
 
+// A root element with that many children "e", each with "id" (its number)
+// and "name".
+CXmlElement numberedChildren(CXmlDocument *document, int count)
+{
+    CXmlElement root = document->createElement(QStringLiteral("r"));
+    document->appendChild(root);
+    for (int i = 0; i < count; ++i) {
+        CXmlElement child = document->createElement(QStringLiteral("e"));
+        child.setAttribute(QStringLiteral("id"), i);
+        child.setAttribute(QStringLiteral("name"), QStringLiteral("element %1").arg(i));
+        root.appendChild(child);
+    }
+    return root;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(NumberKind)
@@ -72,6 +87,10 @@ private slots:
     void clearReleasesMemory();
     void lastAndPreviousElements_data();
     void lastAndPreviousElements();
+    void appendByNameIndex_data();
+    void appendByNameIndex();
+    void appendByNameIndexRefusesStrangers();
+    void reserveProportionallyKeepsTheTree();
 };
 
 void tst_CXmlDocument::attributeOrder_data()
@@ -381,14 +400,7 @@ void tst_CXmlDocument::clearReleasesMemory()
 {
     const qint64 empty = CXmlDocument().memoryBytes();
     CXmlDocument document;
-    CXmlElement root = document.createElement(QStringLiteral("r"));
-    document.appendChild(root);
-    for (int i = 0; i < 10000; ++i) {
-        CXmlElement child = document.createElement(QStringLiteral("e"));
-        child.setAttribute(QStringLiteral("id"), i);
-        child.setAttribute(QStringLiteral("name"), QStringLiteral("element %1").arg(i));
-        root.appendChild(child);
-    }
+    numberedChildren(&document, 10000);
     QVERIFY(document.memoryBytes() > empty + qint64(10000) * 16);
     document.clear();
     QCOMPARE(document.memoryBytes(), empty);
@@ -424,6 +436,89 @@ void tst_CXmlDocument::lastAndPreviousElements()
     QCOMPARE(found, expected);
     QVERIFY(CXmlElement().lastChildElement().isNull());
     QVERIFY(CXmlElement().previousSiblingElement().isNull());
+}
+
+// What a reader appends by name index reads back as the same names and
+// values set through the interface: UTF-8 of every length turned into the
+// same characters QString::fromUtf8 gives.
+void tst_CXmlDocument::appendByNameIndex_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("short ASCII") << QByteArray("Bus");
+    QTest::newRow("ASCII of several words") << QByteArray("0123456789abcdefghijKLMNOP-+_ 42");
+    QTest::newRow("Cyrillic") << QStringLiteral("Подстанция ё").toUtf8();
+    QTest::newRow("ASCII words, then Cyrillic")
+        << QStringLiteral("abcdefgh12345678Ячейка").toUtf8();
+    QTest::newRow("three-byte characters") << QStringLiteral("変電所 x").toUtf8();
+    QTest::newRow("surrogate pairs")
+        << QString::fromUcs4(U"a\U0001F600bcdefghi\U00010400").toUtf8();
+}
+
+void tst_CXmlDocument::appendByNameIndex()
+{
+    QFETCH(QByteArray, utf8);
+    CXmlDocument document;
+    const int rootName = document.internName(u"root");
+    const int itemName = document.internName(u"item");
+    QCOMPARE(document.internName(u"root"), rootName);
+    QVERIFY(rootName != itemName);
+    const CXmlElement root = document.appendElement(document.documentNode(), rootName, 3, 7);
+    const CXmlElement item = document.appendElement(root, itemName, 4, 1);
+    const int valueName = document.internName(u"v");
+    document.appendUtf8Attribute(item, valueName, utf8.constData(), utf8.size());
+    document.appendAttribute(item, document.internName(u"w"), u"plain");
+    document.appendUtf8Attribute(item, valueName + 1, utf8.constData(), utf8.size());
+
+    QCOMPARE(document.documentElement(), root);
+    QCOMPARE(root.tagName(), QStringLiteral("root"));
+    QCOMPARE(root.lineNumber(), 3);
+    QCOMPARE(root.columnNumber(), 7);
+    QCOMPARE(root.firstChildElement(QStringLiteral("item")), item);
+    QCOMPARE(item.parentNode(), CXmlNode(root));
+    const QString value = QString::fromUtf8(utf8);
+    QCOMPARE(
+        pairsInOrder(item), QStringList({"v=" + value, QStringLiteral("w=plain"), "w=" + value}));
+    QCOMPARE(item.attribute(QStringLiteral("v")), value);
+    QCOMPARE(item.attributeView(QStringLiteral("v")).toString(), value);
+}
+
+// A name index the document never gave, an element of another document or
+// a text as parent change nothing.
+void tst_CXmlDocument::appendByNameIndexRefusesStrangers()
+{
+    CXmlDocument document;
+    CXmlDocument other;
+    const int name = document.internName(u"a");
+    CXmlElement root = document.appendElement(document.documentNode(), name, -1, -1);
+    const CXmlElement foreign
+        = other.appendElement(other.documentNode(), other.internName(u"a"), 1, 0);
+    document.appendAttribute(root, name + 5, u"x");
+    document.appendUtf8Attribute(root, -1, "x", 1);
+    document.appendUtf8Attribute(foreign, name, "x", 1);
+    document.appendAttribute(foreign, name, u"x");
+    QCOMPARE(root.attributeCount(), 0);
+    QCOMPARE(foreign.attributeCount(), 0);
+    QVERIFY(document.appendElement(root, name + 5, 1, 0).isNull());
+    QVERIFY(document.appendElement(foreign, name, 1, 0).isNull());
+    CXmlNode text = root.appendChild(document.createTextNode(QStringLiteral("t")));
+    QVERIFY(document.appendElement(text, name, 1, 0).isNull());
+    QCOMPARE(document.nodeCount(), 3);
+}
+
+// Room made in advance changes nothing of the tree and is counted.
+void tst_CXmlDocument::reserveProportionallyKeepsTheTree()
+{
+    CXmlDocument document;
+    const CXmlElement root = numberedChildren(&document, 100);
+    const qint64 before = document.memoryBytes();
+    document.reserveProportionally(50.0);
+    QVERIFY(document.memoryBytes() > before * 10);
+    QCOMPARE(document.nodeCount(), 102);
+    int expected = 0;
+    for (CXmlElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        QCOMPARE(e.attribute(QStringLiteral("id")), QString::number(expected++));
+    QCOMPARE(expected, 100);
 }
 
 QTEST_GUILESS_MAIN(tst_CXmlDocument)

@@ -110,16 +110,49 @@ QStringList domLines(const QDomNode &top, const CModusDomReader &reader)
 
 // A scheme-like document larger than the pieces both readers take at a time,
 // with carriage returns, tabs and references in text and attribute values.
-QString largeBody()
+QString largeBody(int characters)
 {
     const QString unit
         = QStringLiteral("<SDE sTag=\"%1\" inText=\"Ячейка\t%1\r\nё\" x='&amp;&#x4E00;'>\r\n"
                          "  <!-- comment\r\n %1 --><Tech DispName=\"В-10 Ф-%1\"/>text\r\n%1 &lt; ё"
                          "<![CDATA[raw\r\n]]><?pi data\r\n?>\r\n</SDE>\r\n");
     QString body = QStringLiteral("<SDEDocument>\r\n");
-    for (int i = 0; body.size() < 700000; ++i)
+    for (int i = 0; body.size() < characters; ++i)
         body += unit.arg(i);
     return body + QStringLiteral("</SDEDocument>\r\n");
+}
+
+// The reader hands expat the first this many bytes of an input of 2 MB or
+// more on their own (to size the tree from them), then the rest.
+const int pieceSize = 1 << 19;
+const int pieceFromSize = 2 << 20;
+
+// A document in which construct starts split bytes before the end of the
+// first piece, so that the boundary falls inside it.
+QByteArray acrossPiece(const QByteArray &construct, int split)
+{
+    QByteArray bytes("<!DOCTYPE r [<!ENTITY e \"E&#38;e\">]>\n<r>\n");
+    while (bytes.size() < pieceSize - 1000)
+        bytes += "  <f a=\"1\" b=\"\xD0\xB6\"/>\n";
+    const int padding = pieceSize - split - bytes.size() - 7;
+    bytes += "<!--" + QByteArray(padding, 'x') + "-->" + construct;
+    bytes += "<!--" + QByteArray(pieceFromSize - bytes.size(), 'y') + "-->\n</r>\n";
+    return bytes;
+}
+
+// Elements and attributes of many names, namespace declarations among them
+// (prefixed names are compared in namesAsTheConverterAsksForThem: QDom's
+// node names keep the prefix).
+QByteArray manyNames()
+{
+    QByteArray bytes("<r xmlns:p=\"urn:p\">");
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray n = QByteArray::number(i % 150);
+        bytes += "<e" + n + " a" + n + "=\"" + QByteArray::number(i) + "\" b" + n
+            + "=\"x\ty\" c=\"&lt;" + n + "\"/><g" + n + " xmlns:q" + n + "=\"urn:q\" d" + n + "=\""
+            + n + "\"/>";
+    }
+    return bytes + "</r>";
 }
 
 } // namespace
@@ -194,7 +227,25 @@ void tst_CXmlReader::keepsWhatSetContentKeeps_data()
         << QByteArray("<!DOCTYPE a [<!ENTITY e \"E\">]><a v=\"&e;\tz\"/>");
     QTest::newRow("comments and instructions left out")
         << QByteArray("<?xml version=\"1.0\"?><!--c--><a><?p d?><b/>x<!--y--></a><!--e-->");
-    QTest::newRow("large document across pieces") << largeBody().toUtf8();
+    QTest::newRow("large document across pieces") << largeBody(700000).toUtf8();
+    QTest::newRow("large document, its tree sized from its start") << largeBody(2400000).toUtf8();
+    QTest::newRow("many names and namespace declarations") << manyNames();
+    QTest::newRow("the same attributes with and without tabs and references")
+        << QByteArray("<a><b v=\"1\t2\" w=\"x\"/><b v=\"1 2\" w=\"x\"/><b v=\"&amp;\" w=\"\r\n\"/>"
+                      "<b v=\"3\" w=\"y\"/></a>");
+    QTest::newRow("piece boundary: CR LF in text") << acrossPiece("<t>x\r\ny</t>", 5);
+    QTest::newRow("piece boundary: CR LF in a value") << acrossPiece("<t v=\"1\r\n2\"/>", 8);
+    QTest::newRow("piece boundary: tab in a value") << acrossPiece("<t v=\"1\t2\"/>", 7);
+    QTest::newRow("piece boundary: reference in a value") << acrossPiece("<t v=\"a&amp;b\"/>", 9);
+    QTest::newRow("piece boundary: entity in text") << acrossPiece("<t>x&e;y</t>", 6);
+    QTest::newRow("piece boundary: character reference") << acrossPiece("<t>a&#x4E00;b</t>", 7);
+    QTest::newRow("piece boundary: two-byte character")
+        << acrossPiece("<t v=\"\xD1\x91\">\xD1\x91</t>", 7);
+    QTest::newRow("piece boundary: four-byte character")
+        << acrossPiece("<t>\xF0\x9F\x98\x80</t>", 5);
+    QTest::newRow("piece boundary: start tag")
+        << acrossPiece("<tag attribute=\"value\" other=\"x\"/>", 10);
+    QTest::newRow("piece boundary: CDATA") << acrossPiece("<t><![CDATA[a\r\nb]]></t>", 14);
 }
 
 void tst_CXmlReader::keepsWhatSetContentKeeps()
@@ -684,6 +735,8 @@ void tst_CXmlReader::wellFormednessErrors_data()
     QTest::newRow("Windows-1251, counted in characters")
         << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<a>\xE0\xE1</b>")
         << "mismatched tag" << 2 << 7;
+    QTest::newRow("beyond the first piece") << "<a>" + QByteArray(2200000, '\n') + "\xD1\x91x</b>"
+                                            << "mismatched tag" << 2200001 << 4;
 }
 
 void tst_CXmlReader::wellFormednessErrors()
