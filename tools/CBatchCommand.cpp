@@ -13,6 +13,7 @@
 #include "CLossSummary.h"
 #include "CModusSurvey.h"
 #include "CPreviewPage.h"
+#include "CProcessHeap.h"
 #include "CRenderCatalogue.h"
 #include "CRunInputs.h"
 
@@ -37,7 +38,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <malloc.h>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -502,30 +502,9 @@ void CBatchCommand::planWorkOrder()
         [&sizes](int a, int b) { return sizes.at(a) > sizes.at(b); });
 }
 
-// Every conversion allocates its trees afresh. By default glibc gives large
-// blocks their own mappings and returns them at once, so each file faults
-// all its pages in again, and with several workers the page faults contend
-// in the kernel. Kept in the heap (up to 32 MiB a block, the most glibc
-// allows) and not trimmed below 1 GiB, the memory of one file serves the
-// next: about a third less system time with 8 workers, for a peak a tenth
-// higher. Each worker's heap is also made usable 64 MiB at a time (the size
-// of one glibc thread heap) rather than a page at a time: the page-by-page
-// growth was one mprotect call per page or two, and with 8 workers those
-// calls and the page faults queued on the process's one memory-map lock.
-// Address space reserved this way costs no memory until it is touched. The
-// tool owns its process, so it may; the library never does.
-static void keepMemoryBetweenFiles()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
-#endif
-}
-
 void CBatchCommand::runWorkers(CBatchProgress &progress, int threadCount)
 {
-    keepMemoryBetweenFiles();
+    CProcessHeap::keepLargeBlocks();
     nextFile.store(0);
     std::mutex mutex;
     std::condition_variable allDone;

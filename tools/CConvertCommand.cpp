@@ -8,6 +8,7 @@
 #include "CLinksCommand.h"
 #include "CLossSummary.h"
 #include "CModusSurvey.h"
+#include "CProcessHeap.h"
 #include "CRunInputs.h"
 
 #include "CConversionAudit.h"
@@ -347,6 +348,7 @@ int CConvertCommand::convertPaths(const Options &options, const Paths &paths)
     if (!CInputCheck::check(paths.source, &reason, options.maxInputSize))
         return fail(paths.shownInput, reason, ConversionFailed);
 
+    CProcessHeap::keepLargeBlocks();
     CSchModusConverter converter;
     converter.maxInputSize = options.maxInputSize;
     QString catalogue;
