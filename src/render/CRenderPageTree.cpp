@@ -54,7 +54,7 @@ void CRenderPageTree::reserve(int elements, int attributeCount, qint64 character
 {
     nodes.reserve(size_t(elements));
     attributes.reserve(size_t(attributeCount));
-    pool.room.reserve(size_t(characterCount));
+    pool.reserve(size_t(characterCount));
 }
 
 CRenderPageTree::Element CRenderPageTree::top() const
@@ -149,15 +149,23 @@ int CRenderPageTree::appendNode(int name)
 void CRenderPageTree::Characters::append(QStringView characters)
 {
     const size_t count = size_t(characters.size());
-    if (used + count > room.size()) {
-        // By doubling, within the capacity reserved ahead without a copy,
-        // touching at most twice the memory used.
-        const size_t wanted = std::max({room.size() * 2, used + count, size_t(4096)});
-        room.resize(room.capacity() >= used + count ? std::min(wanted, room.capacity()) : wanted);
-    }
+    if (used + count > capacity)
+        reserve(std::max({capacity * 2, used + count, size_t(4096)}));
     if (count > 0)
-        memcpy(room.data() + used, characters.data(), count * sizeof(char16_t));
+        memcpy(room.get() + used, characters.data(), count * sizeof(char16_t));
     used += count;
+}
+
+// Room for `count` characters in all; what is held moves once.
+void CRenderPageTree::Characters::reserve(size_t count)
+{
+    if (count <= capacity)
+        return;
+    std::unique_ptr<char16_t[]> larger(new char16_t[count]);
+    if (used > 0)
+        memcpy(larger.get(), room.get(), used * sizeof(char16_t));
+    room = std::move(larger);
+    capacity = count;
 }
 
 qint64 CRenderPageTree::store(QStringView value)

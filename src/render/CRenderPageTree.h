@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // The element and attribute names the picture of a page looks at, known by
@@ -185,12 +186,16 @@ private:
     std::vector<Attribute> attributes;
     // Characters appended to a buffer that grows by doubling, without
     // per-character copies: `used` of its `room` hold characters.
+    // The room is allocated, never filled ahead: pages reserved but not
+    // used are not touched.
     struct Characters
     {
-        std::vector<char16_t> room;
+        std::unique_ptr<char16_t[]> room;
+        size_t capacity = 0;
         size_t used = 0;
         void append(QStringView characters);
-        const char16_t *at(qint64 offset) const { return room.data() + offset; }
+        void reserve(size_t count);
+        const char16_t *at(qint64 offset) const { return room.get() + offset; }
     };
     Characters pool; // the characters of values and texts
     std::vector<int> open; // the open elements, innermost last

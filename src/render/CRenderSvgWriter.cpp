@@ -49,6 +49,7 @@ public:
         *cursor++ = char('0' + v % 10);
     }
     void putEscaped(const QString &text);
+    void putUtf8(ushort u);
 
     QByteArray take()
     {
@@ -118,8 +119,21 @@ QByteArray escaped(const QString &text)
     return t.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8();
 }
 
-// The bytes of escaped(text), written without temporaries when the text is
-// ASCII (ids, types and outcomes nearly always are).
+// A character of the basic plane but a surrogate, as two or three bytes of
+// UTF-8.
+void SvgText::putUtf8(ushort u)
+{
+    if (u < 0x800) {
+        *cursor++ = char(0xC0 | (u >> 6));
+    } else {
+        *cursor++ = char(0xE0 | (u >> 12));
+        *cursor++ = char(0x80 | ((u >> 6) & 0x3F));
+    }
+    *cursor++ = char(0x80 | (u & 0x3F));
+}
+
+// The bytes of escaped(text), written without temporaries when the text has
+// no surrogate (a character beyond the basic plane).
 void SvgText::putEscaped(const QString &text)
 {
     room(qint64(text.size()) * 6);
@@ -127,9 +141,13 @@ void SvgText::putEscaped(const QString &text)
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (u >= 0x80) {
-            cursor = start;
-            put(escaped(text));
-            return;
+            if (c.isSurrogate()) {
+                cursor = start;
+                put(escaped(text));
+                return;
+            }
+            putUtf8(u);
+            continue;
         }
         switch (u) {
         case '<':

@@ -380,6 +380,13 @@ Next nextAssignment(const char **cursor, const char *to, Assignment *a)
     return Next::Found;
 }
 
+// Whether the markup at "<" is a start or an end tag (not a comment, a
+// processing instruction, CDATA or a declaration).
+bool isTagStart(const char *lessThan)
+{
+    return lessThan[1] != '!' && lessThan[1] != '?';
+}
+
 const char *find(const char *from, const char *end, const char *what)
 {
     const size_t length = std::strlen(what);
@@ -399,6 +406,7 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
     open.clear();
     passOverFrom = 0;
     rootSeen = false;
+    tagBefore = false;
     line = 1;
     if (size >= 5 && std::memcmp(data, "<?xml", 5) == 0 && !readDeclaration())
         return false;
@@ -411,6 +419,7 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
             break;
         if (!readMarkup(!open.isEmpty()))
             return false;
+        tagBefore = isTagStart(tag);
     }
     return rootSeen && open.isEmpty();
 }
@@ -461,6 +470,10 @@ bool CRenderXmlScanner::readText(const char *to)
     }
     const char *from = position;
     position = to;
+    // Blanks between two tags are a text of their own, which every tree
+    // of a page drops: they are only checked.
+    if (tagBefore && end - to >= 2 && isTagStart(to) && std::all_of(from, to, isBlank))
+        return true;
     return readCharacters(from, to, false);
 }
 
@@ -633,21 +646,38 @@ const char *CRenderXmlScanner::readAttributes(const char *from)
 
 bool CRenderXmlScanner::hasRepeatedAttribute() const
 {
+    // A bit per name from its length and its first and last bytes: names
+    // whose bits differ are different, and only a shared bit needs a look.
+    quint64 seen = 0;
+    for (const AttributePlace &a : places) {
+        const uint hash
+            = uint(a.nameSize) * 5 + uchar(a.name[0]) + uchar(a.name[a.nameSize - 1]) * 3;
+        const quint64 bit = quint64(1) << (hash & 63u);
+        if (seen & bit)
+            return sameNameIn(places);
+        seen |= bit;
+    }
+    return false;
+}
+
+// Whether two of the names are the same, compared in full.
+bool CRenderXmlScanner::sameNameIn(const QVarLengthArray<AttributePlace, 32> &list)
+{
     const auto same = [](const AttributePlace &a, const AttributePlace &b) {
         return a.nameSize == b.nameSize && std::memcmp(a.name, b.name, size_t(a.nameSize)) == 0;
     };
-    if (places.size() <= 16) {
-        for (int i = 1; i < places.size(); ++i) {
+    if (list.size() <= 16) {
+        for (int i = 1; i < list.size(); ++i) {
             for (int j = 0; j < i; ++j) {
-                if (same(places.at(i), places.at(j)))
+                if (same(list.at(i), list.at(j)))
                     return true;
             }
         }
         return false;
     }
     QVector<QLatin1String> names;
-    names.reserve(places.size());
-    for (const AttributePlace &a : places)
+    names.reserve(list.size());
+    for (const AttributePlace &a : list)
         names.append(QLatin1String(a.name, a.nameSize));
     std::sort(names.begin(), names.end());
     return std::adjacent_find(names.begin(), names.end()) != names.end();

@@ -64,6 +64,7 @@ private:
     QVector<QPair<const char *, int>> open;
     int passOverFrom = 0; // while above 0: the depth of the element passed over
     bool rootSeen = false;
+    bool tagBefore = false; // the markup read last was a start or an end tag
     int line = 1;
     const char *lineCounted = nullptr;
     const char *lineStart = nullptr;
@@ -76,6 +77,7 @@ private:
         int valueSize;
     };
     QVarLengthArray<AttributePlace, 32> places;
+    static bool sameNameIn(const QVarLengthArray<AttributePlace, 32> &list);
     QVarLengthArray<CXmlAttributeView, 32> views;
 };
 

@@ -142,6 +142,12 @@ private slots:
         QTest::newRow("names of every length")
             << QByteArray("<a b='1' abcdefghijklmno='2' abcdefghijklmnop='3'"
                           " abcdefghijklmnopq='4' a.b-c:d_e0123456789abcdefghijklmnopq='5'/>");
+        QTest::newRow("names alike in length and ends")
+            << QByteArray("<a abc='1' axc='2' aac='3' ac='4' abbc='5'/>");
+        QByteArray many("<a");
+        for (int i = 0; i < 70; ++i)
+            many += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+        QTest::newRow("seventy attributes") << many + "/>";
         QTest::newRow("declaration, standalone, comments around")
             << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?><!--c-->\n"
                           "<a b = 'v' c=\"&#x41;\"/><!--d--><?pi?>\n");
@@ -218,6 +224,13 @@ private slots:
         QTest::newRow("unquoted value") << broken("fontSize=\"9\"", "fontSize=9");
         QTest::newRow("repeated attribute")
             << broken("fontSize=\"9\"", "fontSize=\"9\" fontSize=\"8\"");
+        QByteArray many;
+        for (int i = 0; i < 20; ++i)
+            many += " n" + QByteArray::number(i) + "=\"1\"";
+        QTest::newRow("repeated attribute among twenty")
+            << broken("fontSize=\"9\"", ("fontSize=\"9\"" + many + " n7=\"2\"").constData());
+        QTest::newRow("repeated attribute among names alike")
+            << broken("fontSize=\"9\"", "abc=\"1\" axc=\"2\" abc=\"3\"");
         QTest::newRow("no blank between attributes")
             << broken("fontSize=\"9\"", "a=\"1\"fontSize=\"9\"");
         QTest::newRow("< in a value") << broken("fontSize=\"9\"", "fontSize=\"<9\"");
