@@ -153,6 +153,17 @@ QColor CRenderPalette::color(QStringView text, const QColor &fallback) const
     return c.isValid() ? c : fallback;
 }
 
+QColor CRenderPalette::color(const CRenderUtf8 &text) const
+{
+    return color(CRenderUtf8::Wide(text).view());
+}
+
+QColor CRenderPalette::color(const CRenderUtf8 &text, const QColor &fallback) const
+{
+    const QColor c = color(text);
+    return c.isValid() ? c : fallback;
+}
+
 const Render_Line_Style_struct *CRenderPalette::lineStyle(const QString &name) const
 {
     const auto it = lineStyles.constFind(name);

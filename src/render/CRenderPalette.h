@@ -1,6 +1,8 @@
 #ifndef CRENDERPALETTE_H
 #define CRENDERPALETTE_H
 
+#include "CRenderUtf8.h"
+
 #include <QColor>
 #include <QHash>
 #include <QString>
@@ -38,6 +40,9 @@ public:
     // The same for a text that is not copied unless it is new.
     QColor color(QStringView text) const;
     QColor color(QStringView text, const QColor &fallback) const;
+    // The same for a value of a page tree, as UTF-8.
+    QColor color(const CRenderUtf8 &text) const;
+    QColor color(const CRenderUtf8 &text, const QColor &fallback) const;
     // The named style with one level of inheritance resolved; null when the
     // table has no such name.
     const Render_Line_Style_struct *lineStyle(const QString &name) const;

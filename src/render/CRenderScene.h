@@ -1,6 +1,8 @@
 #ifndef CRENDERSCENE_H
 #define CRENDERSCENE_H
 
+#include "CRenderUtf8.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
@@ -67,6 +69,7 @@ public:
     // the plain decimals of a written document ("-12.5") without the
     // general parser.
     static double number(QStringView text, bool *ok = nullptr);
+    static double number(const CRenderUtf8 &text, bool *ok = nullptr);
     // Keeps a number usable in a picture: not finite gives 0, and the
     // magnitude is bounded so that no transform or image explodes.
     static double clampCoordinate(double value);

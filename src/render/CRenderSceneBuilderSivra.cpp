@@ -48,7 +48,7 @@ QString raw(const CXmlElement &element, const QString &name)
     return QString::fromRawData(value.data(), int(value.size()));
 }
 
-QStringView raw(const PageElement &element, N::Key name)
+CRenderUtf8 raw(const PageElement &element, N::Key name)
 {
     return element.view(name);
 }
@@ -73,6 +73,25 @@ int integer(QStringView text, bool *ok = nullptr)
     return sign ? -value : value;
 }
 
+// The same for a value of the page tree, read in its bytes.
+int integer(CRenderUtf8 text, bool *ok = nullptr)
+{
+    const int sign = !text.isEmpty() && text.data()[0] == '-' ? 1 : 0;
+    const int digits = text.size() - sign;
+    if (digits <= 0 || digits > 9)
+        return integer(CRenderUtf8::Wide(text).view(), ok);
+    int value = 0;
+    for (int i = sign; i < text.size(); ++i) {
+        const char c = text.data()[i];
+        if (c < '0' || c > '9')
+            return integer(CRenderUtf8::Wide(text).view(), ok);
+        value = value * 10 + int(c - '0');
+    }
+    if (ok)
+        *ok = true;
+    return sign ? -value : value;
+}
+
 double numberIn(QStringView text, double fallback)
 {
     bool ok = false;
@@ -87,22 +106,24 @@ double number(const CXmlElement &element, const QString &name, double fallback =
 
 double number(const PageElement &element, N::Key name, double fallback = 0)
 {
-    return numberIn(element.view(name), fallback);
+    bool ok = false;
+    const double value = CRenderScene::number(element.view(name), &ok);
+    return ok ? CRenderScene::clampCoordinate(value) : fallback;
 }
 
 // "x,y x,y ..." (blanks between points, a comma inside a point), times `factor`.
-QVector<QPointF> pointList(QStringView text, double factor)
+template<typename Text> QVector<QPointF> pointList(const Text &text, double factor)
 {
     QVector<QPointF> points;
     points.reserve(int(text.count(QLatin1Char(','))));
-    const qsizetype size = text.size();
-    for (qsizetype start = 0; start < size;) {
-        qsizetype end = text.indexOf(QLatin1Char(' '), start);
+    const int size = int(text.size());
+    for (int start = 0; start < size;) {
+        int end = int(text.indexOf(QLatin1Char(' '), start));
         if (end < 0)
             end = size;
-        const QStringView pair = text.mid(start, end - start);
+        const Text pair = text.mid(start, end - start);
         start = end + 1;
-        const qsizetype comma = pair.indexOf(QLatin1Char(','));
+        const int comma = int(pair.indexOf(QLatin1Char(',')));
         if (comma < 0)
             continue;
         points.append(
@@ -115,9 +136,9 @@ QVector<QPointF> pointList(QStringView text, double factor)
 // "x y" in Modus units, as output units.
 QPointF originPoint(const PageElement &view)
 {
-    const QStringView origin = view.view(N::Origin);
-    const qsizetype blank = origin.indexOf(QLatin1Char(' '));
-    if (blank < 0 || origin.mid(blank + 1).contains(QLatin1Char(' ')))
+    const CRenderUtf8 origin = view.view(N::Origin);
+    const int blank = origin.indexOf(' ');
+    if (blank < 0 || origin.indexOf(' ', blank + 1) >= 0)
         return QPointF();
     return QPointF(CRenderScene::clampCoordinate(CRenderScene::number(origin.left(blank)) * 8),
         CRenderScene::clampCoordinate(CRenderScene::number(origin.mid(blank + 1)) * 8));
@@ -205,10 +226,10 @@ public:
     // memory, whose pages already read may be given back.
     bool scan(const char *data, qint64 size, bool mapped);
 
-    bool startElement(QStringView name, const CXmlAttributeView *list, int count, int line,
+    bool startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count, int line,
         int column, int depth, qint64 tagStart) override;
     void endElement(int depth, qint64 tagEnd) override;
-    void characters(QStringView piece, bool cdata) override;
+    void characters(CRenderUtf8 piece, bool cdata) override;
 
     int objectPages = 0;
     // Byte places of the top-level objects by page (whole-document pass only).
@@ -223,8 +244,8 @@ private:
     // A start tag as a reader reports it.
     struct Tag
     {
-        QStringView name;
-        const CXmlAttributeView *list;
+        CRenderUtf8 name;
+        const Render_Attribute_struct *list;
         int count;
         int line;
         int column;
@@ -249,7 +270,8 @@ private:
     bool startObject(const Tag &tag, int depth, qint64 tagStart);
     void endInObject(int depth, qint64 tagEnd);
     void finishObject(qint64 tagEnd);
-    void text(QStringView piece, bool cdata, bool whitespace);
+    void text(CRenderUtf8 piece, bool cdata, bool whitespace);
+    void startStyle(const Tag &tag);
     void decide(int page);
     int bytePlace(qint64 characterOffset);
     int tagStart(int place) const;
@@ -276,7 +298,9 @@ private:
     int objectPage = 0;
     int objectStart = 0;
     CRenderPageTree::Mark beforeObject; // the tree before the open object
-    QVarLengthArray<CXmlAttributeView, 32> streamViews; // of the stream reader's tag
+    // The stream reader's tag or text as UTF-8.
+    QByteArray streamBytes;
+    QVarLengthArray<Render_Attribute_struct, 32> streamViews;
     bool bytesKnown = false; // the places of tags come with them (scan())
     void giveBackRead(qint64 upTo);
     const char *mappedText = nullptr; // scan() of a mapped file
@@ -388,7 +412,9 @@ bool SivraPageReader::takeToken(const QXmlStreamReader &reader, QXmlStreamReader
         --pass->depth;
         break;
     case QXmlStreamReader::Characters:
-        text(reader.text(), reader.isCDATA(), reader.isWhitespace());
+        streamBytes = reader.text().toUtf8();
+        text(CRenderUtf8(streamBytes.constData(), streamBytes.size()), reader.isCDATA(),
+            reader.isWhitespace());
         break;
     default:
         break;
@@ -427,15 +453,28 @@ void SivraPageReader::streamStart(const QXmlStreamReader &reader, StreamPass *pa
             placesUsable = false;
     }
     const QXmlStreamAttributes list = reader.attributes();
+    streamBytes = reader.qualifiedName().toUtf8();
+    QVarLengthArray<int, 64> ends;
+    ends.append(streamBytes.size());
+    for (const QXmlStreamAttribute &a : list) {
+        streamBytes += a.qualifiedName().toUtf8();
+        ends.append(streamBytes.size());
+        streamBytes += a.value().toUtf8();
+        ends.append(streamBytes.size());
+    }
+    const auto piece = [&](int i) {
+        const int from = i == 0 ? 0 : ends[i - 1];
+        return CRenderUtf8(streamBytes.constData() + from, ends[i] - from);
+    };
     streamViews.resize(list.size());
     for (int i = 0; i < list.size(); ++i)
-        streamViews[i] = {list.at(i).qualifiedName(), list.at(i).value()};
-    if (!startElement(reader.qualifiedName(), streamViews.constData(), streamViews.size(),
+        streamViews[i] = {piece(1 + 2 * i), piece(2 + 2 * i)};
+    if (!startElement(piece(0), streamViews.constData(), streamViews.size(),
             int(reader.lineNumber()), int(reader.columnNumber()), pass->depth, -1))
         pass->skipTo = pass->depth;
 }
 
-bool SivraPageReader::startElement(QStringView name, const CXmlAttributeView *list, int count,
+bool SivraPageReader::startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count,
     int line, int column, int depth, qint64 tagStart)
 {
     const Tag tag = {name, list, count, line, column};
@@ -452,12 +491,27 @@ bool SivraPageReader::startElement(QStringView name, const CXmlAttributeView *li
         return false; // read on the first pass
     }
     if (keepStyles)
-        stylesBuilder->startElement(name, list, count, line, column);
+        startStyle(tag);
     return true;
 }
 
+// The style sections are read into a document of their own, as UTF-16.
+void SivraPageReader::startStyle(const Tag &tag)
+{
+    QVarLengthArray<QString, 32> texts;
+    for (int i = 0; i < tag.count; ++i) {
+        texts.append(tag.list[i].name.toString());
+        texts.append(tag.list[i].value.toString());
+    }
+    QVarLengthArray<CXmlAttributeView, 32> views;
+    for (int i = 0; i < tag.count; ++i)
+        views.append({texts[2 * i], texts[2 * i + 1]});
+    stylesBuilder->startElement(
+        tag.name.toString(), views.constData(), views.size(), tag.line, tag.column);
+}
+
 // The "page" of a "Property_View" tag, 0 when it names none.
-int pageOfView(const CXmlAttributeView *list, int count)
+int pageOfView(const Render_Attribute_struct *list, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (list[i].name == QLatin1String("page"))
@@ -471,12 +525,12 @@ int pageOfView(const CXmlAttributeView *list, int count)
 bool SivraPageReader::startInObject(const Tag &tag, int depth)
 {
     if (mode == Keep) {
-        pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+        pageTree->startElement(tag.name, tag.list, tag.count);
         return true;
     }
     if (mode != Undecided)
         return false; // another page's object: its content is not needed
-    pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+    pageTree->startElement(tag.name, tag.list, tag.count);
     if (depth == objectDepth + 1 && tag.name == QLatin1String("Property_View"))
         decide(qMax(0, pageOfView(tag.list, tag.count)));
     return true;
@@ -495,7 +549,7 @@ bool SivraPageReader::startObject(const Tag &tag, int depth, qint64 tagStart)
     // Read into the tree at once, and taken out again if it turns out to
     // be another page's object.
     beforeObject = pageTree->mark();
-    pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+    pageTree->startElement(tag.name, tag.list, tag.count);
     return true;
 }
 
@@ -538,23 +592,22 @@ void SivraPageReader::finishObject(qint64 tagEnd)
     mode = Skip;
 }
 
-void SivraPageReader::characters(QStringView piece, bool cdata)
+void SivraPageReader::characters(CRenderUtf8 piece, bool cdata)
 {
-    const bool whitespace = !cdata && std::all_of(piece.begin(), piece.end(), [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t')
-            || c == QLatin1Char('\r');
-    });
+    const bool whitespace = !cdata
+        && std::all_of(piece.data(), piece.data() + piece.size(),
+            [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; });
     text(piece, cdata, whitespace);
 }
 
-void SivraPageReader::text(QStringView piece, bool cdata, bool whitespace)
+void SivraPageReader::text(CRenderUtf8 piece, bool cdata, bool whitespace)
 {
     if (objectDepth > 0) {
         if (mode == Keep || (mode == Undecided && !whitespace))
             pageTree->characters(piece, cdata);
     } else if (keepStyles && !(schemeDepth > 0 && whitespace)) {
         // The blanks between the scheme's objects are not kept.
-        stylesBuilder->characters(piece, cdata);
+        stylesBuilder->characters(piece.toString(), cdata);
     }
 }
 
@@ -939,7 +992,7 @@ void CRenderSceneBuilderSivra::drawObject(const PageElement &element, Render_Obj
 {
     const ObjectParts parts = partsOf(element);
     const PageElement &view = parts.view;
-    const QStringView objectClass = raw(element, N::LibItemClass);
+    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
     if (element.tag() == N::Conductor || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
         drawConductor(element, view, object);
@@ -958,7 +1011,7 @@ void CRenderSceneBuilderSivra::drawObject(const PageElement &element, Render_Obj
 void CRenderSceneBuilderSivra::drawConductor(
     const PageElement &element, const PageElement &view, Render_Object_struct *object)
 {
-    const QStringView objectClass = raw(element, N::LibItemClass);
+    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
     const bool bus = objectClass == QLatin1String("busExt");
     // A line keeps its points in output units; a bus and a link part in
     // their view, in Modus units.
@@ -980,18 +1033,19 @@ void CRenderSceneBuilderSivra::drawConductor(
         = style.isNull() ? view.attribute(N::NameLineStyle) : style.attribute(N::Name);
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
     auto pick = [&](N::Key own, N::Key inView, QString Render_Line_Style_struct::*field) {
-        QStringView value = raw(style, own);
+        CRenderUtf8 value = raw(style, own);
         if (value.isEmpty())
             value = raw(view, inView);
         if (value.isEmpty() && named)
-            value = named->*field;
-        return value;
+            return CRenderUtf8::Wide(named->*field);
+        return CRenderUtf8::Wide(value);
     };
     QColor color
-        = palette.color(pick(N::Color, N::ColorLineStyle, &Render_Line_Style_struct::color));
+        = palette.color(pick(N::Color, N::ColorLineStyle, &Render_Line_Style_struct::color).view());
     if (!color.isValid())
         color = objectColor(view);
-    double width = pick(N::Width, N::WidthLineStyle, &Render_Line_Style_struct::width).toDouble();
+    double width
+        = pick(N::Width, N::WidthLineStyle, &Render_Line_Style_struct::width).view().toDouble();
     if (width <= 0)
         width = CRenderScene::number(element.view(N::LineWidth));
     width = qBound(1.0, CRenderScene::clampSize(width), 100.0);
@@ -1001,7 +1055,7 @@ void CRenderSceneBuilderSivra::drawConductor(
     Render_Primitive_struct line = stroked(Render_Primitive_struct::Polyline, color, width);
     line.points = points;
     line.dash = CRenderPalette::dashPattern(
-        pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style));
+        pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style).view());
     object->primitives.append(std::move(line));
     if (objectClass == QLatin1String("object_link") && points.size() >= 2)
         object->primitives.append(CRenderScene::arrowHead(
@@ -1054,7 +1108,7 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
     const PageElement &view = parts.view;
-    const QStringView objectClass = raw(element, N::LibItemClass);
+    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
     const QString &name = object->type; // "lib-element"
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
@@ -1228,7 +1282,7 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
         } else if (tag == QLatin1String("polyline") || tag == QLatin1String("polygon")) {
             p.kind = tag == QLatin1String("polygon") ? Render_Primitive_struct::Polygon
                                                      : Render_Primitive_struct::Polyline;
-            for (const QPointF &point : pointList(raw(e, QStringLiteral("points")), 1))
+            for (const QPointF &point : pointList(QStringView(raw(e, QStringLiteral("points"))), 1))
                 p.points.append(QPointF(point.x() * sx, point.y() * sy));
         } else if (tag == QLatin1String("rect") || tag == QLatin1String("arc")
             || tag == QLatin1String("picture")) {

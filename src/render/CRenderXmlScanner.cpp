@@ -158,16 +158,31 @@ int reference(const char *p, const char *end, uint *code)
     return *code ? length : 0;
 }
 
-void put(uint code, QChar *out, int *written)
+// A character as UTF-8 at out[*written], when there is an out.
+void put(uint code, char *out, int *written)
 {
     if (!out)
         return;
-    if (code < 0x10000) {
-        out[(*written)++] = QChar(ushort(code));
-        return;
+    char *o = out + *written;
+    if (code < 0x80) {
+        *o = char(code);
+        *written += 1;
+    } else if (code < 0x800) {
+        o[0] = char(0xC0 | (code >> 6));
+        o[1] = char(0x80 | (code & 0x3F));
+        *written += 2;
+    } else if (code < 0x10000) {
+        o[0] = char(0xE0 | (code >> 12));
+        o[1] = char(0x80 | ((code >> 6) & 0x3F));
+        o[2] = char(0x80 | (code & 0x3F));
+        *written += 3;
+    } else {
+        o[0] = char(0xF0 | (code >> 18));
+        o[1] = char(0x80 | ((code >> 12) & 0x3F));
+        o[2] = char(0x80 | ((code >> 6) & 0x3F));
+        o[3] = char(0x80 | (code & 0x3F));
+        *written += 4;
     }
-    out[(*written)++] = QChar::highSurrogate(code);
-    out[(*written)++] = QChar::lowSurrogate(code);
 }
 
 // A byte of a run that is not plain ASCII text at p: the character it
@@ -200,9 +215,6 @@ int specialCharacter(const char *p, const char *to, Run run, uint *code)
     return 0; // a control character
 }
 
-// Checks the characters of [from, to) and, when `out` is given, writes them
-// there as UTF-16 (never more units than bytes); false on anything the
-// scanner does not accept.
 // Whether all eight bytes of `word` are plain text: ASCII from the blank
 // up, and none of "&", "<" and "]", which decodeRun looks at one by one.
 bool isPlainWord(quint64 word)
@@ -219,37 +231,30 @@ bool isPlainWord(quint64 word)
         && !hasZeroByte(word ^ (ones * ']'));
 }
 
-// The plain text at the start of [from, to), eight bytes at a time; where
-// it stops.
-const char *plainWords(const char *from, const char *to, QChar *out, int *written)
+// Checks the characters of [from, to) and, when `out` is given, writes them
+// there as UTF-8 (never more bytes than they take in the text); false on
+// anything the scanner does not accept.
+bool decodeRun(const char *from, const char *to, Run run, char *out, int *written)
 {
+    *written = 0;
     const char *p = from;
     while (to - p >= 8) {
         quint64 word;
         std::memcpy(&word, p, 8);
         if (!isPlainWord(word))
             break;
-        if (out) {
-            QChar *o = out + *written;
-            for (int i = 0; i < 8; ++i)
-                o[i] = QLatin1Char(p[i]);
-            *written += 8;
-        }
+        if (out)
+            std::memcpy(out + *written, p, 8);
+        *written += 8;
         p += 8;
     }
-    return p;
-}
-
-bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *written)
-{
-    *written = 0;
-    const char *p = plainWords(from, to, out, written);
     while (p < to) {
         const char c = *p;
         const uchar u = uchar(c);
         if (u >= 0x20 && u < 0x80 && c != '&' && c != '<' && c != ']') {
             if (out)
-                out[(*written)++] = QLatin1Char(c);
+                out[*written] = c;
+            ++*written;
             ++p;
             continue;
         }
@@ -257,27 +262,30 @@ bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *writt
         const int length = specialCharacter(p, to, run, &code);
         if (length == 0)
             return false;
-        put(code, out, written);
+        if (u >= 0x80) {
+            // Checked UTF-8: its bytes as they stand.
+            if (out)
+                std::memcpy(out + *written, p, size_t(length));
+            *written += length;
+        } else {
+            put(code, out, written);
+        }
         p += length;
     }
     return true;
 }
 
-// The bytes a value is checked and widened by at a time.
+// The bytes plain text is checked by at a time.
 const int plainChunk = 16;
 
-// An attribute value or a text [from, to), within a text ending at `end`,
-// as decodeRun reads it; plain ASCII (no control character but a text's
-// line feeds and tabs, no "&", "<", nor a text's "]") is checked and widened
-// sixteen bytes at a time first. `out` has room for `plainChunk` units
-// beyond the run's bytes.
-bool decodeChunks(
-    const char *from, const char *to, const char *end, Run run, QChar *out, int *written)
+// Where the plain ASCII at the start of an attribute value or a text
+// [from, to) ends (no control character but a text's line feeds and tabs,
+// no byte above 127, no "&", "<", nor a text's "]"), within a text ending at
+// `end`, sixteen bytes at a time; `to` when the run is plain throughout.
+const char *plainEnd(const char *from, const char *to, const char *end, Run run)
 {
-    int count = 0;
     const char *p = from;
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
     while (p < to && end - p >= plainChunk) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         // Bytes from 0x80 are negative: below the blank too.
@@ -291,44 +299,22 @@ bool decodeChunks(
         special = _mm_or_si128(special,
             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
-        const int n = int(std::min<qint64>(to - p, plainChunk));
-        if (unsigned(_mm_movemask_epi8(special)) & ((1u << n) - 1))
-            break;
-        if (out) {
-            auto *o = reinterpret_cast<__m128i *>(out + count);
-            _mm_storeu_si128(o, _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(bytes, zero));
-        }
-        count += n;
-        p += n;
+        const unsigned found = unsigned(_mm_movemask_epi8(special));
+        if (found != 0)
+            return std::min(to, p + __builtin_ctz(found));
+        p += plainChunk;
     }
 #else
     Q_UNUSED(end);
 #endif
-    int rest = 0;
-    const bool read = p == to || decodeRun(p, to, run, out ? out + count : nullptr, &rest);
-    *written = count + rest;
-    return read;
-}
-
-// The ASCII name [name, name + size) of a text ending at `end` as UTF-16,
-// sixteen characters at a time: `out` has room for sixteen units beyond it.
-void widenName(const char *name, int size, const char *end, QChar *out)
-{
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i < size && end - (name + i) >= plainChunk; i += plainChunk) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name + i));
-        auto *o = reinterpret_cast<__m128i *>(out + i);
-        _mm_storeu_si128(o, _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(bytes, zero));
+    for (; p < to; ++p) {
+        const uchar u = uchar(*p);
+        const bool kept = run == Run::Text && (u == '\n' || u == '\t');
+        if ((u < 0x20 && !kept) || u >= 0x80 || u == '&' || u == '<'
+            || (run == Run::Text && u == ']'))
+            return p;
     }
-#else
-    Q_UNUSED(end);
-#endif
-    for (; i < size; ++i)
-        out[i] = QLatin1Char(name[i]);
+    return to;
 }
 
 // One "name = 'value'" of a tag or of the declaration.
@@ -479,24 +465,57 @@ bool CRenderXmlScanner::readText(const char *to)
 
 // Where `bytes` bytes are decoded; null while an element is passed over
 // (its content is only checked).
-QChar *CRenderXmlScanner::roomFor(qint64 bytes)
+char *CRenderXmlScanner::roomFor(qint64 bytes)
 {
     if (passOverFrom > 0)
         return nullptr;
-    if (decoded.size() < bytes)
-        decoded.resize(int(bytes));
+    if (qint64(decoded.size()) < bytes)
+        decoded.resize(size_t(bytes));
     return decoded.data();
+}
+
+// A value or text [from, to) as UTF-8: its own bytes when it is plain,
+// else decoded into `decoded` from `offset` on; null data when it is not
+// understood. While an element is passed over it is only checked.
+bool CRenderXmlScanner::readRun(
+    const char *from, const char *to, bool text, qint64 offset, Place *place)
+{
+    const Run run = text ? Run::Text : Run::Attribute;
+    const char *plain = plainEnd(from, to, end, run);
+    if (plain == to) {
+        *place = {from, int(to - from), -1};
+        return true;
+    }
+    char *out = roomFor(offset + (to - from));
+    const int prefix = int(plain - from);
+    if (out)
+        std::memcpy(out + offset, from, size_t(prefix));
+    int rest = 0;
+    if (!decodeRun(plain, to, run, out ? out + offset + prefix : nullptr, &rest))
+        return false;
+    *place = {nullptr, prefix + rest, offset};
+    return true;
+}
+
+CRenderUtf8 CRenderXmlScanner::utf8(const Place &place) const
+{
+    return CRenderUtf8(place.offset < 0 ? place.bytes : decoded.data() + place.offset, place.size);
 }
 
 bool CRenderXmlScanner::readCharacters(const char *from, const char *to, bool cdata)
 {
-    int written = 0;
-    QChar *out = roomFor(to - from + plainChunk);
-    if (cdata ? !decodeRun(from, to, Run::Raw, out, &written)
-              : !decodeChunks(from, to, end, Run::Text, out, &written))
+    Place text;
+    if (cdata) {
+        int written = 0;
+        char *out = roomFor(to - from);
+        if (!decodeRun(from, to, Run::Raw, out, &written))
+            return false;
+        text = {nullptr, written, 0};
+    } else if (!readRun(from, to, true, 0, &text)) {
         return false;
-    if (out && (written > 0 || cdata))
-        handler->characters(QStringView(out, written), cdata);
+    }
+    if (passOverFrom == 0 && (text.size > 0 || cdata))
+        handler->characters(utf8(text), cdata);
     return true;
 }
 
@@ -570,10 +589,6 @@ bool CRenderXmlScanner::readStartTag()
     if (empty)
         ++close;
     const int nameSize = int(nameStop - nameBegin);
-    if (QChar *out = roomFor(close - tag)) {
-        for (int i = 0; i < nameSize; ++i)
-            out[i] = QLatin1Char(nameBegin[i]);
-    }
     const int depth = open.size() + 1;
     if (depth > maxDepth)
         return false;
@@ -589,18 +604,17 @@ bool CRenderXmlScanner::readStartTag()
     return true;
 }
 
-// Reports a start tag read into `decoded` (and its end when it is empty).
+// Reports a start tag whose attributes were read (and its end when it is
+// empty).
 void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, bool empty)
 {
     countLines(position);
-    const QChar *chars = decoded.constData();
     views.resize(places.size());
     for (int i = 0; i < places.size(); ++i) {
         const AttributePlace &a = places.at(i);
-        views[i] = {QStringView(chars + (a.name - tag), a.nameSize),
-            QStringView(chars + a.value, a.valueSize)};
+        views[i] = {CRenderUtf8(a.name, a.nameSize), utf8(a.value)};
     }
-    const bool keep = handler->startElement(QStringView(chars, nameSize), views.constData(),
+    const bool keep = handler->startElement(CRenderUtf8(tag + 1, nameSize), views.constData(),
         views.size(), line, int(position - lineStart), depth, tag - begin);
     if (empty) {
         open.removeLast();
@@ -613,14 +627,13 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
 
 // The attributes from the end of a tag's name to the end of the tag, which
 // they find: the ">" of the tag, the "/" of "/>", or null when the tag is
-// not understood. Each name and value is decoded into `decoded` at the
-// offset of its own bytes in the tag (a value never has more units than
-// bytes), so that nothing moves once written.
+// not understood. A value that is not plain is decoded into `decoded` at
+// the offset of its own bytes in the tag (it never takes more bytes
+// decoded), so that nothing moves once written.
 const char *CRenderXmlScanner::readAttributes(const char *from)
 {
     places.clear();
     const char *tag = position;
-    const bool deliver = passOverFrom == 0;
     for (const char *cursor = from;;) {
         const char *c = cursor;
         while (c < end && isBlank(*c))
@@ -631,14 +644,8 @@ const char *CRenderXmlScanner::readAttributes(const char *from)
         if (c == end || c == cursor || !assignmentAt(c, end, &a))
             return nullptr;
         cursor = a.valueEnd + 1;
-        AttributePlace place = {a.name, int(a.nameStop - a.name), int(a.value - tag), 0};
-        QChar *out = nullptr;
-        if (deliver) {
-            out = roomFor(a.valueEnd - tag + plainChunk);
-            widenName(place.name, place.nameSize, end, out + (place.name - tag));
-        }
-        if (!decodeChunks(a.value, a.valueEnd, end, Run::Attribute,
-                out ? out + place.value : nullptr, &place.valueSize))
+        AttributePlace place = {a.name, int(a.nameStop - a.name), {}};
+        if (!readRun(a.value, a.valueEnd, false, a.value - tag, &place.value))
             return nullptr;
         places.append(place);
     }

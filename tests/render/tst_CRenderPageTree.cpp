@@ -65,15 +65,15 @@ class ScannerFeed : public CRenderXmlScanner::Handler
 public:
     explicit ScannerFeed(CRenderPageTree *tree) : tree(tree) { }
 
-    bool startElement(QStringView name, const CXmlAttributeView *list, int count, int /*line*/,
-        int /*column*/, int depth, qint64 /*tagStart*/) override
+    bool startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count,
+        int /*line*/, int /*column*/, int depth, qint64 /*tagStart*/) override
     {
         if (depth == 2 && name == QLatin1String("Other")) {
             beforeOther = tree->mark();
             inOther = true;
         }
         if (depth > 1)
-            tree->startElement(name, list, count, 0, 0);
+            tree->startElement(name, list, count);
         return true;
     }
     void endElement(int depth, qint64 /*tagEnd*/) override
@@ -85,7 +85,7 @@ public:
             inOther = false;
         }
     }
-    void characters(QStringView text, bool cdata) override { tree->characters(text, cdata); }
+    void characters(CRenderUtf8 text, bool cdata) override { tree->characters(text, cdata); }
 
 private:
     CRenderPageTree *tree;
@@ -198,7 +198,7 @@ private slots:
         const Element conductor = object.next();
         QCOMPARE(object.tag(), int(N::Object));
         QCOMPARE(conductor.tag(), int(N::Conductor));
-        QCOMPARE(object.view(N::Points), QStringView(u"1"));
+        QCOMPARE(object.view(N::Points).toString(), QStringLiteral("1"));
         const auto name = N::Key(key);
         QCOMPARE(conductor.has(name), present);
         QCOMPARE(conductor.view(name).toString(), value);

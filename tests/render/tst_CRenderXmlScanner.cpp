@@ -22,21 +22,26 @@ namespace {
 class Recorder : public CRenderXmlScanner::Handler
 {
 public:
-    bool startElement(QStringView name, const CXmlAttributeView *attributes, int count,
+    bool startElement(CRenderUtf8 name, const Render_Attribute_struct *attributes, int count,
         int /*line*/, int /*column*/, int /*depth*/, qint64 /*tagStart*/) override
     {
-        QString line = QLatin1Char('<') + name.toString();
+        QStringList pairs;
         for (int i = 0; i < count; ++i)
-            line += QLatin1Char(' ') + attributes[i].name.toString() + QLatin1Char('=')
-                + attributes[i].value.toString();
-        lines.append(line);
+            pairs << attributes[i].name.toString() + QLatin1Char('=')
+                    + attributes[i].value.toString();
+        addTag(name.toString(), pairs);
         return true;
+    }
+    void addTag(const QString &name, const QStringList &pairs)
+    {
+        lines.append(QLatin1Char('<') + name
+            + (pairs.isEmpty() ? QString() : QLatin1Char(' ') + pairs.join(QLatin1Char(' '))));
     }
     void endElement(int /*depth*/, qint64 /*tagEnd*/) override
     {
         lines.append(QStringLiteral(">"));
     }
-    void characters(QStringView text, bool cdata) override { add(text.toString(), cdata); }
+    void characters(CRenderUtf8 text, bool cdata) override { add(text.toString(), cdata); }
 
     void add(const QString &text, bool cdata)
     {
@@ -59,11 +64,10 @@ QStringList streamTokens(const QByteArray &text)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            QVector<CXmlAttributeView> views;
+            QStringList pairs;
             for (const QXmlStreamAttribute &a : reader.attributes())
-                views.append({a.qualifiedName(), a.value()});
-            recorder.startElement(
-                reader.qualifiedName(), views.constData(), views.size(), 0, 0, 0, 0);
+                pairs << a.qualifiedName() + QLatin1Char('=') + a.value();
+            recorder.addTag(reader.qualifiedName().toString(), pairs);
             break;
         }
         case QXmlStreamReader::EndElement:
