@@ -55,15 +55,15 @@ private:
     QColor resolve(const QString &text) const;
 
     QHash<QString, QString> namedColors; // colour styles, then voltage classes
-    int resolvedIndex(QStringView text) const;
-    void remember(const QString &text, const QColor &color) const;
+    int resolvedIndex(const CRenderUtf8 &text) const;
+    void remember(const QByteArray &text, const QColor &color) const;
     void placeResolved(int index) const;
 
     // A document uses few colours, many times: the colour of each text met,
     // found through an open-addressing table of their indexes.
     struct Resolved_Color_struct
     {
-        QString text;
+        QByteArray text; // UTF-8
         QColor color;
     };
     mutable std::vector<Resolved_Color_struct> resolvedColors;

@@ -76,7 +76,12 @@ int integer(QStringView text, bool *ok = nullptr)
 // The same for a value of the page tree, read in its bytes.
 int integer(CRenderUtf8 text, bool *ok = nullptr)
 {
-    const int sign = !text.isEmpty() && text.data()[0] == '-' ? 1 : 0;
+    if (text.isEmpty()) {
+        if (ok)
+            *ok = false; // as QString::toInt reads an empty text
+        return 0;
+    }
+    const int sign = text.data()[0] == '-' ? 1 : 0;
     const int digits = text.size() - sign;
     if (digits <= 0 || digits > 9)
         return integer(CRenderUtf8::Wide(text).view(), ok);
@@ -760,6 +765,7 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     pageObjects.clear();
     pages.clear();
     customElements.clear();
+    sharedTexts.clear();
     palette.clear();
     root = scheme = CXmlElement();
     // A byte order mark shifts the reader's count of characters.
@@ -937,10 +943,22 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
     Render_Object_struct *object
-        = scene->addObject(element.attribute(N::Id), element.attribute(N::LibElement));
+        = scene->addObject(element.attribute(N::Id), sharedText(element, N::LibElement));
     object->outcome = QStringLiteral("written");
     drawObject(element, object);
     drawChildren(element, scene);
+}
+
+QString CRenderSceneBuilderSivra::sharedText(const PageElement &element, N::Key name)
+{
+    if (!element.has(name))
+        return QString();
+    const CRenderUtf8 value = element.view(name);
+    const QByteArray key = QByteArray::fromRawData(value.data(), value.size());
+    auto found = sharedTexts.constFind(key);
+    if (found == sharedTexts.constEnd())
+        found = sharedTexts.insert(QByteArray(value.data(), value.size()), value.toString());
+    return *found;
 }
 
 // Parts written inside an object (container content, the bays and buses of

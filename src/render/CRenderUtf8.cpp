@@ -32,6 +32,22 @@ bool CRenderUtf8::isAscii() const
     return true;
 }
 
+// ASCII widened directly (the common case), the rest through the decoder.
+QString CRenderUtf8::toString() const
+{
+    if (!bytes)
+        return QString();
+    QString text(byteCount, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < byteCount; ++i) {
+        const uchar c = uchar(bytes[i]);
+        if (c >= 0x80)
+            return QString::fromUtf8(bytes, byteCount);
+        out[i] = QLatin1Char(char(c));
+    }
+    return text;
+}
+
 CRenderUtf8::Wide::Wide(const CRenderUtf8 &text)
 {
     if (text.isAscii()) {

@@ -35,7 +35,7 @@ public:
     int indexOf(QLatin1Char c, int from = 0) const { return indexOf(c.toLatin1(), from); }
     int count(QLatin1Char c) const;
     bool isAscii() const;
-    QString toString() const { return bytes ? QString::fromUtf8(bytes, byteCount) : QString(); }
+    QString toString() const;
 
     // The text as UTF-16 for code that reads QStringView, widened into room
     // of its own (a short ASCII text without an allocation).
