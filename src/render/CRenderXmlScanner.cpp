@@ -16,7 +16,7 @@ enum class Run {
     Raw // CDATA, comments, processing instructions: characters only
 };
 
-bool isBlank(char c)
+inline bool isBlank(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
@@ -39,18 +39,81 @@ const std::array<bool, 256> nameCharacters = [] {
     return table;
 }();
 
+#ifdef __SSE2__
+__m128i load16(const char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// A bit for each of the sixteen bytes that may stand in a name after its
+// first (isNameChar).
+unsigned nameByteMask(__m128i b)
+{
+    const auto within = [](__m128i v, char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
+            _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+    };
+    const __m128i letter = within(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i digit = within(b, '0', '9');
+    const __m128i other = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('.'))),
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(':')), _mm_cmpeq_epi8(b, _mm_set1_epi8('_'))));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+}
+#endif
+
 // The end of an ASCII name starting at `from`; `from` when there is none.
-// A name that goes on in other characters is not understood: null.
+// A name that goes on in other characters is not understood: null. Sixteen
+// bytes at a time while the text has them.
 const char *nameEnd(const char *from, const char *end)
 {
     if (from >= end || !isNameStart(*from))
         return from;
     const char *cursor = from + 1;
+#ifdef __SSE2__
+    while (end - cursor >= 16) {
+        const unsigned stop = ~nameByteMask(load16(cursor)) & 0xFFFFu;
+        if (stop != 0) {
+            cursor += __builtin_ctz(stop);
+            return uchar(*cursor) >= 0x80 ? nullptr : cursor;
+        }
+        cursor += 16;
+    }
+#endif
     while (cursor < end && nameCharacters[uchar(*cursor)])
         ++cursor;
     if (cursor < end && uchar(*cursor) >= 0x80)
         return nullptr;
     return cursor;
+}
+
+// The closing `quote` of a plain attribute value (ASCII from the blank up,
+// no "&" nor "<") starting at `value`; null when a byte that needs a closer
+// look comes first, or fewer than sixteen bytes of the text are left.
+const char *plainValueEnd(const char *value, const char *end, char quote)
+{
+#ifdef __SSE2__
+    for (const char *p = value; end - p >= 16; p += 16) {
+        const __m128i b = load16(p);
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+            _mm_or_si128(
+                _mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_cmpeq_epi8(b, _mm_set1_epi8('<'))));
+        const unsigned specials = unsigned(_mm_movemask_epi8(special));
+        const unsigned quotes
+            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(quote))));
+        if (quotes != 0) {
+            const int at = __builtin_ctz(quotes);
+            return (specials & ((1u << at) - 1)) != 0 ? nullptr : p + at;
+        }
+        if (specials != 0)
+            return nullptr;
+    }
+#else
+    Q_UNUSED(value);
+    Q_UNUSED(end);
+    Q_UNUSED(quote);
+#endif
+    return nullptr;
 }
 
 bool isXmlCharacter(uint c)
@@ -327,6 +390,22 @@ struct Assignment
 };
 
 enum class Next { End, Found, Bad };
+
+// The common pair name="plain value" at c, before `end`, with nothing
+// between the name, "=" and the quote; false for any other (which
+// assignmentAt and readRun read).
+bool plainAssignmentAt(const char *c, const char *end, Assignment *a)
+{
+    const char *stop = nameEnd(c, end);
+    if (!stop || stop == c || stop[-1] == ':' || end - stop < 2 || *stop != '='
+        || (stop[1] != '"' && stop[1] != '\''))
+        return false;
+    const char *close = plainValueEnd(stop + 2, end, stop[1]);
+    if (!close)
+        return false;
+    *a = {c, stop, stop + 2, close};
+    return true;
+}
 
 // The pair "name = 'value'" that starts at c, before `to`; false when
 // there is none.
@@ -640,13 +719,20 @@ const char *CRenderXmlScanner::readAttributes(const char *from)
             ++c;
         if (c < end && (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>')))
             return hasRepeatedAttribute() ? nullptr : c;
+        if (c == end || c == cursor)
+            return nullptr;
         Assignment a;
-        if (c == end || c == cursor || !assignmentAt(c, end, &a))
-            return nullptr;
+        AttributePlace place;
+        if (plainAssignmentAt(c, end, &a)) {
+            place = {a.name, int(a.nameStop - a.name), {a.value, int(a.valueEnd - a.value), -1}};
+        } else {
+            if (!assignmentAt(c, end, &a))
+                return nullptr;
+            place = {a.name, int(a.nameStop - a.name), {}};
+            if (!readRun(a.value, a.valueEnd, false, a.value - tag, &place.value))
+                return nullptr;
+        }
         cursor = a.valueEnd + 1;
-        AttributePlace place = {a.name, int(a.nameStop - a.name), {}};
-        if (!readRun(a.value, a.valueEnd, false, a.value - tag, &place.value))
-            return nullptr;
         places.append(place);
     }
 }

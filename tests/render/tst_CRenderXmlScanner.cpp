@@ -199,6 +199,25 @@ private slots:
                     << piece.inValue;
             }
         }
+        // Names are read sixteen bytes at a time too.
+        const QByteArray name = "abcdefghijklmnopqrstuvwxyzABCDEFGH";
+        const struct
+        {
+            const char *name;
+            const char *piece;
+            bool understood;
+        } nameBytes[] = {{"digit", "7", true}, {"dash", "-", true}, {"period", ".", true},
+            {"underscore", "_", true}, {"colon", "a:b", true}, {"two bytes", "\xC3\xA9", false},
+            {"at sign", "@", false}, {"bracket", "[", false}};
+        for (const auto &piece : nameBytes) {
+            for (int at = 1; at <= 34; ++at) {
+                const QByteArray n = name.left(at) + piece.piece + name.mid(at);
+                QTest::addRow("%s at %d in an attribute name", piece.name, at)
+                    << QByteArray("<a " + n + "=\"1\" w='2'/>") << piece.understood;
+                QTest::addRow("%s at %d in a tag name", piece.name, at)
+                    << QByteArray("<" + n + " v=\"1\"></" + n + ">") << piece.understood;
+            }
+        }
     }
 
     void readsEveryPlaceOfALongRun()
