@@ -163,16 +163,6 @@ int CRenderPageTree::appendNode(int name)
     return index;
 }
 
-void CRenderPageTree::Characters::append(CRenderUtf8 bytes)
-{
-    const size_t count = size_t(bytes.size());
-    if (used + count > capacity)
-        reserve(std::max({capacity * 2, used + count, size_t(4096)}));
-    if (count > 0)
-        memcpy(room.get() + used, bytes.data(), count);
-    used += count;
-}
-
 // Room for `count` characters in all; what is held moves once.
 void CRenderPageTree::Characters::reserve(size_t count)
 {

@@ -9,7 +9,9 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -201,7 +203,15 @@ private:
         std::unique_ptr<char[]> room;
         size_t capacity = 0;
         size_t used = 0;
-        void append(CRenderUtf8 bytes);
+        void append(CRenderUtf8 bytes)
+        {
+            const size_t count = size_t(bytes.size());
+            if (used + count > capacity)
+                reserve(std::max({capacity * 2, used + count, size_t(4096)}));
+            if (count > 0)
+                memcpy(room.get() + used, bytes.data(), count);
+            used += count;
+        }
         void reserve(size_t count);
         const char *at(qint64 offset) const { return room.get() + offset; }
     };

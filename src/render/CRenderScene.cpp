@@ -47,10 +47,6 @@ bool decimalDigits(const Unit *begin, const Unit *end, quint64 *digits, int *dec
 const double powers[]
     = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// Larger than any page the converter writes (100000 output units) and far
-// from the range where float transforms lose their precision.
-const double coordinateLimit = 1e6;
-
 } // namespace
 
 CRenderScene::~CRenderScene()
@@ -60,13 +56,18 @@ CRenderScene::~CRenderScene()
 
 void CRenderScene::clear()
 {
-    qDeleteAll(objects);
     objects.clear();
+    blocks.clear();
+    usedInBlock = 0;
 }
 
 Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &type)
 {
-    auto *object = new Render_Object_struct;
+    if (blocks.empty() || usedInBlock == ObjectBlock) {
+        blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
+        usedInBlock = 0;
+    }
+    Render_Object_struct *object = &blocks.back()[size_t(usedInBlock++)];
     object->id = id;
     object->type = type;
     objects.append(object);
@@ -101,13 +102,6 @@ double CRenderScene::number(const CRenderUtf8 &text, bool *ok)
         *ok = true;
     const double value = double(digits) / powers[decimals];
     return *begin == '-' ? -value : value;
-}
-
-double CRenderScene::clampCoordinate(double value)
-{
-    if (!qIsFinite(value))
-        return 0;
-    return qBound(-coordinateLimit, value, coordinateLimit);
 }
 
 double CRenderScene::clampSize(double value)

@@ -1222,6 +1222,7 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
     };
     auto mapRect = [&](const QRectF &r) { return QRectF(map(r.topLeft()), map(r.bottomRight())); };
     const double scale = qMin(sx, sy);
+    object->primitives.reserve(object->primitives.size() + libraryElement->symbol.size());
     for (const Symbol_Primitive_struct *s : libraryElement->symbol) {
         Render_Primitive_struct p
             = stroked(Render_Primitive_struct::Polyline, color, qMax(0.5, s->strokeWidth * scale));
@@ -1487,7 +1488,7 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
     const double size = qBound(4.0, number(caption, N::CellFontSize, 8) * 1.5, 60.0);
     const QRectF f = object->frame;
     const double wide = qMax(200.0, text.size() * size);
-    const QString where = caption.attribute(N::FPosition);
+    const CRenderUtf8 where = raw(caption, N::FPosition);
     QRectF box;
     int alignH = 0;
     int alignV = 1;

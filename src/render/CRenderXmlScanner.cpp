@@ -529,7 +529,7 @@ bool CRenderXmlScanner::readText(const char *to)
         return true;
     if (open.isEmpty()) {
         // Outside the document element only blanks.
-        const bool blank = std::all_of(position, to, isBlank);
+        const bool blank = std::all_of(position, to, [](char c) { return isBlank(c); });
         position = to;
         return blank;
     }
@@ -537,7 +537,8 @@ bool CRenderXmlScanner::readText(const char *to)
     position = to;
     // Blanks between two tags are a text of their own, which every tree
     // of a page drops: they are only checked.
-    if (tagBefore && end - to >= 2 && isTagStart(to) && std::all_of(from, to, isBlank))
+    if (tagBefore && end - to >= 2 && isTagStart(to)
+        && std::all_of(from, to, [](char c) { return isBlank(c); }))
         return true;
     return readCharacters(from, to, false);
 }
