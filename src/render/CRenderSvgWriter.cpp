@@ -84,27 +84,39 @@ void SvgText::grow(qint64 count)
     limit = buffer.data() + buffer.size();
 }
 
+const char twoDigits[]
+    = "00010203040506070809101112131415161718192021222324252627282930313233343536"
+      "37383940414243444546474849505152535455565758596061626364656667686970717273"
+      "7475767778798081828384858687888990919293949596979899";
+
 // Two decimals at most, without trailing zeros: enough for output units and
 // much faster than the general notation.
 void SvgText::putNumber(double value)
 {
-    const double v = CRenderScene::clampCoordinate(value);
-    qint64 hundredths = qRound64(v * 100);
+    // Clamped to a million, the hundredths fit 32 bits.
+    const qint64 signedHundredths = qRound64(CRenderScene::clampCoordinate(value) * 100);
     room(24);
-    if (hundredths < 0) {
+    if (signedHundredths < 0)
         *cursor++ = '-';
-        hundredths = -hundredths;
+    const quint32 hundredths = quint32(qAbs(signedHundredths));
+    quint32 whole = hundredths / 100;
+    char digits[12];
+    char *first = digits + sizeof(digits);
+    while (whole >= 100) {
+        first -= 2;
+        std::memcpy(first, twoDigits + (whole % 100) * 2, 2);
+        whole /= 100;
     }
-    char digits[24];
-    int n = 0;
-    qint64 whole = hundredths / 100;
-    do {
-        digits[n++] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    while (n > 0)
-        *cursor++ = digits[--n];
-    const int fraction = int(hundredths % 100);
+    if (whole >= 10) {
+        first -= 2;
+        std::memcpy(first, twoDigits + whole * 2, 2);
+    } else {
+        *--first = char('0' + whole);
+    }
+    const size_t count = size_t(digits + sizeof(digits) - first);
+    std::memcpy(cursor, first, count);
+    cursor += count;
+    const quint32 fraction = hundredths % 100;
     if (fraction != 0) {
         *cursor++ = '.';
         *cursor++ = char('0' + fraction / 10);

@@ -83,6 +83,12 @@ private slots:
         QTest::newRow("negative") << -7.25 << QByteArray("x=\"-7.25\"");
         QTest::newRow("tiny negative") << -0.004 << QByteArray("x=\"0\"");
         QTest::newRow("absurd") << 1e30 << QByteArray("x=\"1000000\"");
+        QTest::newRow("every digit") << 1234567.0 << QByteArray("x=\"1000000\"");
+        QTest::newRow("six digits and two decimals") << 987654.32 << QByteArray("x=\"987654.32\"");
+        QTest::newRow("below the limit") << -999999.99 << QByteArray("x=\"-999999.99\"");
+        QTest::newRow("ten") << 10.0 << QByteArray("x=\"10\"");
+        QTest::newRow("one hundredth") << 0.01 << QByteArray("x=\"0.01\"");
+        QTest::newRow("rounded up to a whole") << 99.996 << QByteArray("x=\"100\"");
     }
 
     void numbersHaveTwoDecimalsAtMost()
