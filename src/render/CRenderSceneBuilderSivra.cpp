@@ -766,6 +766,7 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     pages.clear();
     customElements.clear();
     sharedTexts.clear();
+    lastShared = {};
     palette.clear();
     root = scheme = CXmlElement();
     // A byte order mark shifts the reader's count of characters.
@@ -954,10 +955,15 @@ QString CRenderSceneBuilderSivra::sharedText(const PageElement &element, N::Key 
     if (!element.has(name))
         return QString();
     const CRenderUtf8 value = element.view(name);
-    const QByteArray key = QByteArray::fromRawData(value.data(), value.size());
+    // Objects of a kind mostly follow one another: the text met last first.
+    if (!lastShared.first.isNull()
+        && value == QLatin1String(lastShared.first.constData(), lastShared.first.size()))
+        return lastShared.second;
+    const QByteArray key(value.data(), value.size());
     auto found = sharedTexts.constFind(key);
     if (found == sharedTexts.constEnd())
-        found = sharedTexts.insert(QByteArray(value.data(), value.size()), value.toString());
+        found = sharedTexts.insert(key, value.toString());
+    lastShared = qMakePair(key, *found);
     return *found;
 }
 

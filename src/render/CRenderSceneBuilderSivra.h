@@ -139,6 +139,7 @@ private:
     // The texts of an attribute whose values repeat (the objects' element
     // names), made once and shared.
     QHash<QByteArray, QString> sharedTexts;
+    QPair<QByteArray, QString> lastShared;
     QString sharedText(const CRenderPageTree::Element &element, RenderName::Key name);
     QVector<CXmlElement> pages; // "Page" elements
     QVector<CRenderPageTree::Element> pageObjects; // top-level objects of pageRead, drawing order
