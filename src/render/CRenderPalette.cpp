@@ -109,6 +109,20 @@ QColor CRenderPalette::color(const CRenderUtf8 &text) const
 
 namespace {
 
+// The dash pattern of a style name, compared as it is held.
+template<typename Text> QVector<double> dashOf(const Text &style)
+{
+    if (style == QLatin1String("DashLine"))
+        return {4, 2};
+    if (style == QLatin1String("DotLine"))
+        return {1, 2};
+    if (style == QLatin1String("DashDotLine"))
+        return {4, 2, 1, 2};
+    if (style == QLatin1String("DashDotDotLine"))
+        return {4, 2, 1, 2, 1, 2};
+    return {};
+}
+
 size_t hashOf(const char *text, int size)
 {
     return qHashBits(text, size_t(size));
@@ -195,15 +209,12 @@ const Render_Line_Style_struct *CRenderPalette::lineStyle(const QString &name) c
     return it == lineStyles.constEnd() ? nullptr : &it.value();
 }
 
+QVector<double> CRenderPalette::dashPattern(const CRenderUtf8 &style)
+{
+    return dashOf(style);
+}
+
 QVector<double> CRenderPalette::dashPattern(QStringView style)
 {
-    if (style == QLatin1String("DashLine"))
-        return {4, 2};
-    if (style == QLatin1String("DotLine"))
-        return {1, 2};
-    if (style == QLatin1String("DashDotLine"))
-        return {4, 2, 1, 2};
-    if (style == QLatin1String("DashDotDotLine"))
-        return {4, 2, 1, 2, 1, 2};
-    return {};
+    return dashOf(style);
 }

@@ -49,6 +49,7 @@ public:
     // Dash pattern of a style name ("DashLine", "DotLine", ...), in units of
     // the line width; empty for a solid line.
     static QVector<double> dashPattern(QStringView style);
+    static QVector<double> dashPattern(const CRenderUtf8 &style);
 
 private:
     QColor directColor(const QString &text) const;

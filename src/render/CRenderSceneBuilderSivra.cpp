@@ -1056,20 +1056,23 @@ void CRenderSceneBuilderSivra::drawConductor(
     const QString styleName
         = style.isNull() ? view.attribute(N::NameLineStyle) : style.attribute(N::Name);
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
-    auto pick = [&](N::Key own, N::Key inView, QString Render_Line_Style_struct::*field) {
+    // The value found first, read by `read` (which takes it as UTF-8 or,
+    // from the named style, as UTF-16).
+    auto pick = [&](N::Key own, N::Key inView, QString Render_Line_Style_struct::*field,
+                    const auto &read) {
         CRenderUtf8 value = raw(style, own);
         if (value.isEmpty())
             value = raw(view, inView);
         if (value.isEmpty() && named)
-            return CRenderUtf8::Wide(named->*field);
-        return CRenderUtf8::Wide(value);
+            return read(QStringView(named->*field));
+        return read(value);
     };
-    QColor color
-        = palette.color(pick(N::Color, N::ColorLineStyle, &Render_Line_Style_struct::color).view());
+    QColor color = pick(N::Color, N::ColorLineStyle, &Render_Line_Style_struct::color,
+        [&](const auto &text) { return palette.color(text); });
     if (!color.isValid())
         color = objectColor(view);
-    double width
-        = pick(N::Width, N::WidthLineStyle, &Render_Line_Style_struct::width).view().toDouble();
+    double width = pick(N::Width, N::WidthLineStyle, &Render_Line_Style_struct::width,
+        [](const auto &text) { return CRenderScene::number(text); });
     if (width <= 0)
         width = CRenderScene::number(element.view(N::LineWidth));
     width = qBound(1.0, CRenderScene::clampSize(width), 100.0);
@@ -1078,8 +1081,8 @@ void CRenderSceneBuilderSivra::drawConductor(
 
     Render_Primitive_struct line = stroked(Render_Primitive_struct::Polyline, color, width);
     line.points = points;
-    line.dash = CRenderPalette::dashPattern(
-        pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style).view());
+    line.dash = pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style,
+        [](const auto &text) { return CRenderPalette::dashPattern(text); });
     object->primitives.append(std::move(line));
     if (objectClass == QLatin1String("object_link") && points.size() >= 2)
         object->primitives.append(CRenderScene::arrowHead(
