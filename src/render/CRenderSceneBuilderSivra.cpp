@@ -138,6 +138,12 @@ template<typename Text> QVector<QPointF> pointList(const Text &text, double fact
     return points;
 }
 
+// "alignVert" as a number, 1 (the middle) when it is absent.
+int verticalAlignment(const PageElement &element)
+{
+    return element.has(N::AlignVert) ? integer(element.view(N::AlignVert)) : 1;
+}
+
 // "x y" in Modus units, as output units.
 QPointF originPoint(const PageElement &view)
 {
@@ -1167,7 +1173,7 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
             width = CRenderScene::number(view.view(N::WidthBorder));
         Render_Primitive_struct frame = rectangle(local,
             palette.color(raw(view, N::ColorLineStyle), border), fill, qBound(1.0, width, 20.0));
-        frame.dash = CRenderPalette::dashPattern(view.attribute(N::StyleLineStyle));
+        frame.dash = CRenderPalette::dashPattern(raw(view, N::StyleLineStyle));
         object->primitives.append(std::move(frame));
         return;
     }
@@ -1461,7 +1467,7 @@ void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageE
         Render_Primitive_struct p
             = textIn(box.adjusted(4, 0, -4, 0), text, number(cell, N::CellFontSize, 10) * 2,
                 palette.color(raw(cell, N::TextColor), Qt::black), integer(raw(cell, N::AlignHor)),
-                cell.attribute(N::AlignVert, QStringLiteral("1")).toInt());
+                verticalAlignment(cell));
         p.bold = raw(cell, N::FontWeight) == QLatin1String("bold");
         p.italic = raw(cell, N::FontStyle) == QLatin1String("italic");
         object->primitives.append(std::move(p));
@@ -1477,7 +1483,7 @@ void CRenderSceneBuilderSivra::drawText(
     object->primitives.append(
         textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText), fontSize,
             palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
-            view.attribute(N::AlignVert, QStringLiteral("1")).toInt()));
+            verticalAlignment(view)));
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
