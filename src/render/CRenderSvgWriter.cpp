@@ -104,12 +104,12 @@ void SvgText::putNumber(double value)
     char *first = digits + sizeof(digits);
     while (whole >= 100) {
         first -= 2;
-        std::memcpy(first, twoDigits + (whole % 100) * 2, 2);
+        std::memcpy(first, twoDigits + size_t(whole % 100) * 2, 2);
         whole /= 100;
     }
     if (whole >= 10) {
         first -= 2;
-        std::memcpy(first, twoDigits + whole * 2, 2);
+        std::memcpy(first, twoDigits + size_t(whole) * 2, 2);
     } else {
         *--first = char('0' + whole);
     }
