@@ -1480,10 +1480,9 @@ void CRenderSceneBuilderSivra::drawText(
     double fontSize = CRenderScene::number(view.view(N::FontSize));
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
-    object->primitives.append(
-        textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText), fontSize,
-            palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
-            verticalAlignment(view)));
+    object->primitives.append(textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText),
+        fontSize, palette.color(raw(view, N::FontColor), Qt::black),
+        integer(raw(view, N::AlignHor)), verticalAlignment(view)));
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
