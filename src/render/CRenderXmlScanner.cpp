@@ -391,6 +391,15 @@ struct Assignment
 
 enum class Next { End, Found, Bad };
 
+// A bit of 64 for an attribute name, from its length and its first and
+// last bytes: names of different bits are different, and only a tag whose
+// names share a bit needs a closer look for a repeated one.
+quint64 nameBit(const char *name, int size)
+{
+    const uint hash = uint(size) * 5 + uchar(name[0]) + uchar(name[size - 1]) * 3;
+    return quint64(1) << (hash & 63u);
+}
+
 // The common pair name="plain value" at c, before `end`, with nothing
 // between the name, "=" and the quote; false for any other (which
 // assignmentAt and readRun read).
@@ -713,13 +722,15 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
 const char *CRenderXmlScanner::readAttributes(const char *from)
 {
     places.clear();
+    quint64 nameBits = 0;
+    bool sharedBit = false;
     const char *tag = position;
     for (const char *cursor = from;;) {
         const char *c = cursor;
         while (c < end && isBlank(*c))
             ++c;
         if (c < end && (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>')))
-            return hasRepeatedAttribute() ? nullptr : c;
+            return sharedBit && sameNameIn(places) ? nullptr : c;
         if (c == end || c == cursor)
             return nullptr;
         Assignment a;
@@ -734,24 +745,11 @@ const char *CRenderXmlScanner::readAttributes(const char *from)
                 return nullptr;
         }
         cursor = a.valueEnd + 1;
+        const quint64 bit = nameBit(place.name, place.nameSize);
+        sharedBit = sharedBit || (nameBits & bit) != 0;
+        nameBits |= bit;
         places.append(place);
     }
-}
-
-bool CRenderXmlScanner::hasRepeatedAttribute() const
-{
-    // A bit per name from its length and its first and last bytes: names
-    // whose bits differ are different, and only a shared bit needs a look.
-    quint64 seen = 0;
-    for (const AttributePlace &a : places) {
-        const uint hash
-            = uint(a.nameSize) * 5 + uchar(a.name[0]) + uchar(a.name[a.nameSize - 1]) * 3;
-        const quint64 bit = quint64(1) << (hash & 63u);
-        if (seen & bit)
-            return sameNameIn(places);
-        seen |= bit;
-    }
-    return false;
 }
 
 // Whether two of the names are the same, compared in full.

@@ -65,7 +65,6 @@ private:
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from);
-    bool hasRepeatedAttribute() const;
     void countLines(const char *to);
 
     const int maxDepth;
