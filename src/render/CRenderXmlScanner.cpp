@@ -737,19 +737,30 @@ const char *CRenderXmlScanner::readAttributes(const char *from)
         AttributePlace place;
         if (plainAssignmentAt(c, end, &a)) {
             place = {a.name, int(a.nameStop - a.name), {a.value, int(a.valueEnd - a.value), -1}};
-        } else {
-            if (!assignmentAt(c, end, &a))
-                return nullptr;
-            place = {a.name, int(a.nameStop - a.name), {}};
-            if (!readRun(a.value, a.valueEnd, false, a.value - tag, &place.value))
-                return nullptr;
+            cursor = a.valueEnd + 1;
+        } else if (!(cursor = readDecodedAttribute(c, tag, &place))) {
+            return nullptr;
         }
-        cursor = a.valueEnd + 1;
         const quint64 bit = nameBit(place.name, place.nameSize);
         sharedBit = sharedBit || (nameBits & bit) != 0;
         nameBits |= bit;
         places.append(place);
     }
+}
+
+// One "name = 'value'" at c of the tag at `tag` that is not plain (blanks
+// around "=", a value to decode); the byte after its value, or null when it
+// is not understood.
+const char *CRenderXmlScanner::readDecodedAttribute(
+    const char *c, const char *tag, AttributePlace *place)
+{
+    Assignment a;
+    if (!assignmentAt(c, end, &a))
+        return nullptr;
+    *place = {a.name, int(a.nameStop - a.name), {}};
+    if (!readRun(a.value, a.valueEnd, false, a.value - tag, &place->value))
+        return nullptr;
+    return a.valueEnd + 1;
 }
 
 // Whether two of the names are the same, compared in full.

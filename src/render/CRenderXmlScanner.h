@@ -89,6 +89,7 @@ private:
     };
     QVarLengthArray<AttributePlace, 32> places;
     static bool sameNameIn(const QVarLengthArray<AttributePlace, 32> &list);
+    const char *readDecodedAttribute(const char *c, const char *tag, AttributePlace *place);
     QVarLengthArray<Render_Attribute_struct, 32> views;
 };
 
