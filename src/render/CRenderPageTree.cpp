@@ -14,18 +14,34 @@ quint64 nameBit(int number)
     return quint64(1) << (uint(number) & 63u);
 }
 
-bool sameName(const QString &known, QStringView name)
+bool sameName(const QByteArray &known, CRenderUtf8 name)
 {
     return known.size() == name.size()
-        && memcmp(known.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0;
+        && memcmp(known.constData(), name.data(), size_t(name.size())) == 0;
 }
 
-quint32 hashOf(QStringView name)
+quint32 hashOf(const char *name, int size)
 {
     quint32 h = 2166136261u;
-    for (const QChar c : name)
-        h = (h ^ c.unicode()) * 16777619u;
+    for (int i = 0; i < size; ++i)
+        h = (h ^ uchar(name[i])) * 16777619u;
     return h;
+}
+
+// Whether every character of the UTF-8 text is blank as QChar::isSpace
+// says (ASCII directly, the rest decoded).
+bool isBlankText(const char *text, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        const uchar c = uchar(text[i]);
+        if (c >= 0x80) {
+            const QString decoded = QString::fromUtf8(text, int(size));
+            return std::all_of(decoded.begin(), decoded.end(), [](QChar u) { return u.isSpace(); });
+        }
+        if (c != ' ' && (c < '\t' || c > '\r'))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -35,7 +51,7 @@ CRenderPageTree::CRenderPageTree()
     nameSlots.assign(256, NoNode);
     guesses.resize(GuessTags, std::array<int, GuessPlaces> {});
     for (const char *name : knownNames)
-        addName(QString::fromLatin1(name));
+        addName(CRenderUtf8(name, int(strlen(name))));
     clear();
 }
 
@@ -54,7 +70,7 @@ void CRenderPageTree::reserve(int elements, int attributeCount, qint64 character
 {
     nodes.reserve(size_t(elements));
     attributes.reserve(size_t(attributeCount));
-    pool.room.reserve(size_t(characterCount));
+    pool.reserve(size_t(characterCount));
 }
 
 CRenderPageTree::Element CRenderPageTree::top() const
@@ -89,10 +105,10 @@ void CRenderPageTree::rollBack(const Mark &mark)
 }
 
 // The number of a name, numbered now when it is new.
-int CRenderPageTree::nameNumber(QStringView name)
+int CRenderPageTree::nameNumber(CRenderUtf8 name)
 {
     const quint32 mask = quint32(nameSlots.size()) - 1;
-    for (quint32 slot = hashOf(name) & mask;; slot = (slot + 1) & mask) {
+    for (quint32 slot = hashOf(name.data(), name.size()) & mask;; slot = (slot + 1) & mask) {
         const int number = nameSlots[slot];
         if (number == NoNode)
             break;
@@ -103,14 +119,14 @@ int CRenderPageTree::nameNumber(QStringView name)
     return names.size() - 1;
 }
 
-void CRenderPageTree::addName(QStringView name)
+void CRenderPageTree::addName(CRenderUtf8 name)
 {
     if (size_t(names.size() + 1) * 2 > nameSlots.size())
         growSlots();
-    names.append(name.toString());
-    propertyNames.push_back(name.startsWith(QLatin1String("Property_")));
+    names.append(QByteArray(name.data(), name.size()));
+    propertyNames.push_back(names.last().startsWith("Property_"));
     const quint32 mask = quint32(nameSlots.size()) - 1;
-    quint32 slot = hashOf(name) & mask;
+    quint32 slot = hashOf(name.data(), name.size()) & mask;
     while (nameSlots[slot] != NoNode)
         slot = (slot + 1) & mask;
     nameSlots[slot] = names.size() - 1;
@@ -121,7 +137,8 @@ void CRenderPageTree::growSlots()
     nameSlots.assign(nameSlots.size() * 2, NoNode);
     const quint32 mask = quint32(nameSlots.size()) - 1;
     for (int number = 0; number < names.size(); ++number) {
-        quint32 slot = hashOf(names.at(number)) & mask;
+        const QByteArray &name = names.at(number);
+        quint32 slot = hashOf(name.constData(), name.size()) & mask;
         while (nameSlots[slot] != NoNode)
             slot = (slot + 1) & mask;
         nameSlots[slot] = number;
@@ -146,32 +163,54 @@ int CRenderPageTree::appendNode(int name)
     return index;
 }
 
-void CRenderPageTree::Characters::append(QStringView characters)
+// Room for `count` characters in all; what is held moves once.
+void CRenderPageTree::Characters::reserve(size_t count)
 {
-    const size_t count = size_t(characters.size());
-    if (used + count > room.size()) {
-        // By doubling, within the capacity reserved ahead without a copy,
-        // touching at most twice the memory used.
-        const size_t wanted = std::max({room.size() * 2, used + count, size_t(4096)});
-        room.resize(room.capacity() >= used + count ? std::min(wanted, room.capacity()) : wanted);
-    }
-    if (count > 0)
-        memcpy(room.data() + used, characters.data(), count * sizeof(char16_t));
-    used += count;
+    if (count <= capacity)
+        return;
+    std::unique_ptr<char[]> larger(new char[count]);
+    if (used > 0)
+        memcpy(larger.get(), room.get(), used);
+    room = std::move(larger);
+    capacity = count;
 }
 
-qint64 CRenderPageTree::store(QStringView value)
+qint64 CRenderPageTree::store(CRenderUtf8 value)
 {
     const qint64 offset = qint64(pool.used);
     pool.append(value);
     return offset;
 }
 
+// What the stream reader reports, in UTF-8.
 void CRenderPageTree::startElement(
     QStringView name, const CXmlAttributeView *list, int count, int line, int column)
 {
     Q_UNUSED(line);
     Q_UNUSED(column);
+    streamBytes.clear();
+    QVarLengthArray<int, 64> ends;
+    const auto add = [&](QStringView text) {
+        streamBytes += text.toUtf8();
+        ends.append(streamBytes.size());
+    };
+    add(name);
+    for (int i = 0; i < count; ++i) {
+        add(list[i].name);
+        add(list[i].value);
+    }
+    const auto piece = [&](int i) {
+        const int from = i == 0 ? 0 : ends[i - 1];
+        return CRenderUtf8(streamBytes.constData() + from, ends[i] - from);
+    };
+    streamAttributes.resize(count);
+    for (int i = 0; i < count; ++i)
+        streamAttributes[i] = {piece(1 + 2 * i), piece(2 + 2 * i)};
+    startElement(piece(0), streamAttributes.constData(), count);
+}
+
+void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
+{
     flushText();
     // Elements of a kind repeat their children's tags and their attributes
     // in the same order: the name that stood at the same place last time
@@ -190,7 +229,7 @@ void CRenderPageTree::startElement(
         if (!sameName(names.at(guess), list[i].name))
             guess = nameNumber(list[i].name);
         const int number = guess;
-        attributes.push_back({number, int(list[i].value.size()), store(list[i].value)});
+        attributes.push_back({number, list[i].value.size(), store(list[i].value)});
         bits |= nameBit(number);
     }
     nodes[size_t(index)].nameBits = bits;
@@ -207,6 +246,12 @@ void CRenderPageTree::endElement()
 
 void CRenderPageTree::characters(QStringView text, bool cdata)
 {
+    streamBytes = text.toUtf8();
+    characters(CRenderUtf8(streamBytes.constData(), streamBytes.size()), cdata);
+}
+
+void CRenderPageTree::characters(CRenderUtf8 text, bool cdata)
+{
     if (open.size() <= 1)
         return;
     if (!cdata) {
@@ -215,7 +260,7 @@ void CRenderPageTree::characters(QStringView text, bool cdata)
     }
     flushText();
     const int index = appendNode(TextNode);
-    nodes[size_t(index)].count = int(text.size());
+    nodes[size_t(index)].count = text.size();
     nodes[size_t(index)].first = store(text);
 }
 
@@ -224,13 +269,11 @@ void CRenderPageTree::flushText()
 {
     if (pendingText.used == 0)
         return;
-    const char16_t *text = pendingText.at(0);
-    const bool blank
-        = std::all_of(text, text + pendingText.used, [](char16_t c) { return QChar(c).isSpace(); });
-    if (!blank) {
+    const char *text = pendingText.at(0);
+    if (!isBlankText(text, pendingText.used)) {
         const int index = appendNode(TextNode);
         nodes[size_t(index)].count = int(pendingText.used);
-        nodes[size_t(index)].first = store(QStringView(text, qsizetype(pendingText.used)));
+        nodes[size_t(index)].first = store(CRenderUtf8(text, int(pendingText.used)));
     }
     pendingText.used = 0; // its memory stays for the next text
 }
@@ -247,13 +290,13 @@ int CRenderPageTree::sibling(int node, RenderName::Key tag) const
     return NoNode;
 }
 
-void CRenderPageTree::appendText(int node, QString *into) const
+void CRenderPageTree::appendText(int node, QByteArray *into) const
 {
     for (int child = nodes[size_t(node)].firstChild; child != NoNode;
          child = nodes[size_t(child)].next) {
         const Node &c = nodes[size_t(child)];
         if (c.name == TextNode)
-            into->append(reinterpret_cast<const QChar *>(pool.at(c.first)), c.count);
+            into->append(pool.at(c.first), c.count);
         else
             appendText(child, into);
     }
@@ -266,7 +309,7 @@ int CRenderPageTree::Element::tag() const
 
 QString CRenderPageTree::Element::tagName() const
 {
-    return tree ? tree->names.at(tag()) : QString();
+    return tree ? QString::fromUtf8(tree->names.at(tag())) : QString();
 }
 
 bool CRenderPageTree::Element::isProperty() const
@@ -288,13 +331,13 @@ int CRenderPageTree::Element::find(RenderName::Key name) const
     return -1;
 }
 
-QStringView CRenderPageTree::Element::view(RenderName::Key name) const
+CRenderUtf8 CRenderPageTree::Element::view(RenderName::Key name) const
 {
     const int position = find(name);
     if (position < 0)
-        return QStringView();
+        return CRenderUtf8();
     const Attribute &a = tree->attributes[size_t(tree->nodes[size_t(index)].first + position)];
-    return QStringView(tree->pool.at(a.offset), a.length);
+    return CRenderUtf8(tree->pool.at(a.offset), a.length);
 }
 
 QString CRenderPageTree::Element::attribute(RenderName::Key name, const QString &absent) const
@@ -315,8 +358,8 @@ CRenderPageTree::Element CRenderPageTree::Element::next(RenderName::Key tag) con
 
 QString CRenderPageTree::Element::text() const
 {
-    QString text;
+    QByteArray text;
     if (tree)
         tree->appendText(index, &text);
-    return text;
+    return QString::fromUtf8(text);
 }

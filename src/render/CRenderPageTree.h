@@ -1,13 +1,18 @@
 #ifndef CRENDERPAGETREE_H
 #define CRENDERPAGETREE_H
 
+#include "CRenderUtf8.h"
 #include "CXmlTreeSink.h"
 
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QVector>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 // The element and attribute names the picture of a page looks at, known by
@@ -87,9 +92,11 @@ enum Key : int { RENDER_PAGE_NAMES(RENDER_PAGE_NAME_ID) KnownCount, Any = -1 };
 // The top-level objects of one page, as read for its picture: elements,
 // their attributes and texts in three arrays, each name numbered once per
 // distinct name (the names above by their fixed numbers), so that the scene
-// asks for an attribute by number and compares tags as numbers. Filled
-// through the tree-sink interface by either reader of the document, with
-// the texts a tree builder keeps (blank text dropped, CDATA kept).
+// asks for an attribute by number and compares tags as numbers. Values and
+// texts are kept as UTF-8. Filled by the scanner of written documents
+// (UTF-8 as it reads it) or through the tree-sink interface by the stream
+// reader, with the texts a tree builder keeps (blank text dropped, CDATA
+// kept).
 class CRenderPageTree : public CXmlTreeSink
 {
 public:
@@ -106,7 +113,7 @@ public:
         bool isProperty() const;
         bool has(RenderName::Key name) const { return find(name) >= 0; }
         // The value without a copy; empty when the attribute is absent.
-        QStringView view(RenderName::Key name) const;
+        CRenderUtf8 view(RenderName::Key name) const;
         QString attribute(RenderName::Key name, const QString &absent = QString()) const;
         // The first child element, or the first with that tag.
         Element first(RenderName::Key tag = RenderName::Any) const;
@@ -148,6 +155,9 @@ public:
         QStringView name, const CXmlAttributeView *list, int count, int line, int column) override;
     void endElement() override;
     void characters(QStringView text, bool cdata) override;
+    // The same in UTF-8, as the scanner of written documents reports them.
+    void startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count);
+    void characters(CRenderUtf8 text, bool cdata);
 
 private:
     enum : int { TextNode = -2, NoNode = -1 };
@@ -171,39 +181,55 @@ private:
         qint64 offset; // into pool
     };
 
-    int nameNumber(QStringView name);
-    void addName(QStringView name);
+    int nameNumber(CRenderUtf8 name);
+    void addName(CRenderUtf8 name);
     void growSlots();
     int appendNode(int name);
-    qint64 store(QStringView value);
+    qint64 store(CRenderUtf8 value);
     void flushText();
     Element handle(int node) const { return node < 0 ? Element() : Element(this, node); }
     int sibling(int node, RenderName::Key tag) const;
-    void appendText(int node, QString *into) const;
+    void appendText(int node, QByteArray *into) const;
 
     std::vector<Node> nodes;
     std::vector<Attribute> attributes;
     // Characters appended to a buffer that grows by doubling, without
     // per-character copies: `used` of its `room` hold characters.
+    // Bytes appended to a buffer that grows by doubling, without per-byte
+    // copies: `used` of its `capacity` hold bytes. The room is allocated,
+    // never filled ahead: pages reserved but not used are not touched.
     struct Characters
     {
-        std::vector<char16_t> room;
+        std::unique_ptr<char[]> room;
+        size_t capacity = 0;
         size_t used = 0;
-        void append(QStringView characters);
-        const char16_t *at(qint64 offset) const { return room.data() + offset; }
+        void append(CRenderUtf8 bytes)
+        {
+            const size_t count = size_t(bytes.size());
+            if (used + count > capacity)
+                reserve(std::max({capacity * 2, used + count, size_t(4096)}));
+            if (count > 0)
+                memcpy(room.get() + used, bytes.data(), count);
+            used += count;
+        }
+        void reserve(size_t count);
+        const char *at(qint64 offset) const { return room.get() + offset; }
     };
-    Characters pool; // the characters of values and texts
+    Characters pool; // the UTF-8 of values and texts
     std::vector<int> open; // the open elements, innermost last
     Characters pendingText;
     // The names by number, whether each starts with "Property_", and the
     // open-addressing table from a name to its number.
-    QVector<QString> names;
+    QVector<QByteArray> names; // UTF-8
     std::vector<bool> propertyNames;
     std::vector<int> nameSlots;
     // The names last met below a tag (place 0) and in its attributes (1...),
     // by the tag's number.
     enum : int { GuessTags = 64, GuessPlaces = 32 };
     std::vector<std::array<int, GuessPlaces>> guesses;
+    // The UTF-8 of a tag or text the stream reader reports.
+    QByteArray streamBytes;
+    QVarLengthArray<Render_Attribute_struct, 32> streamAttributes;
 };
 
 #endif // CRENDERPAGETREE_H

@@ -3,6 +3,10 @@
 #include "CSvgColorPaintingProperties.h"
 #include "CXmlElement.h"
 
+#include <QVarLengthArray>
+
+#include <cstring>
+
 namespace {
 
 void readNamedValues(const CXmlElement &section, const QString &tag, QHash<QString, QString> *into)
@@ -80,31 +84,70 @@ QColor CRenderPalette::color(const QString &text) const
 
 QColor CRenderPalette::color(QStringView text) const
 {
+    QVarLengthArray<char, 64> ascii;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            const QByteArray utf8 = text.toUtf8();
+            return color(CRenderUtf8(utf8.constData(), utf8.size()));
+        }
+        ascii.append(char(c.unicode()));
+    }
+    return color(CRenderUtf8(ascii.constData(), ascii.size()));
+}
+
+QColor CRenderPalette::color(const CRenderUtf8 &text) const
+{
     if (text.isEmpty())
         return QColor();
     const int known = resolvedIndex(text);
     if (known >= 0)
         return resolvedColors[size_t(known)].color;
-    const QString kept = text.toString(); // the text may be borrowed
-    QColor c = resolve(kept);
-    remember(kept, c);
+    QColor c = resolve(text.toString());
+    remember(QByteArray(text.data(), text.size()), c);
     return c;
 }
 
+namespace {
+
+// The dash pattern of a style name, compared as it is held.
+template<typename Text> QVector<double> dashOf(const Text &style)
+{
+    if (style == QLatin1String("DashLine"))
+        return {4, 2};
+    if (style == QLatin1String("DotLine"))
+        return {1, 2};
+    if (style == QLatin1String("DashDotLine"))
+        return {4, 2, 1, 2};
+    if (style == QLatin1String("DashDotDotLine"))
+        return {4, 2, 1, 2, 1, 2};
+    return {};
+}
+
+size_t hashOf(const char *text, int size)
+{
+    return qHashBits(text, size_t(size));
+}
+
+} // namespace
+
 // Where the colour of a text resolved before is kept; -1 for a new text.
-int CRenderPalette::resolvedIndex(QStringView text) const
+int CRenderPalette::resolvedIndex(const CRenderUtf8 &text) const
 {
     if (resolvedSlots.empty())
         return -1;
     const size_t mask = resolvedSlots.size() - 1;
-    for (size_t slot = qHash(text) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = hashOf(text.data(), text.size()) & mask;; slot = (slot + 1) & mask) {
         const int index = resolvedSlots[slot];
-        if (index < 0 || resolvedColors[size_t(index)].text == text)
+        if (index < 0)
+            return index;
+        const QByteArray &known = resolvedColors[size_t(index)].text;
+        if (known.size() == text.size()
+            && std::memcmp(known.constData(), text.data(), size_t(text.size())) == 0)
             return index;
     }
 }
 
-void CRenderPalette::remember(const QString &text, const QColor &color) const
+void CRenderPalette::remember(const QByteArray &text, const QColor &color) const
 {
     resolvedColors.push_back({text, color});
     if (resolvedColors.size() * 2 > resolvedSlots.size()) {
@@ -119,7 +162,8 @@ void CRenderPalette::remember(const QString &text, const QColor &color) const
 void CRenderPalette::placeResolved(int index) const
 {
     const size_t mask = resolvedSlots.size() - 1;
-    size_t slot = qHash(QStringView(resolvedColors[size_t(index)].text)) & mask;
+    const QByteArray &text = resolvedColors[size_t(index)].text;
+    size_t slot = hashOf(text.constData(), text.size()) & mask;
     while (resolvedSlots[slot] >= 0)
         slot = (slot + 1) & mask;
     resolvedSlots[slot] = index;
@@ -153,21 +197,24 @@ QColor CRenderPalette::color(QStringView text, const QColor &fallback) const
     return c.isValid() ? c : fallback;
 }
 
+QColor CRenderPalette::color(const CRenderUtf8 &text, const QColor &fallback) const
+{
+    const QColor c = color(text);
+    return c.isValid() ? c : fallback;
+}
+
 const Render_Line_Style_struct *CRenderPalette::lineStyle(const QString &name) const
 {
     const auto it = lineStyles.constFind(name);
     return it == lineStyles.constEnd() ? nullptr : &it.value();
 }
 
+QVector<double> CRenderPalette::dashPattern(const CRenderUtf8 &style)
+{
+    return dashOf(style);
+}
+
 QVector<double> CRenderPalette::dashPattern(QStringView style)
 {
-    if (style == QLatin1String("DashLine"))
-        return {4, 2};
-    if (style == QLatin1String("DotLine"))
-        return {1, 2};
-    if (style == QLatin1String("DashDotLine"))
-        return {4, 2, 1, 2};
-    if (style == QLatin1String("DashDotDotLine"))
-        return {4, 2, 1, 2, 1, 2};
-    return {};
+    return dashOf(style);
 }

@@ -1,6 +1,8 @@
 #ifndef CRENDERPALETTE_H
 #define CRENDERPALETTE_H
 
+#include "CRenderUtf8.h"
+
 #include <QColor>
 #include <QHash>
 #include <QString>
@@ -38,27 +40,31 @@ public:
     // The same for a text that is not copied unless it is new.
     QColor color(QStringView text) const;
     QColor color(QStringView text, const QColor &fallback) const;
+    // The same for a value of a page tree, as UTF-8.
+    QColor color(const CRenderUtf8 &text) const;
+    QColor color(const CRenderUtf8 &text, const QColor &fallback) const;
     // The named style with one level of inheritance resolved; null when the
     // table has no such name.
     const Render_Line_Style_struct *lineStyle(const QString &name) const;
     // Dash pattern of a style name ("DashLine", "DotLine", ...), in units of
     // the line width; empty for a solid line.
     static QVector<double> dashPattern(QStringView style);
+    static QVector<double> dashPattern(const CRenderUtf8 &style);
 
 private:
     QColor directColor(const QString &text) const;
     QColor resolve(const QString &text) const;
 
     QHash<QString, QString> namedColors; // colour styles, then voltage classes
-    int resolvedIndex(QStringView text) const;
-    void remember(const QString &text, const QColor &color) const;
+    int resolvedIndex(const CRenderUtf8 &text) const;
+    void remember(const QByteArray &text, const QColor &color) const;
     void placeResolved(int index) const;
 
     // A document uses few colours, many times: the colour of each text met,
     // found through an open-addressing table of their indexes.
     struct Resolved_Color_struct
     {
-        QString text;
+        QByteArray text; // UTF-8
         QColor color;
     };
     mutable std::vector<Resolved_Color_struct> resolvedColors;

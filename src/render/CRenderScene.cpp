@@ -6,16 +6,28 @@ namespace {
 
 // The leading digits of a plain decimal ("-12.5": a sign, digits, a point,
 // digits) as one integer; false for any other text or more than 15 digits.
-bool decimalDigits(QStringView text, quint64 *digits, int *decimals)
+// `Unit` is a character of the text: QChar or a byte of UTF-8.
+uint code(QChar c)
 {
-    const QChar *c = text.begin();
-    if (c != text.end() && *c == QLatin1Char('-'))
+    return c.unicode();
+}
+
+uint code(char c)
+{
+    return uchar(c);
+}
+
+template<typename Unit>
+bool decimalDigits(const Unit *begin, const Unit *end, quint64 *digits, int *decimals)
+{
+    const Unit *c = begin;
+    if (c != end && code(*c) == '-')
         ++c;
-    const QChar *first = c;
+    const Unit *first = c;
     int count = 0;
     int fraction = -1;
-    for (; c != text.end(); ++c) {
-        const ushort u = c->unicode();
+    for (; c != end; ++c) {
+        const uint u = code(*c);
         if (u >= '0' && u <= '9') {
             *digits = *digits * 10 + (u - '0');
             ++count;
@@ -26,16 +38,14 @@ bool decimalDigits(QStringView text, quint64 *digits, int *decimals)
             fraction = 0;
         }
     }
-    const bool leadingZero
-        = text.end() - first > 1 && *first == QLatin1Char('0') && first[1] != QLatin1Char('.');
+    const bool leadingZero = end - first > 1 && code(*first) == '0' && code(first[1]) != '.';
     *decimals = qMax(fraction, 0);
-    return count > 0 && count <= 15 && fraction != 0 && first != text.end()
-        && *first != QLatin1Char('.') && !leadingZero && (*digits != 0 || first == text.begin());
+    return count > 0 && count <= 15 && fraction != 0 && first != end && code(*first) != '.'
+        && !leadingZero && (*digits != 0 || first == begin);
 }
 
-// Larger than any page the converter writes (100000 output units) and far
-// from the range where float transforms lose their precision.
-const double coordinateLimit = 1e6;
+const double powers[]
+    = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 } // namespace
 
@@ -46,13 +56,18 @@ CRenderScene::~CRenderScene()
 
 void CRenderScene::clear()
 {
-    qDeleteAll(objects);
     objects.clear();
+    blocks.clear();
+    usedInBlock = 0;
 }
 
 Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &type)
 {
-    auto *object = new Render_Object_struct;
+    if (blocks.empty() || usedInBlock == ObjectBlock) {
+        blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
+        usedInBlock = 0;
+    }
+    Render_Object_struct *object = &blocks.back()[size_t(usedInBlock++)];
     object->id = id;
     object->type = type;
     objects.append(object);
@@ -66,11 +81,9 @@ Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &
 // (negative zero, exponents, blanks, ...) goes to toDouble.
 double CRenderScene::number(QStringView text, bool *ok)
 {
-    static const double powers[]
-        = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     quint64 digits = 0;
     int decimals = 0;
-    if (!decimalDigits(text, &digits, &decimals))
+    if (!decimalDigits(text.begin(), text.end(), &digits, &decimals))
         return QString::fromRawData(text.data(), int(text.size())).toDouble(ok);
     if (ok)
         *ok = true;
@@ -78,11 +91,17 @@ double CRenderScene::number(QStringView text, bool *ok)
     return text.front() == QLatin1Char('-') ? -value : value;
 }
 
-double CRenderScene::clampCoordinate(double value)
+double CRenderScene::number(const CRenderUtf8 &text, bool *ok)
 {
-    if (!qIsFinite(value))
-        return 0;
-    return qBound(-coordinateLimit, value, coordinateLimit);
+    quint64 digits = 0;
+    int decimals = 0;
+    const char *begin = text.data();
+    if (!decimalDigits(begin, begin + text.size(), &digits, &decimals))
+        return text.toString().toDouble(ok);
+    if (ok)
+        *ok = true;
+    const double value = double(digits) / powers[decimals];
+    return *begin == '-' ? -value : value;
 }
 
 double CRenderScene::clampSize(double value)

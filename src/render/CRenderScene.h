@@ -1,6 +1,8 @@
 #ifndef CRENDERSCENE_H
 #define CRENDERSCENE_H
 
+#include "CRenderUtf8.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
@@ -8,6 +10,10 @@
 #include <QStringView>
 #include <QTransform>
 #include <QVector>
+#include <QtNumeric>
+
+#include <memory>
+#include <vector>
 
 // One drawing primitive of a picture, in the coordinates of the object that
 // holds it (its transform maps them onto the page, in output units).
@@ -67,13 +73,23 @@ public:
     // the plain decimals of a written document ("-12.5") without the
     // general parser.
     static double number(QStringView text, bool *ok = nullptr);
+    static double number(const CRenderUtf8 &text, bool *ok = nullptr);
     // Keeps a number usable in a picture: not finite gives 0, and the
     // magnitude is bounded so that no transform or image explodes.
-    static double clampCoordinate(double value);
+    static double clampCoordinate(double value)
+    {
+        if (!qIsFinite(value))
+            return 0;
+        return qBound(-coordinateLimit, value, coordinateLimit);
+    }
     static double clampSize(double value);
     // A filled arrow head at `to`, pointing away from `from`.
     static Render_Primitive_struct arrowHead(
         const QPointF &from, const QPointF &to, double size, const QColor &color);
+
+    // Larger than any page the converter writes (100000 output units) and
+    // far from the range where float transforms lose their precision.
+    static constexpr double coordinateLimit = 1e6;
 
     QString title;
     int pageIndex = 0; // from 0
@@ -81,10 +97,17 @@ public:
     double width = 2000;
     double height = 2000;
     QColor background = Qt::white;
-    QVector<Render_Object_struct *> objects; // owned
+    QVector<Render_Object_struct *> objects; // owned, in `blocks`
 
     CRenderScene(const CRenderScene &) = delete;
     CRenderScene &operator=(const CRenderScene &) = delete;
+
+private:
+    // The objects are made a block at a time: one allocation per block
+    // instead of one per object.
+    enum : int { ObjectBlock = 256 };
+    std::vector<std::unique_ptr<Render_Object_struct[]>> blocks;
+    int usedInBlock = 0;
 };
 
 #endif // CRENDERSCENE_H

@@ -48,7 +48,7 @@ QString raw(const CXmlElement &element, const QString &name)
     return QString::fromRawData(value.data(), int(value.size()));
 }
 
-QStringView raw(const PageElement &element, N::Key name)
+CRenderUtf8 raw(const PageElement &element, N::Key name)
 {
     return element.view(name);
 }
@@ -73,6 +73,30 @@ int integer(QStringView text, bool *ok = nullptr)
     return sign ? -value : value;
 }
 
+// The same for a value of the page tree, read in its bytes.
+int integer(CRenderUtf8 text, bool *ok = nullptr)
+{
+    if (text.isEmpty()) {
+        if (ok)
+            *ok = false; // as QString::toInt reads an empty text
+        return 0;
+    }
+    const int sign = text.data()[0] == '-' ? 1 : 0;
+    const int digits = text.size() - sign;
+    if (digits <= 0 || digits > 9)
+        return integer(CRenderUtf8::Wide(text).view(), ok);
+    int value = 0;
+    for (int i = sign; i < text.size(); ++i) {
+        const char c = text.data()[i];
+        if (c < '0' || c > '9')
+            return integer(CRenderUtf8::Wide(text).view(), ok);
+        value = value * 10 + int(c - '0');
+    }
+    if (ok)
+        *ok = true;
+    return sign ? -value : value;
+}
+
 double numberIn(QStringView text, double fallback)
 {
     bool ok = false;
@@ -87,22 +111,24 @@ double number(const CXmlElement &element, const QString &name, double fallback =
 
 double number(const PageElement &element, N::Key name, double fallback = 0)
 {
-    return numberIn(element.view(name), fallback);
+    bool ok = false;
+    const double value = CRenderScene::number(element.view(name), &ok);
+    return ok ? CRenderScene::clampCoordinate(value) : fallback;
 }
 
 // "x,y x,y ..." (blanks between points, a comma inside a point), times `factor`.
-QVector<QPointF> pointList(QStringView text, double factor)
+template<typename Text> QVector<QPointF> pointList(const Text &text, double factor)
 {
     QVector<QPointF> points;
     points.reserve(int(text.count(QLatin1Char(','))));
-    const qsizetype size = text.size();
-    for (qsizetype start = 0; start < size;) {
-        qsizetype end = text.indexOf(QLatin1Char(' '), start);
+    const int size = int(text.size());
+    for (int start = 0; start < size;) {
+        int end = int(text.indexOf(QLatin1Char(' '), start));
         if (end < 0)
             end = size;
-        const QStringView pair = text.mid(start, end - start);
+        const Text pair = text.mid(start, end - start);
         start = end + 1;
-        const qsizetype comma = pair.indexOf(QLatin1Char(','));
+        const int comma = int(pair.indexOf(QLatin1Char(',')));
         if (comma < 0)
             continue;
         points.append(
@@ -112,12 +138,18 @@ QVector<QPointF> pointList(QStringView text, double factor)
     return points;
 }
 
+// "alignVert" as a number, 1 (the middle) when it is absent.
+int verticalAlignment(const PageElement &element)
+{
+    return element.has(N::AlignVert) ? integer(element.view(N::AlignVert)) : 1;
+}
+
 // "x y" in Modus units, as output units.
 QPointF originPoint(const PageElement &view)
 {
-    const QStringView origin = view.view(N::Origin);
-    const qsizetype blank = origin.indexOf(QLatin1Char(' '));
-    if (blank < 0 || origin.mid(blank + 1).contains(QLatin1Char(' ')))
+    const CRenderUtf8 origin = view.view(N::Origin);
+    const int blank = origin.indexOf(' ');
+    if (blank < 0 || origin.indexOf(' ', blank + 1) >= 0)
         return QPointF();
     return QPointF(CRenderScene::clampCoordinate(CRenderScene::number(origin.left(blank)) * 8),
         CRenderScene::clampCoordinate(CRenderScene::number(origin.mid(blank + 1)) * 8));
@@ -205,10 +237,10 @@ public:
     // memory, whose pages already read may be given back.
     bool scan(const char *data, qint64 size, bool mapped);
 
-    bool startElement(QStringView name, const CXmlAttributeView *list, int count, int line,
+    bool startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count, int line,
         int column, int depth, qint64 tagStart) override;
     void endElement(int depth, qint64 tagEnd) override;
-    void characters(QStringView piece, bool cdata) override;
+    void characters(CRenderUtf8 piece, bool cdata) override;
 
     int objectPages = 0;
     // Byte places of the top-level objects by page (whole-document pass only).
@@ -223,8 +255,8 @@ private:
     // A start tag as a reader reports it.
     struct Tag
     {
-        QStringView name;
-        const CXmlAttributeView *list;
+        CRenderUtf8 name;
+        const Render_Attribute_struct *list;
         int count;
         int line;
         int column;
@@ -249,7 +281,8 @@ private:
     bool startObject(const Tag &tag, int depth, qint64 tagStart);
     void endInObject(int depth, qint64 tagEnd);
     void finishObject(qint64 tagEnd);
-    void text(QStringView piece, bool cdata, bool whitespace);
+    void text(CRenderUtf8 piece, bool cdata, bool whitespace);
+    void startStyle(const Tag &tag);
     void decide(int page);
     int bytePlace(qint64 characterOffset);
     int tagStart(int place) const;
@@ -276,7 +309,9 @@ private:
     int objectPage = 0;
     int objectStart = 0;
     CRenderPageTree::Mark beforeObject; // the tree before the open object
-    QVarLengthArray<CXmlAttributeView, 32> streamViews; // of the stream reader's tag
+    // The stream reader's tag or text as UTF-8.
+    QByteArray streamBytes;
+    QVarLengthArray<Render_Attribute_struct, 32> streamViews;
     bool bytesKnown = false; // the places of tags come with them (scan())
     void giveBackRead(qint64 upTo);
     const char *mappedText = nullptr; // scan() of a mapped file
@@ -388,7 +423,9 @@ bool SivraPageReader::takeToken(const QXmlStreamReader &reader, QXmlStreamReader
         --pass->depth;
         break;
     case QXmlStreamReader::Characters:
-        text(reader.text(), reader.isCDATA(), reader.isWhitespace());
+        streamBytes = reader.text().toUtf8();
+        text(CRenderUtf8(streamBytes.constData(), streamBytes.size()), reader.isCDATA(),
+            reader.isWhitespace());
         break;
     default:
         break;
@@ -427,15 +464,28 @@ void SivraPageReader::streamStart(const QXmlStreamReader &reader, StreamPass *pa
             placesUsable = false;
     }
     const QXmlStreamAttributes list = reader.attributes();
+    streamBytes = reader.qualifiedName().toUtf8();
+    QVarLengthArray<int, 64> ends;
+    ends.append(streamBytes.size());
+    for (const QXmlStreamAttribute &a : list) {
+        streamBytes += a.qualifiedName().toUtf8();
+        ends.append(streamBytes.size());
+        streamBytes += a.value().toUtf8();
+        ends.append(streamBytes.size());
+    }
+    const auto piece = [&](int i) {
+        const int from = i == 0 ? 0 : ends[i - 1];
+        return CRenderUtf8(streamBytes.constData() + from, ends[i] - from);
+    };
     streamViews.resize(list.size());
     for (int i = 0; i < list.size(); ++i)
-        streamViews[i] = {list.at(i).qualifiedName(), list.at(i).value()};
-    if (!startElement(reader.qualifiedName(), streamViews.constData(), streamViews.size(),
+        streamViews[i] = {piece(1 + 2 * i), piece(2 + 2 * i)};
+    if (!startElement(piece(0), streamViews.constData(), streamViews.size(),
             int(reader.lineNumber()), int(reader.columnNumber()), pass->depth, -1))
         pass->skipTo = pass->depth;
 }
 
-bool SivraPageReader::startElement(QStringView name, const CXmlAttributeView *list, int count,
+bool SivraPageReader::startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count,
     int line, int column, int depth, qint64 tagStart)
 {
     const Tag tag = {name, list, count, line, column};
@@ -452,12 +502,27 @@ bool SivraPageReader::startElement(QStringView name, const CXmlAttributeView *li
         return false; // read on the first pass
     }
     if (keepStyles)
-        stylesBuilder->startElement(name, list, count, line, column);
+        startStyle(tag);
     return true;
 }
 
+// The style sections are read into a document of their own, as UTF-16.
+void SivraPageReader::startStyle(const Tag &tag)
+{
+    QVarLengthArray<QString, 32> texts;
+    for (int i = 0; i < tag.count; ++i) {
+        texts.append(tag.list[i].name.toString());
+        texts.append(tag.list[i].value.toString());
+    }
+    QVarLengthArray<CXmlAttributeView, 32> views;
+    for (int i = 0; i < tag.count; ++i)
+        views.append({texts[2 * i], texts[2 * i + 1]});
+    stylesBuilder->startElement(
+        tag.name.toString(), views.constData(), views.size(), tag.line, tag.column);
+}
+
 // The "page" of a "Property_View" tag, 0 when it names none.
-int pageOfView(const CXmlAttributeView *list, int count)
+int pageOfView(const Render_Attribute_struct *list, int count)
 {
     for (int i = 0; i < count; ++i) {
         if (list[i].name == QLatin1String("page"))
@@ -471,12 +536,12 @@ int pageOfView(const CXmlAttributeView *list, int count)
 bool SivraPageReader::startInObject(const Tag &tag, int depth)
 {
     if (mode == Keep) {
-        pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+        pageTree->startElement(tag.name, tag.list, tag.count);
         return true;
     }
     if (mode != Undecided)
         return false; // another page's object: its content is not needed
-    pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+    pageTree->startElement(tag.name, tag.list, tag.count);
     if (depth == objectDepth + 1 && tag.name == QLatin1String("Property_View"))
         decide(qMax(0, pageOfView(tag.list, tag.count)));
     return true;
@@ -495,7 +560,7 @@ bool SivraPageReader::startObject(const Tag &tag, int depth, qint64 tagStart)
     // Read into the tree at once, and taken out again if it turns out to
     // be another page's object.
     beforeObject = pageTree->mark();
-    pageTree->startElement(tag.name, tag.list, tag.count, tag.line, tag.column);
+    pageTree->startElement(tag.name, tag.list, tag.count);
     return true;
 }
 
@@ -538,23 +603,22 @@ void SivraPageReader::finishObject(qint64 tagEnd)
     mode = Skip;
 }
 
-void SivraPageReader::characters(QStringView piece, bool cdata)
+void SivraPageReader::characters(CRenderUtf8 piece, bool cdata)
 {
-    const bool whitespace = !cdata && std::all_of(piece.begin(), piece.end(), [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\n') || c == QLatin1Char('\t')
-            || c == QLatin1Char('\r');
-    });
+    const bool whitespace = !cdata
+        && std::all_of(piece.data(), piece.data() + piece.size(),
+            [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; });
     text(piece, cdata, whitespace);
 }
 
-void SivraPageReader::text(QStringView piece, bool cdata, bool whitespace)
+void SivraPageReader::text(CRenderUtf8 piece, bool cdata, bool whitespace)
 {
     if (objectDepth > 0) {
         if (mode == Keep || (mode == Undecided && !whitespace))
             pageTree->characters(piece, cdata);
     } else if (keepStyles && !(schemeDepth > 0 && whitespace)) {
         // The blanks between the scheme's objects are not kept.
-        stylesBuilder->characters(piece, cdata);
+        stylesBuilder->characters(piece.toString(), cdata);
     }
 }
 
@@ -707,6 +771,8 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     pageObjects.clear();
     pages.clear();
     customElements.clear();
+    sharedTexts.clear();
+    lastShared = {};
     palette.clear();
     root = scheme = CXmlElement();
     // A byte order mark shifts the reader's count of characters.
@@ -884,10 +950,27 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
     Render_Object_struct *object
-        = scene->addObject(element.attribute(N::Id), element.attribute(N::LibElement));
+        = scene->addObject(element.attribute(N::Id), sharedText(element, N::LibElement));
     object->outcome = QStringLiteral("written");
     drawObject(element, object);
     drawChildren(element, scene);
+}
+
+QString CRenderSceneBuilderSivra::sharedText(const PageElement &element, N::Key name)
+{
+    if (!element.has(name))
+        return QString();
+    const CRenderUtf8 value = element.view(name);
+    // Objects of a kind mostly follow one another: the text met last first.
+    if (!lastShared.first.isNull()
+        && value == QLatin1String(lastShared.first.constData(), lastShared.first.size()))
+        return lastShared.second;
+    const QByteArray key(value.data(), value.size());
+    auto found = sharedTexts.constFind(key);
+    if (found == sharedTexts.constEnd())
+        found = sharedTexts.insert(key, value.toString());
+    lastShared = qMakePair(key, *found);
+    return *found;
 }
 
 // Parts written inside an object (container content, the bays and buses of
@@ -939,7 +1022,7 @@ void CRenderSceneBuilderSivra::drawObject(const PageElement &element, Render_Obj
 {
     const ObjectParts parts = partsOf(element);
     const PageElement &view = parts.view;
-    const QStringView objectClass = raw(element, N::LibItemClass);
+    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
     if (element.tag() == N::Conductor || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
         drawConductor(element, view, object);
@@ -958,7 +1041,7 @@ void CRenderSceneBuilderSivra::drawObject(const PageElement &element, Render_Obj
 void CRenderSceneBuilderSivra::drawConductor(
     const PageElement &element, const PageElement &view, Render_Object_struct *object)
 {
-    const QStringView objectClass = raw(element, N::LibItemClass);
+    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
     const bool bus = objectClass == QLatin1String("busExt");
     // A line keeps its points in output units; a bus and a link part in
     // their view, in Modus units.
@@ -979,19 +1062,23 @@ void CRenderSceneBuilderSivra::drawConductor(
     const QString styleName
         = style.isNull() ? view.attribute(N::NameLineStyle) : style.attribute(N::Name);
     const Render_Line_Style_struct *named = palette.lineStyle(styleName);
-    auto pick = [&](N::Key own, N::Key inView, QString Render_Line_Style_struct::*field) {
-        QStringView value = raw(style, own);
+    // The value found first, read by `read` (which takes it as UTF-8 or,
+    // from the named style, as UTF-16).
+    auto pick = [&](N::Key own, N::Key inView, QString Render_Line_Style_struct::*field,
+                    const auto &read) {
+        CRenderUtf8 value = raw(style, own);
         if (value.isEmpty())
             value = raw(view, inView);
         if (value.isEmpty() && named)
-            value = named->*field;
-        return value;
+            return read(QStringView(named->*field));
+        return read(value);
     };
-    QColor color
-        = palette.color(pick(N::Color, N::ColorLineStyle, &Render_Line_Style_struct::color));
+    QColor color = pick(N::Color, N::ColorLineStyle, &Render_Line_Style_struct::color,
+        [&](const auto &text) { return palette.color(text); });
     if (!color.isValid())
         color = objectColor(view);
-    double width = pick(N::Width, N::WidthLineStyle, &Render_Line_Style_struct::width).toDouble();
+    double width = pick(N::Width, N::WidthLineStyle, &Render_Line_Style_struct::width,
+        [](const auto &text) { return CRenderScene::number(text); });
     if (width <= 0)
         width = CRenderScene::number(element.view(N::LineWidth));
     width = qBound(1.0, CRenderScene::clampSize(width), 100.0);
@@ -1000,8 +1087,8 @@ void CRenderSceneBuilderSivra::drawConductor(
 
     Render_Primitive_struct line = stroked(Render_Primitive_struct::Polyline, color, width);
     line.points = points;
-    line.dash = CRenderPalette::dashPattern(
-        pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style));
+    line.dash = pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style,
+        [](const auto &text) { return CRenderPalette::dashPattern(text); });
     object->primitives.append(std::move(line));
     if (objectClass == QLatin1String("object_link") && points.size() >= 2)
         object->primitives.append(CRenderScene::arrowHead(
@@ -1054,7 +1141,7 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
     const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
 {
     const PageElement &view = parts.view;
-    const QStringView objectClass = raw(element, N::LibItemClass);
+    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
     const QString &name = object->type; // "lib-element"
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
@@ -1086,7 +1173,7 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
             width = CRenderScene::number(view.view(N::WidthBorder));
         Render_Primitive_struct frame = rectangle(local,
             palette.color(raw(view, N::ColorLineStyle), border), fill, qBound(1.0, width, 20.0));
-        frame.dash = CRenderPalette::dashPattern(view.attribute(N::StyleLineStyle));
+        frame.dash = CRenderPalette::dashPattern(raw(view, N::StyleLineStyle));
         object->primitives.append(std::move(frame));
         return;
     }
@@ -1150,6 +1237,7 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
     };
     auto mapRect = [&](const QRectF &r) { return QRectF(map(r.topLeft()), map(r.bottomRight())); };
     const double scale = qMin(sx, sy);
+    object->primitives.reserve(object->primitives.size() + libraryElement->symbol.size());
     for (const Symbol_Primitive_struct *s : libraryElement->symbol) {
         Render_Primitive_struct p
             = stroked(Render_Primitive_struct::Polyline, color, qMax(0.5, s->strokeWidth * scale));
@@ -1228,7 +1316,7 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
         } else if (tag == QLatin1String("polyline") || tag == QLatin1String("polygon")) {
             p.kind = tag == QLatin1String("polygon") ? Render_Primitive_struct::Polygon
                                                      : Render_Primitive_struct::Polyline;
-            for (const QPointF &point : pointList(raw(e, QStringLiteral("points")), 1))
+            for (const QPointF &point : pointList(QStringView(raw(e, QStringLiteral("points"))), 1))
                 p.points.append(QPointF(point.x() * sx, point.y() * sy));
         } else if (tag == QLatin1String("rect") || tag == QLatin1String("arc")
             || tag == QLatin1String("picture")) {
@@ -1379,7 +1467,7 @@ void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageE
         Render_Primitive_struct p
             = textIn(box.adjusted(4, 0, -4, 0), text, number(cell, N::CellFontSize, 10) * 2,
                 palette.color(raw(cell, N::TextColor), Qt::black), integer(raw(cell, N::AlignHor)),
-                cell.attribute(N::AlignVert, QStringLiteral("1")).toInt());
+                verticalAlignment(cell));
         p.bold = raw(cell, N::FontWeight) == QLatin1String("bold");
         p.italic = raw(cell, N::FontStyle) == QLatin1String("italic");
         object->primitives.append(std::move(p));
@@ -1392,10 +1480,9 @@ void CRenderSceneBuilderSivra::drawText(
     double fontSize = CRenderScene::number(view.view(N::FontSize));
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
-    object->primitives.append(
-        textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText), fontSize,
-            palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
-            view.attribute(N::AlignVert, QStringLiteral("1")).toInt()));
+    object->primitives.append(textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText),
+        fontSize, palette.color(raw(view, N::FontColor), Qt::black),
+        integer(raw(view, N::AlignHor)), verticalAlignment(view)));
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
@@ -1415,7 +1502,7 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
     const double size = qBound(4.0, number(caption, N::CellFontSize, 8) * 1.5, 60.0);
     const QRectF f = object->frame;
     const double wide = qMax(200.0, text.size() * size);
-    const QString where = caption.attribute(N::FPosition);
+    const CRenderUtf8 where = raw(caption, N::FPosition);
     QRectF box;
     int alignH = 0;
     int alignV = 1;

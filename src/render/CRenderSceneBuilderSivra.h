@@ -136,6 +136,11 @@ private:
     CXmlElement scheme;
     CRenderPalette palette;
     QHash<QString, CXmlElement> customElements; // by "element-class"
+    // The texts of an attribute whose values repeat (the objects' element
+    // names), made once and shared.
+    QHash<QByteArray, QString> sharedTexts;
+    QPair<QByteArray, QString> lastShared;
+    QString sharedText(const CRenderPageTree::Element &element, RenderName::Key name);
     QVector<CXmlElement> pages; // "Page" elements
     QVector<CRenderPageTree::Element> pageObjects; // top-level objects of pageRead, drawing order
     CRenderScene *current = nullptr;

@@ -49,6 +49,7 @@ public:
         *cursor++ = char('0' + v % 10);
     }
     void putEscaped(const QString &text);
+    void putUtf8(ushort u);
 
     QByteArray take()
     {
@@ -83,27 +84,39 @@ void SvgText::grow(qint64 count)
     limit = buffer.data() + buffer.size();
 }
 
+const char twoDigits[]
+    = "00010203040506070809101112131415161718192021222324252627282930313233343536"
+      "37383940414243444546474849505152535455565758596061626364656667686970717273"
+      "7475767778798081828384858687888990919293949596979899";
+
 // Two decimals at most, without trailing zeros: enough for output units and
 // much faster than the general notation.
 void SvgText::putNumber(double value)
 {
-    const double v = CRenderScene::clampCoordinate(value);
-    qint64 hundredths = qRound64(v * 100);
+    // Clamped to a million, the hundredths fit 32 bits.
+    const qint64 signedHundredths = qRound64(CRenderScene::clampCoordinate(value) * 100);
     room(24);
-    if (hundredths < 0) {
+    if (signedHundredths < 0)
         *cursor++ = '-';
-        hundredths = -hundredths;
+    const quint32 hundredths = quint32(qAbs(signedHundredths));
+    quint32 whole = hundredths / 100;
+    char digits[12];
+    char *first = digits + sizeof(digits);
+    while (whole >= 100) {
+        first -= 2;
+        std::memcpy(first, twoDigits + size_t(whole % 100) * 2, 2);
+        whole /= 100;
     }
-    char digits[24];
-    int n = 0;
-    qint64 whole = hundredths / 100;
-    do {
-        digits[n++] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    while (n > 0)
-        *cursor++ = digits[--n];
-    const int fraction = int(hundredths % 100);
+    if (whole >= 10) {
+        first -= 2;
+        std::memcpy(first, twoDigits + size_t(whole) * 2, 2);
+    } else {
+        *--first = char('0' + whole);
+    }
+    const size_t count = size_t(digits + sizeof(digits) - first);
+    std::memcpy(cursor, first, count);
+    cursor += count;
+    const quint32 fraction = hundredths % 100;
     if (fraction != 0) {
         *cursor++ = '.';
         *cursor++ = char('0' + fraction / 10);
@@ -118,8 +131,21 @@ QByteArray escaped(const QString &text)
     return t.replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8();
 }
 
-// The bytes of escaped(text), written without temporaries when the text is
-// ASCII (ids, types and outcomes nearly always are).
+// A character of the basic plane but a surrogate, as two or three bytes of
+// UTF-8.
+void SvgText::putUtf8(ushort u)
+{
+    if (u < 0x800) {
+        *cursor++ = char(0xC0 | (u >> 6));
+    } else {
+        *cursor++ = char(0xE0 | (u >> 12));
+        *cursor++ = char(0x80 | ((u >> 6) & 0x3F));
+    }
+    *cursor++ = char(0x80 | (u & 0x3F));
+}
+
+// The bytes of escaped(text), written without temporaries when the text has
+// no surrogate (a character beyond the basic plane).
 void SvgText::putEscaped(const QString &text)
 {
     room(qint64(text.size()) * 6);
@@ -127,9 +153,13 @@ void SvgText::putEscaped(const QString &text)
     for (const QChar c : text) {
         const ushort u = c.unicode();
         if (u >= 0x80) {
-            cursor = start;
-            put(escaped(text));
-            return;
+            if (c.isSurrogate()) {
+                cursor = start;
+                put(escaped(text));
+                return;
+            }
+            putUtf8(u);
+            continue;
         }
         switch (u) {
         case '<':

@@ -16,7 +16,7 @@ enum class Run {
     Raw // CDATA, comments, processing instructions: characters only
 };
 
-bool isBlank(char c)
+inline bool isBlank(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
@@ -39,18 +39,81 @@ const std::array<bool, 256> nameCharacters = [] {
     return table;
 }();
 
+#ifdef __SSE2__
+__m128i load16(const char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// A bit for each of the sixteen bytes that may stand in a name after its
+// first (isNameChar).
+unsigned nameByteMask(__m128i b)
+{
+    const auto within = [](__m128i v, char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
+            _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+    };
+    const __m128i letter = within(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i digit = within(b, '0', '9');
+    const __m128i other = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('.'))),
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(':')), _mm_cmpeq_epi8(b, _mm_set1_epi8('_'))));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+}
+#endif
+
 // The end of an ASCII name starting at `from`; `from` when there is none.
-// A name that goes on in other characters is not understood: null.
+// A name that goes on in other characters is not understood: null. Sixteen
+// bytes at a time while the text has them.
 const char *nameEnd(const char *from, const char *end)
 {
     if (from >= end || !isNameStart(*from))
         return from;
     const char *cursor = from + 1;
+#ifdef __SSE2__
+    while (end - cursor >= 16) {
+        const unsigned stop = ~nameByteMask(load16(cursor)) & 0xFFFFu;
+        if (stop != 0) {
+            cursor += __builtin_ctz(stop);
+            return uchar(*cursor) >= 0x80 ? nullptr : cursor;
+        }
+        cursor += 16;
+    }
+#endif
     while (cursor < end && nameCharacters[uchar(*cursor)])
         ++cursor;
     if (cursor < end && uchar(*cursor) >= 0x80)
         return nullptr;
     return cursor;
+}
+
+// The closing `quote` of a plain attribute value (ASCII from the blank up,
+// no "&" nor "<") starting at `value`; null when a byte that needs a closer
+// look comes first, or fewer than sixteen bytes of the text are left.
+const char *plainValueEnd(const char *value, const char *end, char quote)
+{
+#ifdef __SSE2__
+    for (const char *p = value; end - p >= 16; p += 16) {
+        const __m128i b = load16(p);
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+            _mm_or_si128(
+                _mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_cmpeq_epi8(b, _mm_set1_epi8('<'))));
+        const unsigned specials = unsigned(_mm_movemask_epi8(special));
+        const unsigned quotes
+            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(quote))));
+        if (quotes != 0) {
+            const int at = __builtin_ctz(quotes);
+            return (specials & ((1u << at) - 1)) != 0 ? nullptr : p + at;
+        }
+        if (specials != 0)
+            return nullptr;
+    }
+#else
+    Q_UNUSED(value);
+    Q_UNUSED(end);
+    Q_UNUSED(quote);
+#endif
+    return nullptr;
 }
 
 bool isXmlCharacter(uint c)
@@ -158,16 +221,31 @@ int reference(const char *p, const char *end, uint *code)
     return *code ? length : 0;
 }
 
-void put(uint code, QChar *out, int *written)
+// A character as UTF-8 at out[*written], when there is an out.
+void put(uint code, char *out, int *written)
 {
     if (!out)
         return;
-    if (code < 0x10000) {
-        out[(*written)++] = QChar(ushort(code));
-        return;
+    char *o = out + *written;
+    if (code < 0x80) {
+        *o = char(code);
+        *written += 1;
+    } else if (code < 0x800) {
+        o[0] = char(0xC0 | (code >> 6));
+        o[1] = char(0x80 | (code & 0x3F));
+        *written += 2;
+    } else if (code < 0x10000) {
+        o[0] = char(0xE0 | (code >> 12));
+        o[1] = char(0x80 | ((code >> 6) & 0x3F));
+        o[2] = char(0x80 | (code & 0x3F));
+        *written += 3;
+    } else {
+        o[0] = char(0xF0 | (code >> 18));
+        o[1] = char(0x80 | ((code >> 12) & 0x3F));
+        o[2] = char(0x80 | ((code >> 6) & 0x3F));
+        o[3] = char(0x80 | (code & 0x3F));
+        *written += 4;
     }
-    out[(*written)++] = QChar::highSurrogate(code);
-    out[(*written)++] = QChar::lowSurrogate(code);
 }
 
 // A byte of a run that is not plain ASCII text at p: the character it
@@ -200,9 +278,6 @@ int specialCharacter(const char *p, const char *to, Run run, uint *code)
     return 0; // a control character
 }
 
-// Checks the characters of [from, to) and, when `out` is given, writes them
-// there as UTF-16 (never more units than bytes); false on anything the
-// scanner does not accept.
 // Whether all eight bytes of `word` are plain text: ASCII from the blank
 // up, and none of "&", "<" and "]", which decodeRun looks at one by one.
 bool isPlainWord(quint64 word)
@@ -219,37 +294,30 @@ bool isPlainWord(quint64 word)
         && !hasZeroByte(word ^ (ones * ']'));
 }
 
-// The plain text at the start of [from, to), eight bytes at a time; where
-// it stops.
-const char *plainWords(const char *from, const char *to, QChar *out, int *written)
+// Checks the characters of [from, to) and, when `out` is given, writes them
+// there as UTF-8 (never more bytes than they take in the text); false on
+// anything the scanner does not accept.
+bool decodeRun(const char *from, const char *to, Run run, char *out, int *written)
 {
+    *written = 0;
     const char *p = from;
     while (to - p >= 8) {
         quint64 word;
         std::memcpy(&word, p, 8);
         if (!isPlainWord(word))
             break;
-        if (out) {
-            QChar *o = out + *written;
-            for (int i = 0; i < 8; ++i)
-                o[i] = QLatin1Char(p[i]);
-            *written += 8;
-        }
+        if (out)
+            std::memcpy(out + *written, p, 8);
+        *written += 8;
         p += 8;
     }
-    return p;
-}
-
-bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *written)
-{
-    *written = 0;
-    const char *p = plainWords(from, to, out, written);
     while (p < to) {
         const char c = *p;
         const uchar u = uchar(c);
         if (u >= 0x20 && u < 0x80 && c != '&' && c != '<' && c != ']') {
             if (out)
-                out[(*written)++] = QLatin1Char(c);
+                out[*written] = c;
+            ++*written;
             ++p;
             continue;
         }
@@ -257,27 +325,30 @@ bool decodeRun(const char *from, const char *to, Run run, QChar *out, int *writt
         const int length = specialCharacter(p, to, run, &code);
         if (length == 0)
             return false;
-        put(code, out, written);
+        if (u >= 0x80) {
+            // Checked UTF-8: its bytes as they stand.
+            if (out)
+                std::memcpy(out + *written, p, size_t(length));
+            *written += length;
+        } else {
+            put(code, out, written);
+        }
         p += length;
     }
     return true;
 }
 
-// The bytes a value is checked and widened by at a time.
+// The bytes plain text is checked by at a time.
 const int plainChunk = 16;
 
-// An attribute value or a text [from, to), within a text ending at `end`,
-// as decodeRun reads it; plain ASCII (no control character but a text's
-// line feeds and tabs, no "&", "<", nor a text's "]") is checked and widened
-// sixteen bytes at a time first. `out` has room for `plainChunk` units
-// beyond the run's bytes.
-bool decodeChunks(
-    const char *from, const char *to, const char *end, Run run, QChar *out, int *written)
+// Where the plain ASCII at the start of an attribute value or a text
+// [from, to) ends (no control character but a text's line feeds and tabs,
+// no byte above 127, no "&", "<", nor a text's "]"), within a text ending at
+// `end`, sixteen bytes at a time; `to` when the run is plain throughout.
+const char *plainEnd(const char *from, const char *to, const char *end, Run run)
 {
-    int count = 0;
     const char *p = from;
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
     while (p < to && end - p >= plainChunk) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         // Bytes from 0x80 are negative: below the blank too.
@@ -291,44 +362,22 @@ bool decodeChunks(
         special = _mm_or_si128(special,
             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
-        const int n = int(std::min<qint64>(to - p, plainChunk));
-        if (unsigned(_mm_movemask_epi8(special)) & ((1u << n) - 1))
-            break;
-        if (out) {
-            auto *o = reinterpret_cast<__m128i *>(out + count);
-            _mm_storeu_si128(o, _mm_unpacklo_epi8(bytes, zero));
-            _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(bytes, zero));
-        }
-        count += n;
-        p += n;
+        const unsigned found = unsigned(_mm_movemask_epi8(special));
+        if (found != 0)
+            return std::min(to, p + __builtin_ctz(found));
+        p += plainChunk;
     }
 #else
     Q_UNUSED(end);
 #endif
-    int rest = 0;
-    const bool read = p == to || decodeRun(p, to, run, out ? out + count : nullptr, &rest);
-    *written = count + rest;
-    return read;
-}
-
-// The ASCII name [name, name + size) of a text ending at `end` as UTF-16,
-// sixteen characters at a time: `out` has room for sixteen units beyond it.
-void widenName(const char *name, int size, const char *end, QChar *out)
-{
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; i < size && end - (name + i) >= plainChunk; i += plainChunk) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(name + i));
-        auto *o = reinterpret_cast<__m128i *>(out + i);
-        _mm_storeu_si128(o, _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(bytes, zero));
+    for (; p < to; ++p) {
+        const uchar u = uchar(*p);
+        const bool kept = run == Run::Text && (u == '\n' || u == '\t');
+        if ((u < 0x20 && !kept) || u >= 0x80 || u == '&' || u == '<'
+            || (run == Run::Text && u == ']'))
+            return p;
     }
-#else
-    Q_UNUSED(end);
-#endif
-    for (; i < size; ++i)
-        out[i] = QLatin1Char(name[i]);
+    return to;
 }
 
 // One "name = 'value'" of a tag or of the declaration.
@@ -341,6 +390,31 @@ struct Assignment
 };
 
 enum class Next { End, Found, Bad };
+
+// A bit of 64 for an attribute name, from its length and its first and
+// last bytes: names of different bits are different, and only a tag whose
+// names share a bit needs a closer look for a repeated one.
+quint64 nameBit(const char *name, int size)
+{
+    const uint hash = uint(size) * 5 + uchar(name[0]) + uchar(name[size - 1]) * 3;
+    return quint64(1) << (hash & 63u);
+}
+
+// The common pair name="plain value" at c, before `end`, with nothing
+// between the name, "=" and the quote; false for any other (which
+// assignmentAt and readRun read).
+bool plainAssignmentAt(const char *c, const char *end, Assignment *a)
+{
+    const char *stop = nameEnd(c, end);
+    if (!stop || stop == c || stop[-1] == ':' || end - stop < 2 || *stop != '='
+        || (stop[1] != '"' && stop[1] != '\''))
+        return false;
+    const char *close = plainValueEnd(stop + 2, end, stop[1]);
+    if (!close)
+        return false;
+    *a = {c, stop, stop + 2, close};
+    return true;
+}
 
 // The pair "name = 'value'" that starts at c, before `to`; false when
 // there is none.
@@ -380,6 +454,13 @@ Next nextAssignment(const char **cursor, const char *to, Assignment *a)
     return Next::Found;
 }
 
+// Whether the markup at "<" is a start or an end tag (not a comment, a
+// processing instruction, CDATA or a declaration).
+bool isTagStart(const char *lessThan)
+{
+    return lessThan[1] != '!' && lessThan[1] != '?';
+}
+
 const char *find(const char *from, const char *end, const char *what)
 {
     const size_t length = std::strlen(what);
@@ -399,6 +480,7 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
     open.clear();
     passOverFrom = 0;
     rootSeen = false;
+    tagBefore = false;
     line = 1;
     if (size >= 5 && std::memcmp(data, "<?xml", 5) == 0 && !readDeclaration())
         return false;
@@ -411,6 +493,7 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
             break;
         if (!readMarkup(!open.isEmpty()))
             return false;
+        tagBefore = isTagStart(tag);
     }
     return rootSeen && open.isEmpty();
 }
@@ -455,35 +538,73 @@ bool CRenderXmlScanner::readText(const char *to)
         return true;
     if (open.isEmpty()) {
         // Outside the document element only blanks.
-        const bool blank = std::all_of(position, to, isBlank);
+        const bool blank = std::all_of(position, to, [](char c) { return isBlank(c); });
         position = to;
         return blank;
     }
     const char *from = position;
     position = to;
+    // Blanks between two tags are a text of their own, which every tree
+    // of a page drops: they are only checked.
+    if (tagBefore && end - to >= 2 && isTagStart(to)
+        && std::all_of(from, to, [](char c) { return isBlank(c); }))
+        return true;
     return readCharacters(from, to, false);
 }
 
 // Where `bytes` bytes are decoded; null while an element is passed over
 // (its content is only checked).
-QChar *CRenderXmlScanner::roomFor(qint64 bytes)
+char *CRenderXmlScanner::roomFor(qint64 bytes)
 {
     if (passOverFrom > 0)
         return nullptr;
-    if (decoded.size() < bytes)
-        decoded.resize(int(bytes));
+    if (qint64(decoded.size()) < bytes)
+        decoded.resize(size_t(bytes));
     return decoded.data();
+}
+
+// A value or text [from, to) as UTF-8: its own bytes when it is plain,
+// else decoded into `decoded` from `offset` on; null data when it is not
+// understood. While an element is passed over it is only checked.
+bool CRenderXmlScanner::readRun(
+    const char *from, const char *to, bool text, qint64 offset, Place *place)
+{
+    const Run run = text ? Run::Text : Run::Attribute;
+    const char *plain = plainEnd(from, to, end, run);
+    if (plain == to) {
+        *place = {from, int(to - from), -1};
+        return true;
+    }
+    char *out = roomFor(offset + (to - from));
+    const int prefix = int(plain - from);
+    if (out)
+        std::memcpy(out + offset, from, size_t(prefix));
+    int rest = 0;
+    if (!decodeRun(plain, to, run, out ? out + offset + prefix : nullptr, &rest))
+        return false;
+    *place = {nullptr, prefix + rest, offset};
+    return true;
+}
+
+CRenderUtf8 CRenderXmlScanner::utf8(const Place &place) const
+{
+    return CRenderUtf8(place.offset < 0 ? place.bytes : decoded.data() + place.offset, place.size);
 }
 
 bool CRenderXmlScanner::readCharacters(const char *from, const char *to, bool cdata)
 {
-    int written = 0;
-    QChar *out = roomFor(to - from + plainChunk);
-    if (cdata ? !decodeRun(from, to, Run::Raw, out, &written)
-              : !decodeChunks(from, to, end, Run::Text, out, &written))
+    Place text;
+    if (cdata) {
+        int written = 0;
+        char *out = roomFor(to - from);
+        if (!decodeRun(from, to, Run::Raw, out, &written))
+            return false;
+        text = {nullptr, written, 0};
+    } else if (!readRun(from, to, true, 0, &text)) {
         return false;
-    if (out && (written > 0 || cdata))
-        handler->characters(QStringView(out, written), cdata);
+    }
+    if (passOverFrom == 0 && (text.size > 0 || cdata))
+        handler->characters(utf8(text), cdata);
     return true;
 }
 
@@ -557,10 +678,6 @@ bool CRenderXmlScanner::readStartTag()
     if (empty)
         ++close;
     const int nameSize = int(nameStop - nameBegin);
-    if (QChar *out = roomFor(close - tag)) {
-        for (int i = 0; i < nameSize; ++i)
-            out[i] = QLatin1Char(nameBegin[i]);
-    }
     const int depth = open.size() + 1;
     if (depth > maxDepth)
         return false;
@@ -576,18 +693,17 @@ bool CRenderXmlScanner::readStartTag()
     return true;
 }
 
-// Reports a start tag read into `decoded` (and its end when it is empty).
+// Reports a start tag whose attributes were read (and its end when it is
+// empty).
 void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, bool empty)
 {
     countLines(position);
-    const QChar *chars = decoded.constData();
     views.resize(places.size());
     for (int i = 0; i < places.size(); ++i) {
         const AttributePlace &a = places.at(i);
-        views[i] = {QStringView(chars + (a.name - tag), a.nameSize),
-            QStringView(chars + a.value, a.valueSize)};
+        views[i] = {CRenderUtf8(a.name, a.nameSize), utf8(a.value)};
     }
-    const bool keep = handler->startElement(QStringView(chars, nameSize), views.constData(),
+    const bool keep = handler->startElement(CRenderUtf8(tag + 1, nameSize), views.constData(),
         views.size(), line, int(position - lineStart), depth, tag - begin);
     if (empty) {
         open.removeLast();
@@ -600,54 +716,71 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
 
 // The attributes from the end of a tag's name to the end of the tag, which
 // they find: the ">" of the tag, the "/" of "/>", or null when the tag is
-// not understood. Each name and value is decoded into `decoded` at the
-// offset of its own bytes in the tag (a value never has more units than
-// bytes), so that nothing moves once written.
+// not understood. A value that is not plain is decoded into `decoded` at
+// the offset of its own bytes in the tag (it never takes more bytes
+// decoded), so that nothing moves once written.
 const char *CRenderXmlScanner::readAttributes(const char *from)
 {
     places.clear();
+    quint64 nameBits = 0;
+    bool sharedBit = false;
     const char *tag = position;
-    const bool deliver = passOverFrom == 0;
     for (const char *cursor = from;;) {
         const char *c = cursor;
         while (c < end && isBlank(*c))
             ++c;
         if (c < end && (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>')))
-            return hasRepeatedAttribute() ? nullptr : c;
+            return sharedBit && sameNameIn(places) ? nullptr : c;
+        if (c == end || c == cursor)
+            return nullptr;
         Assignment a;
-        if (c == end || c == cursor || !assignmentAt(c, end, &a))
+        AttributePlace place;
+        if (plainAssignmentAt(c, end, &a)) {
+            place = {a.name, int(a.nameStop - a.name), {a.value, int(a.valueEnd - a.value), -1}};
+            cursor = a.valueEnd + 1;
+        } else if (!(cursor = readDecodedAttribute(c, tag, &place))) {
             return nullptr;
-        cursor = a.valueEnd + 1;
-        AttributePlace place = {a.name, int(a.nameStop - a.name), int(a.value - tag), 0};
-        QChar *out = nullptr;
-        if (deliver) {
-            out = roomFor(a.valueEnd - tag + plainChunk);
-            widenName(place.name, place.nameSize, end, out + (place.name - tag));
         }
-        if (!decodeChunks(a.value, a.valueEnd, end, Run::Attribute,
-                out ? out + place.value : nullptr, &place.valueSize))
-            return nullptr;
+        const quint64 bit = nameBit(place.name, place.nameSize);
+        sharedBit = sharedBit || (nameBits & bit) != 0;
+        nameBits |= bit;
         places.append(place);
     }
 }
 
-bool CRenderXmlScanner::hasRepeatedAttribute() const
+// One "name = 'value'" at c of the tag at `tag` that is not plain (blanks
+// around "=", a value to decode); the byte after its value, or null when it
+// is not understood.
+const char *CRenderXmlScanner::readDecodedAttribute(
+    const char *c, const char *tag, AttributePlace *place)
+{
+    Assignment a;
+    if (!assignmentAt(c, end, &a))
+        return nullptr;
+    *place = {a.name, int(a.nameStop - a.name), {}};
+    if (!readRun(a.value, a.valueEnd, false, a.value - tag, &place->value))
+        return nullptr;
+    return a.valueEnd + 1;
+}
+
+// Whether two of the names are the same, compared in full.
+bool CRenderXmlScanner::sameNameIn(const QVarLengthArray<AttributePlace, 32> &list)
 {
     const auto same = [](const AttributePlace &a, const AttributePlace &b) {
         return a.nameSize == b.nameSize && std::memcmp(a.name, b.name, size_t(a.nameSize)) == 0;
     };
-    if (places.size() <= 16) {
-        for (int i = 1; i < places.size(); ++i) {
+    if (list.size() <= 16) {
+        for (int i = 1; i < list.size(); ++i) {
             for (int j = 0; j < i; ++j) {
-                if (same(places.at(i), places.at(j)))
+                if (same(list.at(i), list.at(j)))
                     return true;
             }
         }
         return false;
     }
     QVector<QLatin1String> names;
-    names.reserve(places.size());
-    for (const AttributePlace &a : places)
+    names.reserve(list.size());
+    for (const AttributePlace &a : list)
         names.append(QLatin1String(a.name, a.nameSize));
     std::sort(names.begin(), names.end());
     return std::adjacent_find(names.begin(), names.end()) != names.end();

@@ -1,11 +1,13 @@
 #ifndef CRENDERXMLSCANNER_H
 #define CRENDERXMLSCANNER_H
 
-#include "CXmlTreeSink.h"
+#include "CRenderUtf8.h"
 
 #include <QString>
 #include <QVarLengthArray>
 #include <QVector>
+
+#include <vector>
 
 // A one-pass reader of the documents the converter writes: UTF-8 text
 // without a byte order mark or a document type, elements, attributes,
@@ -26,15 +28,16 @@ public:
     {
     public:
         virtual ~Handler() = default;
+        // Names, values and texts as UTF-8, valid during the call only.
         // depth from 1; tagStart is the byte of the tag's "<". False when
         // the element's content is to be passed over (its end is
         // not reported either).
-        virtual bool startElement(QStringView name, const CXmlAttributeView *attributes, int count,
-            int line, int column, int depth, qint64 tagStart)
+        virtual bool startElement(CRenderUtf8 name, const Render_Attribute_struct *attributes,
+            int count, int line, int column, int depth, qint64 tagStart)
             = 0;
         // tagEnd is the byte after the end tag's ">".
         virtual void endElement(int depth, qint64 tagEnd) = 0;
-        virtual void characters(QStringView text, bool cdata) = 0;
+        virtual void characters(CRenderUtf8 text, bool cdata) = 0;
     };
 
     // Elements nested deeper than maxDepth are not understood.
@@ -50,9 +53,18 @@ private:
     bool readEndTag();
     bool readText(const char *to);
     bool readCharacters(const char *from, const char *to, bool cdata);
-    QChar *roomFor(qint64 bytes);
+    // A value or text: its bytes in the text (offset -1), or `size` bytes
+    // decoded into `decoded` from `offset` on.
+    struct Place
+    {
+        const char *bytes;
+        int size;
+        qint64 offset;
+    };
+    bool readRun(const char *from, const char *to, bool text, qint64 offset, Place *place);
+    CRenderUtf8 utf8(const Place &place) const;
+    char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from);
-    bool hasRepeatedAttribute() const;
     void countLines(const char *to);
 
     const int maxDepth;
@@ -64,19 +76,21 @@ private:
     QVector<QPair<const char *, int>> open;
     int passOverFrom = 0; // while above 0: the depth of the element passed over
     bool rootSeen = false;
+    bool tagBefore = false; // the markup read last was a start or an end tag
     int line = 1;
     const char *lineCounted = nullptr;
     const char *lineStart = nullptr;
-    QString decoded; // the characters of the tag or text read last
+    std::vector<char> decoded; // the UTF-8 of the tag's values or the text read last
     struct AttributePlace
     {
         const char *name;
         int nameSize;
-        int value; // in decoded
-        int valueSize;
+        Place value;
     };
     QVarLengthArray<AttributePlace, 32> places;
-    QVarLengthArray<CXmlAttributeView, 32> views;
+    static bool sameNameIn(const QVarLengthArray<AttributePlace, 32> &list);
+    const char *readDecodedAttribute(const char *c, const char *tag, AttributePlace *place);
+    QVarLengthArray<Render_Attribute_struct, 32> views;
 };
 
 #endif // CRENDERXMLSCANNER_H

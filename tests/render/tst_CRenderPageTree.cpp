@@ -3,6 +3,7 @@
 // builder keeps them, and an object taken out again when it belongs to
 // another page.
 #include "CRenderPageTree.h"
+#include "CRenderXmlScanner.h"
 
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -57,6 +58,51 @@ void feed(const QByteArray &text, CRenderPageTree *tree)
     QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
 }
 
+// Hands what the scanner of written documents reports to a tree, as
+// feed() hands what the stream reader reports.
+class ScannerFeed : public CRenderXmlScanner::Handler
+{
+public:
+    explicit ScannerFeed(CRenderPageTree *tree) : tree(tree) { }
+
+    bool startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count,
+        int /*line*/, int /*column*/, int depth, qint64 /*tagStart*/) override
+    {
+        if (depth == 2 && name == QLatin1String("Other")) {
+            beforeOther = tree->mark();
+            inOther = true;
+        }
+        if (depth > 1)
+            tree->startElement(name, list, count);
+        return true;
+    }
+    void endElement(int depth, qint64 /*tagEnd*/) override
+    {
+        if (depth > 1)
+            tree->endElement();
+        if (depth == 2 && inOther) {
+            tree->rollBack(beforeOther);
+            inOther = false;
+        }
+    }
+    void characters(CRenderUtf8 text, bool cdata) override { tree->characters(text, cdata); }
+
+private:
+    CRenderPageTree *tree;
+    CRenderPageTree::Mark beforeOther;
+    bool inOther = false;
+};
+
+void feedScanned(const QByteArray &text, CRenderPageTree *tree)
+{
+    tree->clear();
+    tree->startElement(u"Page", nullptr, 0, -1, -1);
+    ScannerFeed handler(tree);
+    CRenderXmlScanner scanner(100);
+    QVERIFY(scanner.scan(text.constData(), text.size(), &handler));
+    tree->endElement();
+}
+
 // The elements below `parent` as "tag(text)[children]".
 QString describe(const Element &parent)
 {
@@ -93,6 +139,9 @@ private slots:
         QTest::newRow("pieces of one text joined")
             << QByteArray("<s><t>a &amp; b</t><u> <!-- c --> d</u></s>")
             << QStringLiteral("t(a & b) u(  d)");
+        QTest::newRow("blanks beside comments and instructions kept with their text") << QByteArray(
+            "<s>\n  <t>x<!-- c -->  </t>\n<u> <?p q?>\n y</u>  <w> <!----> </w>\n"
+            "<z>\t<![CDATA[c]]> </z></s>") << QStringLiteral("t(x  ) u( \n y) w z(c)");
         QTest::newRow("another page's object taken out")
             << QByteArray("<s><Object/><Other><x>t</x></Other><Table/></s>")
             << QStringLiteral("Object Table");
@@ -113,6 +162,10 @@ private slots:
         feed(text, &page);
         QCOMPARE(page.top().tagName(), QStringLiteral("Page"));
         QCOMPARE(describe(page.top()), tree);
+        // The scanner of written documents gives the same tree.
+        CRenderPageTree scanned;
+        feedScanned(text, &scanned);
+        QCOMPARE(describe(scanned.top()), tree);
     }
 
     void findsAttributesAndTagsByNumber_data()
@@ -145,7 +198,7 @@ private slots:
         const Element conductor = object.next();
         QCOMPARE(object.tag(), int(N::Object));
         QCOMPARE(conductor.tag(), int(N::Conductor));
-        QCOMPARE(object.view(N::Points), QStringView(u"1"));
+        QCOMPARE(object.view(N::Points).toString(), QStringLiteral("1"));
         const auto name = N::Key(key);
         QCOMPARE(conductor.has(name), present);
         QCOMPARE(conductor.view(name).toString(), value);

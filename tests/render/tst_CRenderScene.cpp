@@ -1,6 +1,7 @@
-// CRenderScene::number reads numbers as QString::toDouble does: the same
-// value to the last bit and the same verdict, for the plain decimals it
-// reads itself and for everything it leaves to toDouble.
+// CRenderScene::number reads numbers as QString::toDouble does, from UTF-16
+// and from the UTF-8 of a page tree: the same value to the last bit and the
+// same verdict, for the plain decimals it reads itself and for everything it
+// leaves to toDouble.
 #include "CRenderScene.h"
 
 #include <QtTest>
@@ -27,9 +28,15 @@ private:
         const double expected = text.toDouble(&expectedOk);
         bool ok = !expectedOk;
         const double value = CRenderScene::number(QStringView(text), &ok);
-        if (ok != expectedOk || bits(value) != bits(expected)) {
-            qWarning("\"%s\": %.17g (%d), toDouble %.17g (%d)", qPrintable(text), value, ok,
-                expected, expectedOk);
+        // The same text as the UTF-8 a page tree holds.
+        const QByteArray utf8 = text.toUtf8();
+        bool utf8Ok = !expectedOk;
+        const double fromUtf8
+            = CRenderScene::number(CRenderUtf8(utf8.constData(), utf8.size()), &utf8Ok);
+        if (ok != expectedOk || bits(value) != bits(expected) || utf8Ok != expectedOk
+            || bits(fromUtf8) != bits(expected)) {
+            qWarning("\"%s\": %.17g (%d), from UTF-8 %.17g (%d), toDouble %.17g (%d)",
+                qPrintable(text), value, ok, fromUtf8, utf8Ok, expected, expectedOk);
             return false;
         }
         return true;
@@ -46,6 +53,8 @@ private slots:
             "-98765.4321", "2.675", "1.005", "8.125"};
         for (const char *text : texts)
             QTest::newRow(*text ? text : "(empty)") << QString::fromLatin1(text);
+        QTest::newRow("a digit beyond ASCII") << QString::fromUtf8("1\u0661");
+        QTest::newRow("a no-break space") << QString::fromUtf8("12.5\u00A0");
     }
 
     void numberIsToDouble()

@@ -52,6 +52,14 @@ private slots:
         QTest::newRow("line end") << QStringLiteral("a\nb") << QByteArray("data-id=\"a b\"");
         QTest::newRow("not ASCII") << QString::fromUtf8(
             "Щ<1\n") << QByteArray("data-id=\"") + QString::fromUtf8("Щ").toUtf8() + "&lt;1 \"";
+        // One, two and three bytes of UTF-8, and a character beyond the
+        // basic plane (two units in UTF-16).
+        QTest::newRow("every length of UTF-8")
+            << QString::fromUtf8("a\u00E9\u07FF\u0800\u20AC\uFFFD&\U0001D11E\"")
+            << QByteArray("data-id=\"a\xC3\xA9\xDF\xBF\xE0\xA0\x80\xE2\x82\xAC\xEF\xBF\xBD&amp;"
+                          "\xF0\x9D\x84\x9E&quot;\"");
+        QTest::newRow("last character of the basic plane") << QString::fromUtf8(
+            "\uE000\uFFFD") << QByteArray("data-id=\"\xEE\x80\x80\xEF\xBF\xBD\"");
     }
 
     void textsAreEscaped()
@@ -75,6 +83,12 @@ private slots:
         QTest::newRow("negative") << -7.25 << QByteArray("x=\"-7.25\"");
         QTest::newRow("tiny negative") << -0.004 << QByteArray("x=\"0\"");
         QTest::newRow("absurd") << 1e30 << QByteArray("x=\"1000000\"");
+        QTest::newRow("every digit") << 1234567.0 << QByteArray("x=\"1000000\"");
+        QTest::newRow("six digits and two decimals") << 987654.32 << QByteArray("x=\"987654.32\"");
+        QTest::newRow("below the limit") << -999999.99 << QByteArray("x=\"-999999.99\"");
+        QTest::newRow("ten") << 10.0 << QByteArray("x=\"10\"");
+        QTest::newRow("one hundredth") << 0.01 << QByteArray("x=\"0.01\"");
+        QTest::newRow("rounded up to a whole") << 99.996 << QByteArray("x=\"100\"");
     }
 
     void numbersHaveTwoDecimalsAtMost()

@@ -22,21 +22,26 @@ namespace {
 class Recorder : public CRenderXmlScanner::Handler
 {
 public:
-    bool startElement(QStringView name, const CXmlAttributeView *attributes, int count,
+    bool startElement(CRenderUtf8 name, const Render_Attribute_struct *attributes, int count,
         int /*line*/, int /*column*/, int /*depth*/, qint64 /*tagStart*/) override
     {
-        QString line = QLatin1Char('<') + name.toString();
+        QStringList pairs;
         for (int i = 0; i < count; ++i)
-            line += QLatin1Char(' ') + attributes[i].name.toString() + QLatin1Char('=')
-                + attributes[i].value.toString();
-        lines.append(line);
+            pairs << attributes[i].name.toString() + QLatin1Char('=')
+                    + attributes[i].value.toString();
+        addTag(name.toString(), pairs);
         return true;
+    }
+    void addTag(const QString &name, const QStringList &pairs)
+    {
+        lines.append(QLatin1Char('<') + name
+            + (pairs.isEmpty() ? QString() : QLatin1Char(' ') + pairs.join(QLatin1Char(' '))));
     }
     void endElement(int /*depth*/, qint64 /*tagEnd*/) override
     {
         lines.append(QStringLiteral(">"));
     }
-    void characters(QStringView text, bool cdata) override { add(text.toString(), cdata); }
+    void characters(CRenderUtf8 text, bool cdata) override { add(text.toString(), cdata); }
 
     void add(const QString &text, bool cdata)
     {
@@ -59,11 +64,10 @@ QStringList streamTokens(const QByteArray &text)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            QVector<CXmlAttributeView> views;
+            QStringList pairs;
             for (const QXmlStreamAttribute &a : reader.attributes())
-                views.append({a.qualifiedName(), a.value()});
-            recorder.startElement(
-                reader.qualifiedName(), views.constData(), views.size(), 0, 0, 0, 0);
+                pairs << a.qualifiedName() + QLatin1Char('=') + a.value();
+            recorder.addTag(reader.qualifiedName().toString(), pairs);
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -142,6 +146,12 @@ private slots:
         QTest::newRow("names of every length")
             << QByteArray("<a b='1' abcdefghijklmno='2' abcdefghijklmnop='3'"
                           " abcdefghijklmnopq='4' a.b-c:d_e0123456789abcdefghijklmnopq='5'/>");
+        QTest::newRow("names alike in length and ends")
+            << QByteArray("<a abc='1' axc='2' aac='3' ac='4' abbc='5'/>");
+        QByteArray many("<a");
+        for (int i = 0; i < 70; ++i)
+            many += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+        QTest::newRow("seventy attributes") << many + "/>";
         QTest::newRow("declaration, standalone, comments around")
             << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?><!--c-->\n"
                           "<a b = 'v' c=\"&#x41;\"/><!--d--><?pi?>\n");
@@ -189,6 +199,25 @@ private slots:
                     << piece.inValue;
             }
         }
+        // Names are read sixteen bytes at a time too.
+        const QByteArray name = "abcdefghijklmnopqrstuvwxyzABCDEFGH";
+        const struct
+        {
+            const char *name;
+            const char *piece;
+            bool understood;
+        } nameBytes[] = {{"digit", "7", true}, {"dash", "-", true}, {"period", ".", true},
+            {"underscore", "_", true}, {"colon", "a:b", true}, {"two bytes", "\xC3\xA9", false},
+            {"at sign", "@", false}, {"bracket", "[", false}};
+        for (const auto &piece : nameBytes) {
+            for (int at = 1; at <= 34; ++at) {
+                const QByteArray n = name.left(at) + piece.piece + name.mid(at);
+                QTest::addRow("%s at %d in an attribute name", piece.name, at)
+                    << QByteArray("<a " + n + "=\"1\" w='2'/>") << piece.understood;
+                QTest::addRow("%s at %d in a tag name", piece.name, at)
+                    << QByteArray("<" + n + " v=\"1\"></" + n + ">") << piece.understood;
+            }
+        }
     }
 
     void readsEveryPlaceOfALongRun()
@@ -218,6 +247,13 @@ private slots:
         QTest::newRow("unquoted value") << broken("fontSize=\"9\"", "fontSize=9");
         QTest::newRow("repeated attribute")
             << broken("fontSize=\"9\"", "fontSize=\"9\" fontSize=\"8\"");
+        QByteArray many;
+        for (int i = 0; i < 20; ++i)
+            many += " n" + QByteArray::number(i) + "=\"1\"";
+        QTest::newRow("repeated attribute among twenty")
+            << broken("fontSize=\"9\"", ("fontSize=\"9\"" + many + " n7=\"2\"").constData());
+        QTest::newRow("repeated attribute among names alike")
+            << broken("fontSize=\"9\"", "abc=\"1\" axc=\"2\" abc=\"3\"");
         QTest::newRow("no blank between attributes")
             << broken("fontSize=\"9\"", "a=\"1\"fontSize=\"9\"");
         QTest::newRow("< in a value") << broken("fontSize=\"9\"", "fontSize=\"<9\"");
