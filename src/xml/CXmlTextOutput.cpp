@@ -409,30 +409,6 @@ void CXmlTextOutput::Run::grow(int length)
     limit = owner->limit;
 }
 
-void CXmlTextOutput::Run::putSpaces(int count)
-{
-#if defined(__SSE2__)
-    const __m128i spaces = _mm_set1_epi8(' ');
-    for (int i = 0; i < count; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), spaces);
-#else
-    std::memset(out, ' ', size_t(std::max(count, 0)));
-#endif
-    out += std::max(count, 0);
-}
-
-void CXmlTextOutput::Run::putPadded(const char *bytes, int length)
-{
-#if defined(__SSE2__)
-    for (int i = 0; i < length; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i)));
-#else
-    std::memcpy(out, bytes, size_t(length));
-#endif
-    out += length;
-}
-
 // A value with something to escape or to encode in more than a byte. The
 // closing quote follows it: a high surrogate at its end becomes "?".
 char *CXmlTextOutput::putEscapedAttribute(const ushort *units, int length, char *out)

@@ -8,6 +8,7 @@
 #include <QTextCodec>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -84,9 +85,29 @@ public:
                 grow(length);
         }
         void putByte(char c) { *out++ = c; }
-        void putSpaces(int count);
+        void putSpaces(int count)
+        {
+#if defined(__SSE2__)
+            const __m128i spaces = _mm_set1_epi8(' ');
+            for (int i = 0; i < count; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), spaces);
+#else
+            std::memset(out, ' ', size_t(std::max(count, 0)));
+#endif
+            out += std::max(count, 0);
+        }
         // bytes is readable up to its length rounded up to 16.
-        void putPadded(const char *bytes, int length);
+        void putPadded(const char *bytes, int length)
+        {
+#if defined(__SSE2__)
+            for (int i = 0; i < length; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i)));
+#else
+            std::memcpy(out, bytes, size_t(length));
+#endif
+            out += length;
+        }
         // An attribute value, escaped; room for maxBytesPerUnit per unit.
         void putAttributeValue(const QChar *units, int length)
         {
@@ -189,7 +210,7 @@ inline __m128i load4(const ushort *units)
 // Narrows [0, length) to out when no unit is outside ASCII or escaped in an
 // attribute value; false (out holding anything) otherwise. Reads only the
 // units given: a short text is checked as two blocks that overlap.
-inline bool CXmlTextOutput::narrowPlainAscii(const ushort *units, int length, char *out)
+Q_ALWAYS_INLINE bool CXmlTextOutput::narrowPlainAscii(const ushort *units, int length, char *out)
 {
 #if defined(__SSE2__)
     using namespace CXmlTextOutputBlocks;
