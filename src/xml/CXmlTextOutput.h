@@ -128,12 +128,21 @@ public:
     // The longest text one code unit becomes: "&quot;".
     enum : int { maxBytesPerUnit = 6 };
     Run startRun(int length);
-    void endRun(const Run &run) { cursor = run.out; }
+    void endRun(const Run &run)
+    {
+        cursor = run.out;
+    }
 
-    QTextCodec *currentCodec() const { return codec; }
+    QTextCodec *currentCodec() const
+    {
+        return codec;
+    }
     // Where the text goes until finish() when it goes to a QByteArray; null
     // otherwise.
-    QByteArray *target() const { return output; }
+    QByteArray *target() const
+    {
+        return output;
+    }
 
 private:
     static bool narrowPlainAscii(const ushort *units, int length, char *out);
