@@ -230,7 +230,8 @@ void tst_CXmlTextOutput::runEqualsPiecesPutOneByOne()
     output.putEscaped(value, CXmlTextOutput::EscapeAttribute);
     output.put(QChar('"'));
     QVERIFY(output.finish());
-    MODUS_COMPARE_BYTES(byRun, byPieces, "run", "pieces");
+    QVERIFY2(byRun == byPieces,
+        ModusTest::firstDifference(byPieces, byRun, "pieces", "run").constData());
     QCOMPARE(byRun, expected);
 }
 
