@@ -20,8 +20,7 @@ const int deviceBufferSize = 2 * 1024 * 1024;
 // UTF-8 is encoded in slices of this many code units, each into space
 // reserved for its longest encoding.
 const int sliceUnits = 4096;
-// The longest text one code unit becomes: "&quot;".
-const int maxBytesPerUnit = 6;
+const int maxBytesPerUnit = CXmlTextOutput::maxBytesPerUnit;
 
 // The ASCII characters some escape mode replaces: tab, line feed, carriage
 // return, '"', '&', '<' and '>', all below 64.
@@ -40,28 +39,24 @@ bool isPlainAscii(ushort c, bool escaping)
 
 // Copies the run of ASCII characters from i (when escaping, only those no
 // escape mode replaces) to out as bytes and returns where the run ends.
-// Eight at a time where SSE2 is there: a block holding anything else, or
+// Sixteen at a time where SSE2 is there: a block holding anything else, or
 // any control character, goes to the loop of one at a time.
 int copyPlainAscii(const ushort *units, int i, int end, char *&out, bool escaping)
 {
 #if defined(__SSE2__)
-    const __m128i nonAsciiBits = _mm_set1_epi16(short(0xff80));
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 8 <= end; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        __m128i stop = _mm_xor_si128(
-            _mm_cmpeq_epi16(_mm_and_si128(block, nonAsciiBits), zero), _mm_set1_epi16(-1));
-        if (escaping) {
-            stop = _mm_or_si128(stop, _mm_cmplt_epi16(block, _mm_set1_epi16(14)));
-            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16('<')));
-            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16('>')));
-            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16('&')));
-            stop = _mm_or_si128(stop, _mm_cmpeq_epi16(block, _mm_set1_epi16('"')));
-        }
-        if (_mm_movemask_epi8(stop) != 0)
+    using namespace CXmlTextOutputBlocks;
+    const __m128i asciiMax = _mm_set1_epi16(0x7f);
+    for (; i + 16 <= end; i += 16) {
+        const __m128i low = load8(units + i);
+        const __m128i high = load8(units + i + 8);
+        const __m128i stop = escaping ? _mm_or_si128(mayNeedEscape(low), mayNeedEscape(high))
+                                      : _mm_cmpgt_epi16(_mm_max_epi16(low, high), asciiMax);
+        // A unit from 0x8000 up is negative here: it stops either way.
+        const __m128i negative = _mm_srai_epi16(_mm_or_si128(low, high), 15);
+        if (_mm_movemask_epi8(_mm_or_si128(stop, negative)) != 0)
             break;
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(block, block));
-        out += 8;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+        out += 16;
     }
 #endif
     for (; i < end && isPlainAscii(units[i], escaping); ++i)
@@ -394,6 +389,36 @@ void CXmlTextOutput::putUtf8(const ushort *units, int length, const EscapeMode *
         cursor = encodeUtf8(units, i + consumed, end, mode, out, &pendingHigh);
         i = end;
     }
+}
+
+CXmlTextOutput::Run CXmlTextOutput::startRun(int length)
+{
+    reserve(length + Run::slack);
+    Run run;
+    run.owner = this;
+    run.out = resolvePendingHigh(cursor, nullptr, 0, nullptr);
+    run.limit = limit;
+    return run;
+}
+
+void CXmlTextOutput::Run::grow(int length)
+{
+    owner->cursor = out;
+    owner->reserve(length + slack);
+    out = owner->cursor;
+    limit = owner->limit;
+}
+
+// A value with something to escape or to encode in more than a byte. The
+// closing quote follows it: a high surrogate at its end becomes "?".
+char *CXmlTextOutput::putEscapedAttribute(const ushort *units, int length, char *out)
+{
+    const EscapeMode mode = EscapeAttribute;
+    ushort pending = 0;
+    out = encodeUtf8(units, 0, length, &mode, out, &pending);
+    if (pending)
+        *out++ = '?';
+    return out;
 }
 
 void CXmlTextOutput::putEncoded(const QByteArray &bytes)

@@ -8,8 +8,13 @@
 #include <QTextCodec>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 class QIODevice;
 
@@ -63,26 +68,85 @@ public:
     void putEscaped(QStringView text, EscapeMode mode);
     // Appends bytes already encoded after what is collected so far.
     void putEncoded(const QByteArray &bytes);
-    // True while UTF-8 is encoded here; only then putUtf8Text may be used.
+    // True while UTF-8 is encoded here; only then a Run may be taken.
     bool encodesUtf8() const { return direct; }
-    // Appends UTF-8 text that begins with an ASCII character, as put() of
-    // its characters would.
-    void putUtf8Text(const QByteArray &bytes)
+    // Bytes written into room reserved beforehand, without a check of the
+    // room per piece, while UTF-8 is encoded here (encodesUtf8()). A run is
+    // taken with startRun() and handed back with endRun(); nothing else is
+    // put in between. Each piece may store up to slack bytes past its end.
+    class Run
     {
-        const int length = int(bytes.size());
-        reserve(length + 1);
-        if (pendingHigh)
-            cursor = resolvePendingHigh(cursor, nullptr, 0, nullptr);
-        std::memcpy(cursor, bytes.constData(), size_t(length));
-        cursor += length;
+    public:
+        enum : int { slack = 16 };
+        // Room for length more bytes (and the slack).
+        void ensure(int length)
+        {
+            if (limit - out < length + slack)
+                grow(length);
+        }
+        void putByte(char c) { *out++ = c; }
+        void putSpaces(int count)
+        {
+#if defined(__SSE2__)
+            const __m128i spaces = _mm_set1_epi8(' ');
+            for (int i = 0; i < count; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), spaces);
+#else
+            std::memset(out, ' ', size_t(std::max(count, 0)));
+#endif
+            out += std::max(count, 0);
+        }
+        // bytes is readable up to its length rounded up to 16.
+        void putPadded(const char *bytes, int length)
+        {
+#if defined(__SSE2__)
+            for (int i = 0; i < length; i += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i)));
+#else
+            std::memcpy(out, bytes, size_t(length));
+#endif
+            out += length;
+        }
+        // An attribute value, escaped; room for maxBytesPerUnit per unit.
+        void putAttributeValue(const QChar *units, int length)
+        {
+            if (narrowPlainAscii(reinterpret_cast<const ushort *>(units), length, out))
+                out += length;
+            else
+                out = putEscapedAttribute(reinterpret_cast<const ushort *>(units), length, out);
+        }
+
+    private:
+        friend class CXmlTextOutput;
+        void grow(int length);
+
+        CXmlTextOutput *owner = nullptr;
+        char *out = nullptr;
+        char *limit = nullptr;
+    };
+    // The longest text one code unit becomes: "&quot;".
+    enum : int { maxBytesPerUnit = 6 };
+    Run startRun(int length);
+    void endRun(const Run &run)
+    {
+        cursor = run.out;
     }
 
-    QTextCodec *currentCodec() const { return codec; }
+    QTextCodec *currentCodec() const
+    {
+        return codec;
+    }
     // Where the text goes until finish() when it goes to a QByteArray; null
     // otherwise.
-    QByteArray *target() const { return output; }
+    QByteArray *target() const
+    {
+        return output;
+    }
 
 private:
+    static bool narrowPlainAscii(const ushort *units, int length, char *out);
+    static char *putEscapedAttribute(const ushort *units, int length, char *out);
     bool selectCodec(const char *codecName);
     void putCharacter(QChar c);
     void putThroughCodec(QStringView text, EscapeMode mode);
@@ -122,5 +186,86 @@ private:
     QByteArray buffer;
     bool writeFailed = false;
 };
+
+#if defined(__SSE2__)
+namespace CXmlTextOutputBlocks {
+// For each of the units: not ASCII, a control character below 14 or one of
+// '"', '&', '<', '>' (the characters an attribute value may need escaped).
+inline __m128i mayNeedEscape(__m128i block)
+{
+    const __m128i asciiMax = _mm_set1_epi16(0x7f);
+    const __m128i stop = _mm_or_si128(
+        _mm_cmpgt_epi16(block, asciiMax), _mm_cmplt_epi16(block, _mm_set1_epi16(14)));
+    // '"' | 4 and '&' | 4 are '&'; '<' | 2 and '>' | 2 are '>'.
+    const __m128i quoteOrAmpersand
+        = _mm_cmpeq_epi16(_mm_or_si128(block, _mm_set1_epi16(4)), _mm_set1_epi16('&'));
+    const __m128i angle
+        = _mm_cmpeq_epi16(_mm_or_si128(block, _mm_set1_epi16(2)), _mm_set1_epi16('>'));
+    return _mm_or_si128(stop, _mm_or_si128(quoteOrAmpersand, angle));
+}
+
+inline __m128i load8(const ushort *units)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+}
+
+inline __m128i load4(const ushort *units)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(units));
+}
+} // namespace CXmlTextOutputBlocks
+#endif
+
+// Narrows [0, length) to out when no unit is outside ASCII or escaped in an
+// attribute value; false (out holding anything) otherwise. Reads only the
+// units given: a short text is checked as two blocks that overlap.
+Q_ALWAYS_INLINE bool CXmlTextOutput::narrowPlainAscii(const ushort *units, int length, char *out)
+{
+#if defined(__SSE2__)
+    using namespace CXmlTextOutputBlocks;
+    if (length >= 16) {
+        int i = 0;
+        for (;; i += 16) {
+            if (i + 16 > length)
+                i = length - 16;
+            const __m128i low = load8(units + i);
+            const __m128i high = load8(units + i + 8);
+            if (_mm_movemask_epi8(_mm_or_si128(mayNeedEscape(low), mayNeedEscape(high))) != 0)
+                return false;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(low, high));
+            if (i + 16 == length)
+                return true;
+        }
+    }
+    if (length >= 8) {
+        const __m128i first = load8(units);
+        const __m128i last = load8(units + length - 8);
+        if (_mm_movemask_epi8(_mm_or_si128(mayNeedEscape(first), mayNeedEscape(last))) != 0)
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(first, first));
+        _mm_storel_epi64(
+            reinterpret_cast<__m128i *>(out + length - 8), _mm_packus_epi16(last, last));
+        return true;
+    }
+    if (length >= 4) {
+        const __m128i both = _mm_unpacklo_epi64(load4(units), load4(units + length - 4));
+        if (_mm_movemask_epi8(mayNeedEscape(both)) != 0)
+            return false;
+        const __m128i bytes = _mm_packus_epi16(both, both);
+        const int first = _mm_cvtsi128_si32(bytes);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 4));
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + length - 4, &last, 4);
+        return true;
+    }
+#endif
+    for (int i = 0; i < length; ++i) {
+        const ushort c = units[i];
+        if (c >= 0x80 || c < 14 || c == '"' || c == '&' || c == '<' || c == '>')
+            return false;
+        out[i] = char(c);
+    }
+    return true;
+}
 
 #endif // CXMLTEXTOUTPUT_H

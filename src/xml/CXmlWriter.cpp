@@ -79,6 +79,10 @@ bool CXmlWriter::writeStart(int index, int depth, bool prevIsText, bool nextIsTe
             inElement ? CXmlTextOutput::EscapeText : CXmlTextOutput::EscapeTextQuotes);
         return false;
     }
+    if (inRuns) {
+        writeStartTag(index, depth, prevIsText, nextIsText);
+        return node.firstChild >= 0;
+    }
     if (!prevIsText)
         putIndent(depth);
     putName(node.name, OpenTag);
@@ -97,6 +101,10 @@ bool CXmlWriter::writeStart(int index, int depth, bool prevIsText, bool nextIsTe
 
 void CXmlWriter::writeEnd(int index, int depth, bool nextIsText)
 {
+    if (inRuns) {
+        writeEndTag(index, depth, nextIsText);
+        return;
+    }
     const CXmlDocument::Node &node = document->nodes[size_t(index)];
     if (!isText(node.lastChild))
         putIndent(depth);
@@ -116,12 +124,77 @@ void CXmlWriter::writeAttributes(int index)
     }
 }
 
+void CXmlWriter::writeStartTag(int index, int depth, bool prevIsText, bool nextIsText)
+{
+    const CXmlDocument::Node &node = document->nodes[size_t(index)];
+    const int indent = prevIsText ? 0 : indentOf(depth);
+    const int nameLength = encodedNames[size_t(node.name)][OpenTag].length;
+    CXmlTextOutput::Run run = text.startRun(indent + nameLength);
+    run.putSpaces(indent);
+    putNamePart(run, node.name, OpenTag);
+    putAttributes(run, index);
+    run.ensure(3);
+    const bool newline
+        = indentWidth != -1 && (node.firstChild >= 0 ? !isText(node.firstChild) : !nextIsText);
+    if (node.firstChild < 0)
+        run.putByte('/');
+    run.putByte('>');
+    if (newline)
+        run.putByte('\n');
+    text.endRun(run);
+}
+
+// A value so long that its room would outgrow the buffer goes through
+// putEscaped, which encodes it in slices.
+void CXmlWriter::putAttributes(CXmlTextOutput::Run &run, int index)
+{
+    const int longValue = 4096;
+    for (qint32 record = document->nodes[size_t(index)].firstAttribute; record >= 0;) {
+        const CXmlDocument::Attribute &attribute = document->attributes[size_t(record)];
+        const int length = attribute.length;
+        const QChar *value = document->pool.data() + attribute.offset;
+        run.ensure(encodedNames[size_t(attribute.name)][AttributeStart].length
+            + CXmlTextOutput::maxBytesPerUnit * std::min(length, longValue) + 1);
+        putNamePart(run, attribute.name, AttributeStart);
+        if (length <= longValue) {
+            run.putAttributeValue(value, length);
+        } else {
+            text.endRun(run);
+            text.putEscaped(QStringView(value, length), CXmlTextOutput::EscapeAttribute);
+            run = text.startRun(1);
+        }
+        run.putByte('"');
+        record = attribute.next;
+    }
+}
+
+void CXmlWriter::writeEndTag(int index, int depth, bool nextIsText)
+{
+    const CXmlDocument::Node &node = document->nodes[size_t(index)];
+    const int indent = isText(node.lastChild) ? 0 : indentOf(depth);
+    CXmlTextOutput::Run run
+        = text.startRun(indent + encodedNames[size_t(node.name)][CloseTag].length + 1);
+    run.putSpaces(indent);
+    putNamePart(run, node.name, CloseTag);
+    if (!nextIsText && indentWidth != -1)
+        run.putByte('\n');
+    text.endRun(run);
+}
+
+void CXmlWriter::putNamePart(CXmlTextOutput::Run &run, int name, NamePart part) const
+{
+    const EncodedName &bytes = encodedNames[size_t(name)][part];
+    run.putPadded(nameBytes.data() + bytes.offset, bytes.length);
+}
+
 void CXmlWriter::putName(int name, NamePart part)
 {
     if (text.encodesUtf8()) {
-        const QByteArray &bytes = encodedNames[size_t(name)][part];
-        if (!bytes.isEmpty()) {
-            text.putUtf8Text(bytes);
+        const EncodedName &bytes = encodedNames[size_t(name)][part];
+        if (bytes.length >= 0) {
+            CXmlTextOutput::Run run = text.startRun(bytes.length);
+            run.putPadded(nameBytes.data() + bytes.offset, bytes.length);
+            text.endRun(run);
             return;
         }
     }
@@ -134,28 +207,40 @@ void CXmlWriter::putName(int name, NamePart part)
     text.put(after[part]);
 }
 
-// Left empty for a name that holds a surrogate, which put() writes as the
-// codec does (a half pair may wait for the next character).
+// A name that holds a surrogate is left unencoded: put() writes it as the
+// codec does (a half pair may wait for the next character), and the
+// writing then goes piece by piece.
 void CXmlWriter::encodeNames()
 {
     static const char *const before[] = {"<", " ", "</"};
     static const char *const after[] = {"", "=\"", ">"};
     encodedNames.clear();
-    if (!text.encodesUtf8())
+    nameBytes.clear();
+    inRuns = text.encodesUtf8();
+    if (!inRuns)
         return;
     encodedNames.resize(size_t(document->names.size()));
     for (size_t name = 0; name < encodedNames.size(); ++name) {
         const QString &text = document->names.at(int(name));
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); })) {
+            inRuns = false;
             continue;
-        for (int part = 0; part < NameParts; ++part)
-            encodedNames[name][size_t(part)] = before[part] + text.toUtf8() + after[part];
+        }
+        for (int part = 0; part < NameParts; ++part) {
+            const QByteArray bytes = before[part] + text.toUtf8() + after[part];
+            EncodedName &encoded = encodedNames[name][size_t(part)];
+            encoded.offset = qint32(nameBytes.size());
+            encoded.length = qint32(bytes.size());
+            nameBytes.insert(nameBytes.end(), bytes.cbegin(), bytes.cend());
+            nameBytes.resize((nameBytes.size() + 15) / 16 * 16);
+        }
     }
+    nameBytes.resize(nameBytes.size() + 16);
 }
 
 void CXmlWriter::putIndent(int depth)
 {
-    text.putSpaces(indentWidth < 1 ? 0 : depth * indentWidth);
+    text.putSpaces(indentOf(depth));
 }
 
 void CXmlWriter::putNewline()

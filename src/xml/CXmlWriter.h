@@ -44,13 +44,31 @@ private:
     void encodeNames();
     void putIndent(int depth);
     void putNewline();
+    // The same in runs of UTF-8 (one check of the room per element and per
+    // attribute), while every name could be encoded beforehand.
+    void writeStartTag(int index, int depth, bool prevIsText, bool nextIsText);
+    void writeEndTag(int index, int depth, bool nextIsText);
+    void putAttributes(CXmlTextOutput::Run &run, int index);
+    void putNamePart(CXmlTextOutput::Run &run, int name, NamePart part) const;
+    int indentOf(int depth) const { return indentWidth < 1 ? 0 : depth * indentWidth; }
+
+    // Where a part of a name stands in nameBytes; length -1 when the name
+    // holds a surrogate and is put as the codec would.
+    struct EncodedName
+    {
+        qint32 offset = 0;
+        qint32 length = -1;
+    };
 
     const CXmlDocument *document = nullptr;
     CXmlTextOutput text;
     // Per name of the document, its parts in UTF-8, written as they are
     // while UTF-8 is encoded without the codec; made at the start of a write
-    // (a document has a few hundred names at most).
-    std::vector<std::array<QByteArray, NameParts>> encodedNames;
+    // (a document has a few hundred names at most). Each part starts at a
+    // multiple of 16 and may be read up to the next one.
+    std::vector<std::array<EncodedName, NameParts>> encodedNames;
+    std::vector<char> nameBytes;
+    bool inRuns = false;
     int indentWidth = 4;
 };
 

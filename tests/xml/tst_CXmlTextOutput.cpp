@@ -63,6 +63,8 @@ private slots:
     void directUtf8EqualsCodec();
     void deviceGetsTheBytesOfTheArray_data();
     void deviceGetsTheBytesOfTheArray();
+    void runEqualsPiecesPutOneByOne_data();
+    void runEqualsPiecesPutOneByOne();
 };
 
 // Each row: the pieces put one after the other, how, and the bytes between
@@ -173,6 +175,64 @@ void tst_CXmlTextOutput::deviceGetsTheBytesOfTheArray()
     QVERIFY(expected.contains("&#xd;") && expected.contains("&quot;"));
     QVERIFY2(device.data() == expected,
         ModusTest::firstDifference(expected, device.data(), "array", "device").constData());
+}
+
+// Each row: the text put before the run, the spaces and the attribute
+// value of the run, and all the bytes written (" a=\"" before the value,
+// '"' after it), which putting each piece on its own through the codec
+// gives as well.
+void tst_CXmlTextOutput::runEqualsPiecesPutOneByOne_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("spaces");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("nothing") << QString() << 0 << QString() << QByteArray(" a=\"\"");
+    QTest::newRow("16 spaces, 16 letters") << QString() << 16 << QStringLiteral("abcdefghijklmnop")
+                                           << QByteArray("                 a=\"abcdefghijklmnop\"");
+    QTest::newRow("17 spaces, escaped at 16")
+        << QString() << 17 << QStringLiteral("abcdefghijklmnop&")
+        << QByteArray("                  a=\"abcdefghijklmnop&amp;\"");
+    QTest::newRow("open high surrogate before the run")
+        << units({'x', 0xd83d}) << 1 << QStringLiteral("v") << QByteArray("x?  a=\"v\"");
+    QTest::newRow("open high surrogate at the end of the value")
+        << QString() << 0 << units({'a', 0xd83d}) << QByteArray(" a=\"a?\"");
+    QTest::newRow("pair and two bytes at 15")
+        << QString() << 0 << QStringLiteral("abcdefghijklmn") + units({0xd83d, 0xde00, 0xe9})
+        << QByteArray(" a=\"abcdefghijklmn\xf0\x9f\x98\x80\xc3\xa9\"");
+}
+
+void tst_CXmlTextOutput::runEqualsPiecesPutOneByOne()
+{
+    QFETCH(QString, before);
+    QFETCH(int, spaces);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, expected);
+    const char name[16] = " a=\"";
+    QByteArray byRun;
+    QByteArray byPieces;
+    CXmlTextOutput output;
+    QVERIFY(output.begin("UTF-8", &byRun));
+    output.put(QStringView(before));
+    CXmlTextOutput::Run run = output.startRun(spaces + 4);
+    run.putSpaces(spaces);
+    run.putPadded(name, 4);
+    run.ensure(CXmlTextOutput::maxBytesPerUnit * int(value.size()) + 1);
+    run.putAttributeValue(value.constData(), int(value.size()));
+    run.putByte('"');
+    output.endRun(run);
+    QVERIFY(output.finish());
+    output.setDirectUtf8(false);
+    QVERIFY(output.begin("UTF-8", &byPieces));
+    output.put(QStringView(before));
+    output.putSpaces(spaces);
+    output.put(QLatin1String(name));
+    output.putEscaped(value, CXmlTextOutput::EscapeAttribute);
+    output.put(QChar('"'));
+    QVERIFY(output.finish());
+    QVERIFY2(byRun == byPieces,
+        ModusTest::firstDifference(byPieces, byRun, "pieces", "run").constData());
+    QCOMPARE(byRun, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_CXmlTextOutput)

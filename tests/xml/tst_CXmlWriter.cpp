@@ -145,6 +145,43 @@ private:
     int accepted;
 };
 
+// length letters, c at position (none when position is -1).
+QString valueWith(int length, ushort c, int position)
+{
+    QString value;
+    for (int i = 0; i < length; ++i)
+        value.append(QChar(i == position ? c : ushort('a' + i % 26)));
+    return value;
+}
+
+// Values around the lengths at which attribute values are checked and
+// copied in blocks, each character that stops a block (escaped, a control
+// character, outside ASCII: 0x80 and 0x8000 at the edges) at the start,
+// the end and the seams of the blocks, a high surrogate left open at the
+// end, and a value longer than a slice.
+QVector<QPair<QByteArray, QString>> blockEdgeValues()
+{
+    QVector<QPair<QByteArray, QString>> values;
+    for (int length : {3, 4, 7, 8, 15, 16, 17, 33})
+        values.append({"plain of " + QByteArray::number(length), valueWith(length, 0, -1)});
+    const ushort stoppers[]
+        = {'&', '"', '<', '>', '\t', 0x01, 0x7f, 0x80, 0xe9, 0x20ac, 0x7fff, 0x8000, 0xffff};
+    const QPair<int, int> places[] = {{17, 0}, {17, 15}, {17, 16}, {16, 15}, {15, 14}, {33, 16},
+        {33, 32}, {7, 6}, {5, 0}, {9, 8}, {3, 2}};
+    for (const ushort c : stoppers) {
+        for (const auto &place : places) {
+            values.append({"U+" + QByteArray::number(c, 16) + " at "
+                    + QByteArray::number(place.second) + " of " + QByteArray::number(place.first),
+                valueWith(place.first, c, place.second)});
+        }
+    }
+    for (int length : {1, 16, 17})
+        values.append({"open high surrogate at the end of " + QByteArray::number(length),
+            valueWith(length, 0xd83d, length - 1)});
+    values.append({"longer than a slice", valueWith(5000, '&', 4097)});
+    return values;
+}
+
 // Many elements, enough for several buffers of text.
 void buildLargeDocument(CXmlDocument *document)
 {
@@ -201,6 +238,8 @@ void tst_CXmlWriter::escapingEqualsDomWriter_data()
         for (const char *codec : {"UTF-8", "Windows-1251"})
             QTest::addRow("%s %s", value.name, codec) << value.value << QByteArray(codec);
     }
+    for (const auto &value : blockEdgeValues())
+        QTest::addRow("%s", value.first.constData()) << value.second << QByteArray("UTF-8");
 }
 
 void tst_CXmlWriter::escapingEqualsDomWriter()
