@@ -339,40 +339,44 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
 {
     const CXmlElement tech = sde.firstChildElement(QStringLiteral("Tech"));
     const CXmlElement trolley = tech.firstChildElement(QStringLiteral("Trolley"));
-    auto attr = [&sde](const char *name) { return sde.attribute(QString::fromLatin1(name)); };
-    auto techAttr = [&tech](const char *name) { return tech.attribute(QString::fromLatin1(name)); };
+    auto attr = [&sde](const QString &name) { return sde.attribute(name); };
+    auto techAttr = [&tech](const QString &name) { return tech.attribute(name); };
 
     switch (typeIndex) {
     case CModusTypes::Point:
-        deviceType = CConvertUtils::orDefault(attr("fMakeType"), QStringLiteral("connection"));
+        deviceType = CConvertUtils::orDefault(
+            attr(QStringLiteral("fMakeType")), QStringLiteral("connection"));
         break;
     case CModusTypes::BusFork:
-        deviceType
-            = CConvertUtils::orDefault(attr("fRazwilkaType"), QStringLiteral("sectional_forking"));
+        deviceType = CConvertUtils::orDefault(
+            attr(QStringLiteral("fRazwilkaType")), QStringLiteral("sectional_forking"));
         break;
     case CModusTypes::CableBox:
-        setTypeText(&TypeTexts::phases, attr("phases"));
+        setTypeText(&TypeTexts::phases, attr(QStringLiteral("phases")));
         if (!tech.isNull())
-            deviceType = CConvertUtils::orDefault(techAttr("fCableBoxType"), QStringLiteral("End"));
+            deviceType = CConvertUtils::orDefault(
+                techAttr(QStringLiteral("fCableBoxType")), QStringLiteral("End"));
         break;
     case CModusTypes::Arrester:
         if (!tech.isNull())
-            deviceType
-                = CConvertUtils::orDefault(techAttr("fRazriadnikType"), QStringLiteral("RZR"));
+            deviceType = CConvertUtils::orDefault(
+                techAttr(QStringLiteral("fRazriadnikType")), QStringLiteral("RZR"));
         break;
     case CModusTypes::PowerStation:
-        deviceType = CConvertUtils::orDefault(attr("nType"), QStringLiteral("DieselStation"));
+        deviceType = CConvertUtils::orDefault(
+            attr(QStringLiteral("nType")), QStringLiteral("DieselStation"));
         break;
     case CModusTypes::Motor:
         if (!tech.isNull())
-            deviceType = techAttr("fDvigatelType");
+            deviceType = techAttr(QStringLiteral("fDvigatelType"));
         break;
     case CModusTypes::ControlKeyA:
     case CModusTypes::ControlKeyB:
-        deviceType = CConvertUtils::orDefault(attr("inText"), QStringLiteral("P3"));
+        deviceType = CConvertUtils::orDefault(attr(QStringLiteral("inText")), QStringLiteral("P3"));
         break;
     case CModusTypes::SchemeDevice:
-        deviceType = CConvertUtils::orDefault(attr("fSchemeDeviceType"), QStringLiteral("Fixed"));
+        deviceType = CConvertUtils::orDefault(
+            attr(QStringLiteral("fSchemeDeviceType")), QStringLiteral("Fixed"));
         break;
     case CModusTypes::Trolley:
         deviceType = QStringLiteral("on");
@@ -381,22 +385,25 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
                 trolley.attribute(QStringLiteral("fTrolleyState")), QStringLiteral("on"));
         break;
     case CModusTypes::MultiStateIndicator:
-        deviceType = CConvertUtils::orDefault(
-            CConvertUtils::orDefault(attr("pState"), type ? type->pState : QString()),
-            QStringLiteral("enter"));
+        deviceType
+            = CConvertUtils::orDefault(CConvertUtils::orDefault(attr(QStringLiteral("pState")),
+                                           type ? type->pState : QString()),
+                QStringLiteral("enter"));
         break;
     case CModusTypes::Discharger:
-        deviceType = CConvertUtils::orDefault(attr("dischTyp"), QStringLiteral("RPV"));
+        deviceType
+            = CConvertUtils::orDefault(attr(QStringLiteral("dischTyp")), QStringLiteral("RPV"));
         break;
     case CModusTypes::Fuse:
-        deviceType = tech.isNull() ? QStringLiteral("fuse") : techAttr("fPredoxrType");
+        deviceType
+            = tech.isNull() ? QStringLiteral("fuse") : techAttr(QStringLiteral("fPredoxrType"));
         break;
     case CModusTypes::Supply:
-        deviceType = attr("voltage");
+        deviceType = attr(QStringLiteral("voltage"));
         break;
     case CModusTypes::LineSupport: {
-        setTypeText(&TypeTexts::foots, attr("foots"));
-        setTypeText(&TypeTexts::arrangement, attr("arrangement"));
+        setTypeText(&TypeTexts::foots, attr(QStringLiteral("foots")));
+        setTypeText(&TypeTexts::arrangement, attr(QStringLiteral("arrangement")));
         const CXmlElement foot = sde.firstChildElement(QStringLiteral("Foot"));
         deviceType = foot.isNull()
             ? QStringLiteral("ZB")
@@ -408,7 +415,7 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
     }
     case CModusTypes::ShuntReactor:
         if (!tech.isNull())
-            deviceType = techAttr("fReactorShuntType");
+            deviceType = techAttr(QStringLiteral("fReactorShuntType"));
         break;
     default:
         break;
@@ -471,15 +478,15 @@ void CConvertSDE::fillTabloAttr(const CXmlElement &sde)
 
 void CConvertSDE::fillControlsAttr(const CXmlElement &sde)
 {
-    auto attr = [&sde](const char *name, const QString &fallback) {
-        return CConvertUtils::orDefault(sde.attribute(QString::fromLatin1(name)), fallback);
+    auto attr = [&sde](const QString &name, const QString &fallback) {
+        return CConvertUtils::attributeOr(sde, name, fallback);
     };
     TypeTexts &t = editTypeTexts();
-    t.fPosNames = attr("fPosNames", type->fPosNames);
-    t.fDrawPosNames = attr("fDrawPosNames", type->fDrawPosNames);
-    t.posFontScale = attr("posFontScale", type->posFontScale);
-    t.fSet = attr("fSet", type->fSet);
-    t.fCurrentRuchka1 = attr("fCurrentRuchka1", type->fCurrentRuchka1);
+    t.fPosNames = attr(QStringLiteral("fPosNames"), type->fPosNames);
+    t.fDrawPosNames = attr(QStringLiteral("fDrawPosNames"), type->fDrawPosNames);
+    t.posFontScale = attr(QStringLiteral("posFontScale"), type->posFontScale);
+    t.fSet = attr(QStringLiteral("fSet"), type->fSet);
+    t.fCurrentRuchka1 = attr(QStringLiteral("fCurrentRuchka1"), type->fCurrentRuchka1);
     t.flagColor = colourOr(sde, QStringLiteral("flagColor"), type->flagColor);
     t.posColor = colourOr(sde, QStringLiteral("posColor"), type->posColor);
 }
@@ -711,15 +718,15 @@ void CConvertSDE::serializeAllProperties(CXmlDocument &doc, CXmlElement objectEl
         lineStyle->serializePropertyView(view);
     objectElement.appendChild(view);
 
-    auto appendBlock = [&doc, &objectElement](const char *name, CConvertTech *block) {
-        CXmlElement element = doc.createElement(QString::fromLatin1(name));
+    auto appendBlock = [&doc, &objectElement](const QString &name, CConvertTech *block) {
+        CXmlElement element = doc.createElement(name);
         block->serialize(doc, element);
         objectElement.appendChild(element);
     };
     if (tech)
-        appendBlock("Property_Tech", tech);
+        appendBlock(QStringLiteral("Property_Tech"), tech);
     if (tech2)
-        appendBlock("Property_Tech2", tech2);
+        appendBlock(QStringLiteral("Property_Tech2"), tech2);
     if (paramText) {
         CXmlElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
         paramText->serialize(podpis);

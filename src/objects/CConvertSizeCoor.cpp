@@ -182,7 +182,10 @@ void CConvertSizeCoor::fillPointsSDE(CXmlElement element)
 
 void CConvertSizeCoor::fillSizeCoor_All(const CXmlElement &element)
 {
-    originText = element.attribute(QStringLiteral("origin"));
+    // The object's reading has usually taken the origin already.
+    const QStringView origin = element.attributeView(QStringLiteral("origin"));
+    if (origin != originText)
+        originText = origin.toString();
 
     if (CModusTypes::isBoundingBox(typeIndex)) {
         fillSizeCoor134();

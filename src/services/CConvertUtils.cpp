@@ -32,6 +32,36 @@ QString packedColourToText(const QString &value)
     return QStringLiteral("rgb(%1,%2,%3)").arg(n & 255).arg((n >> 8) & 255).arg((n >> 16) & 255);
 }
 
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char upperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char(c - (u'a' - u'A')) : char(c);
+}
+
+// Whether ASCII `text` holds the upper-case ASCII `word` in any case: for
+// such text the answer of Qt's case-insensitive search, without folding
+// every character through the Unicode tables.
+bool containsUpperAscii(QStringView text, QLatin1String word)
+{
+    const qsizetype length = word.size();
+    for (qsizetype at = 0; at + length <= text.size(); ++at) {
+        qsizetype matched = 0;
+        while (matched < length && upperAscii(text[at + matched].unicode()) == word.data()[matched])
+            ++matched;
+        if (matched == length)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -208,11 +238,15 @@ void CConvertUtils::setFontStyleAttributes(CXmlElement element, const QString &s
 {
     if (style.isEmpty())
         return;
-    if (style.contains(QLatin1String("BOLD"), Qt::CaseInsensitive))
+    const bool ascii = isAscii(style);
+    const auto holds = [&style, ascii](QLatin1String word) {
+        return ascii ? containsUpperAscii(style, word) : style.contains(word, Qt::CaseInsensitive);
+    };
+    if (holds(QLatin1String("BOLD")))
         element.setAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
-    if (style.contains(QLatin1String("ITALIC"), Qt::CaseInsensitive))
+    if (holds(QLatin1String("ITALIC")))
         element.setAttribute(QStringLiteral("font-style"), QStringLiteral("italic"));
-    if (style.contains(QLatin1String("UNDERLINE"), Qt::CaseInsensitive))
+    if (holds(QLatin1String("UNDERLINE")))
         element.setAttribute(QStringLiteral("font-underline"), QStringLiteral("1"));
 }
 
