@@ -199,8 +199,6 @@ void CConvertSDE::fillAttributes(const CXmlElement &sde)
     typeIndex = type ? type->typeIndex : 0;
     id = sde.attribute(QStringLiteral("sTag"));
     tagNumber = id.isEmpty() ? -1 : CModusNumber::toInt(id);
-    tag = sde.attribute(QStringLiteral("tag"));
-    inText = sde.attribute(QStringLiteral("inText"));
     fillType4Attributes(sde);
     fillCommonViewAttr(sde);
     fillCommonColorAttr(sde);
@@ -668,7 +666,7 @@ void CConvertSDE::serializeOneObject(CXmlDocument &doc, CXmlElement objectElemen
 void CConvertSDE::serializeOneConductor(CXmlDocument &doc, CXmlElement objectElement)
 {
     serializeIdentity(objectElement);
-    objectElement.setAttribute(QStringLiteral("lineWidth"), QString::number(lineWidth));
+    objectElement.setAttribute(QStringLiteral("lineWidth"), CConvertUtils::decimal(lineWidth));
     if (CModusTypes::isAirOrCableLine(typeIndex))
         serializeAirCableLine(doc, objectElement);
     else if (CModusTypes::isBusLine(typeIndex))
@@ -753,12 +751,12 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("customView"), customView);
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), customView);
     if (rotation != 0)
-        view.setAttribute(QStringLiteral("rotation"), QString::number(rotation));
+        view.setAttribute(QStringLiteral("rotation"), CConvertUtils::decimal(rotation));
     if (page != 0)
-        view.setAttribute(QStringLiteral("page"), QString::number(page));
+        view.setAttribute(QStringLiteral("page"), CConvertUtils::decimal(page));
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("linkToPage"), linkTarget);
     if (scale != 0)
-        view.setAttribute(QStringLiteral("scale"), QString::number(scale));
+        view.setAttribute(QStringLiteral("scale"), CConvertUtils::decimal(scale));
     if (xMirror == 1)
         view.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("distance"), distance);
@@ -775,7 +773,7 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
     if (typeIndex == CModusTypes::Bus) {
         view.setAttribute(QStringLiteral("points"), geometry.pointsText);
         if (lineWidth != 1)
-            view.setAttribute(QStringLiteral("widthLineStyle"), QString::number(lineWidth));
+            view.setAttribute(QStringLiteral("widthLineStyle"), CConvertUtils::decimal(lineWidth));
     }
     if (typeIndex == CModusTypes::ArrowLine)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrowDouble"), typeTexts().arrowDouble);
@@ -825,7 +823,7 @@ void CConvertSDE::serializeShapeView(CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fileName"), t.fileName);
-        view.setAttribute(QStringLiteral("pictureIndex"), QString::number(pictureIndex));
+        view.setAttribute(QStringLiteral("pictureIndex"), CConvertUtils::decimal(pictureIndex));
     } else if (typeIndex == CModusTypes::Segment) {
         view.setAttribute(QStringLiteral("points"), points);
     } else if (typeIndex == CModusTypes::SegmentB) {

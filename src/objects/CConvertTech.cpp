@@ -144,7 +144,7 @@ void CConvertTech::fillTexts(const CXmlElement &techElement)
     mark = techElement.attributeView(QStringLiteral("mark")).contains(QLatin1String("bg"))
         ? QStringLiteral("bg")
         : QString();
-    wiklType = techElement.attribute(QStringLiteral("wiklType"));
+    wiklType = CConvertContext::sharedAttribute(context, techElement, QStringLiteral("wiklType"));
 }
 
 void CConvertTech::fillXsde()

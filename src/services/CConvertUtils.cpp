@@ -312,6 +312,18 @@ QString CConvertUtils::fixed(float value, int decimals)
     return text;
 }
 
+QString CConvertUtils::decimal(int value)
+{
+    constexpr int sharedCount = 1024;
+    static const QVector<QString> shared = [] {
+        QVector<QString> texts(sharedCount);
+        for (int i = 0; i < sharedCount; ++i)
+            texts[i] = QString::number(i);
+        return texts;
+    }();
+    return value >= 0 && value < sharedCount ? shared.at(value) : QString::number(value);
+}
+
 int CConvertUtils::clampToInt(qint64 value)
 {
     if (value > std::numeric_limits<int>::max())

@@ -66,6 +66,9 @@ public:
     // zero), without building a string of its own.
     static void appendFixed(QString &text, float value, int decimals);
     static QString fixed(float value, int decimals);
+    // QString::number(value): the texts of the small values every object
+    // writes (widths, pages, scales, turns) are made once and shared.
+    static QString decimal(int value);
     // A 64-bit result brought into the int range; beyond it, it saturates.
     static int clampToInt(qint64 value);
     static bool isQuarterTurn(int rotation);
