@@ -267,13 +267,6 @@ QString CConvertUtils::attributeOr(
     return orDefault(element.attribute(attribute), fallback);
 }
 
-void CConvertUtils::setIfNotEmpty(
-    CXmlElement element, const QString &attribute, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(attribute, value);
-}
-
 // A float times 10^3 is exact in a double (24 + 10 bits of 53), so rounding
 // that product to an integer, half away from zero, gives the digits
 // QString::asprintf gives from the exact value. Values whose digits do not
