@@ -531,7 +531,7 @@ void CConvertSDE::startLinkTarget(
         = [context](const QString &word) { return CConvertContext::translate(context, word); };
     for (CXmlElement link = owner.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
          link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
-        if (link.attribute(QStringLiteral("type")) != QLatin1String("9")
+        if (link.attributeView(QStringLiteral("type")) != QLatin1String("9")
             || translated(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
             continue;
         QString data = link.attribute(QStringLiteral("data"));
