@@ -787,8 +787,9 @@ void CConvertCompositeTP::serializeObjectView(
         propertyView.setAttribute(QStringLiteral("points"), part->geometry.pointsText);
     }
     if (part->rotation != 0)
-        propertyView.setAttribute(QStringLiteral("rotation"), QString::number(part->rotation));
-    propertyView.setAttribute(QStringLiteral("scale"), QString::number(part->scale));
+        propertyView.setAttribute(
+            QStringLiteral("rotation"), CConvertUtils::decimal(part->rotation));
+    propertyView.setAttribute(QStringLiteral("scale"), CConvertUtils::decimal(part->scale));
     if (part->xMirror == 1)
         propertyView.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("distance"), part->distance);
@@ -820,9 +821,10 @@ void CConvertCompositeTP::serializeBayCompositePropertyView(
 {
     propertyView.setAttribute(QStringLiteral("origin"), part->geometry.originText);
     if (part->rotation != 0)
-        propertyView.setAttribute(QStringLiteral("rotation"), QString::number(part->rotation));
+        propertyView.setAttribute(
+            QStringLiteral("rotation"), CConvertUtils::decimal(part->rotation));
     if (part->scale != 0)
-        propertyView.setAttribute(QStringLiteral("scale"), QString::number(part->scale));
+        propertyView.setAttribute(QStringLiteral("scale"), CConvertUtils::decimal(part->scale));
     if (part->xMirror == 1)
         propertyView.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
     CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("distance"), part->distance);

@@ -289,15 +289,11 @@ void CConvertContainer::recordNotWritable(const CConvertType *nestedType, const 
 
 void CConvertContainer::serializePropertyView(CXmlElement propertyView)
 {
-    auto setIfSet = [&propertyView](const char *name, const QString &value) {
-        if (!value.isEmpty())
-            propertyView.setAttribute(QLatin1String(name), value);
-    };
-    setIfSet("colorBorder", colorBorder);
-    setIfSet("bgColor", bgColor);
-    setIfSet("widthBorder", widthBorder);
-    setIfSet("fRadius", fRadius);
-    setIfSet("styleLineStyle", styleLineStyle);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("colorBorder"), colorBorder);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("bgColor"), bgColor);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("widthBorder"), widthBorder);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("fRadius"), fRadius);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("styleLineStyle"), styleLineStyle);
 }
 
 const QVector<CConvertSDE *> *CConvertContainer::attachedObjectList() const

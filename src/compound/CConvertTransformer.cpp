@@ -439,35 +439,27 @@ void CConvertTransformer::serializeWinding(CXmlDocument &doc, CXmlElement object
     for (int i = 0; i < count; ++i) {
         const Modus_Transformer_Winding_struct &winding = windings[i];
         CXmlElement element = doc.createElement(QStringLiteral("TransformerWinding"));
-        const auto setIfSet = [&element](const char *name, const QString &value) {
-            if (!value.isEmpty())
-                element.setAttribute(QString::fromLatin1(name), value);
-        };
-        setIfSet("aliasName", winding.aliasName);
-        setIfSet("className", winding.className);
-        setIfSet("RTID", winding.RTID);
-        setIfSet("voltage", winding.voltage);
-        setIfSet("windingType", winding.windingType);
-        setIfSet("colorStyle", winding.colorStyle);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("aliasName"), winding.aliasName);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("className"), winding.className);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("RTID"), winding.RTID);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("voltage"), winding.voltage);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("windingType"), winding.windingType);
+        CConvertUtils::setIfNotEmpty(element, QStringLiteral("colorStyle"), winding.colorStyle);
         objectElement.appendChild(element);
     }
 }
 
 void CConvertTransformer::serializePropertyView(CXmlElement propertyView)
 {
-    const auto setIfSet = [&propertyView](const char *name, const QString &value) {
-        if (!value.isEmpty())
-            propertyView.setAttribute(QString::fromLatin1(name), value);
-    };
     propertyView.setAttribute(
         QStringLiteral("widthBorder"), QString::asprintf("%d", sde ? sde->lineWidth : 1));
     propertyView.setAttribute(QStringLiteral("chassis"), chassis);
     propertyView.setAttribute(QStringLiteral("xMirror"), xMirror);
-    setIfSet("mode", mode);
-    setIfSet("size", size);
-    setIfSet("obmotkaColor", obmotkaColor);
-    setIfSet("fArrowType", fArrowType);
-    setIfSet("curObm", curObm);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("mode"), mode);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("size"), size);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("obmotkaColor"), obmotkaColor);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("fArrowType"), fArrowType);
+    CConvertUtils::setIfNotEmpty(propertyView, QStringLiteral("curObm"), curObm);
     if (tapChangerWinding > 0)
         propertyView.setAttribute(
             QStringLiteral("arrowObmotka"), QString::asprintf("%d", tapChangerWinding));

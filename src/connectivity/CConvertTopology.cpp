@@ -725,7 +725,6 @@ void CConvertTopology::createNewObjectPoint(
     point->angle = 0;
     point->rotation = 0;
     point->lineWidth = 1;
-    point->inText.clear();
     if (line->nodeCount == 2) {
         point->nodeCount = 1;
         point->nodes[0] = end == 1 ? line->nodes[0] : line->nodes[1];

@@ -663,10 +663,16 @@ void CSchModusConverter::serializeSchemeObjects(CXmlElement schemeElement)
     for (int t = 0; t < count; ++t) {
         CConvertType *type = model->types.at(t);
         const QString &objectClass = type->objectClass;
+        // The class is the type's: decided once for all its objects.
+        const bool isContainer = objectClass == QLatin1String("container");
+        const bool isBus = objectClass == QLatin1String("busExt");
+        const bool isLine = objectClass == QLatin1String("electric-line")
+            || objectClass == QLatin1String("static-line")
+            || objectClass == QLatin1String("object_link");
         const int objectCount = qMin(type->objectCount, type->objects.size());
         for (int i = 0; i < objectCount; ++i) {
             CConvertSDE *object = type->objects.at(i);
-            if (objectClass == QLatin1String("container")) {
+            if (isContainer) {
                 CXmlElement element = outputDocument.createElement(QStringLiteral("Object"));
                 if (object->container)
                     object->container->serialize(outputDocument, element);
@@ -677,13 +683,11 @@ void CSchModusConverter::serializeSchemeObjects(CXmlElement schemeElement)
                             "content: an empty element is written in its place")
                             .arg(type->typeIndex));
                 schemeElement.appendChild(element);
-            } else if (objectClass == QLatin1String("busExt")) {
+            } else if (isBus) {
                 CXmlElement element = outputDocument.createElement(QStringLiteral("Conductor"));
                 object->serializeOneBusObject(outputDocument, element);
                 schemeElement.appendChild(element);
-            } else if (objectClass == QLatin1String("electric-line")
-                || objectClass == QLatin1String("static-line")
-                || objectClass == QLatin1String("object_link")) {
+            } else if (isLine) {
                 CXmlElement element = outputDocument.createElement(QStringLiteral("Conductor"));
                 object->serializeOneConductor(outputDocument, element);
                 schemeElement.appendChild(element);

@@ -2,6 +2,7 @@
 
 #include "CConvertContext.h"
 #include "CConvertSDE.h"
+#include "CConvertUtils.h"
 
 CConvertObjectLink::CConvertObjectLink(
     CConvertContext *context, CConvertType *type, CConvertSDE *sde)
@@ -53,13 +54,11 @@ void CConvertObjectLink::fillObjectLink(CXmlElement element)
 
 void CConvertObjectLink::serializeTech(CXmlElement techElement)
 {
-    const auto setIfSet = [&techElement](const char *name, const QString &value) {
-        if (!value.isEmpty())
-            techElement.setAttribute(QString::fromLatin1(name), value);
-    };
-    setIfSet("lineTyp", lineTyp);
-    setIfSet("loadSourceType", loadSourceType);
-    setIfSet("fillColor", fillColor);
-    setIfSet("substationObjectType", substationObjectType);
-    setIfSet("substationClassName", substationClassName);
+    CConvertUtils::setIfNotEmpty(techElement, QStringLiteral("lineTyp"), lineTyp);
+    CConvertUtils::setIfNotEmpty(techElement, QStringLiteral("loadSourceType"), loadSourceType);
+    CConvertUtils::setIfNotEmpty(techElement, QStringLiteral("fillColor"), fillColor);
+    CConvertUtils::setIfNotEmpty(
+        techElement, QStringLiteral("substationObjectType"), substationObjectType);
+    CConvertUtils::setIfNotEmpty(
+        techElement, QStringLiteral("substationClassName"), substationClassName);
 }

@@ -101,7 +101,7 @@ void CConvertParamText::serialize(CXmlElement podpis)
     if (context && context->utils)
         context->utils->setFontStyleAttributes(podpis, fontStyle);
     podpis.setAttribute(
-        QStringLiteral("font-size"), QString::number(fontSizeAtScale(effectiveScale())));
+        QStringLiteral("font-size"), CConvertUtils::decimal(fontSizeAtScale(effectiveScale())));
     serializeFontAndColours(podpis);
 }
 

@@ -199,8 +199,6 @@ void CConvertSDE::fillAttributes(const CXmlElement &sde)
     typeIndex = type ? type->typeIndex : 0;
     id = sde.attribute(QStringLiteral("sTag"));
     tagNumber = id.isEmpty() ? -1 : CModusNumber::toInt(id);
-    tag = sde.attribute(QStringLiteral("tag"));
-    inText = sde.attribute(QStringLiteral("inText"));
     fillType4Attributes(sde);
     fillCommonViewAttr(sde);
     fillCommonColorAttr(sde);
@@ -339,40 +337,44 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
 {
     const CXmlElement tech = sde.firstChildElement(QStringLiteral("Tech"));
     const CXmlElement trolley = tech.firstChildElement(QStringLiteral("Trolley"));
-    auto attr = [&sde](const char *name) { return sde.attribute(QString::fromLatin1(name)); };
-    auto techAttr = [&tech](const char *name) { return tech.attribute(QString::fromLatin1(name)); };
+    auto attr = [&sde](const QString &name) { return sde.attribute(name); };
+    auto techAttr = [&tech](const QString &name) { return tech.attribute(name); };
 
     switch (typeIndex) {
     case CModusTypes::Point:
-        deviceType = CConvertUtils::orDefault(attr("fMakeType"), QStringLiteral("connection"));
+        deviceType = CConvertUtils::orDefault(
+            attr(QStringLiteral("fMakeType")), QStringLiteral("connection"));
         break;
     case CModusTypes::BusFork:
-        deviceType
-            = CConvertUtils::orDefault(attr("fRazwilkaType"), QStringLiteral("sectional_forking"));
+        deviceType = CConvertUtils::orDefault(
+            attr(QStringLiteral("fRazwilkaType")), QStringLiteral("sectional_forking"));
         break;
     case CModusTypes::CableBox:
-        setTypeText(&TypeTexts::phases, attr("phases"));
+        setTypeText(&TypeTexts::phases, attr(QStringLiteral("phases")));
         if (!tech.isNull())
-            deviceType = CConvertUtils::orDefault(techAttr("fCableBoxType"), QStringLiteral("End"));
+            deviceType = CConvertUtils::orDefault(
+                techAttr(QStringLiteral("fCableBoxType")), QStringLiteral("End"));
         break;
     case CModusTypes::Arrester:
         if (!tech.isNull())
-            deviceType
-                = CConvertUtils::orDefault(techAttr("fRazriadnikType"), QStringLiteral("RZR"));
+            deviceType = CConvertUtils::orDefault(
+                techAttr(QStringLiteral("fRazriadnikType")), QStringLiteral("RZR"));
         break;
     case CModusTypes::PowerStation:
-        deviceType = CConvertUtils::orDefault(attr("nType"), QStringLiteral("DieselStation"));
+        deviceType = CConvertUtils::orDefault(
+            attr(QStringLiteral("nType")), QStringLiteral("DieselStation"));
         break;
     case CModusTypes::Motor:
         if (!tech.isNull())
-            deviceType = techAttr("fDvigatelType");
+            deviceType = techAttr(QStringLiteral("fDvigatelType"));
         break;
     case CModusTypes::ControlKeyA:
     case CModusTypes::ControlKeyB:
-        deviceType = CConvertUtils::orDefault(attr("inText"), QStringLiteral("P3"));
+        deviceType = CConvertUtils::orDefault(attr(QStringLiteral("inText")), QStringLiteral("P3"));
         break;
     case CModusTypes::SchemeDevice:
-        deviceType = CConvertUtils::orDefault(attr("fSchemeDeviceType"), QStringLiteral("Fixed"));
+        deviceType = CConvertUtils::orDefault(
+            attr(QStringLiteral("fSchemeDeviceType")), QStringLiteral("Fixed"));
         break;
     case CModusTypes::Trolley:
         deviceType = QStringLiteral("on");
@@ -381,22 +383,25 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
                 trolley.attribute(QStringLiteral("fTrolleyState")), QStringLiteral("on"));
         break;
     case CModusTypes::MultiStateIndicator:
-        deviceType = CConvertUtils::orDefault(
-            CConvertUtils::orDefault(attr("pState"), type ? type->pState : QString()),
-            QStringLiteral("enter"));
+        deviceType
+            = CConvertUtils::orDefault(CConvertUtils::orDefault(attr(QStringLiteral("pState")),
+                                           type ? type->pState : QString()),
+                QStringLiteral("enter"));
         break;
     case CModusTypes::Discharger:
-        deviceType = CConvertUtils::orDefault(attr("dischTyp"), QStringLiteral("RPV"));
+        deviceType
+            = CConvertUtils::orDefault(attr(QStringLiteral("dischTyp")), QStringLiteral("RPV"));
         break;
     case CModusTypes::Fuse:
-        deviceType = tech.isNull() ? QStringLiteral("fuse") : techAttr("fPredoxrType");
+        deviceType
+            = tech.isNull() ? QStringLiteral("fuse") : techAttr(QStringLiteral("fPredoxrType"));
         break;
     case CModusTypes::Supply:
-        deviceType = attr("voltage");
+        deviceType = attr(QStringLiteral("voltage"));
         break;
     case CModusTypes::LineSupport: {
-        setTypeText(&TypeTexts::foots, attr("foots"));
-        setTypeText(&TypeTexts::arrangement, attr("arrangement"));
+        setTypeText(&TypeTexts::foots, attr(QStringLiteral("foots")));
+        setTypeText(&TypeTexts::arrangement, attr(QStringLiteral("arrangement")));
         const CXmlElement foot = sde.firstChildElement(QStringLiteral("Foot"));
         deviceType = foot.isNull()
             ? QStringLiteral("ZB")
@@ -408,7 +413,7 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
     }
     case CModusTypes::ShuntReactor:
         if (!tech.isNull())
-            deviceType = techAttr("fReactorShuntType");
+            deviceType = techAttr(QStringLiteral("fReactorShuntType"));
         break;
     default:
         break;
@@ -471,15 +476,15 @@ void CConvertSDE::fillTabloAttr(const CXmlElement &sde)
 
 void CConvertSDE::fillControlsAttr(const CXmlElement &sde)
 {
-    auto attr = [&sde](const char *name, const QString &fallback) {
-        return CConvertUtils::orDefault(sde.attribute(QString::fromLatin1(name)), fallback);
+    auto attr = [&sde](const QString &name, const QString &fallback) {
+        return CConvertUtils::attributeOr(sde, name, fallback);
     };
     TypeTexts &t = editTypeTexts();
-    t.fPosNames = attr("fPosNames", type->fPosNames);
-    t.fDrawPosNames = attr("fDrawPosNames", type->fDrawPosNames);
-    t.posFontScale = attr("posFontScale", type->posFontScale);
-    t.fSet = attr("fSet", type->fSet);
-    t.fCurrentRuchka1 = attr("fCurrentRuchka1", type->fCurrentRuchka1);
+    t.fPosNames = attr(QStringLiteral("fPosNames"), type->fPosNames);
+    t.fDrawPosNames = attr(QStringLiteral("fDrawPosNames"), type->fDrawPosNames);
+    t.posFontScale = attr(QStringLiteral("posFontScale"), type->posFontScale);
+    t.fSet = attr(QStringLiteral("fSet"), type->fSet);
+    t.fCurrentRuchka1 = attr(QStringLiteral("fCurrentRuchka1"), type->fCurrentRuchka1);
     t.flagColor = colourOr(sde, QStringLiteral("flagColor"), type->flagColor);
     t.posColor = colourOr(sde, QStringLiteral("posColor"), type->posColor);
 }
@@ -526,7 +531,7 @@ void CConvertSDE::startLinkTarget(
         = [context](const QString &word) { return CConvertContext::translate(context, word); };
     for (CXmlElement link = owner.firstChildElement(QStringLiteral("StartLinks")); !link.isNull();
          link = link.nextSiblingElement(QStringLiteral("StartLinks"))) {
-        if (link.attribute(QStringLiteral("type")) != QLatin1String("9")
+        if (link.attributeView(QStringLiteral("type")) != QLatin1String("9")
             || translated(link.attribute(QStringLiteral("name"))) != QLatin1String("Link"))
             continue;
         QString data = link.attribute(QStringLiteral("data"));
@@ -661,7 +666,7 @@ void CConvertSDE::serializeOneObject(CXmlDocument &doc, CXmlElement objectElemen
 void CConvertSDE::serializeOneConductor(CXmlDocument &doc, CXmlElement objectElement)
 {
     serializeIdentity(objectElement);
-    objectElement.setAttribute(QStringLiteral("lineWidth"), QString::number(lineWidth));
+    objectElement.setAttribute(QStringLiteral("lineWidth"), CConvertUtils::decimal(lineWidth));
     if (CModusTypes::isAirOrCableLine(typeIndex))
         serializeAirCableLine(doc, objectElement);
     else if (CModusTypes::isBusLine(typeIndex))
@@ -711,15 +716,15 @@ void CConvertSDE::serializeAllProperties(CXmlDocument &doc, CXmlElement objectEl
         lineStyle->serializePropertyView(view);
     objectElement.appendChild(view);
 
-    auto appendBlock = [&doc, &objectElement](const char *name, CConvertTech *block) {
-        CXmlElement element = doc.createElement(QString::fromLatin1(name));
+    auto appendBlock = [&doc, &objectElement](const QString &name, CConvertTech *block) {
+        CXmlElement element = doc.createElement(name);
         block->serialize(doc, element);
         objectElement.appendChild(element);
     };
     if (tech)
-        appendBlock("Property_Tech", tech);
+        appendBlock(QStringLiteral("Property_Tech"), tech);
     if (tech2)
-        appendBlock("Property_Tech2", tech2);
+        appendBlock(QStringLiteral("Property_Tech2"), tech2);
     if (paramText) {
         CXmlElement podpis = doc.createElement(QStringLiteral("Property_Podpis"));
         paramText->serialize(podpis);
@@ -746,12 +751,12 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("customView"), customView);
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("state"), customView);
     if (rotation != 0)
-        view.setAttribute(QStringLiteral("rotation"), QString::number(rotation));
+        view.setAttribute(QStringLiteral("rotation"), CConvertUtils::decimal(rotation));
     if (page != 0)
-        view.setAttribute(QStringLiteral("page"), QString::number(page));
+        view.setAttribute(QStringLiteral("page"), CConvertUtils::decimal(page));
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("linkToPage"), linkTarget);
     if (scale != 0)
-        view.setAttribute(QStringLiteral("scale"), QString::number(scale));
+        view.setAttribute(QStringLiteral("scale"), CConvertUtils::decimal(scale));
     if (xMirror == 1)
         view.setAttribute(QStringLiteral("mirror"), QStringLiteral("1"));
     CConvertUtils::setIfNotEmpty(view, QStringLiteral("distance"), distance);
@@ -768,7 +773,7 @@ void CConvertSDE::serializePropertyView(CXmlDocument &doc, CXmlElement view)
     if (typeIndex == CModusTypes::Bus) {
         view.setAttribute(QStringLiteral("points"), geometry.pointsText);
         if (lineWidth != 1)
-            view.setAttribute(QStringLiteral("widthLineStyle"), QString::number(lineWidth));
+            view.setAttribute(QStringLiteral("widthLineStyle"), CConvertUtils::decimal(lineWidth));
     }
     if (typeIndex == CModusTypes::ArrowLine)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("arrowDouble"), typeTexts().arrowDouble);
@@ -818,7 +823,7 @@ void CConvertSDE::serializeShapeView(CXmlElement view)
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("colorBorder"), color);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("bgColor"), bgColor);
         CConvertUtils::setIfNotEmpty(view, QStringLiteral("fileName"), t.fileName);
-        view.setAttribute(QStringLiteral("pictureIndex"), QString::number(pictureIndex));
+        view.setAttribute(QStringLiteral("pictureIndex"), CConvertUtils::decimal(pictureIndex));
     } else if (typeIndex == CModusTypes::Segment) {
         view.setAttribute(QStringLiteral("points"), points);
     } else if (typeIndex == CModusTypes::SegmentB) {

@@ -65,8 +65,6 @@ public:
     QString linkTarget;
     QString id;
     int tagNumber = -1;
-    QString tag;
-    QString inText;
     bool attachedToBus = false;
 
     // View.

@@ -88,11 +88,6 @@ bool isHalfTurn(int angle)
     return angle == 180 || angle == -180;
 }
 
-QString format3(float value)
-{
-    return CConvertUtils::fixed(value, 3);
-}
-
 } // namespace
 
 CConvertSizeCoor::CConvertSizeCoor() = default;
@@ -182,7 +177,10 @@ void CConvertSizeCoor::fillPointsSDE(CXmlElement element)
 
 void CConvertSizeCoor::fillSizeCoor_All(const CXmlElement &element)
 {
-    originText = element.attribute(QStringLiteral("origin"));
+    // The object's reading has usually taken the origin already.
+    const QStringView origin = element.attributeView(QStringLiteral("origin"));
+    if (origin != originText)
+        originText = origin.toString();
 
     if (CModusTypes::isBoundingBox(typeIndex)) {
         fillSizeCoor134();
@@ -607,8 +605,16 @@ void CConvertSizeCoor::serializePointsToLine(CXmlElement objectElement)
 void CConvertSizeCoor::setSizeCoorToAttributes(
     CXmlElement element, float frameX, float frameY, float frameWidth, float frameHeight)
 {
-    element.setAttribute(QStringLiteral("x"), format3(frameX));
-    element.setAttribute(QStringLiteral("y"), format3(frameY));
-    element.setAttribute(QStringLiteral("width"), format3(frameWidth));
-    element.setAttribute(QStringLiteral("height"), format3(frameHeight));
+    // One buffer serves the four numbers: the element keeps a copy of each.
+    QString text;
+    text.reserve(24);
+    const auto setNumber = [&element, &text](const QString &name, float value) {
+        text.resize(0);
+        CConvertUtils::appendFixed(text, value, 3);
+        element.setAttribute(name, text);
+    };
+    setNumber(QStringLiteral("x"), frameX);
+    setNumber(QStringLiteral("y"), frameY);
+    setNumber(QStringLiteral("width"), frameWidth);
+    setNumber(QStringLiteral("height"), frameHeight);
 }

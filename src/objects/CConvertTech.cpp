@@ -93,24 +93,29 @@ void CConvertTech::fill(CXmlElement objectElement, CXmlElement techElement)
 // block that is "alive" overrides every state not set on the object.
 void CConvertTech::fillClosed(const CXmlElement &objectElement, const CXmlElement &techElement)
 {
-    closed = objectElement.attribute(QStringLiteral("closed"));
-    const bool fromObject = !closed.isEmpty();
-    if (!fromObject) {
-        closed = techElement.attribute(QStringLiteral("closed"));
-        if (closed.isEmpty() && type)
-            closed = type->closed;
-        if (closed.isEmpty())
-            closed = QStringLiteral("1");
+    // A switching state takes few values over all objects: shared.
+    const auto shared = [this](const CXmlElement &element, const QString &name) {
+        return CConvertContext::sharedAttribute(context, element, name);
+    };
+    closed = shared(objectElement, QStringLiteral("closed"));
+    if (!closed.isEmpty())
+        return;
+    const QStringView alive = techElement.attributeView(QStringLiteral("alive"));
+    if (!alive.isEmpty()) {
+        closed = context ? context->sharedText(alive) : alive.toString();
+        return;
     }
-    const QString alive = techElement.attribute(QStringLiteral("alive"));
-    if (!alive.isEmpty() && !fromObject)
-        closed = alive;
+    closed = shared(techElement, QStringLiteral("closed"));
+    if (closed.isEmpty() && type)
+        closed = type->closed;
+    if (closed.isEmpty())
+        closed = QStringLiteral("1");
 }
 
 // Three-position devices (175, 44): "fPosition" 1 is open, 0 closed, 2 earthed.
 void CConvertTech::fillPosition_175(const CXmlElement &techElement)
 {
-    const QString position = techElement.attribute(QStringLiteral("fPosition"));
+    const QStringView position = techElement.attributeView(QStringLiteral("fPosition"));
     if (position.isEmpty())
         return;
     if (position == QLatin1String("1"))
@@ -139,7 +144,7 @@ void CConvertTech::fillTexts(const CXmlElement &techElement)
     mark = techElement.attributeView(QStringLiteral("mark")).contains(QLatin1String("bg"))
         ? QStringLiteral("bg")
         : QString();
-    wiklType = techElement.attribute(QStringLiteral("wiklType"));
+    wiklType = CConvertContext::sharedAttribute(context, techElement, QStringLiteral("wiklType"));
 }
 
 void CConvertTech::fillXsde()

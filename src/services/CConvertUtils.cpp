@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -30,6 +31,32 @@ QString packedColourToText(const QString &value)
     if (n < 0)
         return QStringLiteral("transparent");
     return QStringLiteral("rgb(%1,%2,%3)").arg(n & 255).arg((n >> 8) & 255).arg((n >> 16) & 255);
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+char upperAscii(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? char(c - (u'a' - u'A')) : char(c);
+}
+
+// Whether ASCII `text` holds the upper-case ASCII `word` in any case: for
+// such text the answer of Qt's case-insensitive search, without folding
+// every character through the Unicode tables.
+bool containsUpperAscii(QStringView text, QLatin1String word)
+{
+    const qsizetype length = word.size();
+    for (qsizetype at = 0; at + length <= text.size(); ++at) {
+        qsizetype matched = 0;
+        while (matched < length && upperAscii(text[at + matched].unicode()) == word.data()[matched])
+            ++matched;
+        if (matched == length)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -208,11 +235,15 @@ void CConvertUtils::setFontStyleAttributes(CXmlElement element, const QString &s
 {
     if (style.isEmpty())
         return;
-    if (style.contains(QLatin1String("BOLD"), Qt::CaseInsensitive))
+    const bool ascii = isAscii(style);
+    const auto holds = [&style, ascii](QLatin1String word) {
+        return ascii ? containsUpperAscii(style, word) : style.contains(word, Qt::CaseInsensitive);
+    };
+    if (holds(QLatin1String("BOLD")))
         element.setAttribute(QStringLiteral("font-weight"), QStringLiteral("bold"));
-    if (style.contains(QLatin1String("ITALIC"), Qt::CaseInsensitive))
+    if (holds(QLatin1String("ITALIC")))
         element.setAttribute(QStringLiteral("font-style"), QStringLiteral("italic"));
-    if (style.contains(QLatin1String("UNDERLINE"), Qt::CaseInsensitive))
+    if (holds(QLatin1String("UNDERLINE")))
         element.setAttribute(QStringLiteral("font-underline"), QStringLiteral("1"));
 }
 
@@ -231,13 +262,6 @@ QString CConvertUtils::attributeOr(
     const CXmlElement &element, const QString &attribute, const QString &fallback)
 {
     return orDefault(element.attribute(attribute), fallback);
-}
-
-void CConvertUtils::setIfNotEmpty(
-    CXmlElement element, const QString &attribute, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(attribute, value);
 }
 
 // A float times 10^3 is exact in a double (24 + 10 bits of 53), so rounding
@@ -276,6 +300,18 @@ QString CConvertUtils::fixed(float value, int decimals)
     QString text;
     appendFixed(text, value, decimals);
     return text;
+}
+
+QString CConvertUtils::decimal(int value)
+{
+    constexpr int sharedCount = 1024;
+    static const QVector<QString> shared = [] {
+        QVector<QString> texts(sharedCount);
+        for (int i = 0; i < sharedCount; ++i)
+            texts[i] = QString::number(i);
+        return texts;
+    }();
+    return value >= 0 && value < sharedCount ? shared.at(value) : QString::number(value);
 }
 
 int CConvertUtils::clampToInt(qint64 value)

@@ -60,12 +60,20 @@ public:
     // The attribute's text, or `fallback` when it is absent or empty.
     static QString attributeOr(
         const CXmlElement &element, const QString &attribute, const QString &fallback);
-    static void setIfNotEmpty(CXmlElement element, const QString &attribute, const QString &value);
+    // Most values an object could write are empty: the test stays inline.
+    static void setIfNotEmpty(CXmlElement element, const QString &attribute, const QString &value)
+    {
+        if (!value.isEmpty())
+            element.setAttribute(attribute, value);
+    }
     // Appends `value` with `decimals` (0 to 3) digits after the point: the
     // text of QString::asprintf("%.Nf") for the same value (ties away from
     // zero), without building a string of its own.
     static void appendFixed(QString &text, float value, int decimals);
     static QString fixed(float value, int decimals);
+    // QString::number(value): the texts of the small values every object
+    // writes (widths, pages, scales, turns) are made once and shared.
+    static QString decimal(int value);
     // A 64-bit result brought into the int range; beyond it, it saturates.
     static int clampToInt(qint64 value);
     static bool isQuarterTurn(int rotation);

@@ -485,19 +485,17 @@ void CConvertCustomElement::serializePainting(CXmlElement element, Custom_Elemen
 {
     element.setAttribute(
         QStringLiteral("fill"), prim->fill.isEmpty() ? QStringLiteral("none") : prim->fill);
-    const QPair<const char *, const QString *> optional[] = {
-        {"stroke", &prim->stroke},
-        {"stroke-width", &prim->strokeWidth},
-        {"custom-color", &prim->color},
-        {"custom-color1", &prim->color1},
-        {"custom-color2", &prim->color2},
-        {"custom-color3", &prim->color3},
-        {"custom-color4", &prim->color4},
+    const QPair<QString, const QString *> optional[] = {
+        {QStringLiteral("stroke"), &prim->stroke},
+        {QStringLiteral("stroke-width"), &prim->strokeWidth},
+        {QStringLiteral("custom-color"), &prim->color},
+        {QStringLiteral("custom-color1"), &prim->color1},
+        {QStringLiteral("custom-color2"), &prim->color2},
+        {QStringLiteral("custom-color3"), &prim->color3},
+        {QStringLiteral("custom-color4"), &prim->color4},
     };
-    for (const auto &attribute : optional) {
-        if (!attribute.second->isEmpty())
-            element.setAttribute(QLatin1String(attribute.first), *attribute.second);
-    }
+    for (const auto &attribute : optional)
+        CConvertUtils::setIfNotEmpty(element, attribute.first, *attribute.second);
     element.setAttribute(QStringLiteral("opacity"), number2(prim->fillness));
 }
 

@@ -38,12 +38,6 @@ int truncated(float value)
     return int(value);
 }
 
-void setIfSet(CXmlElement element, const char *name, const QString &value)
-{
-    if (!value.isEmpty())
-        element.setAttribute(QString::fromLatin1(name), value);
-}
-
 } // namespace
 
 CConvertTable::CConvertTable(CConvertContext *context) : context(context) { }
@@ -312,7 +306,7 @@ void CConvertTable::serializeProperty_View(CXmlElement propertyView, Modus_Table
 
 void CConvertTable::serializeProperty_Tech(CXmlElement propertyTech, Modus_Table_struct *table)
 {
-    setIfSet(propertyTech, "RTID", table->RTID);
+    CConvertUtils::setIfNotEmpty(propertyTech, QStringLiteral("RTID"), table->RTID);
 }
 
 void CConvertTable::checkCellCount(Modus_Table_struct *table)
@@ -357,23 +351,23 @@ void CConvertTable::serializeCell(
 {
     cellElement.setAttribute(QStringLiteral("numColumn"), QString::number(cell->column));
     cellElement.setAttribute(QStringLiteral("numRow"), QString::number(cell->row));
-    setIfSet(cellElement, "merge", cell->merge);
-    setIfSet(cellElement, "id", cell->sTag);
-    setIfSet(cellElement, "RTID", cell->RTID);
-    setIfSet(cellElement, "orient", cell->orient);
-    setIfSet(cellElement, "alignHor", cell->alignHor);
-    setIfSet(cellElement, "alignVert", cell->alignVert);
-    setIfSet(cellElement, "scale", cell->scale);
-    setIfSet(cellElement, "Layer", cell->layer);
-    setIfSet(cellElement, "layerBg", cell->layerBg);
-    setIfSet(cellElement, "linkToPage", cell->linkToPage);
-    setIfSet(cellElement, "font-family", cell->fontFace);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("merge"), cell->merge);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("id"), cell->sTag);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("RTID"), cell->RTID);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("orient"), cell->orient);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("alignHor"), cell->alignHor);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("alignVert"), cell->alignVert);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("scale"), cell->scale);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("Layer"), cell->layer);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("layerBg"), cell->layerBg);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("linkToPage"), cell->linkToPage);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("font-family"), cell->fontFace);
     cellElement.setAttribute(QStringLiteral("font-size"), QString::number(cell->fontSize));
     if (context && context->utils)
         context->utils->setFontStyleAttributes(cellElement, cell->fontStyle);
-    setIfSet(cellElement, "text-color", cell->textColor);
-    setIfSet(cellElement, "bgColor", cell->bgColor);
-    setIfSet(cellElement, "inText", cell->inText);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("text-color"), cell->textColor);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("bgColor"), cell->bgColor);
+    CConvertUtils::setIfNotEmpty(cellElement, QStringLiteral("inText"), cell->inText);
     if (cell->customValue)
         cell->customValue->serializeCustomValueTags(doc, cellElement);
 }

@@ -133,6 +133,8 @@ private slots:
     void serializePointsToLine();
     void sizeCoorToAttributes_data();
     void sizeCoorToAttributes();
+    void frameTakesItsElementsOrigin_data();
+    void frameTakesItsElementsOrigin();
 
     void clearDeletesOnlyThePoints();
 };
@@ -1121,6 +1123,38 @@ void tst_CConvertSizeCoor::clearDeletesOnlyThePoints()
     QCOMPARE(geometry.originX, 4.0f);
     QCOMPARE(geometry.pointsText, QStringLiteral("1 1,3 2"));
     QCOMPARE(geometry.maxX, 3.0);
+}
+
+// Reading the frame keeps the origin text already read only when the
+// element holds the same one.
+void tst_CConvertSizeCoor::frameTakesItsElementsOrigin_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("same origin") << "origin=\"10 20\""
+                                 << "origin=\"10 20\"";
+    QTest::newRow("another origin") << "origin=\"10 20\""
+                                    << "origin=\"10 21\"";
+    QTest::newRow("a longer origin") << "origin=\"1 2\""
+                                     << "origin=\"100 200\"";
+    QTest::newRow("origin gone") << "origin=\"10 20\""
+                                 << "";
+    QTest::newRow("origin now given") << ""
+                                      << "origin=\"5 6\"";
+    QTest::newRow("empty origin") << "origin=\"10 20\""
+                                  << "origin=\"\"";
+}
+
+void tst_CConvertSizeCoor::frameTakesItsElementsOrigin()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    GeometryFixture fixture(13);
+    fixture.geometry().fillOriginPos(sdeWith(first));
+    const CXmlElement element = sdeWith(second);
+    fixture.geometry().fillSizeCoor_All(element);
+    QCOMPARE(fixture.geometry().originText, element.attribute(QStringLiteral("origin")));
 }
 
 QTEST_GUILESS_MAIN(tst_CConvertSizeCoor)

@@ -127,6 +127,9 @@ private slots:
     void fixedAsPrintf_data();
     void fixedAsPrintf();
     void fixedAsPrintfOverManyValues();
+
+    void decimalAsNumber_data();
+    void decimalAsNumber();
 };
 
 void tst_CConvertUtils::initTestCase()
@@ -401,6 +404,14 @@ void tst_CConvertUtils::fontStyleAttributes_data()
     QTest::newRow("inside a longer word") << "SEMIBOLD" << true << false << false;
     QTest::newRow("NORMAL writes nothing") << "NORMAL" << false << false << false;
     QTest::newRow("other words write nothing") << "REGULAR OBLIQUE" << false << false << false;
+    QTest::newRow("a word cut short") << "BOL ITALI UNDERLIN" << false << false << false;
+    QTest::newRow("a word at the very end") << "xxunderLINE" << false << false << true;
+    QTest::newRow("letters next to the ASCII ones")
+        << "@BOLD[ITALIC`underline{" << true << true << true;
+    QTest::newRow("non-ASCII text")
+        << QString::fromUtf8("Gras \u00e9 BOLD") << true << false << false;
+    QTest::newRow("non-ASCII text, nothing")
+        << QString::fromUtf8("\u00e9t\u00e9") << false << false << false;
 }
 
 void tst_CConvertUtils::fontStyleAttributes()
@@ -560,6 +571,27 @@ void tst_CConvertUtils::streamedTextIsSavedWhole()
     QVERIFY2(reason.isEmpty(), qPrintable(reason));
     const QByteArray saved = ModusTest::readFile(path);
     QVERIFY2(saved == whole, ModusTest::firstDifference(whole, saved, "array", "file").constData());
+}
+
+// The shared texts of small values and the texts made on demand both read as
+// QString::number's.
+void tst_CConvertUtils::decimalAsNumber_data()
+{
+    QTest::addColumn<int>("value");
+    const int values[] = {0, 1, 9, 10, 90, 359, 1023, 1024, 123456, -1, -90,
+        std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    for (const int value : values)
+        QTest::addRow("%d", value) << value;
+}
+
+void tst_CConvertUtils::decimalAsNumber()
+{
+    QFETCH(int, value);
+    QCOMPARE(CConvertUtils::decimal(value), QString::number(value));
+    // A caller may change its copy without changing the next caller's.
+    QString copy = CConvertUtils::decimal(value);
+    copy.append(QLatin1Char('x'));
+    QCOMPARE(CConvertUtils::decimal(value), QString::number(value));
 }
 
 QTEST_GUILESS_MAIN(tst_CConvertUtils)
