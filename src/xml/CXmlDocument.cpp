@@ -3,6 +3,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -57,7 +58,9 @@ void CXmlDocument::clear()
     std::vector<char16_t>().swap(pool);
     names = QVector<QString>();
     std::vector<qint32>(firstNameSlots, None).swap(nameSlots);
-    documentStamp = namesStamp = nextStamp();
+    documentStamp = nextStamp();
+    absentLiterals.clear();
+    absentLiteralsOverflow = false;
     for (QString &shared : sharedCharacters)
         shared = QString();
     lastFoundElement = lastFoundRecord = None;
@@ -215,7 +218,7 @@ int CXmlDocument::internName(QStringView name)
         growNameSlots();
     const int id = names.size();
     names.append(name.toString());
-    namesStamp = nextStamp();
+    forgetAbsentLiterals();
     const size_t mask = nameSlots.size() - 1;
     size_t slot = qHash(name) & mask;
     while (nameSlots[slot] != None)
@@ -227,7 +230,7 @@ int CXmlDocument::internName(QStringView name)
 // Only literals: their characters never move or change, so the address
 // names the same text for the life of the process. Any other string may be
 // freed and its memory reused for another name.
-CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
+inline CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
 {
     if (!const_cast<QString &>(name).data_ptr()->ref.isStatic() || name.isEmpty())
         return nullptr;
@@ -236,18 +239,39 @@ CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
     return &literalNames[size_t((address * 0x9E3779B97F4A7C15ull) >> (64 - LiteralSlotBits))];
 }
 
-// A hit costs two comparisons: the address, and the stamp the slot's kind
-// of answer needs.
+// A hit costs two comparisons: the address and the stamp.
 inline bool CXmlDocument::remembers(const LiteralName *slot, const QString &name) const
 {
-    return slot && slot->characters == name.constData()
-        && slot->stamp == (slot->name == None ? namesStamp : documentStamp);
+    return slot && slot->characters == name.constData() && slot->stamp == documentStamp;
 }
 
 void CXmlDocument::fillSlot(LiteralName *slot, const QString &name, int found) const
 {
-    if (slot)
-        *slot = LiteralName {name.constData(), found, found == None ? namesStamp : documentStamp};
+    if (!slot)
+        return;
+    *slot = LiteralName {name.constData(), found, documentStamp};
+    if (found != None)
+        return;
+    if (absentLiterals.size() < size_t(LiteralSlots))
+        absentLiterals.push_back(qint32(slot - literalNames.data()));
+    else
+        absentLiteralsOverflow = true;
+}
+
+// A listed slot may since hold a name found: only "absent" is made stale.
+void CXmlDocument::forgetAbsentLiterals()
+{
+    const auto forget = [](LiteralName &slot) {
+        if (slot.name == None)
+            slot.stamp = 0;
+    };
+    if (absentLiteralsOverflow)
+        std::for_each(literalNames.begin(), literalNames.end(), forget);
+    else
+        for (const qint32 index : absentLiterals)
+            forget(literalNames[size_t(index)]);
+    absentLiterals.clear();
+    absentLiteralsOverflow = false;
 }
 
 // Stamps only grow; when they run out, every slot is made stale and they
@@ -256,16 +280,20 @@ quint32 CXmlDocument::nextStamp()
 {
     if (++stamps == 0) {
         std::fill(literalNames.begin(), literalNames.end(), LiteralName());
-        documentStamp = namesStamp = stamps = 1;
+        stamps = 1;
     }
     return stamps;
 }
 
-int CXmlDocument::nameOf(const QString &name) const
+// The hit inline, the search out of line.
+inline int CXmlDocument::nameOf(const QString &name) const
 {
     LiteralName *slot = literalSlot(name);
-    if (remembers(slot, name))
-        return slot->name;
+    return remembers(slot, name) ? slot->name : lookUpName(name, slot);
+}
+
+int CXmlDocument::lookUpName(const QString &name, LiteralName *slot) const
+{
     const int found = findName(name);
     fillSlot(slot, name, found);
     return found;

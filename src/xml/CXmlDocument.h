@@ -109,9 +109,9 @@ private:
 
     // A name given as a string literal (QStringLiteral) is looked up once
     // per document and then known by the address of its characters: the
-    // text is compared when the slot is filled, and the slot holds for as
-    // long as its stamp is the document's. A name found holds until clear()
-    // (documentStamp), "absent" until the document adds a name (namesStamp).
+    // text is compared when the slot is filled, and the slot holds while
+    // its stamp is the document's (until clear()). A slot that says
+    // "absent" is listed and made stale when the document adds a name.
     // The library that holds a literal must stay loaded while a document
     // answers for it (another library loaded in its place could put other
     // text at the same address).
@@ -133,7 +133,9 @@ private:
     int internNameOf(const QString &name);
     LiteralName *literalSlot(const QString &name) const;
     bool remembers(const LiteralName *slot, const QString &name) const;
+    int lookUpName(const QString &name, LiteralName *slot) const;
     void fillSlot(LiteralName *slot, const QString &name, int found) const;
+    void forgetAbsentLiterals();
     quint32 nextStamp();
     QString valueString(const Attribute &attribute) const;
     static quint32 nameBit(int name) { return 1u << (quint32(name) & 31u); }
@@ -166,9 +168,12 @@ private:
     QVector<QString> names;
     std::vector<qint32> nameSlots;
     mutable std::vector<LiteralName> literalNames;
-    quint32 stamps = 0; // the last stamp given out
+    // The slots that answer "absent"; past LiteralSlots entries the list
+    // stops and every slot is looked at instead.
+    mutable std::vector<qint32> absentLiterals;
+    mutable bool absentLiteralsOverflow = false;
+    quint32 stamps = 0; // the last stamp given out; 0 is never valid
     quint32 documentStamp = 0;
-    quint32 namesStamp = 0;
     mutable QString sharedCharacters[SharedCharacters];
     // Where the last attribute look-up found its record: readers ask for an
     // element's attributes mostly in the order they stand, so the next
