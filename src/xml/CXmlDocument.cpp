@@ -189,7 +189,8 @@ qint64 CXmlDocument::memoryBytes() const
 {
     qint64 bytes = qint64(nodes.capacity() * sizeof(Node))
         + qint64(attributes.capacity() * sizeof(Attribute))
-        + qint64(pool.capacity() * sizeof(char16_t)) + qint64(nameSlots.capacity() * sizeof(qint32));
+        + qint64(pool.capacity() * sizeof(char16_t))
+        + qint64(nameSlots.capacity() * sizeof(qint32));
     for (const QString &name : names)
         bytes += qint64(sizeof(QString)) + name.capacity() * 2 + 24;
     return bytes;
@@ -346,7 +347,8 @@ void CXmlDocument::storeValue(Attribute &attribute, QStringView value)
 {
     const qint32 length = qint32(value.size());
     if (attribute.name != TextName && length <= attribute.length && attribute.length > 0) {
-        std::memcpy(pool.data() + attribute.offset, value.utf16(), size_t(length) * sizeof(char16_t));
+        std::memcpy(
+            pool.data() + attribute.offset, value.utf16(), size_t(length) * sizeof(char16_t));
         attribute.length = length;
         return;
     }
