@@ -97,6 +97,11 @@ CXmlNode CXmlDocument::firstChild() const
     return CXmlNode(const_cast<CXmlDocument *>(this), 0).firstChild();
 }
 
+CXmlElement CXmlDocument::createElement(const QString &tagName)
+{
+    return CXmlElement(this, addNode(internNameOf(tagName), -1, -1));
+}
+
 CXmlElement CXmlDocument::createElement(QStringView tagName, int line, int column)
 {
     return CXmlElement(this, addNode(internName(tagName), line, column));

@@ -48,10 +48,8 @@ public:
     CXmlNode firstChild() const;
     CXmlNode appendChild(const CXmlNode &child) { return documentNode().appendChild(child); }
 
-    CXmlElement createElement(const QString &tagName)
-    {
-        return createElement(QStringView(tagName));
-    }
+    // A literal tag is known by its address, as look-ups know it.
+    CXmlElement createElement(const QString &tagName);
     CXmlElement createElement(QStringView tagName, int line = -1, int column = -1);
     CXmlNode createTextNode(const QString &text) { return createTextNode(QStringView(text)); }
     CXmlNode createTextNode(QStringView text);
