@@ -97,11 +97,6 @@ CXmlNode CXmlDocument::firstChild() const
     return CXmlNode(const_cast<CXmlDocument *>(this), 0).firstChild();
 }
 
-CXmlElement CXmlDocument::createElement(const QString &tagName)
-{
-    return CXmlElement(this, addNode(internNameOf(tagName), -1, -1));
-}
-
 CXmlElement CXmlDocument::createElement(QStringView tagName, int line, int column)
 {
     return CXmlElement(this, addNode(internName(tagName), line, column));
@@ -305,14 +300,23 @@ int CXmlDocument::lookUpName(const QString &name, LiteralName *slot) const
     return found;
 }
 
-int CXmlDocument::internNameOf(const QString &name)
+// As nameOf: the hit inline, a new name out of line.
+inline int CXmlDocument::internNameOf(const QString &name)
 {
     LiteralName *slot = literalSlot(name);
-    if (remembers(slot, name) && slot->name != None)
-        return slot->name;
+    return remembers(slot, name) && slot->name != None ? slot->name : internAndRemember(name, slot);
+}
+
+int CXmlDocument::internAndRemember(const QString &name, LiteralName *slot)
+{
     const int id = internName(name);
     fillSlot(slot, name, id);
     return id;
+}
+
+CXmlElement CXmlDocument::createElement(const QString &tagName)
+{
+    return CXmlElement(this, addNode(internNameOf(tagName), -1, -1));
 }
 
 void CXmlDocument::growNameSlots()

@@ -132,6 +132,7 @@ private:
     LiteralName *literalSlot(const QString &name) const;
     bool remembers(const LiteralName *slot, const QString &name) const;
     int lookUpName(const QString &name, LiteralName *slot) const;
+    int internAndRemember(const QString &name, LiteralName *slot);
     void fillSlot(LiteralName *slot, const QString &name, int found) const;
     void forgetAbsentLiterals();
     quint32 nextStamp();
