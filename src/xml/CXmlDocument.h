@@ -120,8 +120,9 @@ private:
         quint32 stamp = 0;
     };
     enum : int { LiteralSlotBits = 12, LiteralSlots = 1 << LiteralSlotBits };
-    // Single ASCII characters are a fifth of all values: attribute() hands
-    // out shared copies of these instead of allocating one per call.
+    // About a fifth of a scheme's values are one ASCII character:
+    // attribute() hands out shared copies of these instead of allocating
+    // one per call.
     enum : int { SharedCharacters = 128 };
 
     // Open addressing over the indexes of names; one table per document.
