@@ -3,6 +3,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -10,37 +11,18 @@ namespace {
 
 const int firstNameSlots = 256;
 
-// Names are short: compared inline, four characters at a time.
-bool sameCharacters(const QChar *a, const QChar *b, int length)
-{
-    int i = 0;
-    for (; i + 4 <= length; i += 4) {
-        quint64 left = 0;
-        quint64 right = 0;
-        std::memcpy(&left, a + i, sizeof left);
-        std::memcpy(&right, b + i, sizeof right);
-        if (left != right)
-            return false;
-    }
-    for (; i < length; ++i) {
-        if (a[i] != b[i])
-            return false;
-    }
-    return true;
-}
-
 // ASCII bytes read as characters, so that a vector inserts them in place.
 struct AsciiIterator
 {
     using iterator_category = std::forward_iterator_tag;
-    using value_type = QChar;
+    using value_type = char16_t;
     using difference_type = std::ptrdiff_t;
-    using pointer = const QChar *;
-    using reference = QChar;
+    using pointer = const char16_t *;
+    using reference = char16_t;
 
     const char *at;
 
-    QChar operator*() const { return QChar(char16_t(uchar(*at))); }
+    char16_t operator*() const { return char16_t(uchar(*at)); }
     AsciiIterator &operator++()
     {
         ++at;
@@ -59,7 +41,7 @@ struct AsciiIterator
 
 } // namespace
 
-CXmlDocument::CXmlDocument()
+CXmlDocument::CXmlDocument() : literalNames(LiteralSlots)
 {
     clear();
 }
@@ -67,15 +49,20 @@ CXmlDocument::CXmlDocument()
 CXmlDocument::~CXmlDocument() = default;
 
 // The arrays are given back, not only emptied: a converter that wrote a large
-// scheme holds no memory for it once its run is over.
+// scheme holds no memory for it once its run is over. The table of literals
+// keeps its size; a new stamp makes every slot of it stale.
 void CXmlDocument::clear()
 {
     std::vector<Node>().swap(nodes);
     std::vector<Attribute>().swap(attributes);
-    std::vector<QChar>().swap(pool);
+    std::vector<char16_t>().swap(pool);
     names = QVector<QString>();
     std::vector<qint32>(firstNameSlots, None).swap(nameSlots);
-    std::vector<LiteralName>(LiteralSlots).swap(literalNames);
+    documentStamp = nextStamp();
+    absentLiterals.clear();
+    absentLiteralsOverflow = false;
+    for (QString &shared : sharedCharacters)
+        shared = QString();
     lastFoundElement = lastFoundRecord = None;
     nodes.push_back(Node {DocumentName});
 }
@@ -176,8 +163,9 @@ void CXmlDocument::appendUtf8Attribute(
         pool.insert(pool.end(), AsciiIterator {utf8}, AsciiIterator {utf8 + length});
     } else {
         pool.resize(offset + size_t(length));
-        const QChar *end = CXmlUtf8::toUtf16(utf8, length, pool.data() + offset);
-        pool.resize(size_t(end - pool.data()));
+        auto *start = reinterpret_cast<QChar *>(pool.data() + offset);
+        const QChar *end = CXmlUtf8::toUtf16(utf8, length, start);
+        pool.resize(offset + size_t(end - start));
     }
     Attribute attribute {nameIndex};
     attribute.offset = quint32(offset);
@@ -201,7 +189,8 @@ qint64 CXmlDocument::memoryBytes() const
 {
     qint64 bytes = qint64(nodes.capacity() * sizeof(Node))
         + qint64(attributes.capacity() * sizeof(Attribute))
-        + qint64(pool.capacity() * sizeof(QChar)) + qint64(nameSlots.capacity() * sizeof(qint32));
+        + qint64(pool.capacity() * sizeof(char16_t))
+        + qint64(nameSlots.capacity() * sizeof(qint32));
     for (const QString &name : names)
         bytes += qint64(sizeof(QString)) + name.capacity() * 2 + 24;
     return bytes;
@@ -230,6 +219,7 @@ int CXmlDocument::internName(QStringView name)
         growNameSlots();
     const int id = names.size();
     names.append(name.toString());
+    forgetAbsentLiterals();
     const size_t mask = nameSlots.size() - 1;
     size_t slot = qHash(name) & mask;
     while (nameSlots[slot] != None)
@@ -241,7 +231,7 @@ int CXmlDocument::internName(QStringView name)
 // Only literals: their characters never move or change, so the address
 // names the same text for the life of the process. Any other string may be
 // freed and its memory reused for another name.
-CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
+inline CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
 {
     if (!const_cast<QString &>(name).data_ptr()->ref.isStatic() || name.isEmpty())
         return nullptr;
@@ -250,39 +240,83 @@ CXmlDocument::LiteralName *CXmlDocument::literalSlot(const QString &name) const
     return &literalNames[size_t((address * 0x9E3779B97F4A7C15ull) >> (64 - LiteralSlotBits))];
 }
 
-// The slot answers for the name when it holds the same characters: the
-// same address and, for a name found, the same text (a library unloaded and
-// another loaded in its place could put other text there); "absent" holds
-// for a text of that length until the document adds a name.
-bool CXmlDocument::remembers(const LiteralName *slot, const QString &name) const
+// A hit costs two comparisons: the address and the stamp.
+inline bool CXmlDocument::remembers(const LiteralName *slot, const QString &name) const
 {
-    if (!slot || slot->characters != name.constData() || slot->length != name.size())
-        return false;
-    if (slot->name == None)
-        return slot->namesThen == names.size();
-    return sameCharacters(names.at(slot->name).constData(), name.constData(), slot->length);
+    return slot && slot->characters == name.constData() && slot->stamp == documentStamp;
 }
 
-int CXmlDocument::nameOf(const QString &name) const
+void CXmlDocument::fillSlot(LiteralName *slot, const QString &name, int found) const
+{
+    if (!slot)
+        return;
+    *slot = LiteralName {name.constData(), found, documentStamp};
+    if (found != None)
+        return;
+    if (absentLiterals.size() < size_t(LiteralSlots))
+        absentLiterals.push_back(qint32(slot - literalNames.data()));
+    else
+        absentLiteralsOverflow = true;
+}
+
+// A listed slot may since hold a name found: only "absent" is made stale.
+void CXmlDocument::forgetAbsentLiterals()
+{
+    const auto forget = [](LiteralName &slot) {
+        if (slot.name == None)
+            slot.stamp = 0;
+    };
+    if (absentLiteralsOverflow)
+        std::for_each(literalNames.begin(), literalNames.end(), forget);
+    else
+        for (const qint32 index : absentLiterals)
+            forget(literalNames[size_t(index)]);
+    absentLiterals.clear();
+    absentLiteralsOverflow = false;
+}
+
+// Stamps only grow; when they run out, every slot is made stale and they
+// start again.
+quint32 CXmlDocument::nextStamp()
+{
+    if (++stamps == 0) {
+        std::fill(literalNames.begin(), literalNames.end(), LiteralName());
+        stamps = 1;
+    }
+    return stamps;
+}
+
+// The hit inline, the search out of line.
+inline int CXmlDocument::nameOf(const QString &name) const
 {
     LiteralName *slot = literalSlot(name);
-    if (remembers(slot, name))
-        return slot->name;
+    return remembers(slot, name) ? slot->name : lookUpName(name, slot);
+}
+
+int CXmlDocument::lookUpName(const QString &name, LiteralName *slot) const
+{
     const int found = findName(name);
-    if (slot)
-        *slot = LiteralName {name.constData(), found, names.size(), name.size()};
+    fillSlot(slot, name, found);
     return found;
 }
 
-int CXmlDocument::internNameOf(const QString &name)
+// As nameOf: the hit inline, a new name out of line.
+inline int CXmlDocument::internNameOf(const QString &name)
 {
     LiteralName *slot = literalSlot(name);
-    if (remembers(slot, name) && slot->name != None)
-        return slot->name;
+    return remembers(slot, name) && slot->name != None ? slot->name : internAndRemember(name, slot);
+}
+
+int CXmlDocument::internAndRemember(const QString &name, LiteralName *slot)
+{
     const int id = internName(name);
-    if (slot)
-        *slot = LiteralName {name.constData(), id, names.size(), name.size()};
+    fillSlot(slot, name, id);
     return id;
+}
+
+CXmlElement CXmlDocument::createElement(const QString &tagName)
+{
+    return CXmlElement(this, addNode(internNameOf(tagName), -1, -1));
 }
 
 void CXmlDocument::growNameSlots()
@@ -322,13 +356,15 @@ void CXmlDocument::storeValue(Attribute &attribute, QStringView value)
 {
     const qint32 length = qint32(value.size());
     if (attribute.name != TextName && length <= attribute.length && attribute.length > 0) {
-        std::memcpy(pool.data() + attribute.offset, value.data(), size_t(length) * sizeof(QChar));
+        std::memcpy(
+            pool.data() + attribute.offset, value.utf16(), size_t(length) * sizeof(char16_t));
         attribute.length = length;
         return;
     }
     attribute.offset = quint32(pool.size());
     attribute.length = length;
-    pool.insert(pool.end(), value.data(), value.data() + length);
+    const auto *characters = reinterpret_cast<const char16_t *>(value.utf16());
+    pool.insert(pool.end(), characters, characters + length);
 }
 
 QStringView CXmlDocument::valueOf(const Attribute &attribute) const
@@ -336,9 +372,22 @@ QStringView CXmlDocument::valueOf(const Attribute &attribute) const
     return QStringView(pool.data() + attribute.offset, attribute.length);
 }
 
+// A copy of the value: a shared string for a single ASCII character, made
+// once per document, an allocation of its own for any other.
+QString CXmlDocument::valueString(const Attribute &attribute) const
+{
+    const QStringView value = valueOf(attribute);
+    if (value.size() != 1 || value.front().unicode() >= SharedCharacters)
+        return value.toString();
+    QString &shared = sharedCharacters[value.front().unicode()];
+    if (shared.isNull())
+        shared = value.toString();
+    return shared;
+}
+
 // From the record after the last one found on this element to the end of
 // the chain, then from its start up to there.
-int CXmlDocument::findAttribute(int element, int name) const
+inline int CXmlDocument::findAttribute(int element, int name) const
 {
     const Node &node = nodes[size_t(element)];
     if (name == None || (node.attributeNameBits & nameBit(name)) == 0)
@@ -373,10 +422,14 @@ int CXmlDocument::attributeAt(int element, int position) const
     return position < 0 ? None : record;
 }
 
-void CXmlDocument::setAttribute(int element, const QString &name, const QString &value)
+// A name whose bit is clear on the element is new to it: appended without a
+// search, the common case of a tree being built.
+void CXmlDocument::setAttribute(int element, const QString &name, QStringView value)
 {
     const int id = internNameOf(name);
-    const int record = findAttribute(element, id);
+    const int record = (nodes[size_t(element)].attributeNameBits & nameBit(id)) == 0
+        ? None
+        : findAttribute(element, id);
     if (record == None)
         linkAttribute(element, addAttributeRecord(id, value));
     else
@@ -593,7 +646,7 @@ QString CXmlElement::attribute(const QString &name, const QString &defaultValue)
     if (!isElement())
         return defaultValue;
     const int record = doc->findAttribute(index, doc->nameOf(name));
-    return record < 0 ? defaultValue : doc->valueOf(doc->attributes[size_t(record)]).toString();
+    return record < 0 ? defaultValue : doc->valueString(doc->attributes[size_t(record)]);
 }
 
 bool CXmlElement::hasAttribute(const QString &name) const
@@ -658,7 +711,7 @@ QString CXmlElement::attributeName(int position) const
 QString CXmlElement::attributeValue(int position) const
 {
     const int record = isElement() ? doc->attributeAt(index, position) : -1;
-    return record < 0 ? QString() : doc->valueOf(doc->attributes[size_t(record)]).toString();
+    return record < 0 ? QString() : doc->valueString(doc->attributes[size_t(record)]);
 }
 
 QString CXmlElement::text() const

@@ -48,10 +48,8 @@ public:
     CXmlNode firstChild() const;
     CXmlNode appendChild(const CXmlNode &child) { return documentNode().appendChild(child); }
 
-    CXmlElement createElement(const QString &tagName)
-    {
-        return createElement(QStringView(tagName));
-    }
+    // A literal tag is known by its address, as look-ups know it.
+    CXmlElement createElement(const QString &tagName);
     CXmlElement createElement(QStringView tagName, int line = -1, int column = -1);
     CXmlNode createTextNode(const QString &text) { return createTextNode(QStringView(text)); }
     CXmlNode createTextNode(QStringView text);
@@ -108,17 +106,24 @@ private:
     };
 
     // A name given as a string literal (QStringLiteral) is looked up once
-    // per document and then known by the address of its characters.
+    // per document and then known by the address of its characters: the
+    // text is compared when the slot is filled, and the slot holds while
+    // its stamp is the document's (until clear()). A slot that says
+    // "absent" is listed and made stale when the document adds a name.
+    // The library that holds a literal must stay loaded while a document
+    // answers for it (another library loaded in its place could put other
+    // text at the same address).
     struct LiteralName
     {
         const QChar *characters = nullptr;
         qint32 name = None;
-        // For a name the document did not have: how many names it had then
-        // (the answer holds until a name is added), and the name's length.
-        qint32 namesThen = 0;
-        qint32 length = 0;
+        quint32 stamp = 0;
     };
     enum : int { LiteralSlotBits = 12, LiteralSlots = 1 << LiteralSlotBits };
+    // About a fifth of a scheme's values are one ASCII character:
+    // attribute() hands out shared copies of these instead of allocating
+    // one per call.
+    enum : int { SharedCharacters = 128 };
 
     // Open addressing over the indexes of names; one table per document.
     int findName(QStringView name) const;
@@ -127,6 +132,12 @@ private:
     int internNameOf(const QString &name);
     LiteralName *literalSlot(const QString &name) const;
     bool remembers(const LiteralName *slot, const QString &name) const;
+    int lookUpName(const QString &name, LiteralName *slot) const;
+    int internAndRemember(const QString &name, LiteralName *slot);
+    void fillSlot(LiteralName *slot, const QString &name, int found) const;
+    void forgetAbsentLiterals();
+    quint32 nextStamp();
+    QString valueString(const Attribute &attribute) const;
     static quint32 nameBit(int name) { return 1u << (quint32(name) & 31u); }
     void growNameSlots();
 
@@ -144,7 +155,7 @@ private:
     int findAttribute(int element, int name) const;
     int findAttributeBetween(qint32 from, qint32 until, int name) const;
     int attributeAt(int element, int position) const;
-    void setAttribute(int element, const QString &name, const QString &value);
+    void setAttribute(int element, const QString &name, QStringView value);
     void detach(int node);
     bool contains(int ancestor, int node) const;
     int siblingElement(int from, const QString &tagName, bool forward) const;
@@ -152,10 +163,18 @@ private:
 
     std::vector<Node> nodes;
     std::vector<Attribute> attributes;
-    std::vector<QChar> pool;
+    // char16_t, not QChar: a trivial type, so values go in by memmove.
+    std::vector<char16_t> pool;
     QVector<QString> names;
     std::vector<qint32> nameSlots;
     mutable std::vector<LiteralName> literalNames;
+    // The slots that answer "absent"; past LiteralSlots entries the list
+    // stops and every slot is looked at instead.
+    mutable std::vector<qint32> absentLiterals;
+    mutable bool absentLiteralsOverflow = false;
+    quint32 stamps = 0; // the last stamp given out; 0 is never valid
+    quint32 documentStamp = 0;
+    mutable QString sharedCharacters[SharedCharacters];
     // Where the last attribute look-up found its record: readers ask for an
     // element's attributes mostly in the order they stand, so the next
     // search starts after it.

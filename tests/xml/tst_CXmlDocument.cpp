@@ -61,9 +61,50 @@ CXmlElement numberedChildren(CXmlDocument *document, int count)
     return root;
 }
 
+// One literal, so that every call hands out the same characters: the
+// document knows it by their address.
+QString literalY()
+{
+    return QStringLiteral("y");
+}
+
+// What happens to a document between two look-ups of the same literal.
+enum class Change {
+    Nothing,
+    ElementNamed,
+    SetOnElement,
+    SetOnOther,
+    ClearedAndRebuilt,
+    ClearedAfterFound
+};
+
+// "root" with "e" (x="1") and "o".
+CXmlElement rootWithTwoElements(CXmlDocument *document)
+{
+    CXmlElement root = document->createElement(QStringLiteral("root"));
+    document->appendChild(root);
+    CXmlElement e = root.appendChild(document->createElement(QStringLiteral("e"))).toElement();
+    e.setAttribute(QStringLiteral("x"), QStringLiteral("1"));
+    root.appendChild(document->createElement(QStringLiteral("o")));
+    return root;
+}
+
+// The answers about "y" in a document: on its first element "e", on its
+// second "other", and the root's first child element named "y".
+QString answersAboutY(const CXmlElement &root, const QString &y)
+{
+    const CXmlElement e = root.firstChildElement();
+    const CXmlElement other = e.nextSiblingElement();
+    return QStringLiteral("e:%1 %2 other:%3 child:%4")
+        .arg(e.hasAttribute(y) ? QStringLiteral("has") : QStringLiteral("lacks"),
+            e.attribute(y, QStringLiteral("-")), other.attribute(y, QStringLiteral("-")),
+            root.firstChildElement(y).isNull() ? QStringLiteral("none") : QStringLiteral("found"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(NumberKind)
+Q_DECLARE_METATYPE(Change)
 
 class tst_CXmlDocument : public QObject
 {
@@ -78,6 +119,10 @@ private slots:
     void attributeLookupInAnyOrder_data();
     void attributeLookupInAnyOrder();
     void literalNamesPerDocument();
+    void literalAnswersFollowChanges_data();
+    void literalAnswersFollowChanges();
+    void singleCharacterValuesAreCopies_data();
+    void singleCharacterValuesAreCopies();
     void childElementsByName();
     void parentsAndDocument();
     void appendChildMovesNode();
@@ -265,6 +310,110 @@ void tst_CXmlDocument::literalNamesPerDocument()
     QCOMPARE(c.attribute(QStringLiteral("y")), QStringLiteral("4"));
     QCOMPARE(c.attributeName(0), QStringLiteral("y"));
     QVERIFY(c.firstChildElement(QStringLiteral("a")).isNull());
+}
+
+void tst_CXmlDocument::literalAnswersFollowChanges_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing") << Change::Nothing << "e:lacks - other:- child:none";
+    QTest::newRow("an element named y") << Change::ElementNamed << "e:lacks - other:- child:found";
+    QTest::newRow("y set on the element") << Change::SetOnElement << "e:has 2 other:- child:none";
+    QTest::newRow("y set on another element")
+        << Change::SetOnOther << "e:lacks - other:3 child:none";
+    QTest::newRow("cleared and rebuilt with y")
+        << Change::ClearedAndRebuilt << "e:has 4 other:- child:none";
+    QTest::newRow("y found, cleared, another name in its place")
+        << Change::ClearedAfterFound << "e:lacks - other:- child:none";
+}
+
+// A literal asked about once must be asked again after each change: the
+// answer "absent" holds only until a name is added, any answer only until
+// clear(). A string of the same text that is not a literal answers alike.
+void tst_CXmlDocument::literalAnswersFollowChanges()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, expected);
+    CXmlDocument document;
+    CXmlElement root = rootWithTwoElements(&document);
+    CXmlElement e = root.firstChildElement();
+    CXmlElement other = e.nextSiblingElement();
+    QCOMPARE(answersAboutY(root, literalY()), QStringLiteral("e:lacks - other:- child:none"));
+    switch (change) {
+    case Change::Nothing:
+        break;
+    case Change::ElementNamed:
+        root.appendChild(document.createElement(literalY()));
+        break;
+    case Change::SetOnElement:
+        e.setAttribute(literalY(), QStringLiteral("2"));
+        break;
+    case Change::SetOnOther:
+        other.setAttribute(literalY(), QStringLiteral("3"));
+        break;
+    case Change::ClearedAndRebuilt:
+        document.clear();
+        root = document.createElement(QStringLiteral("root"));
+        document.appendChild(root);
+        root.appendChild(document.createElement(QStringLiteral("e")))
+            .toElement()
+            .setAttribute(literalY(), QStringLiteral("4"));
+        break;
+    case Change::ClearedAfterFound:
+        e.setAttribute(literalY(), QStringLiteral("0"));
+        QCOMPARE(e.attribute(literalY()), QStringLiteral("0"));
+        document.clear();
+        root = rootWithTwoElements(&document);
+        root.firstChildElement().setAttribute(QStringLiteral("z"), QStringLiteral("5"));
+        break;
+    }
+    const QString built = QString::fromLatin1("y");
+    QVERIFY(built.constData() != literalY().constData());
+    QCOMPARE(answersAboutY(root, literalY()), expected);
+    QCOMPARE(answersAboutY(root, built), expected);
+    QCOMPARE(root.firstChildElement().hasAttribute(QStringLiteral("x")),
+        change != Change::ClearedAndRebuilt);
+}
+
+void tst_CXmlDocument::singleCharacterValuesAreCopies_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("digits") << "7"
+                            << "8";
+    QTest::newRow("one character, then longer") << "a"
+                                                << "abc";
+    QTest::newRow("longer, then one character") << "abc"
+                                                << "a";
+    QTest::newRow("not ASCII") << QString(QChar(0xe9)) << QString(QChar(0x416));
+    QTest::newRow("empty, then one character") << ""
+                                               << "x";
+}
+
+// attribute() hands out a value that its caller may change and that stays
+// when the document changes; the same character on another attribute or a
+// value set again is answered right.
+void tst_CXmlDocument::singleCharacterValuesAreCopies()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    CXmlDocument document;
+    CXmlElement e = document.createElement(QStringLiteral("e"));
+    document.appendChild(e);
+    e.setAttribute(QStringLiteral("a"), first);
+    e.setAttribute(QStringLiteral("b"), second);
+    QString copy = e.attribute(QStringLiteral("a"));
+    QCOMPARE(copy, first);
+    QVERIFY(!copy.isNull());
+    copy.append(QLatin1Char('!'));
+    QCOMPARE(e.attribute(QStringLiteral("a")), first);
+    const QString kept = e.attribute(QStringLiteral("a"));
+    e.setAttribute(QStringLiteral("a"), second);
+    QCOMPARE(kept, first);
+    QCOMPARE(e.attribute(QStringLiteral("a")), second);
+    QCOMPARE(e.attribute(QStringLiteral("b")), second);
+    QCOMPARE(e.attributeValue(0), second);
+    QCOMPARE(pairsInOrder(e), QStringList({"a=" + second, "b=" + second}));
 }
 
 void tst_CXmlDocument::childElementsByName()
