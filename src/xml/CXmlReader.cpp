@@ -7,6 +7,7 @@
 #include "CXmlUtf8.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QCoreApplication>
 #include <QHash>
 #include <QIODevice>
@@ -24,6 +25,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -155,24 +157,90 @@ private:
 
 // --------------------------------------------------------------- reading
 
-// The whole device, under the size limit (0 or less: none).
+Failure inputTooLarge(qint64 size, qint64 limit)
+{
+    return {tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, limit)), {-1, -1}};
+}
+
+// What is left of a device of known size, refused when it is over the size
+// limit (0 or less: none) before any of it is read.
+bool sizeFits(QIODevice *device, qint64 limit, Failure *failure)
+{
+    const qint64 left = device->size() - device->pos();
+    if (limit <= 0 || device->isSequential() || left <= limit)
+        return true;
+    *failure = inputTooLarge(left, limit);
+    return false;
+}
+
+// The whole device, under the size limit.
 bool readAllBytes(QIODevice *device, qint64 limit, QByteArray *bytes, Failure *failure)
 {
-    const auto tooLarge = [&](qint64 size) {
-        failure->text = tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, limit));
-        failure->at = {-1, -1};
+    if (!sizeFits(device, limit, failure))
         return false;
-    };
-    if (limit > 0 && !device->isSequential() && device->size() - device->pos() > limit)
-        return tooLarge(device->size() - device->pos());
     for (;;) {
         const QByteArray piece = device->read(readChunkSize);
         if (piece.isEmpty() && (device->atEnd() || !device->waitForReadyRead(30000)))
             return true;
         bytes->append(piece);
-        if (limit > 0 && bytes->size() > limit)
-            return tooLarge(bytes->size());
+        if (limit > 0 && bytes->size() > limit) {
+            *failure = inputTooLarge(bytes->size(), limit);
+            return false;
+        }
     }
+}
+
+// The rest of a file opened only for reading, mapped into memory rather
+// than copied: the parse reads the page cache itself. Unmapped (and the
+// file left at its end, as reading it would) when done.
+class MappedFile
+{
+public:
+    explicit MappedFile(QIODevice *device) : file(qobject_cast<QFile *>(device))
+    {
+        if (!file || file->isSequential() || (file->openMode() & QIODevice::WriteOnly))
+            return;
+        const qint64 from = file->pos();
+        const qint64 size = file->size() - from;
+        if (size <= 0 || size > std::numeric_limits<int>::max())
+            return;
+        data = file->map(from, size);
+        if (data)
+            bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    }
+    ~MappedFile()
+    {
+        if (!data)
+            return;
+        bytes.clear();
+        file->unmap(data);
+        file->seek(file->size());
+    }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    bool isMapped() const { return data != nullptr; }
+    // The mapped bytes; they lend the mapping's memory.
+    const QByteArray &text() const { return bytes; }
+
+private:
+    QFile *file;
+    uchar *data = nullptr;
+    QByteArray bytes;
+};
+
+// The part of bytes from `from`, `length` long. The part of lent bytes
+// (those of a mapping) lends the same memory, so no part of a mapped file
+// is ever copied.
+QByteArray partOf(QByteArray bytes, int from, int length, bool lent)
+{
+    if (from == 0 && length == bytes.size())
+        return bytes;
+    if (lent)
+        return QByteArray::fromRawData(bytes.constData() + from, length);
+    bytes.truncate(from + length);
+    bytes.remove(0, from);
+    return bytes;
 }
 
 // --------------------------------------------------------------- encoding
@@ -379,15 +447,16 @@ QString Utf8Input::faultText(const Position &at) const
     }
 }
 
-void decodeUtf8(QByteArray bytes, Utf8Input *input)
+void decodeUtf8(QByteArray bytes, int markLength, bool lent, Utf8Input *input)
 {
-    const qint64 bad = firstInvalidUtf8(bytes);
-    if (bad < bytes.size()) {
-        input->byte = uchar(bytes.at(int(bad)));
+    const QByteArray after = QByteArray::fromRawData(
+        bytes.constData() + markLength, bytes.size() - markLength);
+    const int bad = int(firstInvalidUtf8(after));
+    if (bad < after.size()) {
+        input->byte = uchar(after.at(bad));
         input->fault = input->byte == 0 ? Utf8Input::NulByte : Utf8Input::InvalidByte;
-        bytes.truncate(int(bad));
     }
-    input->text = std::move(bytes);
+    input->text = partOf(std::move(bytes), markLength, bad, lent);
 }
 
 // A code page whose every byte decodes to one character on its own: the
@@ -471,26 +540,31 @@ void decodeMultiByte(const QByteArray &bytes, QTextCodec *codec, Utf8Input *inpu
 }
 
 // The input decoded and checked; false with failure when its encoding is
-// unknown or contradicts itself.
-bool decodeInput(QByteArray bytes, Utf8Input *input, Failure *failure)
+// unknown or contradicts itself. UTF-8 input is kept as it is, lent bytes
+// (a mapped file) without a copy.
+bool decodeInput(QByteArray bytes, bool lent, Utf8Input *input, Failure *failure)
 {
     int markLength = 0;
     QTextCodec *codec = inputCodec(bytes, &markLength, &failure->text);
     if (!codec)
         return false;
-    bytes.remove(0, markLength);
     input->encoding = QString::fromLatin1(codec->name());
     QByteArray table[256];
-    if (codec->mibEnum() == 106)
-        decodeUtf8(std::move(bytes), input);
-    else if (singleByteTable(codec, table))
-        decodeSingleByte(bytes, table, input);
-    else
-        decodeMultiByte(bytes, codec, input);
+    const bool utf8 = codec->mibEnum() == 106;
+    if (utf8) {
+        decodeUtf8(std::move(bytes), markLength, lent, input);
+    } else {
+        const QByteArray after = QByteArray::fromRawData(
+            bytes.constData() + markLength, bytes.size() - markLength);
+        if (singleByteTable(codec, table))
+            decodeSingleByte(after, table, input);
+        else
+            decodeMultiByte(after, codec, input);
+    }
     // A byte order mark inside the encoded text (one after the mark of
     // UTF-16, say) is dropped as QXmlStreamReader would drop it.
     if (input->text.startsWith("\xEF\xBB\xBF"))
-        input->text.remove(0, 3);
+        input->text = partOf(std::move(input->text), 3, input->text.size() - 3, lent && utf8);
     return true;
 }
 
@@ -1264,15 +1338,22 @@ bool CXmlReader::read(
         failure.text = tr("The device cannot be read");
         return fail();
     }
-    // The bytes as they are, also from a device opened in text mode (where
-    // Qt would drop carriage returns), as setContent reads them.
-    const bool textMode = device->isTextModeEnabled();
-    device->setTextModeEnabled(false);
-    QByteArray bytes;
-    const bool complete = readAllBytes(device, inputSizeLimit, &bytes, &failure);
-    device->setTextModeEnabled(textMode);
+    if (!sizeFits(device, inputSizeLimit, &failure))
+        return fail();
+    const MappedFile mapped(device);
+    QByteArray bytes = mapped.text();
+    if (!mapped.isMapped()) {
+        // The bytes as they are, also from a device opened in text mode
+        // (where Qt would drop carriage returns), as setContent reads them.
+        const bool textMode = device->isTextModeEnabled();
+        device->setTextModeEnabled(false);
+        const bool complete = readAllBytes(device, inputSizeLimit, &bytes, &failure);
+        device->setTextModeEnabled(textMode);
+        if (!complete)
+            return fail();
+    }
     Utf8Input input;
-    if (!complete || !decodeInput(std::move(bytes), &input, &failure))
+    if (!decodeInput(std::move(bytes), mapped.isMapped(), &input, &failure))
         return fail();
 
     // What comes before an invalid byte is parsed first: a fault of the
