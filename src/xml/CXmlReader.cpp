@@ -75,6 +75,16 @@ bool isXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Whether text expat reports is nothing but spaces, tabs and line feeds.
+bool isBlank(const char *text, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n')
+            return false;
+    }
+    return true;
+}
+
 struct Position
 {
     qint64 line = 1;
@@ -696,24 +706,29 @@ private:
     static void onSkippedEntity(void *data, const XML_Char *name, int parameterEntity);
 
     void startElement(const XML_Char *name, const XML_Char **attributes);
-    bool resolveNames(const XML_Char *name, const XML_Char **attributes, int count, int *element,
-        QVarLengthArray<int, 32> *names);
+    bool resolveNames(const XML_Char *name, const XML_Char **attributes, int count, qint64 offset,
+        int *element, QVarLengthArray<int, 32> *names);
     int elementName(const XML_Char *name, qint64 offset);
     int attributeName(const XML_Char *name, qint64 offset);
     int internLocalPart(const char *name);
     bool mayHoldRawText(qint64 begin, qint64 end) const;
-    bool scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keepRaw);
+    bool scanStartTag(const RawSpan &tag, QVarLengthArray<RawSpan, 32> *values, bool *keepRaw);
     void appendAttributes(const CXmlElement &element, const XML_Char **attributes,
         const QVarLengthArray<int, 32> &names, const QVarLengthArray<RawSpan, 32> *rawValues);
     void characters(const XML_Char *data, int length);
+    void keepBlank(qint64 offset, qint64 sourceLength);
+    void takeBlank();
+    void settleBlank();
     void declareEntity(
         const XML_Char *name, bool parameterEntity, const XML_Char *value, int valueLength);
 
     qint64 eventOffset() const { return qint64(XML_GetCurrentByteIndex(parser)); }
     qint64 eventLength() const { return qint64(XML_GetCurrentByteCount(parser)); }
-    bool inDocumentText(qint64 offset, char c) const
+    bool inDocumentText(qint64 offset, char c) const { return byteAt(offset) == c; }
+    // The byte of the text at offset, 0 outside it.
+    char byteAt(qint64 offset) const
     {
-        return offset >= 0 && offset < text.size() && text.at(int(offset)) == c;
+        return offset >= 0 && offset < text.size() ? text.constData()[offset] : '\0';
     }
     // Counts what the entity reference at offset expands to, once for each
     // reference; false (and the parse stopped) beyond the limit.
@@ -750,6 +765,11 @@ private:
     qint64 countedReference = -1;
     qint64 doctypeOffset = 0;
     bool inCdata = false;
+    // Blank text of the document (spaces, tabs, line breaks) not yet handed
+    // to the builder, as it stands in the text: mostly the line break and
+    // indentation between two tags, which the tree drops.
+    qint64 blankBegin = 0;
+    qint64 blankEnd = 0;
     // Expat gives a CDATA section in pieces (each line break on its own); the
     // tree keeps it as one text.
     QString cdataText;
@@ -774,7 +794,6 @@ ExpatSession::ExpatSession(const QByteArray &utf8, const Limits &readLimits, CXm
     XML_SetCharacterDataHandler(parser, &ExpatSession::onCharacters);
     XML_SetCdataSectionHandler(parser, &ExpatSession::onCdataStart, &ExpatSession::onCdataEnd);
     XML_SetProcessingInstructionHandler(parser, &ExpatSession::onInstruction);
-    XML_SetCommentHandler(parser, &ExpatSession::onComment);
     XML_SetStartDoctypeDeclHandler(parser, &ExpatSession::onDoctype);
     XML_SetEntityDeclHandler(parser, &ExpatSession::onEntityDeclaration);
     XML_SetSkippedEntityHandler(parser, &ExpatSession::onSkippedEntity);
@@ -929,9 +948,8 @@ void ExpatSession::onStart(void *data, const XML_Char *name, const XML_Char **at
 // namespace declaration), each name decided once per document; false (and
 // the parse stopped) for a name or a number of attributes over the limits.
 bool ExpatSession::resolveNames(const XML_Char *name, const XML_Char **attributes, int count,
-    int *element, QVarLengthArray<int, 32> *names)
+    qint64 offset, int *element, QVarLengthArray<int, 32> *names)
 {
-    const qint64 offset = eventOffset();
     *element = elementName(name, offset);
     if (*element == Refused)
         return false;
@@ -1018,13 +1036,13 @@ bool ExpatSession::mayHoldRawText(qint64 begin, qint64 end) const
 // Follows the raw start tag at the current event: finds its attribute
 // values, counts the entity references in them and tells whether one holds
 // a tab or a line break that expat normalised.
-bool ExpatSession::scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keepRaw)
+bool ExpatSession::scanStartTag(
+    const RawSpan &tag, QVarLengthArray<RawSpan, 32> *values, bool *keepRaw)
 {
-    const qint64 begin = eventOffset();
-    const qint64 end = begin + eventLength();
+    const qint64 end = tag.end;
     const char *data = text.constData();
     char quote = 0;
-    for (qint64 i = begin; i < end; ++i) {
+    for (qint64 i = tag.begin; i < end; ++i) {
         const char c = data[i];
         if (!quote) {
             if (c == '"' || c == '\'') {
@@ -1087,18 +1105,21 @@ void ExpatSession::startElement(const XML_Char *name, const XML_Char **attribute
     if (failed)
         return;
     const qint64 offset = eventOffset();
-    const qint64 end = offset + eventLength();
+    const qint64 length = eventLength();
+    const qint64 end = offset + length;
     const bool fromDocument = inDocumentText(offset, '<');
-    if (!fromDocument && !countReference(offset, eventLength()))
+    if (!fromDocument && !countReference(offset, length))
         return;
+    settleBlank();
     const int count = XML_GetSpecifiedAttributeCount(parser) / 2;
     int element = 0;
     QVarLengthArray<int, 32> names;
-    if (!resolveNames(name, attributes, count, &element, &names))
+    if (!resolveNames(name, attributes, count, offset, &element, &names))
         return;
     QVarLengthArray<RawSpan, 32> values;
     bool keepRaw = false;
-    if (fromDocument && mayHoldRawText(offset, end) && !scanStartTag(&values, &keepRaw))
+    if (fromDocument && mayHoldRawText(offset, end)
+        && !scanStartTag({offset, end}, &values, &keepRaw))
         return;
     keepRaw = keepRaw && values.size() == count;
     if (++depth > limits.depth) {
@@ -1132,6 +1153,7 @@ void ExpatSession::onEnd(void *data, const XML_Char * /*name*/)
     if (self->failed)
         return;
     --self->depth;
+    self->settleBlank();
     self->builder.endElement();
 }
 
@@ -1145,14 +1167,22 @@ void ExpatSession::characters(const XML_Char *data, int length)
     if (failed)
         return;
     const qint64 offset = eventOffset();
-    const qint64 count = eventLength();
-    if (inDocumentText(offset, '&') && !countReference(offset, count))
+    const char first = byteAt(offset);
+    if (first == '&') {
+        if (!countReference(offset, eventLength()))
+            return;
+    } else if (!inCdata && isBlank(data, length)) {
+        // Expat reports each line break on its own, as a line feed; the
+        // text holds it as it stands (CR LF, CR or LF).
+        const bool lineBreak = length == 1 && data[0] == '\n';
+        keepBlank(offset, lineBreak && first == '\r' && byteAt(offset + 1) == '\n' ? 2 : length);
         return;
-    // Expat reports each line break on its own, as a line feed: where the
-    // text has a carriage return, that is what the tree keeps.
+    }
+    takeBlank();
+    // Where the text has a carriage return, that is what the tree keeps.
     QLatin1String plain;
-    if (length == 1 && data[0] == '\n' && inDocumentText(offset, '\r'))
-        plain = QLatin1String(count == 2 ? "\r\n" : "\r");
+    if (length == 1 && data[0] == '\n' && first == '\r')
+        plain = QLatin1String(eventLength() == 2 ? "\r\n" : "\r");
     else if (CXmlUtf8::isAscii(data, length))
         plain = QLatin1String(data, length);
     if (plain.data()) {
@@ -1170,6 +1200,37 @@ void ExpatSession::characters(const XML_Char *data, int length)
         builder.characters(piece(0));
 }
 
+// Blank text from offset, sourceLength bytes of the text, joins the blank
+// text before it where the two touch.
+void ExpatSession::keepBlank(qint64 offset, qint64 sourceLength)
+{
+    if (offset != blankEnd) {
+        takeBlank();
+        blankBegin = offset;
+    }
+    blankEnd = offset + sourceLength;
+}
+
+// Hands the blank text kept to the builder, as text that other text
+// follows.
+void ExpatSession::takeBlank()
+{
+    if (blankEnd == blankBegin)
+        return;
+    builder.latin1Characters(
+        QLatin1String(text.constData() + blankBegin, int(blankEnd - blankBegin)));
+    blankBegin = blankEnd = 0;
+}
+
+// Before a tag or CDATA section: blank text ends the text before it, or is
+// dropped when there is none (the tree keeps no whitespace-only text).
+void ExpatSession::settleBlank()
+{
+    if (builder.hasPendingText())
+        takeBlank();
+    blankBegin = blankEnd = 0;
+}
+
 void ExpatSession::onCdataStart(void *data)
 {
     auto *self = static_cast<ExpatSession *>(data);
@@ -1181,8 +1242,10 @@ void ExpatSession::onCdataEnd(void *data)
 {
     auto *self = static_cast<ExpatSession *>(data);
     self->inCdata = false;
-    if (!self->failed)
-        self->builder.characters(self->cdataText, true);
+    if (self->failed)
+        return;
+    self->settleBlank();
+    self->builder.characters(self->cdataText, true);
 }
 
 void ExpatSession::onInstruction(void *data, const XML_Char *target, const XML_Char * /*text*/)
@@ -1237,8 +1300,13 @@ void ExpatSession::declareEntity(
             doctypeOffset);
         return;
     }
-    if (value)
-        entities.declare(QByteArray(name), QByteArray(value, valueLength));
+    if (!value)
+        return;
+    entities.declare(QByteArray(name), QByteArray(value, valueLength));
+    // A comment in what an entity expands to counts towards the expansion
+    // limit; other comments need no handler (without one expat does not
+    // copy them).
+    XML_SetCommentHandler(parser, &ExpatSession::onComment);
 }
 
 // An entity expat does not expand: one declared outside the document
