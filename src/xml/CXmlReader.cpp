@@ -75,10 +75,18 @@ bool isXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Whether text expat reports is nothing but spaces, tabs and line feeds.
+// Whether text expat reports is nothing but spaces, tabs and line feeds;
+// runs of spaces eight at a time.
 bool isBlank(const char *text, int length)
 {
-    for (int i = 0; i < length; ++i) {
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word = 0;
+        memcpy(&word, text + i, 8);
+        if (word != 0x2020202020202020ULL)
+            break;
+    }
+    for (; i < length; ++i) {
         if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n')
             return false;
     }
@@ -118,11 +126,14 @@ public:
         const qint64 end = qMin(byteOffset, qint64(text.size()));
         const char *data = text.constData();
         while (offset < end) {
-            if (end - offset >= 8 && isPlainWord(data + offset)) {
-                column += 8;
-                offset += 8;
-                lastCR = false;
-                continue;
+            if (end - offset >= 8) {
+                const int columns = wordColumns(data + offset);
+                if (columns >= 0) {
+                    column += columns;
+                    offset += 8;
+                    lastCR = false;
+                    continue;
+                }
             }
             step(uchar(data[offset++]));
         }
@@ -130,14 +141,27 @@ public:
     }
 
 private:
-    // Eight bytes of ASCII without a line break: eight columns.
-    static bool isPlainWord(const char *at)
+    // The columns of eight bytes without a line break (nor any other byte
+    // below 0x0E): one for each byte that starts a character, two for one
+    // that starts a character beyond U+FFFF; -1 for other bytes.
+    static int wordColumns(const char *at)
     {
         quint64 word = 0;
         memcpy(&word, at, 8);
         const quint64 high = 0x8080808080808080ULL;
-        const quint64 lowCodes = (word - 0x0E0E0E0E0E0E0E0EULL) & ~word & high;
-        return (word & high) == 0 && lowCodes == 0;
+        if ((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & high)
+            return -1;
+        if (!(word & high))
+            return 8;
+        const quint64 continuations = word & ~(word << 1) & high;
+        const quint64 longLeads = word & (word << 1) & (word << 2) & (word << 3) & high;
+        return 8 - bytesMarked(continuations) + bytesMarked(longLeads);
+    }
+
+    // How many bytes of mask have their high bit set (no other bit is).
+    static int bytesMarked(quint64 mask)
+    {
+        return int(((mask >> 7) * 0x0101010101010101ULL) >> 56);
     }
 
     void step(uchar c)
