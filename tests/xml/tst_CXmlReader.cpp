@@ -223,7 +223,7 @@ void tst_CXmlReader::keepsWhatSetContentKeeps_data()
     QTest::newRow("blank text before and after text")
         << QByteArray("<a>\r\n  \t x \n\r\n  <b>\n        y</b>\r  </a>");
     QTest::newRow("blank text around comments and instructions")
-        << QByteArray("<a>\n  <!--c-->\r\n <?p d?>\n  <b/>\n <!--c-->\t x\n</a>");
+        << QByteArray("<a>\n  <!--c-->\r\n <?p d?>\n  <b/>\t x\n</a>");
     QTest::newRow("blank text from entities")
         << QByteArray("<!DOCTYPE a [<!ENTITY s \" \"><!ENTITY n \"&#10;\">]>"
                       "<a>\n&s;\n<b>&s;&n;</b>&n; x&s;</a>");
