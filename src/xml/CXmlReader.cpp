@@ -7,8 +7,8 @@
 #include "CXmlUtf8.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
@@ -263,17 +263,17 @@ private:
     QByteArray bytes;
 };
 
-// The part of bytes from `from`, `length` long. The part of lent bytes
-// (those of a mapping) lends the same memory, so no part of a mapped file
-// is ever copied.
-QByteArray partOf(QByteArray bytes, int from, int length, bool lent)
+// The count bytes of bytes from first on. The part of lent bytes (those of
+// a mapping) lends the same memory, so no part of a mapped file is ever
+// copied.
+QByteArray partOf(QByteArray bytes, int first, int count, bool lent)
 {
-    if (from == 0 && length == bytes.size())
+    if (first == 0 && count == bytes.size())
         return bytes;
     if (lent)
-        return QByteArray::fromRawData(bytes.constData() + from, length);
-    bytes.truncate(from + length);
-    bytes.remove(0, from);
+        return QByteArray::fromRawData(bytes.constData() + first, count);
+    bytes.truncate(first + count);
+    bytes.remove(0, first);
     return bytes;
 }
 
@@ -483,14 +483,14 @@ QString Utf8Input::faultText(const Position &at) const
 
 void decodeUtf8(QByteArray bytes, int markLength, bool lent, Utf8Input *input)
 {
-    const QByteArray after = QByteArray::fromRawData(
-        bytes.constData() + markLength, bytes.size() - markLength);
-    const int bad = int(firstInvalidUtf8(after));
-    if (bad < after.size()) {
-        input->byte = uchar(after.at(bad));
+    const QByteArray after
+        = QByteArray::fromRawData(bytes.constData() + markLength, bytes.size() - markLength);
+    const int validLength = int(firstInvalidUtf8(after));
+    if (validLength < after.size()) {
+        input->byte = uchar(after.at(validLength));
         input->fault = input->byte == 0 ? Utf8Input::NulByte : Utf8Input::InvalidByte;
     }
-    input->text = partOf(std::move(bytes), markLength, bad, lent);
+    input->text = partOf(std::move(bytes), markLength, validLength, lent);
 }
 
 // A code page whose every byte decodes to one character on its own: the
@@ -588,8 +588,8 @@ bool decodeInput(QByteArray bytes, bool lent, Utf8Input *input, Failure *failure
     if (utf8) {
         decodeUtf8(std::move(bytes), markLength, lent, input);
     } else {
-        const QByteArray after = QByteArray::fromRawData(
-            bytes.constData() + markLength, bytes.size() - markLength);
+        const QByteArray after
+            = QByteArray::fromRawData(bytes.constData() + markLength, bytes.size() - markLength);
         if (singleByteTable(codec, table))
             decodeSingleByte(after, table, input);
         else

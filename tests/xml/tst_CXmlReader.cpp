@@ -616,14 +616,16 @@ void tst_CXmlReader::fileReadsAsItsBytes_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("sizeLimit");
-    const QByteArray cyrillic("<r a=\"\xD0\xB6\t1\">\r\n  <e b='&lt;\xD1\x91'>\xD1\x82\xD0\xB5\r\n</e>\n</r>\n");
+    const QByteArray cyrillic(
+        "<r a=\"\xD0\xB6\t1\">\r\n  <e b='&lt;\xD1\x91'>\xD1\x82\xD0\xB5\r\n</e>\n</r>\n");
     QTest::newRow("UTF-8, CR LF, tabs") << cyrillic << qint64(0);
     QTest::newRow("UTF-8 after a byte order mark") << "\xEF\xBB\xBF" + cyrillic << qint64(0);
-    QTest::newRow("Windows-1251")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<r a=\"\xC6\">\n"
-                      "  <e>\xF2\xE5\xEA\xF1\xF2</e>\n</r>")
-        << qint64(0);
-    QTest::newRow("UTF-16 with a mark") << utf16LittleEndian(QString::fromUtf8(cyrillic)) << qint64(0);
+    QTest::newRow("Windows-1251") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<r a=\"\xC6\">\n"
+        "  <e>\xF2\xE5\xEA\xF1\xF2</e>\n</r>")
+                                  << qint64(0);
+    QTest::newRow("UTF-16 with a mark")
+        << utf16LittleEndian(QString::fromUtf8(cyrillic)) << qint64(0);
     QTest::newRow("mismatched tag") << QByteArray("<r>\n  <e>\xD0\xB6</f>\n</r>") << qint64(0);
     QTest::newRow("invalid byte after markup")
         << QByteArray("<r>\n <e a=\"1\"/>\xFF</r>") << qint64(0);
