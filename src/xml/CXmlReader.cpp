@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QTextCodec>
 #include <QVarLengthArray>
+#include <QtAlgorithms>
 
 // The library is built with DTD support; expat.h declares the setting of
 // its amplification guard only when told so.
@@ -29,9 +30,14 @@
 #include <utility>
 #include <vector>
 
-// How the reader works. The whole input is read, its encoding found (byte
-// order mark, declaration, the first bytes of BOM-less UTF-16) and turned
-// into UTF-8, checked on the way (Utf8Input). Expat parses that UTF-8 in one
+// How the reader works. The whole input is taken (a file opened only for
+// reading is mapped, MappedFile, other devices are read), its encoding found
+// (byte order mark, declaration, the first bytes of BOM-less UTF-16) and
+// turned into UTF-8, checked on the way (Utf8Input); UTF-8 input stays where
+// it is, in the mapping of a file. Expat still copies what it parses into a
+// buffer of its own (it keeps context bytes), so the input goes to it in as
+// few pieces as can be: each piece but the last costs it a pass to count
+// lines. Expat parses that UTF-8 in one
 // pass (ExpatSession) and its events build the tree through CXmlTreeBuilder.
 // Positions are counted in the UTF-8 text (PositionCounter): expat gives the
 // byte offset and length of every event, so the end of a start tag, the
@@ -424,19 +430,28 @@ qint64 firstInvalidUtf8(const QByteArray &text)
     const uchar *data = reinterpret_cast<const uchar *>(text.constData());
     const qint64 size = text.size();
     qint64 i = 0;
+    const quint64 ones = 0x0101010101010101ULL;
+    const quint64 high = 0x8080808080808080ULL;
     while (i < size) {
-        // Plain ASCII without NUL eight bytes at a time.
-        quint64 word = 0;
+        // Plain ASCII without NUL eight bytes at a time, up to the first
+        // byte that is not.
         if (i + 8 <= size) {
+            quint64 word = 0;
             memcpy(&word, data + i, 8);
-            if (!(word & 0x8080808080808080ULL)
-                && !((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL)) {
+            const quint64 stops = (word | ((word - ones) & ~word)) & high;
+            if (!stops) {
                 i += 8;
                 continue;
             }
+            i += qCountTrailingZeroBits(stops) / 8;
         }
         if (data[i] > 0 && data[i] < 0x80) {
             ++i;
+            continue;
+        }
+        // The two-byte sequences of Cyrillic and Latin text, at once.
+        if (data[i] >= 0xC2 && data[i] <= 0xDF && i + 1 < size && (data[i + 1] & 0xC0) == 0x80) {
+            i += 2;
             continue;
         }
         const int length = data[i] ? utf8SequenceLength(data + i, size - i) : 0;

@@ -181,6 +181,8 @@ private slots:
     void limitsAreSettable();
     void inputSizeOfAStream();
     void fileReadsAsItsBytes_data();
+    void invalidBytesArePlaced_data();
+    void invalidBytesArePlaced();
     void fileReadsAsItsBytes();
     void failureLeavesTheDocumentEmpty();
     void namesAsTheConverterAsksForThem();
@@ -665,6 +667,39 @@ void tst_CXmlReader::fileReadsAsItsBytes()
     QCOMPARE(leanLines(fromFile.documentNode()), leanLines(fromBuffer.documentNode()));
     if (sizeLimit == 0)
         QVERIFY(file.atEnd());
+}
+
+void tst_CXmlReader::invalidBytesArePlaced_data()
+{
+    QTest::addColumn<QByteArray>("character");
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("byte FF after ASCII") << QByteArray("x") << QByteArray("\xFF") << "Byte 0xFF";
+    QTest::newRow("NUL after ASCII") << QByteArray("x") << QByteArray("\0", 1) << "Byte 0x00";
+    QTest::newRow("cut sequence after ASCII")
+        << QByteArray("x") << QByteArray("\xE2\x82<") << "Byte 0xE2";
+    QTest::newRow("byte FF after Cyrillic")
+        << QByteArray("\xD0\xB6") << QByteArray("\xFF") << "Byte 0xFF";
+    QTest::newRow("continuation byte after Cyrillic")
+        << QByteArray("\xD1\x91") << QByteArray("\x91") << "Byte 0x91";
+}
+
+// The invalid byte is found wherever it stands among the bytes checked
+// together, with the column of the characters before it.
+void tst_CXmlReader::invalidBytesArePlaced()
+{
+    QFETCH(QByteArray, character);
+    QFETCH(QByteArray, bad);
+    QFETCH(QString, error);
+    for (int before = 0; before < 20; ++before) {
+        const QByteArray bytes = "<a>" + character.repeated(before) + bad + "</a>";
+        CXmlDocument document;
+        const LeanResult result = readLean(bytes, &document);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        QCOMPARE(result.line, 1);
+        QCOMPARE(result.column, 3 + before);
+    }
 }
 
 // What the document held before is gone, whether the reading succeeds or
