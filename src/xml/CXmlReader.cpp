@@ -8,12 +8,14 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
 #include <QVarLengthArray>
+#include <QtAlgorithms>
 
 // The library is built with DTD support; expat.h declares the setting of
 // its amplification guard only when told so.
@@ -24,12 +26,18 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
-// How the reader works. The whole input is read, its encoding found (byte
-// order mark, declaration, the first bytes of BOM-less UTF-16) and turned
-// into UTF-8, checked on the way (Utf8Input). Expat parses that UTF-8 in one
+// How the reader works. The whole input is taken (a file opened only for
+// reading is mapped, MappedFile, other devices are read), its encoding found
+// (byte order mark, declaration, the first bytes of BOM-less UTF-16) and
+// turned into UTF-8, checked on the way (Utf8Input); UTF-8 input stays where
+// it is, in the mapping of a file. Expat still copies what it parses into a
+// buffer of its own (it keeps context bytes), so the input goes to it in as
+// few pieces as can be: each piece but the last costs it a pass to count
+// lines. Expat parses that UTF-8 in one
 // pass (ExpatSession) and its events build the tree through CXmlTreeBuilder.
 // Positions are counted in the UTF-8 text (PositionCounter): expat gives the
 // byte offset and length of every event, so the end of a start tag, the
@@ -73,6 +81,24 @@ bool isXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Whether text expat reports is nothing but spaces, tabs and line feeds;
+// runs of spaces eight at a time.
+bool isBlank(const char *text, int length)
+{
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 word = 0;
+        memcpy(&word, text + i, 8);
+        if (word != 0x2020202020202020ULL)
+            break;
+    }
+    for (; i < length; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\n')
+            return false;
+    }
+    return true;
+}
+
 struct Position
 {
     qint64 line = 1;
@@ -106,11 +132,14 @@ public:
         const qint64 end = qMin(byteOffset, qint64(text.size()));
         const char *data = text.constData();
         while (offset < end) {
-            if (end - offset >= 8 && isPlainWord(data + offset)) {
-                column += 8;
-                offset += 8;
-                lastCR = false;
-                continue;
+            if (end - offset >= 8) {
+                const int columns = wordColumns(data + offset);
+                if (columns >= 0) {
+                    column += columns;
+                    offset += 8;
+                    lastCR = false;
+                    continue;
+                }
             }
             step(uchar(data[offset++]));
         }
@@ -118,14 +147,27 @@ public:
     }
 
 private:
-    // Eight bytes of ASCII without a line break: eight columns.
-    static bool isPlainWord(const char *at)
+    // The columns of eight bytes without a line break (nor any other byte
+    // below 0x0E): one for each byte that starts a character, two for one
+    // that starts a character beyond U+FFFF; -1 for other bytes.
+    static int wordColumns(const char *at)
     {
         quint64 word = 0;
         memcpy(&word, at, 8);
         const quint64 high = 0x8080808080808080ULL;
-        const quint64 lowCodes = (word - 0x0E0E0E0E0E0E0E0EULL) & ~word & high;
-        return (word & high) == 0 && lowCodes == 0;
+        if ((word - 0x0E0E0E0E0E0E0E0EULL) & ~word & high)
+            return -1;
+        if (!(word & high))
+            return 8;
+        const quint64 continuations = word & ~(word << 1) & high;
+        const quint64 longLeads = word & (word << 1) & (word << 2) & (word << 3) & high;
+        return 8 - bytesMarked(continuations) + bytesMarked(longLeads);
+    }
+
+    // How many bytes of mask have their high bit set (no other bit is).
+    static int bytesMarked(quint64 mask)
+    {
+        return int(((mask >> 7) * 0x0101010101010101ULL) >> 56);
     }
 
     void step(uchar c)
@@ -155,24 +197,90 @@ private:
 
 // --------------------------------------------------------------- reading
 
-// The whole device, under the size limit (0 or less: none).
+Failure inputTooLarge(qint64 size, qint64 limit)
+{
+    return {tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, limit)), {-1, -1}};
+}
+
+// What is left of a device of known size, refused when it is over the size
+// limit (0 or less: none) before any of it is read.
+bool sizeFits(QIODevice *device, qint64 limit, Failure *failure)
+{
+    const qint64 left = device->size() - device->pos();
+    if (limit <= 0 || device->isSequential() || left <= limit)
+        return true;
+    *failure = inputTooLarge(left, limit);
+    return false;
+}
+
+// The whole device, under the size limit.
 bool readAllBytes(QIODevice *device, qint64 limit, QByteArray *bytes, Failure *failure)
 {
-    const auto tooLarge = [&](qint64 size) {
-        failure->text = tr("The input %1").arg(CXmlLimits::sizeLimitReason(size, limit));
-        failure->at = {-1, -1};
+    if (!sizeFits(device, limit, failure))
         return false;
-    };
-    if (limit > 0 && !device->isSequential() && device->size() - device->pos() > limit)
-        return tooLarge(device->size() - device->pos());
     for (;;) {
         const QByteArray piece = device->read(readChunkSize);
         if (piece.isEmpty() && (device->atEnd() || !device->waitForReadyRead(30000)))
             return true;
         bytes->append(piece);
-        if (limit > 0 && bytes->size() > limit)
-            return tooLarge(bytes->size());
+        if (limit > 0 && bytes->size() > limit) {
+            *failure = inputTooLarge(bytes->size(), limit);
+            return false;
+        }
     }
+}
+
+// The rest of a file opened only for reading, mapped into memory rather
+// than copied: the parse reads the page cache itself. Unmapped (and the
+// file left at its end, as reading it would) when done.
+class MappedFile
+{
+public:
+    explicit MappedFile(QIODevice *device) : file(qobject_cast<QFile *>(device))
+    {
+        if (!file || file->isSequential() || (file->openMode() & QIODevice::WriteOnly))
+            return;
+        const qint64 from = file->pos();
+        const qint64 size = file->size() - from;
+        if (size <= 0 || size > std::numeric_limits<int>::max())
+            return;
+        data = file->map(from, size);
+        if (data)
+            bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    }
+    ~MappedFile()
+    {
+        if (!data)
+            return;
+        bytes.clear();
+        file->unmap(data);
+        file->seek(file->size());
+    }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    bool isMapped() const { return data != nullptr; }
+    // The mapped bytes; they lend the mapping's memory.
+    const QByteArray &text() const { return bytes; }
+
+private:
+    QFile *file;
+    uchar *data = nullptr;
+    QByteArray bytes;
+};
+
+// The count bytes of bytes from first on. The part of lent bytes (those of
+// a mapping) lends the same memory, so no part of a mapped file is ever
+// copied.
+QByteArray partOf(QByteArray bytes, int first, int count, bool lent)
+{
+    if (first == 0 && count == bytes.size())
+        return bytes;
+    if (lent)
+        return QByteArray::fromRawData(bytes.constData() + first, count);
+    bytes.truncate(first + count);
+    bytes.remove(0, first);
+    return bytes;
 }
 
 // --------------------------------------------------------------- encoding
@@ -322,19 +430,28 @@ qint64 firstInvalidUtf8(const QByteArray &text)
     const uchar *data = reinterpret_cast<const uchar *>(text.constData());
     const qint64 size = text.size();
     qint64 i = 0;
+    const quint64 ones = 0x0101010101010101ULL;
+    const quint64 high = 0x8080808080808080ULL;
     while (i < size) {
-        // Plain ASCII without NUL eight bytes at a time.
-        quint64 word = 0;
+        // Plain ASCII without NUL eight bytes at a time, up to the first
+        // byte that is not.
         if (i + 8 <= size) {
+            quint64 word = 0;
             memcpy(&word, data + i, 8);
-            if (!(word & 0x8080808080808080ULL)
-                && !((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL)) {
+            const quint64 stops = (word | ((word - ones) & ~word)) & high;
+            if (!stops) {
                 i += 8;
                 continue;
             }
+            i += qCountTrailingZeroBits(stops) / 8;
         }
         if (data[i] > 0 && data[i] < 0x80) {
             ++i;
+            continue;
+        }
+        // The two-byte sequences of Cyrillic and Latin text, at once.
+        if (data[i] >= 0xC2 && data[i] <= 0xDF && i + 1 < size && (data[i + 1] & 0xC0) == 0x80) {
+            i += 2;
             continue;
         }
         const int length = data[i] ? utf8SequenceLength(data + i, size - i) : 0;
@@ -379,15 +496,16 @@ QString Utf8Input::faultText(const Position &at) const
     }
 }
 
-void decodeUtf8(QByteArray bytes, Utf8Input *input)
+void decodeUtf8(QByteArray bytes, int markLength, bool lent, Utf8Input *input)
 {
-    const qint64 bad = firstInvalidUtf8(bytes);
-    if (bad < bytes.size()) {
-        input->byte = uchar(bytes.at(int(bad)));
+    const QByteArray after
+        = QByteArray::fromRawData(bytes.constData() + markLength, bytes.size() - markLength);
+    const int validLength = int(firstInvalidUtf8(after));
+    if (validLength < after.size()) {
+        input->byte = uchar(after.at(validLength));
         input->fault = input->byte == 0 ? Utf8Input::NulByte : Utf8Input::InvalidByte;
-        bytes.truncate(int(bad));
     }
-    input->text = std::move(bytes);
+    input->text = partOf(std::move(bytes), markLength, validLength, lent);
 }
 
 // A code page whose every byte decodes to one character on its own: the
@@ -471,26 +589,31 @@ void decodeMultiByte(const QByteArray &bytes, QTextCodec *codec, Utf8Input *inpu
 }
 
 // The input decoded and checked; false with failure when its encoding is
-// unknown or contradicts itself.
-bool decodeInput(QByteArray bytes, Utf8Input *input, Failure *failure)
+// unknown or contradicts itself. UTF-8 input is kept as it is, lent bytes
+// (a mapped file) without a copy.
+bool decodeInput(QByteArray bytes, bool lent, Utf8Input *input, Failure *failure)
 {
     int markLength = 0;
     QTextCodec *codec = inputCodec(bytes, &markLength, &failure->text);
     if (!codec)
         return false;
-    bytes.remove(0, markLength);
     input->encoding = QString::fromLatin1(codec->name());
     QByteArray table[256];
-    if (codec->mibEnum() == 106)
-        decodeUtf8(std::move(bytes), input);
-    else if (singleByteTable(codec, table))
-        decodeSingleByte(bytes, table, input);
-    else
-        decodeMultiByte(bytes, codec, input);
+    const bool utf8 = codec->mibEnum() == 106;
+    if (utf8) {
+        decodeUtf8(std::move(bytes), markLength, lent, input);
+    } else {
+        const QByteArray after
+            = QByteArray::fromRawData(bytes.constData() + markLength, bytes.size() - markLength);
+        if (singleByteTable(codec, table))
+            decodeSingleByte(after, table, input);
+        else
+            decodeMultiByte(after, codec, input);
+    }
     // A byte order mark inside the encoded text (one after the mark of
     // UTF-16, say) is dropped as QXmlStreamReader would drop it.
     if (input->text.startsWith("\xEF\xBB\xBF"))
-        input->text.remove(0, 3);
+        input->text = partOf(std::move(input->text), 3, input->text.size() - 3, lent && utf8);
     return true;
 }
 
@@ -622,24 +745,29 @@ private:
     static void onSkippedEntity(void *data, const XML_Char *name, int parameterEntity);
 
     void startElement(const XML_Char *name, const XML_Char **attributes);
-    bool resolveNames(const XML_Char *name, const XML_Char **attributes, int count, int *element,
-        QVarLengthArray<int, 32> *names);
+    bool resolveNames(const XML_Char *name, const XML_Char **attributes, int count, qint64 offset,
+        int *element, QVarLengthArray<int, 32> *names);
     int elementName(const XML_Char *name, qint64 offset);
     int attributeName(const XML_Char *name, qint64 offset);
     int internLocalPart(const char *name);
     bool mayHoldRawText(qint64 begin, qint64 end) const;
-    bool scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keepRaw);
+    bool scanStartTag(const RawSpan &tag, QVarLengthArray<RawSpan, 32> *values, bool *keepRaw);
     void appendAttributes(const CXmlElement &element, const XML_Char **attributes,
         const QVarLengthArray<int, 32> &names, const QVarLengthArray<RawSpan, 32> *rawValues);
     void characters(const XML_Char *data, int length);
+    void keepBlank(qint64 offset, qint64 sourceLength);
+    void takeBlank();
+    void settleBlank();
     void declareEntity(
         const XML_Char *name, bool parameterEntity, const XML_Char *value, int valueLength);
 
     qint64 eventOffset() const { return qint64(XML_GetCurrentByteIndex(parser)); }
     qint64 eventLength() const { return qint64(XML_GetCurrentByteCount(parser)); }
-    bool inDocumentText(qint64 offset, char c) const
+    bool inDocumentText(qint64 offset, char c) const { return byteAt(offset) == c; }
+    // The byte of the text at offset, 0 outside it.
+    char byteAt(qint64 offset) const
     {
-        return offset >= 0 && offset < text.size() && text.at(int(offset)) == c;
+        return offset >= 0 && offset < text.size() ? text.constData()[offset] : '\0';
     }
     // Counts what the entity reference at offset expands to, once for each
     // reference; false (and the parse stopped) beyond the limit.
@@ -676,6 +804,11 @@ private:
     qint64 countedReference = -1;
     qint64 doctypeOffset = 0;
     bool inCdata = false;
+    // Blank text of the document (spaces, tabs, line breaks) not yet handed
+    // to the builder, as it stands in the text: mostly the line break and
+    // indentation between two tags, which the tree drops.
+    qint64 blankBegin = 0;
+    qint64 blankEnd = 0;
     // Expat gives a CDATA section in pieces (each line break on its own); the
     // tree keeps it as one text.
     QString cdataText;
@@ -700,7 +833,6 @@ ExpatSession::ExpatSession(const QByteArray &utf8, const Limits &readLimits, CXm
     XML_SetCharacterDataHandler(parser, &ExpatSession::onCharacters);
     XML_SetCdataSectionHandler(parser, &ExpatSession::onCdataStart, &ExpatSession::onCdataEnd);
     XML_SetProcessingInstructionHandler(parser, &ExpatSession::onInstruction);
-    XML_SetCommentHandler(parser, &ExpatSession::onComment);
     XML_SetStartDoctypeDeclHandler(parser, &ExpatSession::onDoctype);
     XML_SetEntityDeclHandler(parser, &ExpatSession::onEntityDeclaration);
     XML_SetSkippedEntityHandler(parser, &ExpatSession::onSkippedEntity);
@@ -855,9 +987,8 @@ void ExpatSession::onStart(void *data, const XML_Char *name, const XML_Char **at
 // namespace declaration), each name decided once per document; false (and
 // the parse stopped) for a name or a number of attributes over the limits.
 bool ExpatSession::resolveNames(const XML_Char *name, const XML_Char **attributes, int count,
-    int *element, QVarLengthArray<int, 32> *names)
+    qint64 offset, int *element, QVarLengthArray<int, 32> *names)
 {
-    const qint64 offset = eventOffset();
     *element = elementName(name, offset);
     if (*element == Refused)
         return false;
@@ -944,13 +1075,13 @@ bool ExpatSession::mayHoldRawText(qint64 begin, qint64 end) const
 // Follows the raw start tag at the current event: finds its attribute
 // values, counts the entity references in them and tells whether one holds
 // a tab or a line break that expat normalised.
-bool ExpatSession::scanStartTag(QVarLengthArray<RawSpan, 32> *values, bool *keepRaw)
+bool ExpatSession::scanStartTag(
+    const RawSpan &tag, QVarLengthArray<RawSpan, 32> *values, bool *keepRaw)
 {
-    const qint64 begin = eventOffset();
-    const qint64 end = begin + eventLength();
+    const qint64 end = tag.end;
     const char *data = text.constData();
     char quote = 0;
-    for (qint64 i = begin; i < end; ++i) {
+    for (qint64 i = tag.begin; i < end; ++i) {
         const char c = data[i];
         if (!quote) {
             if (c == '"' || c == '\'') {
@@ -1013,18 +1144,21 @@ void ExpatSession::startElement(const XML_Char *name, const XML_Char **attribute
     if (failed)
         return;
     const qint64 offset = eventOffset();
-    const qint64 end = offset + eventLength();
+    const qint64 length = eventLength();
+    const qint64 end = offset + length;
     const bool fromDocument = inDocumentText(offset, '<');
-    if (!fromDocument && !countReference(offset, eventLength()))
+    if (!fromDocument && !countReference(offset, length))
         return;
+    settleBlank();
     const int count = XML_GetSpecifiedAttributeCount(parser) / 2;
     int element = 0;
     QVarLengthArray<int, 32> names;
-    if (!resolveNames(name, attributes, count, &element, &names))
+    if (!resolveNames(name, attributes, count, offset, &element, &names))
         return;
     QVarLengthArray<RawSpan, 32> values;
     bool keepRaw = false;
-    if (fromDocument && mayHoldRawText(offset, end) && !scanStartTag(&values, &keepRaw))
+    if (fromDocument && mayHoldRawText(offset, end)
+        && !scanStartTag({offset, end}, &values, &keepRaw))
         return;
     keepRaw = keepRaw && values.size() == count;
     if (++depth > limits.depth) {
@@ -1058,6 +1192,7 @@ void ExpatSession::onEnd(void *data, const XML_Char * /*name*/)
     if (self->failed)
         return;
     --self->depth;
+    self->settleBlank();
     self->builder.endElement();
 }
 
@@ -1071,14 +1206,22 @@ void ExpatSession::characters(const XML_Char *data, int length)
     if (failed)
         return;
     const qint64 offset = eventOffset();
-    const qint64 count = eventLength();
-    if (inDocumentText(offset, '&') && !countReference(offset, count))
+    const char first = byteAt(offset);
+    if (first == '&') {
+        if (!countReference(offset, eventLength()))
+            return;
+    } else if (!inCdata && isBlank(data, length)) {
+        // Expat reports each line break on its own, as a line feed; the
+        // text holds it as it stands (CR LF, CR or LF).
+        const bool lineBreak = length == 1 && data[0] == '\n';
+        keepBlank(offset, lineBreak && first == '\r' && byteAt(offset + 1) == '\n' ? 2 : length);
         return;
-    // Expat reports each line break on its own, as a line feed: where the
-    // text has a carriage return, that is what the tree keeps.
+    }
+    takeBlank();
+    // Where the text has a carriage return, that is what the tree keeps.
     QLatin1String plain;
-    if (length == 1 && data[0] == '\n' && inDocumentText(offset, '\r'))
-        plain = QLatin1String(count == 2 ? "\r\n" : "\r");
+    if (length == 1 && data[0] == '\n' && first == '\r')
+        plain = QLatin1String(eventLength() == 2 ? "\r\n" : "\r");
     else if (CXmlUtf8::isAscii(data, length))
         plain = QLatin1String(data, length);
     if (plain.data()) {
@@ -1096,6 +1239,37 @@ void ExpatSession::characters(const XML_Char *data, int length)
         builder.characters(piece(0));
 }
 
+// Blank text from offset, sourceLength bytes of the text, joins the blank
+// text before it where the two touch.
+void ExpatSession::keepBlank(qint64 offset, qint64 sourceLength)
+{
+    if (offset != blankEnd) {
+        takeBlank();
+        blankBegin = offset;
+    }
+    blankEnd = offset + sourceLength;
+}
+
+// Hands the blank text kept to the builder, as text that other text
+// follows.
+void ExpatSession::takeBlank()
+{
+    if (blankEnd == blankBegin)
+        return;
+    builder.latin1Characters(
+        QLatin1String(text.constData() + blankBegin, int(blankEnd - blankBegin)));
+    blankBegin = blankEnd = 0;
+}
+
+// Before a tag or CDATA section: blank text ends the text before it, or is
+// dropped when there is none (the tree keeps no whitespace-only text).
+void ExpatSession::settleBlank()
+{
+    if (builder.hasPendingText())
+        takeBlank();
+    blankBegin = blankEnd = 0;
+}
+
 void ExpatSession::onCdataStart(void *data)
 {
     auto *self = static_cast<ExpatSession *>(data);
@@ -1107,8 +1281,10 @@ void ExpatSession::onCdataEnd(void *data)
 {
     auto *self = static_cast<ExpatSession *>(data);
     self->inCdata = false;
-    if (!self->failed)
-        self->builder.characters(self->cdataText, true);
+    if (self->failed)
+        return;
+    self->settleBlank();
+    self->builder.characters(self->cdataText, true);
 }
 
 void ExpatSession::onInstruction(void *data, const XML_Char *target, const XML_Char * /*text*/)
@@ -1163,8 +1339,13 @@ void ExpatSession::declareEntity(
             doctypeOffset);
         return;
     }
-    if (value)
-        entities.declare(QByteArray(name), QByteArray(value, valueLength));
+    if (!value)
+        return;
+    entities.declare(QByteArray(name), QByteArray(value, valueLength));
+    // A comment in what an entity expands to counts towards the expansion
+    // limit; other comments need no handler (without one expat does not
+    // copy them).
+    XML_SetCommentHandler(parser, &ExpatSession::onComment);
 }
 
 // An entity expat does not expand: one declared outside the document
@@ -1264,15 +1445,22 @@ bool CXmlReader::read(
         failure.text = tr("The device cannot be read");
         return fail();
     }
-    // The bytes as they are, also from a device opened in text mode (where
-    // Qt would drop carriage returns), as setContent reads them.
-    const bool textMode = device->isTextModeEnabled();
-    device->setTextModeEnabled(false);
-    QByteArray bytes;
-    const bool complete = readAllBytes(device, inputSizeLimit, &bytes, &failure);
-    device->setTextModeEnabled(textMode);
+    if (!sizeFits(device, inputSizeLimit, &failure))
+        return fail();
+    const MappedFile mapped(device);
+    QByteArray bytes = mapped.text();
+    if (!mapped.isMapped()) {
+        // The bytes as they are, also from a device opened in text mode
+        // (where Qt would drop carriage returns), as setContent reads them.
+        const bool textMode = device->isTextModeEnabled();
+        device->setTextModeEnabled(false);
+        const bool complete = readAllBytes(device, inputSizeLimit, &bytes, &failure);
+        device->setTextModeEnabled(textMode);
+        if (!complete)
+            return fail();
+    }
     Utf8Input input;
-    if (!complete || !decodeInput(std::move(bytes), &input, &failure))
+    if (!decodeInput(std::move(bytes), mapped.isMapped(), &input, &failure))
         return fail();
 
     // What comes before an invalid byte is parsed first: a fault of the

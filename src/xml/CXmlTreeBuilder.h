@@ -32,6 +32,9 @@ public:
     // characters() for text outside CDATA that is Latin-1 (a reader's ASCII).
     void latin1Characters(QLatin1String text);
 
+    // Whether text of the open element waits for its end or next tag.
+    bool hasPendingText() const { return !pendingText.isEmpty(); }
+
     // Elements started and not yet ended.
     int depth() const { return openElements; }
 

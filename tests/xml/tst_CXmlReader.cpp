@@ -180,6 +180,10 @@ private slots:
     void limitsAreSettable_data();
     void limitsAreSettable();
     void inputSizeOfAStream();
+    void fileReadsAsItsBytes_data();
+    void invalidBytesArePlaced_data();
+    void invalidBytesArePlaced();
+    void fileReadsAsItsBytes();
     void failureLeavesTheDocumentEmpty();
     void namesAsTheConverterAsksForThem();
     void externalEntitiesAreNeverRead();
@@ -218,6 +222,15 @@ void tst_CXmlReader::keepsWhatSetContentKeeps_data()
         << QByteArray("<a v=\"&#13;&#10;\">&#13;x&#xD;</a>");
     QTest::newRow("CDATA kept, also blank") << QByteArray("<a>x<![CDATA[ \r\n ]]>y</a>");
     QTest::newRow("blank text dropped") << QByteArray("<a>\r\n  <b/>\t\r\n</a>");
+    QTest::newRow("blank text before and after text")
+        << QByteArray("<a>\r\n  \t x \n\r\n  <b>\n        y</b>\r  </a>");
+    QTest::newRow("blank text around comments and instructions")
+        << QByteArray("<a>\n  <!--c-->\r\n <?p d?>\n  <b/>\t x\n</a>");
+    QTest::newRow("blank text from entities")
+        << QByteArray("<!DOCTYPE a [<!ENTITY s \" \"><!ENTITY n \"&#10;\">]>"
+                      "<a>\n&s;\n<b>&s;&n;</b>&n; x&s;</a>");
+    QTest::newRow("blank text and CDATA")
+        << QByteArray("<a>\n  <![CDATA[\n]]>\n  x\n  <![CDATA[y]]>  \n</a>");
     QTest::newRow("defaulted attributes left out")
         << QByteArray("<!DOCTYPE a [<!ATTLIST a d CDATA \"x\">]><a b=\"1\"/>");
     QTest::newRow("internal entities in text and values")
@@ -599,6 +612,94 @@ void tst_CXmlReader::inputSizeOfAStream()
     QCOMPARE(line, -1);
     QCOMPARE(column, -1);
     QVERIFY(document.isNull());
+}
+
+void tst_CXmlReader::fileReadsAsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sizeLimit");
+    const QByteArray cyrillic(
+        "<r a=\"\xD0\xB6\t1\">\r\n  <e b='&lt;\xD1\x91'>\xD1\x82\xD0\xB5\r\n</e>\n</r>\n");
+    QTest::newRow("UTF-8, CR LF, tabs") << cyrillic << qint64(0);
+    QTest::newRow("UTF-8 after a byte order mark") << "\xEF\xBB\xBF" + cyrillic << qint64(0);
+    QTest::newRow("Windows-1251") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<r a=\"\xC6\">\n"
+        "  <e>\xF2\xE5\xEA\xF1\xF2</e>\n</r>")
+                                  << qint64(0);
+    QTest::newRow("UTF-16 with a mark")
+        << utf16LittleEndian(QString::fromUtf8(cyrillic)) << qint64(0);
+    QTest::newRow("mismatched tag") << QByteArray("<r>\n  <e>\xD0\xB6</f>\n</r>") << qint64(0);
+    QTest::newRow("invalid byte after markup")
+        << QByteArray("<r>\n <e a=\"1\"/>\xFF</r>") << qint64(0);
+    QTest::newRow("a second byte order mark")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF<r/>") << qint64(0);
+    QTest::newRow("over the size limit") << cyrillic << qint64(10);
+    QTest::newRow("empty") << QByteArray() << qint64(0);
+}
+
+// A file (read from its mapping in memory) gives the tree, lines, errors
+// and places the same bytes give through a buffer, and is left at its end.
+void tst_CXmlReader::fileReadsAsItsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sizeLimit);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("input.xml")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+
+    CXmlReader reader;
+    reader.setMaximumInputSize(sizeLimit);
+    CXmlDocument fromFile;
+    LeanResult mapped;
+    mapped.ok = reader.read(&file, &fromFile, &mapped.error, &mapped.line, &mapped.column);
+    CXmlDocument fromBuffer;
+    const LeanResult buffered = readLean(bytes, &fromBuffer, &reader);
+
+    QCOMPARE(mapped.ok, buffered.ok);
+    QCOMPARE(mapped.error, buffered.error);
+    QCOMPARE(mapped.line, buffered.line);
+    QCOMPARE(mapped.column, buffered.column);
+    QCOMPARE(LeanTree::canonical(fromFile.documentNode()),
+        LeanTree::canonical(fromBuffer.documentNode()));
+    QCOMPARE(leanLines(fromFile.documentNode()), leanLines(fromBuffer.documentNode()));
+    if (sizeLimit == 0)
+        QVERIFY(file.atEnd());
+}
+
+void tst_CXmlReader::invalidBytesArePlaced_data()
+{
+    QTest::addColumn<QByteArray>("character");
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("byte FF after ASCII") << QByteArray("x") << QByteArray("\xFF") << "Byte 0xFF";
+    QTest::newRow("NUL after ASCII") << QByteArray("x") << QByteArray("\0", 1) << "Byte 0x00";
+    QTest::newRow("cut sequence after ASCII")
+        << QByteArray("x") << QByteArray("\xE2\x82<") << "Byte 0xE2";
+    QTest::newRow("byte FF after Cyrillic")
+        << QByteArray("\xD0\xB6") << QByteArray("\xFF") << "Byte 0xFF";
+    QTest::newRow("continuation byte after Cyrillic")
+        << QByteArray("\xD1\x91") << QByteArray("\x91") << "Byte 0x91";
+}
+
+// The invalid byte is found wherever it stands among the bytes checked
+// together, with the column of the characters before it.
+void tst_CXmlReader::invalidBytesArePlaced()
+{
+    QFETCH(QByteArray, character);
+    QFETCH(QByteArray, bad);
+    QFETCH(QString, error);
+    for (int before = 0; before < 20; ++before) {
+        const QByteArray bytes = "<a>" + character.repeated(before) + bad + "</a>";
+        CXmlDocument document;
+        const LeanResult result = readLean(bytes, &document);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.startsWith(error), qPrintable(result.error));
+        QCOMPARE(result.line, 1);
+        QCOMPARE(result.column, 3 + before);
+    }
 }
 
 // What the document held before is gone, whether the reading succeeds or
