@@ -367,11 +367,6 @@ void CXmlDocument::storeValue(Attribute &attribute, QStringView value)
     pool.insert(pool.end(), characters, characters + length);
 }
 
-QStringView CXmlDocument::valueOf(const Attribute &attribute) const
-{
-    return QStringView(pool.data() + attribute.offset, attribute.length);
-}
-
 // A copy of the value: a shared string for a single ASCII character, made
 // once per document, an allocation of its own for any other.
 QString CXmlDocument::valueString(const Attribute &attribute) const

@@ -151,7 +151,10 @@ private:
     bool isElementOfThis(const CXmlElement &element) const;
     void linkAttribute(int element, int record);
     void storeValue(Attribute &attribute, QStringView value);
-    QStringView valueOf(const Attribute &attribute) const;
+    QStringView valueOf(const Attribute &attribute) const
+    {
+        return QStringView(pool.data() + attribute.offset, attribute.length);
+    }
     int findAttribute(int element, int name) const;
     int findAttributeBetween(qint32 from, qint32 until, int name) const;
     int attributeAt(int element, int position) const;

@@ -152,7 +152,7 @@ void CXmlWriter::putAttributes(CXmlTextOutput::Run &run, int index)
     for (qint32 record = document->nodes[size_t(index)].firstAttribute; record >= 0;) {
         const CXmlDocument::Attribute &attribute = document->attributes[size_t(record)];
         const int length = attribute.length;
-        const QChar *value = document->pool.data() + attribute.offset;
+        const QChar *value = document->valueOf(attribute).data();
         run.ensure(encodedNames[size_t(attribute.name)][AttributeStart].length
             + CXmlTextOutput::maxBytesPerUnit * std::min(length, longValue) + 1);
         putNamePart(run, attribute.name, AttributeStart);
