@@ -293,6 +293,7 @@ bool CSchModusConverter::convertFile(QString inputPath, QString outputPath)
     emit signalConvertSchemeProgress(45);
     auditEntryByNode.clear();
     auditClaimed.clear();
+    noteInputSize();
     modusDocument.clear();
 
     emit signalConvertSchemeProgress(50);
@@ -591,9 +592,32 @@ QString CSchModusConverter::modifiedText() const
     return inputModifiedText;
 }
 
+void CSchModusConverter::noteInputSize()
+{
+    model->inputNodes = modusDocument.nodeCount();
+    model->inputAttributes = modusDocument.attributeRecordCount();
+    model->inputCharacters = modusDocument.characterCount();
+}
+
+// A scheme's output tree is larger than its input tree by a similar factor
+// whatever the scheme (generated schemes of 20,000 and 191,996 objects and
+// the examples: nodes 1.1-1.3, attributes 1.4-1.5, characters 1.6 times).
+// Sized from it up front, its arrays are not grown by doubling, where every
+// growth copies them and touches fresh pages. A guess too small only grows
+// as before; one too large is address space that is never touched.
+void CSchModusConverter::reserveOutputTree()
+{
+    const auto scaled
+        = [](qint64 count, double factor) { return qint64(double(count) * factor) + 64; };
+    outputDocument.reserve(CConvertUtils::clampToInt(scaled(model->inputNodes, 1.4)),
+        CConvertUtils::clampToInt(scaled(model->inputAttributes, 1.6)),
+        scaled(model->inputCharacters, 1.7));
+}
+
 bool CSchModusConverter::saveFile()
 {
     outputDocument.clear();
+    reserveOutputTree();
     CXmlElement root = outputDocument.createElement(QStringLiteral("Sivra_Document"));
     root.setAttribute(QStringLiteral("version"), QStringLiteral("36"));
     root.setAttribute(QStringLiteral("lastModifiedXSDE"), modifiedText());

@@ -91,6 +91,8 @@ public:
     void convertNodesInPages();
 
     // Writing.
+    void noteInputSize();
+    void reserveOutputTree();
     bool saveFile();
     bool saveFileKStyle();
     void serializeScheme(CXmlElement schemeElement);

@@ -43,6 +43,12 @@ public:
 
     // How many containers are being read, one inside the other.
     int containerDepth = 0;
+
+    // The size of the input tree, noted before it is released: the output
+    // tree is sized from it.
+    int inputNodes = 0;
+    int inputAttributes = 0;
+    qint64 inputCharacters = 0;
 };
 
 #endif // CCONVERSIONRUN_H

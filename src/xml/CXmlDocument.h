@@ -73,6 +73,8 @@ public:
     int nodeCount() const { return int(nodes.size()); }
     int attributeRecordCount() const { return int(attributes.size()); }
     int nameCount() const { return int(names.size()); }
+    // Characters of values held in the pool.
+    qint64 characterCount() const { return qint64(pool.size()); }
     // The bytes the arrays hold (capacity included), for measurements.
     qint64 memoryBytes() const;
 
