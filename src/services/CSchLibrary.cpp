@@ -15,17 +15,17 @@ namespace {
 
 const char libraryEnvironmentVariable[] = "MODUS2SIVRA_ELEMENT_LIBRARY";
 
-// Reads a whole-number attribute. The first failure of an element is kept in
-// *problem: the attribute's name and whether it is missing or malformed.
-int intAttribute(const QDomElement &element, const QString &name, QString *problem)
+// Reads a whole-number attribute of the element whose start tag ends on
+// line. The first failure of an element is kept in *problem: the
+// attribute's name and whether it is missing or malformed.
+int intAttribute(const QDomElement &element, int line, const QString &name, QString *problem)
 {
     const QString text = element.attribute(name);
     bool converted = false;
     const int value = text.toInt(&converted, 10);
     if (!converted && problem->isEmpty()) {
         const QString where = element.tagName() == QLatin1String("Terminal")
-            ? QCoreApplication::translate("CSchLibrary", "of the terminal at line %1 ")
-                  .arg(element.lineNumber())
+            ? QCoreApplication::translate("CSchLibrary", "of the terminal at line %1 ").arg(line)
             : QString();
         *problem = element.hasAttribute(name)
             ? QCoreApplication::translate(
@@ -218,13 +218,13 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
     int line = 0;
     int column = 0;
     // The reader refuses, with the position, what is beyond the limits of
-    // every XML input; the tree is then Qt's, whose elements know their
-    // lines, which the messages below name.
+    // every XML input, and keeps the line of every element for the messages
+    // below: the catalogue is parsed once.
     CModusDomReader reader;
     reader.setNamespaceProcessing(false);
     reader.setMaximumInputSize(maxInputSize);
-    if (!reader.read(data, &document, &parseError, &line, &column)
-        || !document.setContent(data, false, &parseError, &line, &column)) {
+    reader.setRecordLineNumbers(true);
+    if (!reader.read(data, &document, &parseError, &line, &column)) {
         *reason = QCoreApplication::translate("CSchLibrary", "%1 at line %2, column %3")
                       .arg(parseError)
                       .arg(line)
@@ -253,36 +253,39 @@ bool CSchLibrary::parse(const QByteArray &data, QString *reason)
         QString problem;
         auto *element = new CSchLibraryElement;
         elements.append(element);
+        const int childLine = reader.lineNumber(child);
         element->name = child.attribute(QStringLiteral("name"));
         element->objectClass = child.attribute(QStringLiteral("class"));
         element->caption = child.attribute(QStringLiteral("caption"));
-        element->width = intAttribute(child, QStringLiteral("width"), &problem);
-        element->height = intAttribute(child, QStringLiteral("height"), &problem);
+        element->width = intAttribute(child, childLine, QStringLiteral("width"), &problem);
+        element->height = intAttribute(child, childLine, QStringLiteral("height"), &problem);
         if (child.hasAttribute(QStringLiteral("modusIndex"))) {
             element->hasModusIndex = true;
-            element->modusIndex = intAttribute(child, QStringLiteral("modusIndex"), &problem);
+            element->modusIndex
+                = intAttribute(child, childLine, QStringLiteral("modusIndex"), &problem);
         }
         for (QDomElement t = child.firstChildElement(QStringLiteral("Terminal")); !t.isNull();
              t = t.nextSiblingElement(QStringLiteral("Terminal"))) {
             auto *terminal = new Terminal_struct;
             element->terminals.append(terminal);
-            terminal->number = intAttribute(t, QStringLiteral("number"), &problem);
+            const int terminalLine = reader.lineNumber(t);
+            terminal->number = intAttribute(t, terminalLine, QStringLiteral("number"), &problem);
             terminal->name = t.attribute(QStringLiteral("name"));
-            terminal->x = intAttribute(t, QStringLiteral("x"), &problem);
-            terminal->y = intAttribute(t, QStringLiteral("y"), &problem);
+            terminal->x = intAttribute(t, terminalLine, QStringLiteral("x"), &problem);
+            terminal->y = intAttribute(t, terminalLine, QStringLiteral("y"), &problem);
         }
         element->terminalCount = element->terminals.size();
         readSymbol(child, element);
         if (element->name.isEmpty()) {
             *reason
                 = QCoreApplication::translate("CSchLibrary", "the element at line %1 has no name")
-                      .arg(child.lineNumber());
+                      .arg(childLine);
             return false;
         }
         if (!problem.isEmpty()) {
             *reason = QCoreApplication::translate("CSchLibrary", "element \"%1\" at line %2: %3")
                           .arg(element->name)
-                          .arg(child.lineNumber())
+                          .arg(childLine)
                           .arg(problem);
             return false;
         }
