@@ -27,6 +27,7 @@
 #include "CConvertType.h"
 #include "CConvertUtils.h"
 #include "CConvertVoltageClass.h"
+#include "CModusNumber.h"
 #include "CSchLibrary.h"
 #include "CSvgColorPaintingProperties.h"
 #include "CXmlWriter.h"
@@ -888,10 +889,10 @@ void CSchModusConverter::registerAuditPage(const CXmlElement &page, int index)
         int typeIndex = typeAtLevel.at(depth - 1);
         const QString name = element.tagName();
         if (name == typeName) {
-            typeIndex = element.attribute(typ).toInt();
+            typeIndex = CModusNumber::toInt(element.attributeView(typ));
         } else if (name == sdeName) {
             if (element.hasAttribute(typ))
-                typeIndex = element.attribute(typ).toInt();
+                typeIndex = CModusNumber::toInt(element.attributeView(typ));
             const int entry = audit->addInput(
                 index, typeIndex, element.attribute(sTag), qMax(0, modusLineNumber(element)));
             auditEntryByNode.append({element.nodeIndex(), entry});

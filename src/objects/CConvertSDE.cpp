@@ -426,12 +426,13 @@ void CConvertSDE::fillDeviceTypeAttr(const CXmlElement &sde)
 
 void CConvertSDE::fillNodesAttr(const CXmlElement &sde)
 {
-    nodesText = sde.attribute(QStringLiteral("nodes"));
+    // Only the numbers are kept: the text is read in place.
+    const QStringView text = sde.attributeView(QStringLiteral("nodes"));
+    nodesText.clear();
     nodeCount = 0;
-    if (nodesText.isEmpty())
+    if (text.isEmpty())
         return;
     // Every single blank ends a number, so two in a row hold an empty one.
-    const QStringView text(nodesText);
     qsizetype start = 0;
     for (;;) {
         qsizetype end = text.indexOf(QLatin1Char(' '), start);
@@ -644,7 +645,7 @@ void CConvertSDE::serializeIdentity(CXmlElement objectElement)
     objectElement.setAttribute(QStringLiteral("lib-element"), type ? type->elementName : QString());
     objectElement.setAttribute(
         QStringLiteral("lib-item-class"), type ? type->objectClass : QString());
-    if (!nodesText.isEmpty())
+    if (nodeCount > 0)
         objectElement.setAttribute(QStringLiteral("nodes"), getStringNodesFromArray());
 }
 

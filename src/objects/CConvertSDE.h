@@ -187,6 +187,8 @@ public:
         int held[heldCount] = {};
         int *further = nullptr; // owned
     };
+    // The node numbers read from "nodes" are in nodes; nodesText holds only
+    // the text of a node number the converter sets itself (a merged point).
     QString nodesText;
     int nodeCount = 0;
     Nodes nodes;

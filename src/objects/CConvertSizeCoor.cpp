@@ -51,11 +51,12 @@ int readInt(const CXmlElement &element, const QString &name, const QString &fall
 // A text frame size: a decimal comma is accepted; 4 when absent.
 float readRectSize(const CXmlElement &element, const QString &name)
 {
-    QString text = element.attribute(name);
+    const QStringView text = element.attributeView(name);
     if (text.isEmpty())
         return 4.0f;
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return readFloat(text);
+    if (!text.contains(QLatin1Char(',')))
+        return readFloat(text);
+    return readFloat(text.toString().replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 // Splits `text` at its only blank; false unless it holds exactly one, which
