@@ -791,17 +791,11 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
     decodedValues.clear();
     quint64 nameBits = 0;
     bool sharedBit = false;
-    const char *tagName = position + 1;
-    const int tagSize = int(from - tagName);
-    std::array<CRenderUtf8, GuessPlaces> &guesses
-        = nameGuesses[size_t(uint(tagSize) * 7 + uchar(tagName[0]) + uchar(from[-1]) * 3)
-            % GuessTags];
+    std::array<CRenderUtf8, GuessPlaces> &guesses = guessesFor(position + 1, from);
     int place = 0;
     for (const char *cursor = from;; ++place) {
-        const char *c = cursor;
-        for (; c < end && isBlank(*c); ++c)
-            lineEndInTag = lineEndInTag || *c == '\n';
-        if (c < end && (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>'))) {
+        const char *c = skipBlanksInTag(cursor);
+        if (isTagClose(c)) {
             if (!sharedBit)
                 return c;
             // Names that share a bit are compared in full.
@@ -819,14 +813,41 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
         const quint64 bit = nameBit(view->name.data(), view->name.size());
         sharedBit = sharedBit || (nameBits & bit) != 0;
         nameBits |= bit;
-        if (!record) {
+        if (record)
+            keepAttribute();
+        else
             decodedValues.clear();
-            continue;
-        }
-        if (!decodedValues.isEmpty() && decodedValues.last().index < 0)
-            decodedValues.last().index = viewCount;
-        ++viewCount;
     }
+}
+
+// The guessed names of the attributes of a tag whose name is [name, stop).
+std::array<CRenderUtf8, CRenderXmlScanner::GuessPlaces> &CRenderXmlScanner::guessesFor(
+    const char *name, const char *stop)
+{
+    const uint key = uint(stop - name) * 7 + uchar(name[0]) + uchar(stop[-1]) * 3;
+    return nameGuesses[size_t(key % GuessTags)];
+}
+
+// The first byte from c on that is not a blank, noting a line end.
+const char *CRenderXmlScanner::skipBlanksInTag(const char *c)
+{
+    for (; c < end && isBlank(*c); ++c)
+        lineEndInTag = lineEndInTag || *c == '\n';
+    return c;
+}
+
+// Whether c is the ">" or the "/>" that closes a tag.
+bool CRenderXmlScanner::isTagClose(const char *c) const
+{
+    return c < end && (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>'));
+}
+
+// The attribute read last is reported (its decoded value at its place).
+void CRenderXmlScanner::keepAttribute()
+{
+    if (!decodedValues.isEmpty() && decodedValues.last().index < 0)
+        decodedValues.last().index = viewCount;
+    ++viewCount;
 }
 
 // One "name = 'value'" at c; the byte after its value, or null when it is

@@ -68,6 +68,9 @@ private:
     const char *readAttribute(
         const char *c, CRenderUtf8 *guess, Render_Attribute_struct *attribute);
     const char *attributeNameEnd(const char *c, CRenderUtf8 *guess) const;
+    const char *skipBlanksInTag(const char *c);
+    bool isTagClose(const char *c) const;
+    void keepAttribute();
     const char *readSpecialValue(const char *name, const char *value, char quote);
     void countLines(const char *to);
     void countTagLines(const char *tag);
@@ -109,6 +112,7 @@ private:
     // by byte. Spans of the text scanned.
     enum : int { GuessTags = 64, GuessPlaces = 32 };
     std::vector<std::array<CRenderUtf8, GuessPlaces>> nameGuesses;
+    std::array<CRenderUtf8, GuessPlaces> &guessesFor(const char *name, const char *stop);
 };
 
 #endif // CRENDERXMLSCANNER_H
