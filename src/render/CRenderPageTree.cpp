@@ -14,12 +14,6 @@ quint64 nameBit(int number)
     return quint64(1) << (uint(number) & 63u);
 }
 
-bool sameName(const QByteArray &known, CRenderUtf8 name)
-{
-    return known.size() == name.size()
-        && memcmp(known.constData(), name.data(), size_t(name.size())) == 0;
-}
-
 quint32 hashOf(const char *name, int size)
 {
     quint32 h = 2166136261u;
@@ -49,7 +43,7 @@ bool isBlankText(const char *text, size_t size)
 CRenderPageTree::CRenderPageTree()
 {
     nameSlots.assign(256, NoNode);
-    guesses.resize(GuessTags, std::array<int, GuessPlaces> {});
+    guesses.resize(GuessTags);
     for (const char *name : knownNames)
         addName(CRenderUtf8(name, int(strlen(name))));
     clear();
@@ -104,6 +98,12 @@ void CRenderPageTree::rollBack(const Mark &mark)
         nodes[size_t(mark.lastChild)].next = NoNode;
 }
 
+inline bool CRenderPageTree::isName(int number, CRenderUtf8 name) const
+{
+    const NameBytes &known = nameBytes[size_t(number)];
+    return known.size == name.size() && CRenderUtf8::sameBytes(known.data, name.data(), known.size);
+}
+
 // The number of a name, numbered now when it is new.
 int CRenderPageTree::nameNumber(CRenderUtf8 name)
 {
@@ -112,7 +112,7 @@ int CRenderPageTree::nameNumber(CRenderUtf8 name)
         const int number = nameSlots[slot];
         if (number == NoNode)
             break;
-        if (sameName(names.at(number), name))
+        if (isName(number, name))
             return number;
     }
     addName(name);
@@ -124,6 +124,8 @@ void CRenderPageTree::addName(CRenderUtf8 name)
     if (size_t(names.size() + 1) * 2 > nameSlots.size())
         growSlots();
     names.append(QByteArray(name.data(), name.size()));
+    // The bytes of a QByteArray stay in place when the vector moves it.
+    nameBytes.push_back({names.last().constData(), name.size()});
     propertyNames.push_back(names.last().startsWith("Property_"));
     const quint32 mask = quint32(nameSlots.size()) - 1;
     quint32 slot = hashOf(name.data(), name.size()) & mask;
@@ -216,23 +218,30 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
     // in the same order: the name that stood at the same place last time
     // (below the same parent tag, at the same place in the same tag) is
     // tried first.
-    int &tagGuess = guesses[size_t(nodes[size_t(open.back())].name + 1) % GuessTags][0];
-    if (!sameName(names.at(tagGuess), name))
+    const Node &parent = nodes[size_t(open.back())];
+    int &tagGuess = parent.lastChild == NoNode
+        ? guessesOf(parent.name).firstChild
+        : guessesOf(nodes[size_t(parent.lastChild)].name).nextSibling;
+    if (!isName(tagGuess, name))
         tagGuess = nameNumber(name);
     const int index = appendNode(tagGuess);
-    std::array<int, GuessPlaces> &places = guesses[size_t(tagGuess) % GuessTags];
-    nodes[size_t(index)].first = qint64(attributes.size());
-    nodes[size_t(index)].count = count;
+    std::array<int, GuessPlaces> &places = guessesOf(tagGuess).attributes;
+    const size_t first = attributes.size();
     quint64 bits = 0;
     for (int i = 0; i < count; ++i) {
-        int &guess = places[1 + size_t(i) % (GuessPlaces - 1)];
-        if (!sameName(names.at(guess), list[i].name))
+        int &guess = places[size_t(i) % GuessPlaces];
+        if (!isName(guess, list[i].name))
             guess = nameNumber(list[i].name);
         const int number = guess;
+        if (number >= RenderName::KnownCount)
+            continue; // no one asks for it
         attributes.push_back({number, list[i].value.size(), store(list[i].value)});
         bits |= nameBit(number);
     }
-    nodes[size_t(index)].nameBits = bits;
+    Node &node = nodes[size_t(index)];
+    node.first = qint64(first);
+    node.count = int(attributes.size() - first);
+    node.nameBits = bits;
     open.push_back(index);
 }
 

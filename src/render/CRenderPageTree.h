@@ -93,7 +93,8 @@ enum Key : int { RENDER_PAGE_NAMES(RENDER_PAGE_NAME_ID) KnownCount, Any = -1 };
 // their attributes and texts in three arrays, each name numbered once per
 // distinct name (the names above by their fixed numbers), so that the scene
 // asks for an attribute by number and compares tags as numbers. Values and
-// texts are kept as UTF-8. Filled by the scanner of written documents
+// texts are kept as UTF-8; only attributes of the names above are kept, as
+// no other can be asked for. Filled by the scanner of written documents
 // (UTF-8 as it reads it) or through the tree-sink interface by the stream
 // reader, with the texts a tree builder keeps (blank text dropped, CDATA
 // kept).
@@ -181,6 +182,14 @@ private:
         qint64 offset; // into pool
     };
 
+    // A name's bytes, in the storage of `names`, for comparisons without
+    // a call.
+    struct NameBytes
+    {
+        const char *data;
+        int size;
+    };
+    bool isName(int number, CRenderUtf8 name) const;
     int nameNumber(CRenderUtf8 name);
     void addName(CRenderUtf8 name);
     void growSlots();
@@ -208,8 +217,7 @@ private:
             const size_t count = size_t(bytes.size());
             if (used + count > capacity)
                 reserve(std::max({capacity * 2, used + count, size_t(4096)}));
-            if (count > 0)
-                memcpy(room.get() + used, bytes.data(), count);
+            CRenderUtf8::copyBytes(room.get() + used, bytes.data(), int(count));
             used += count;
         }
         void reserve(size_t count);
@@ -221,12 +229,21 @@ private:
     // The names by number, whether each starts with "Property_", and the
     // open-addressing table from a name to its number.
     QVector<QByteArray> names; // UTF-8
+    std::vector<NameBytes> nameBytes;
     std::vector<bool> propertyNames;
     std::vector<int> nameSlots;
-    // The names last met below a tag (place 0) and in its attributes (1...),
-    // by the tag's number.
+    // The names last met around a tag, by the tag's number: the tag of its
+    // first child, the tag that followed it as a sibling, and the names of
+    // its attributes by place.
     enum : int { GuessTags = 64, GuessPlaces = 32 };
-    std::vector<std::array<int, GuessPlaces>> guesses;
+    struct Guesses
+    {
+        int firstChild = 0;
+        int nextSibling = 0;
+        std::array<int, GuessPlaces> attributes {};
+    };
+    std::vector<Guesses> guesses;
+    Guesses &guessesOf(int name) { return guesses[uint(name) % uint(GuessTags)]; }
     // The UTF-8 of a tag or text the stream reader reports.
     QByteArray streamBytes;
     QVarLengthArray<Render_Attribute_struct, 32> streamAttributes;

@@ -37,6 +37,40 @@ public:
     bool isAscii() const;
     QString toString() const;
 
+    // Whether `size` bytes at a and b are the same, and a copy of `size`
+    // bytes: short runs (the names and most values of a tag) in a few loads
+    // of their own bytes, without a call.
+    static bool sameBytes(const char *a, const char *b, int size)
+    {
+        if (size >= 8 && size <= 16)
+            return word<quint64>(a) == word<quint64>(b)
+                && word<quint64>(a + size - 8) == word<quint64>(b + size - 8);
+        if (size >= 4 && size < 8)
+            return word<quint32>(a) == word<quint32>(b)
+                && word<quint32>(a + size - 4) == word<quint32>(b + size - 4);
+        if (size > 16)
+            return std::memcmp(a, b, size_t(size)) == 0;
+        for (int i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    static void copyBytes(char *to, const char *from, int size)
+    {
+        if (size >= 8 && size <= 16) {
+            const quint64 head = word<quint64>(from);
+            const quint64 tail = word<quint64>(from + size - 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + size - 8, &tail, 8);
+        } else if (size > 16) {
+            std::memcpy(to, from, size_t(size));
+        } else {
+            for (int i = 0; i < size; ++i)
+                to[i] = from[i];
+        }
+    }
+
     // The text as UTF-16 for code that reads QStringView, widened into room
     // of its own (a short ASCII text without an allocation).
     class Wide
@@ -51,6 +85,13 @@ public:
     };
 
 private:
+    template<typename Word> static Word word(const char *p)
+    {
+        Word w;
+        std::memcpy(&w, p, sizeof(Word));
+        return w;
+    }
+
     const char *bytes = nullptr;
     int byteCount = 0;
 };

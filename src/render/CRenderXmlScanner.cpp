@@ -1,5 +1,7 @@
 #include "CRenderXmlScanner.h"
 
+#include <QVector>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -16,9 +18,17 @@ enum class Run {
     Raw // CDATA, comments, processing instructions: characters only
 };
 
+// The blanks of XML for every byte, looked up instead of compared.
+const std::array<bool, 256> blankCharacters = [] {
+    std::array<bool, 256> table {};
+    for (const char c : {' ', '\n', '\r', '\t'})
+        table[uchar(c)] = true;
+    return table;
+}();
+
 inline bool isBlank(char c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    return blankCharacters[uchar(c)];
 }
 
 bool isNameStart(char c)
@@ -45,41 +55,20 @@ __m128i load16(const char *p)
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
 
-// A bit for each of the sixteen bytes that may stand in a name after its
-// first (isNameChar).
-unsigned nameByteMask(__m128i b)
+unsigned maskOf(__m128i b)
 {
-    const auto within = [](__m128i v, char low, char high) {
-        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
-            _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
-    };
-    const __m128i letter = within(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
-    const __m128i digit = within(b, '0', '9');
-    const __m128i other = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('-')), _mm_cmpeq_epi8(b, _mm_set1_epi8('.'))),
-        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(':')), _mm_cmpeq_epi8(b, _mm_set1_epi8('_'))));
-    return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), other)));
+    return unsigned(_mm_movemask_epi8(b));
 }
 #endif
 
 // The end of an ASCII name starting at `from`; `from` when there is none.
-// A name that goes on in other characters is not understood: null. Sixteen
-// bytes at a time while the text has them.
+// A name that goes on in other characters is not understood: null. Names
+// are short: a byte at a time.
 const char *nameEnd(const char *from, const char *end)
 {
     if (from >= end || !isNameStart(*from))
         return from;
     const char *cursor = from + 1;
-#ifdef __SSE2__
-    while (end - cursor >= 16) {
-        const unsigned stop = ~nameByteMask(load16(cursor)) & 0xFFFFu;
-        if (stop != 0) {
-            cursor += __builtin_ctz(stop);
-            return uchar(*cursor) >= 0x80 ? nullptr : cursor;
-        }
-        cursor += 16;
-    }
-#endif
     while (cursor < end && nameCharacters[uchar(*cursor)])
         ++cursor;
     if (cursor < end && uchar(*cursor) >= 0x80)
@@ -87,32 +76,49 @@ const char *nameEnd(const char *from, const char *end)
     return cursor;
 }
 
-// The closing `quote` of a plain attribute value (ASCII from the blank up,
-// no "&" nor "<") starting at `value`; null when a byte that needs a closer
-// look comes first, or fewer than sixteen bytes of the text are left.
-const char *plainValueEnd(const char *value, const char *end, char quote)
+// What the bytes of an attribute value need before they can be reported.
+enum class ValueBytes {
+    Plain, // ASCII from the blank up, no "&" nor "<": as they stand
+    Utf8, // as Plain, and bytes above 127: as they stand once checked
+    Special // a reference, a blank other than the space, "<", a control
+};
+
+// The closing `quote` of an attribute value starting at `value`, sixteen
+// bytes at a time, and what the bytes before it need; null when a Special
+// byte comes before a sixteen-byte piece holding the quote, or fewer than
+// sixteen bytes of the text are left (the value is then read in full by
+// readRun()).
+const char *valueEnd(const char *value, const char *end, char quote, ValueBytes *kind)
 {
 #ifdef __SSE2__
+    unsigned highSeen = 0;
     for (const char *p = value; end - p >= 16; p += 16) {
         const __m128i b = load16(p);
-        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
-            _mm_or_si128(
-                _mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_cmpeq_epi8(b, _mm_set1_epi8('<'))));
-        const unsigned specials = unsigned(_mm_movemask_epi8(special));
-        const unsigned quotes
-            = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(b, _mm_set1_epi8(quote))));
+        const unsigned high = maskOf(b);
+        // Bytes from 0x80 are negative: below the blank too.
+        const unsigned special = maskOf(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('&')),
+                                         _mm_cmpeq_epi8(b, _mm_set1_epi8('<')))))
+            & ~high;
+        const unsigned quotes = maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8(quote)));
         if (quotes != 0) {
             const int at = __builtin_ctz(quotes);
-            return (specials & ((1u << at) - 1)) != 0 ? nullptr : p + at;
+            const unsigned before = (1u << at) - 1;
+            *kind = (special & before) != 0         ? ValueBytes::Special
+                : ((high & before) | highSeen) != 0 ? ValueBytes::Utf8
+                                                    : ValueBytes::Plain;
+            return p + at;
         }
-        if (specials != 0)
+        if (special != 0)
             return nullptr;
+        highSeen |= high;
     }
 #else
     Q_UNUSED(value);
     Q_UNUSED(end);
     Q_UNUSED(quote);
 #endif
+    *kind = ValueBytes::Special;
     return nullptr;
 }
 
@@ -338,6 +344,31 @@ bool decodeRun(const char *from, const char *to, Run run, char *out, int *writte
     return true;
 }
 
+// Whether the characters of [from, to) stand for their own bytes: checked
+// UTF-8 and ASCII that needs no decoding (no reference, no line end or
+// blank that a value turns into a space, no carriage return, no "<" nor
+// "]"). Anything else is for decodeRun to decode or decline.
+bool isVerbatim(const char *from, const char *to, Run run)
+{
+    for (const char *p = from; p < to;) {
+        const uchar u = uchar(*p);
+        uint code = 0;
+        if (u >= 0x80) {
+            const int length = utf8Character(
+                reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(to), &code);
+            if (length == 0)
+                return false;
+            p += length;
+        } else if ((u >= 0x20 && u != '&' && u != '<' && u != ']')
+            || (run == Run::Text && (u == '\n' || u == '\t'))) {
+            ++p;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The bytes plain text is checked by at a time.
 const int plainChunk = 16;
 
@@ -400,22 +431,6 @@ quint64 nameBit(const char *name, int size)
     return quint64(1) << (hash & 63u);
 }
 
-// The common pair name="plain value" at c, before `end`, with nothing
-// between the name, "=" and the quote; false for any other (which
-// assignmentAt and readRun read).
-bool plainAssignmentAt(const char *c, const char *end, Assignment *a)
-{
-    const char *stop = nameEnd(c, end);
-    if (!stop || stop == c || stop[-1] == ':' || end - stop < 2 || *stop != '='
-        || (stop[1] != '"' && stop[1] != '\''))
-        return false;
-    const char *close = plainValueEnd(stop + 2, end, stop[1]);
-    if (!close)
-        return false;
-    *a = {c, stop, stop + 2, close};
-    return true;
-}
-
 // The pair "name = 'value'" that starts at c, before `to`; false when
 // there is none.
 bool assignmentAt(const char *c, const char *to, Assignment *a)
@@ -470,7 +485,7 @@ const char *find(const char *from, const char *end, const char *what)
 
 } // namespace
 
-CRenderXmlScanner::CRenderXmlScanner(int maxDepth) : maxDepth(maxDepth) { }
+CRenderXmlScanner::CRenderXmlScanner(int maxDepth) : maxDepth(maxDepth), views(32) { }
 
 bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
 {
@@ -478,6 +493,7 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
     end = data + size;
     this->handler = handler;
     open.clear();
+    nameGuesses.assign(GuessTags, {});
     passOverFrom = 0;
     rootSeen = false;
     tagBefore = false;
@@ -491,11 +507,11 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
             return false;
         if (tag == end)
             break;
-        if (!readMarkup(!open.isEmpty()))
+        if (!readMarkup(!open.empty()))
             return false;
         tagBefore = isTagStart(tag);
     }
-    return rootSeen && open.isEmpty();
+    return rootSeen && open.empty();
 }
 
 // version="1.0", then optionally an encoding that is UTF-8 and standalone.
@@ -536,20 +552,59 @@ bool CRenderXmlScanner::readText(const char *to)
 {
     if (to == position)
         return true;
-    if (open.isEmpty()) {
-        // Outside the document element only blanks.
-        const bool blank = std::all_of(position, to, [](char c) { return isBlank(c); });
-        position = to;
-        return blank;
-    }
     const char *from = position;
     position = to;
+    if (open.empty())
+        return isBlankBetween(from, to); // outside the document element only blanks
     // Blanks between two tags are a text of their own, which every tree
     // of a page drops: they are only checked.
-    if (tagBefore && end - to >= 2 && isTagStart(to)
-        && std::all_of(from, to, [](char c) { return isBlank(c); }))
+    if (tagBefore && end - to >= 2 && isTagStart(to) && isBlankBetween(from, to))
         return true;
     return readCharacters(from, to, false);
+}
+
+// Whether [from, to) holds only blanks; their line ends are counted when
+// the lines are counted up to `from`.
+bool CRenderXmlScanner::isBlankBetween(const char *from, const char *to)
+{
+    int lineEnds = 0;
+    const char *afterLineEnd = nullptr;
+    const char *p = from;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while the text has them.
+    for (; to - p >= 16 || (to > p && end - p >= 16); p += 16) {
+        const __m128i b = load16(p);
+        const unsigned lineEndMask = maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8('\n')));
+        const unsigned blanks = lineEndMask
+            | maskOf(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(b, _mm_set1_epi8('\t'))),
+                _mm_cmpeq_epi8(b, _mm_set1_epi8('\r'))));
+        const int inRun = int(std::min<qint64>(16, to - p));
+        const unsigned wanted = inRun == 16 ? 0xFFFFu : (1u << inRun) - 1;
+        if ((blanks & wanted) != wanted)
+            return false;
+        const unsigned lineEndsHere = lineEndMask & wanted;
+        if (lineEndsHere != 0) {
+            lineEnds += __builtin_popcount(lineEndsHere);
+            afterLineEnd = p + (31 - __builtin_clz(lineEndsHere)) + 1;
+        }
+    }
+#endif
+    for (; p < to; ++p) {
+        if (*p == '\n') {
+            ++lineEnds;
+            afterLineEnd = p + 1;
+        } else if (!isBlank(*p)) {
+            return false;
+        }
+    }
+    if (lineCounted == from) {
+        line += lineEnds;
+        if (afterLineEnd)
+            lineStart = afterLineEnd;
+        lineCounted = to;
+    }
+    return true;
 }
 
 // Where `bytes` bytes are decoded; null while an element is passed over
@@ -571,7 +626,7 @@ bool CRenderXmlScanner::readRun(
 {
     const Run run = text ? Run::Text : Run::Attribute;
     const char *plain = plainEnd(from, to, end, run);
-    if (plain == to) {
+    if (plain == to || isVerbatim(plain, to, run)) {
         *place = {from, int(to - from), -1};
         return true;
     }
@@ -664,29 +719,42 @@ void CRenderXmlScanner::countLines(const char *to)
     }
 }
 
+// The lines up to the end of the tag read last, which began at `tag`:
+// without a look at its bytes when the lines before it are counted and it
+// holds no line end.
+void CRenderXmlScanner::countTagLines(const char *tag)
+{
+    if (!lineEndInTag && lineCounted >= tag)
+        lineCounted = position;
+    else
+        countLines(position);
+}
+
 bool CRenderXmlScanner::readStartTag()
 {
     const char *tag = position;
     const char *nameBegin = tag + 1;
     const char *nameStop = nameEnd(nameBegin, end);
-    if (!nameStop || nameStop == nameBegin || nameStop[-1] == ':' || (open.isEmpty() && rootSeen))
+    if (!nameStop || nameStop == nameBegin || nameStop[-1] == ':' || (open.empty() && rootSeen))
         return false;
-    const char *close = readAttributes(nameStop);
+    lineEndInTag = false;
+    const char *close = readAttributes(nameStop, passOverFrom == 0);
     if (!close)
         return false;
     const bool empty = *close == '/';
     if (empty)
         ++close;
     const int nameSize = int(nameStop - nameBegin);
-    const int depth = open.size() + 1;
+    const int depth = int(open.size()) + 1;
     if (depth > maxDepth)
         return false;
-    open.append(qMakePair(nameBegin, nameSize));
+    open.emplace_back(nameBegin, nameSize);
     rootSeen = true;
     position = close + 1;
     if (passOverFrom > 0) {
         if (empty)
-            open.removeLast();
+            open.pop_back();
+        countTagLines(tag);
         return true;
     }
     deliverStart(tag, nameSize, depth, empty);
@@ -697,16 +765,13 @@ bool CRenderXmlScanner::readStartTag()
 // empty).
 void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, bool empty)
 {
-    countLines(position);
-    views.resize(places.size());
-    for (int i = 0; i < places.size(); ++i) {
-        const AttributePlace &a = places.at(i);
-        views[i] = {CRenderUtf8(a.name, a.nameSize), utf8(a.value)};
-    }
-    const bool keep = handler->startElement(CRenderUtf8(tag + 1, nameSize), views.constData(),
-        views.size(), line, int(position - lineStart), depth, tag - begin);
+    countTagLines(tag);
+    for (const DecodedValue &value : qAsConst(decodedValues))
+        views[size_t(value.index)].value = utf8(value.place);
+    const bool keep = handler->startElement(CRenderUtf8(tag + 1, nameSize), views.data(), viewCount,
+        line, int(position - lineStart), depth, tag - begin);
     if (empty) {
-        open.removeLast();
+        open.pop_back();
         if (keep)
             handler->endElement(depth, position - begin);
     } else if (!keep) {
@@ -716,72 +781,160 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
 
 // The attributes from the end of a tag's name to the end of the tag, which
 // they find: the ">" of the tag, the "/" of "/>", or null when the tag is
-// not understood. A value that is not plain is decoded into `decoded` at
-// the offset of its own bytes in the tag (it never takes more bytes
-// decoded), so that nothing moves once written.
-const char *CRenderXmlScanner::readAttributes(const char *from)
+// not understood. They are recorded into `views` (`viewCount` of them) when
+// `record` is set, else only checked. A value that is not plain is decoded
+// into `decoded` at the offset of its own bytes in the tag (it never takes
+// more bytes decoded), so that nothing moves once written.
+const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
 {
-    places.clear();
+    viewCount = 0;
+    decodedValues.clear();
     quint64 nameBits = 0;
     bool sharedBit = false;
-    const char *tag = position;
-    for (const char *cursor = from;;) {
-        const char *c = cursor;
-        while (c < end && isBlank(*c))
-            ++c;
-        if (c < end && (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>')))
-            return sharedBit && sameNameIn(places) ? nullptr : c;
+    std::array<CRenderUtf8, GuessPlaces> &guesses = guessesFor(position + 1, from);
+    int place = 0;
+    for (const char *cursor = from;; ++place) {
+        const char *c = skipBlanksInTag(cursor);
+        if (isTagClose(c)) {
+            if (!sharedBit)
+                return c;
+            // Names that share a bit are compared in full.
+            if (!record)
+                return readAttributes(from, true);
+            return sameNameInTag() ? nullptr : c;
+        }
         if (c == end || c == cursor)
             return nullptr;
-        Assignment a;
-        AttributePlace place;
-        if (plainAssignmentAt(c, end, &a)) {
-            place = {a.name, int(a.nameStop - a.name), {a.value, int(a.valueEnd - a.value), -1}};
-            cursor = a.valueEnd + 1;
-        } else if (!(cursor = readDecodedAttribute(c, tag, &place))) {
+        if (size_t(viewCount) == views.size())
+            views.resize(views.size() * 2 + 16);
+        Render_Attribute_struct *view = &views[size_t(viewCount)];
+        if (!(cursor = readAttribute(c, &guesses[size_t(place) % GuessPlaces], view)))
             return nullptr;
-        }
-        const quint64 bit = nameBit(place.name, place.nameSize);
+        const quint64 bit = nameBit(view->name.data(), view->name.size());
         sharedBit = sharedBit || (nameBits & bit) != 0;
         nameBits |= bit;
-        places.append(place);
+        if (record)
+            keepAttribute();
+        else
+            decodedValues.clear();
     }
 }
 
-// One "name = 'value'" at c of the tag at `tag` that is not plain (blanks
-// around "=", a value to decode); the byte after its value, or null when it
-// is not understood.
-const char *CRenderXmlScanner::readDecodedAttribute(
-    const char *c, const char *tag, AttributePlace *place)
+// The guessed names of the attributes of a tag whose name is [name, stop).
+std::array<CRenderUtf8, CRenderXmlScanner::GuessPlaces> &CRenderXmlScanner::guessesFor(
+    const char *name, const char *stop)
 {
-    Assignment a;
-    if (!assignmentAt(c, end, &a))
-        return nullptr;
-    *place = {a.name, int(a.nameStop - a.name), {}};
-    if (!readRun(a.value, a.valueEnd, false, a.value - tag, &place->value))
-        return nullptr;
-    return a.valueEnd + 1;
+    const uint key = uint(stop - name) * 7 + uchar(name[0]) + uchar(stop[-1]) * 3;
+    return nameGuesses[size_t(key % GuessTags)];
 }
 
-// Whether two of the names are the same, compared in full.
-bool CRenderXmlScanner::sameNameIn(const QVarLengthArray<AttributePlace, 32> &list)
+// The first byte from c on that is not a blank, noting a line end.
+const char *CRenderXmlScanner::skipBlanksInTag(const char *c)
 {
-    const auto same = [](const AttributePlace &a, const AttributePlace &b) {
-        return a.nameSize == b.nameSize && std::memcmp(a.name, b.name, size_t(a.nameSize)) == 0;
+    for (; c < end && isBlank(*c); ++c)
+        lineEndInTag = lineEndInTag || *c == '\n';
+    return c;
+}
+
+// Whether c is the ">" or the "/>" that closes a tag.
+bool CRenderXmlScanner::isTagClose(const char *c) const
+{
+    return c < end && (*c == '>' || (*c == '/' && c + 1 < end && c[1] == '>'));
+}
+
+// The attribute read last is reported (its decoded value at its place).
+void CRenderXmlScanner::keepAttribute()
+{
+    if (!decodedValues.isEmpty() && decodedValues.last().index < 0)
+        decodedValues.last().index = viewCount;
+    ++viewCount;
+}
+
+// One "name = 'value'" at c; the byte after its value, or null when it is
+// not understood. The value is the span of its own bytes, or, when it had
+// to be decoded, the last of `decodedValues` (index -1: its attribute's
+// place is set by the caller).
+const char *CRenderXmlScanner::readAttribute(
+    const char *c, CRenderUtf8 *guess, Render_Attribute_struct *attribute)
+{
+    const char *nameStop = attributeNameEnd(c, guess);
+    if (!nameStop)
+        return nullptr;
+    attribute->name = CRenderUtf8(c, int(nameStop - c));
+    ValueBytes kind = ValueBytes::Special;
+    const char *value = nullptr;
+    const char *close = nullptr;
+    if (end - nameStop >= 2 && *nameStop == '=' && (nameStop[1] == '"' || nameStop[1] == '\'')) {
+        value = nameStop + 2;
+        close = valueEnd(value, end, nameStop[1], &kind);
+        if (!close)
+            close = static_cast<const char *>(std::memchr(value, nameStop[1], size_t(end - value)));
+    } else {
+        // Blanks around "=", which may be line ends.
+        Assignment a;
+        if (!assignmentAt(c, end, &a))
+            return nullptr;
+        lineEndInTag = true;
+        value = a.value;
+        close = a.valueEnd;
+    }
+    if (!close)
+        return nullptr;
+    if (kind == ValueBytes::Plain
+        || (kind == ValueBytes::Utf8 && isVerbatim(value, close, Run::Attribute))) {
+        attribute->value = CRenderUtf8(value, int(close - value));
+        return close + 1;
+    }
+    lineEndInTag = true;
+    Place place;
+    if (!readRun(value, close, false, value - position, &place))
+        return nullptr;
+    if (place.offset < 0)
+        attribute->value = utf8(place);
+    else
+        decodedValues.append({-1, place});
+    return close + 1;
+}
+
+// The end of the attribute name at c, null when there is none: the guess
+// when the text holds it followed by "=" (a name checked before), else the
+// name read, which becomes the guess.
+const char *CRenderXmlScanner::attributeNameEnd(const char *c, CRenderUtf8 *guess) const
+{
+    const int size = guess->size();
+    if (size > 0 && end - c > size && c[size] == '='
+        && CRenderUtf8::sameBytes(c, guess->data(), size))
+        return c + size;
+    const char *nameStop = nameEnd(c, end);
+    if (!nameStop || nameStop == c || nameStop[-1] == ':')
+        return nullptr;
+    *guess = CRenderUtf8(c, int(nameStop - c));
+    return nameStop;
+}
+
+// Whether two of the tag's names are the same, compared in full.
+bool CRenderXmlScanner::sameNameInTag() const
+{
+    const auto same = [](const Render_Attribute_struct &a, const Render_Attribute_struct &b) {
+        return a.name.size() == b.name.size()
+            && std::memcmp(a.name.data(), b.name.data(), size_t(a.name.size())) == 0;
     };
-    if (list.size() <= 16) {
-        for (int i = 1; i < list.size(); ++i) {
+    if (viewCount <= 16) {
+        std::array<quint64, 16> bits {};
+        for (int i = 0; i < viewCount; ++i)
+            bits[size_t(i)] = nameBit(views[size_t(i)].name.data(), views[size_t(i)].name.size());
+        for (int i = 1; i < viewCount; ++i) {
             for (int j = 0; j < i; ++j) {
-                if (same(list.at(i), list.at(j)))
+                if (bits[size_t(i)] == bits[size_t(j)] && same(views[size_t(i)], views[size_t(j)]))
                     return true;
             }
         }
         return false;
     }
     QVector<QLatin1String> names;
-    names.reserve(list.size());
-    for (const AttributePlace &a : list)
-        names.append(QLatin1String(a.name, a.nameSize));
+    names.reserve(viewCount);
+    for (int i = 0; i < viewCount; ++i)
+        names.append(QLatin1String(views[size_t(i)].name.data(), views[size_t(i)].name.size()));
     std::sort(names.begin(), names.end());
     return std::adjacent_find(names.begin(), names.end()) != names.end();
 }
@@ -790,21 +943,24 @@ bool CRenderXmlScanner::readEndTag()
 {
     const char *tag = position;
     const char *nameBegin = tag + 2;
-    const char *nameStop = nameEnd(nameBegin, end);
-    if (!nameStop || open.isEmpty())
+    if (open.empty())
         return false;
-    const QPair<const char *, int> last = open.last();
-    if (nameStop - nameBegin != last.second
-        || std::memcmp(nameBegin, last.first, size_t(last.second)) != 0)
+    // The name must be the open element's, followed by blanks and ">".
+    const CRenderUtf8 last = open.back();
+    const char *cursor = nameBegin + last.size();
+    if (end - nameBegin <= last.size()
+        || !CRenderUtf8::sameBytes(nameBegin, last.data(), last.size()))
         return false;
-    const char *cursor = nameStop;
-    while (cursor < end && isBlank(*cursor))
-        ++cursor;
+    bool lineEnd = false;
+    for (; cursor < end && isBlank(*cursor); ++cursor)
+        lineEnd = lineEnd || *cursor == '\n';
     if (cursor == end || *cursor != '>')
         return false;
-    const int depth = open.size();
-    open.removeLast();
+    const int depth = int(open.size());
+    open.pop_back();
     position = cursor + 1;
+    if (lineCounted == tag && !lineEnd)
+        lineCounted = position;
     if (passOverFrom > 0) {
         if (depth == passOverFrom)
             passOverFrom = 0;

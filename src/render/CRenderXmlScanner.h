@@ -5,8 +5,8 @@
 
 #include <QString>
 #include <QVarLengthArray>
-#include <QVector>
 
+#include <array>
 #include <vector>
 
 // A one-pass reader of the documents the converter writes: UTF-8 text
@@ -64,8 +64,17 @@ private:
     bool readRun(const char *from, const char *to, bool text, qint64 offset, Place *place);
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
-    const char *readAttributes(const char *from);
+    const char *readAttributes(const char *from, bool record);
+    const char *readAttribute(
+        const char *c, CRenderUtf8 *guess, Render_Attribute_struct *attribute);
+    const char *attributeNameEnd(const char *c, CRenderUtf8 *guess) const;
+    const char *skipBlanksInTag(const char *c);
+    bool isTagClose(const char *c) const;
+    void keepAttribute();
+    const char *readSpecialValue(const char *name, const char *value, char quote);
     void countLines(const char *to);
+    void countTagLines(const char *tag);
+    bool isBlankBetween(const char *from, const char *to);
 
     const int maxDepth;
     const char *begin = nullptr;
@@ -73,24 +82,37 @@ private:
     const char *position = nullptr;
     Handler *handler = nullptr;
     // Open elements: the bytes of their names.
-    QVector<QPair<const char *, int>> open;
+    std::vector<CRenderUtf8> open;
     int passOverFrom = 0; // while above 0: the depth of the element passed over
     bool rootSeen = false;
     bool tagBefore = false; // the markup read last was a start or an end tag
     int line = 1;
     const char *lineCounted = nullptr;
     const char *lineStart = nullptr;
+    // The tag read last may hold a line end (between its attributes or in a
+    // value): its lines are counted before it is reported.
+    bool lineEndInTag = false;
     std::vector<char> decoded; // the UTF-8 of the tag's values or the text read last
-    struct AttributePlace
+    // The attributes of the tag read last, as reported: names and plain
+    // values as spans of the text; a value that had to be decoded is set
+    // from `decodedValues` once the tag is read (`decoded` may move while
+    // it grows).
+    std::vector<Render_Attribute_struct> views;
+    int viewCount = 0;
+    struct DecodedValue
     {
-        const char *name;
-        int nameSize;
-        Place value;
+        int index;
+        Place place;
     };
-    QVarLengthArray<AttributePlace, 32> places;
-    static bool sameNameIn(const QVarLengthArray<AttributePlace, 32> &list);
-    const char *readDecodedAttribute(const char *c, const char *tag, AttributePlace *place);
-    QVarLengthArray<Render_Attribute_struct, 32> views;
+    QVarLengthArray<DecodedValue, 8> decodedValues;
+    bool sameNameInTag() const;
+    // Tags of a kind repeat their attributes in the same order: the name
+    // met last at the same place of a tag of that name's length and first
+    // and last bytes is compared first, instead of reading the name byte
+    // by byte. Spans of the text scanned.
+    enum : int { GuessTags = 64, GuessPlaces = 32 };
+    std::vector<std::array<CRenderUtf8, GuessPlaces>> nameGuesses;
+    std::array<CRenderUtf8, GuessPlaces> &guessesFor(const char *name, const char *stop);
 };
 
 #endif // CRENDERXMLSCANNER_H

@@ -152,6 +152,17 @@ private slots:
         for (int i = 0; i < 70; ++i)
             many += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
         QTest::newRow("seventy attributes") << many + "/>";
+        // A tag's names are first compared with those of the tag of its
+        // name read before: a longer or shorter name at the same place, or
+        // one that only starts alike, is read as it stands.
+        QTest::newRow("names at the place of other names")
+            << QByteArray("<s><a id='1' idx='2' i='3'/><a idx='4' id='5' i='6'/>"
+                          "<a i='7' id-x='8' idx='9'/><a i:d='10' id='11'/><a id='12'/></s>");
+        QTest::newRow("UTF-8 values of every length")
+            << QString::fromUtf8("<s><a v='Я' w='ЯЯЯЯЯЯЯ"
+                                 "ЯЯ x' x='abcdefghijklmno№'/><b v='𝄞'/>"
+                                 "<c v='Я&amp;Я'/>ЯЯЯ text</s>")
+                   .toUtf8();
         QTest::newRow("declaration, standalone, comments around")
             << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?><!--c-->\n"
                           "<a b = 'v' c=\"&#x41;\"/><!--d--><?pi?>\n");
@@ -269,6 +280,91 @@ private slots:
         QTest::newRow("unclosed element") << broken("</Sivra_Document>", "");
         QTest::newRow("xml declaration not first") << "\n" + good;
         QTest::newRow("version 1.1") << broken("version=\"1.0\"", "version=\"1.1\"");
+    }
+
+    // The content of an element the handler declines is checked as fully
+    // as the rest, though nothing of it is reported.
+    void checksWhatItPassesOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("understood");
+        QTest::newRow("well-formed") << QByteArray("<b x='1' y='\xD0\xAF &amp;'>t<c/></b>") << true;
+        QTest::newRow("repeated attribute") << QByteArray("<b x='1' y='2' x='3'/>") << false;
+        QTest::newRow("repeated attribute among names alike")
+            << QByteArray("<b abc='1' axc='2' abc='3'/>") << false;
+        QTest::newRow("bad UTF-8 in a value") << QByteArray("<b x='\xC0\xAF'/>") << false;
+        QTest::newRow("undeclared entity in a value") << QByteArray("<b x='&nbsp;'/>") << false;
+        QTest::newRow("mismatched tags") << QByteArray("<b><c></b></c>") << false;
+        QTest::newRow("no blank between attributes") << QByteArray("<b x='1'y='2'/>") << false;
+    }
+
+    void checksWhatItPassesOver()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, understood);
+        class Decliner : public Recorder
+        {
+        public:
+            bool startElement(CRenderUtf8 name, const Render_Attribute_struct *attributes,
+                int count, int line, int column, int depth, qint64 tagStart) override
+            {
+                Recorder::startElement(name, attributes, count, line, column, depth, tagStart);
+                return name != QLatin1String("Skip");
+            }
+        } decliner;
+        const QByteArray text = "<s><Skip>" + content + "</Skip><After/></s>";
+        CRenderXmlScanner scanner(100);
+        QCOMPARE(scanner.scan(text.constData(), text.size(), &decliner), understood);
+        if (understood)
+            QCOMPARE(decliner.lines.join(QLatin1Char('|')), QStringLiteral("<s|<Skip|<After|>|>"));
+    }
+
+    // The line and column of each start tag are where the stream reader
+    // stands after it (ASCII, where bytes and characters count alike),
+    // whatever holds the line ends before it.
+    void reportsTheLineOfEachTag_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("indented") << QByteArray(
+            "<s>\n  <a/>\n  <b>\n    <c x='1'/>\n  </b>\n</s>\n");
+        QTest::newRow("line ends in tags")
+            << QByteArray("<s\n><a\n x='1'\n y='2'/><b x\n= '1'\n></b\n><c/></s>");
+        QTest::newRow("line ends in values") << QByteArray("<s><a x='1\n2'/><b y='\n'/></s>");
+        QTest::newRow("line ends in text and comments")
+            << QByteArray("<s>t\nu<a/><!-- \n --><b/>\n<?p \n?><c/><![CDATA[\n]]><d/></s>");
+        QByteArray wide("<s>");
+        for (int i = 0; i < 40; ++i)
+            wide += QByteArray(i, ' ') + "\n" + QByteArray(i % 7, '\n') + "<a/>";
+        QTest::newRow("blank runs of every length") << wide + "</s>";
+    }
+
+    void reportsTheLineOfEachTag()
+    {
+        QFETCH(QByteArray, text);
+        class Places : public CRenderXmlScanner::Handler
+        {
+        public:
+            bool startElement(CRenderUtf8 /*name*/, const Render_Attribute_struct * /*list*/,
+                int /*count*/, int line, int column, int /*depth*/, qint64 /*tagStart*/) override
+            {
+                places.append(QStringLiteral("%1:%2").arg(line).arg(column));
+                return true;
+            }
+            void endElement(int /*depth*/, qint64 /*tagEnd*/) override { }
+            void characters(CRenderUtf8 /*text*/, bool /*cdata*/) override { }
+            QStringList places;
+        } scanned;
+        CRenderXmlScanner scanner(100);
+        QVERIFY(scanner.scan(text.constData(), text.size(), &scanned));
+        QStringList streamed;
+        QXmlStreamReader reader(text);
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement)
+                streamed.append(
+                    QStringLiteral("%1:%2").arg(reader.lineNumber()).arg(reader.columnNumber()));
+        }
+        QVERIFY(!reader.hasError());
+        QCOMPARE(scanned.places, streamed);
     }
 
     // The scanner declines it, and the builder refuses it with the stream
