@@ -14,17 +14,19 @@ namespace {
 
 const char libraryEnvironmentVariable[] = "MODUS2SIVRA_ELEMENT_LIBRARY";
 
-// Reads a whole-number attribute of the element whose start tag ends on
-// line. The first failure of an element is kept in *problem: the
-// attribute's name and whether it is missing or malformed.
-int intAttribute(const CXmlElement &element, int line, const QString &name, QString *problem)
+// Reads a whole-number attribute of an element or terminal. The first
+// failure of an element is kept in *problem: the attribute's name and
+// whether it is missing or malformed (for a terminal with the line of its
+// start tag).
+int intAttribute(const CXmlElement &element, const QString &name, QString *problem)
 {
     const QString text = element.attribute(name);
     bool converted = false;
     const int value = text.toInt(&converted, 10);
     if (!converted && problem->isEmpty()) {
         const QString where = element.tagName() == QLatin1String("Terminal")
-            ? QCoreApplication::translate("CSchLibrary", "of the terminal at line %1 ").arg(line)
+            ? QCoreApplication::translate("CSchLibrary", "of the terminal at line %1 ")
+                  .arg(element.lineNumber())
             : QString();
         *problem = element.hasAttribute(name)
             ? QCoreApplication::translate(
@@ -125,11 +127,10 @@ void readTerminals(const CXmlElement &entry, CSchLibraryElement *element, QStrin
          t = t.nextSiblingElement(terminalTag)) {
         auto *terminal = new Terminal_struct;
         element->terminals.append(terminal);
-        const int line = t.lineNumber();
-        terminal->number = intAttribute(t, line, QStringLiteral("number"), problem);
+        terminal->number = intAttribute(t, QStringLiteral("number"), problem);
         terminal->name = t.attribute(QStringLiteral("name"));
-        terminal->x = intAttribute(t, line, QStringLiteral("x"), problem);
-        terminal->y = intAttribute(t, line, QStringLiteral("y"), problem);
+        terminal->x = intAttribute(t, QStringLiteral("x"), problem);
+        terminal->y = intAttribute(t, QStringLiteral("y"), problem);
     }
     element->terminalCount = element->terminals.size();
 }
@@ -139,16 +140,15 @@ void readTerminals(const CXmlElement &entry, CSchLibraryElement *element, QStrin
 QString readElement(const CXmlElement &entry, CSchLibraryElement *element)
 {
     QString problem;
-    const int line = entry.lineNumber();
     element->name = entry.attribute(QStringLiteral("name"));
     element->objectClass = entry.attribute(QStringLiteral("class"));
     element->caption = entry.attribute(QStringLiteral("caption"));
-    element->width = intAttribute(entry, line, QStringLiteral("width"), &problem);
-    element->height = intAttribute(entry, line, QStringLiteral("height"), &problem);
+    element->width = intAttribute(entry, QStringLiteral("width"), &problem);
+    element->height = intAttribute(entry, QStringLiteral("height"), &problem);
     const QString modusIndex = QStringLiteral("modusIndex");
     if (entry.hasAttribute(modusIndex)) {
         element->hasModusIndex = true;
-        element->modusIndex = intAttribute(entry, line, modusIndex, &problem);
+        element->modusIndex = intAttribute(entry, modusIndex, &problem);
     }
     readTerminals(entry, element, &problem);
     readSymbol(entry, element);
