@@ -146,8 +146,8 @@ private slots:
     void hostileCatalogueIsRefused();
     void badValueNamesAttribute_data();
     void badValueNamesAttribute();
-    void encodedCatalogue_data();
-    void encodedCatalogue();
+    void catalogueForms_data();
+    void catalogueForms();
     void malformedCatalogueNamesThePlace_data();
     void malformedCatalogueNamesThePlace();
     void clear();
@@ -547,8 +547,9 @@ void tst_CSchLibrary::badValueNamesAttribute()
 }
 
 // A catalogue is read in the encoding it declares or its byte order mark
-// gives, with the entities its document type declares.
-void tst_CSchLibrary::encodedCatalogue_data()
+// gives, with the entities its document type declares, and by the part of
+// its names after a namespace prefix.
+void tst_CSchLibrary::catalogueForms_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
@@ -580,9 +581,19 @@ void tst_CSchLibrary::encodedCatalogue_data()
     commented.replace(
         QStringLiteral("</Element>"), QStringLiteral("<!-- in --><![CDATA[ignored]]></Element>"));
     QTest::newRow("CDATA and comments around the entries") << commented.toUtf8();
+    QString prefixed = body.arg(caption);
+    prefixed
+        .replace(QStringLiteral("<SchemeElementLibrary>"),
+            QStringLiteral("<l:SchemeElementLibrary xmlns:l=\"urn:elements\">"))
+        .replace(
+            QStringLiteral("SchemeElementLibrary>\n"), QStringLiteral("l:SchemeElementLibrary>\n"))
+        .replace(QStringLiteral("<Element "), QStringLiteral("<l:Element "))
+        .replace(QStringLiteral("</Element>"), QStringLiteral("</l:Element>"))
+        .replace(QStringLiteral(" caption="), QStringLiteral(" l:caption="));
+    QTest::newRow("names after a namespace prefix") << prefixed.toUtf8();
 }
 
-void tst_CSchLibrary::encodedCatalogue()
+void tst_CSchLibrary::catalogueForms()
 {
     QFETCH(QByteArray, bytes);
 
