@@ -66,7 +66,7 @@ private:
     struct Unloaded
     {
     };
-    explicit CSchLibrary(Unloaded) { }
+    explicit CSchLibrary(Unloaded /*unused*/) { }
 
     bool parse(const QByteArray &data, QString *reason);
     void addTranslation(const CXmlElement &entry);
