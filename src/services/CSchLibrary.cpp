@@ -1,11 +1,10 @@
 #include "CSchLibrary.h"
 
-#include "CModusDomReader.h"
 #include "CSchLibraryElement.h"
+#include "CXmlDocument.h"
+#include "CXmlReader.h"
 
 #include <QCoreApplication>
-#include <QDomDocument>
-#include <QDomElement>
 #include <QFile>
 #include <QSet>
 #include <QStringList>
@@ -15,17 +14,19 @@ namespace {
 
 const char libraryEnvironmentVariable[] = "MODUS2SIVRA_ELEMENT_LIBRARY";
 
-// Reads a whole-number attribute of the element whose start tag ends on
-// line. The first failure of an element is kept in *problem: the
-// attribute's name and whether it is missing or malformed.
-int intAttribute(const QDomElement &element, int line, const QString &name, QString *problem)
+// Reads a whole-number attribute of an element or terminal. The first
+// failure of an element is kept in *problem: the attribute's name and
+// whether it is missing or malformed (for a terminal with the line of its
+// start tag).
+int intAttribute(const CXmlElement &element, const QString &name, QString *problem)
 {
     const QString text = element.attribute(name);
     bool converted = false;
     const int value = text.toInt(&converted, 10);
     if (!converted && problem->isEmpty()) {
         const QString where = element.tagName() == QLatin1String("Terminal")
-            ? QCoreApplication::translate("CSchLibrary", "of the terminal at line %1 ").arg(line)
+            ? QCoreApplication::translate("CSchLibrary", "of the terminal at line %1 ")
+                  .arg(element.lineNumber())
             : QString();
         *problem = element.hasAttribute(name)
             ? QCoreApplication::translate(
@@ -39,10 +40,10 @@ int intAttribute(const QDomElement &element, int line, const QString &name, QStr
 
 // A number of a symbol primitive; a symbol is decoration, so a bad number
 // reads as 0 instead of refusing the catalogue.
-double symbolNumber(const QDomElement &element, const char *name, double fallback = 0.0)
+double symbolNumber(const CXmlElement &element, const QString &name, double fallback = 0.0)
 {
     bool ok = false;
-    const double value = element.attribute(QLatin1String(name)).toDouble(&ok);
+    const double value = element.attribute(name).toDouble(&ok);
     return ok && qIsFinite(value) ? value : fallback;
 }
 
@@ -60,42 +61,46 @@ QVector<QPointF> symbolPoints(const QString &text)
 }
 
 // One child of "Symbol"; null for a tag that is not a primitive.
-Symbol_Primitive_struct *readSymbolPrimitive(const QDomElement &e)
+Symbol_Primitive_struct *readSymbolPrimitive(const CXmlElement &e)
 {
     auto *p = new Symbol_Primitive_struct;
     const QString tag = e.tagName();
-    p->strokeWidth = symbolNumber(e, "width", 1.0);
+    p->strokeWidth = symbolNumber(e, QStringLiteral("width"), 1.0);
     p->filled = e.attribute(QStringLiteral("fill")) == QLatin1String("1");
     if (tag == QLatin1String("line")) {
         p->kind = Symbol_Primitive_struct::Line;
-        p->points = {QPointF(symbolNumber(e, "x1"), symbolNumber(e, "y1")),
-            QPointF(symbolNumber(e, "x2"), symbolNumber(e, "y2"))};
+        p->points = {
+            QPointF(symbolNumber(e, QStringLiteral("x1")), symbolNumber(e, QStringLiteral("y1"))),
+            QPointF(symbolNumber(e, QStringLiteral("x2")), symbolNumber(e, QStringLiteral("y2")))};
     } else if (tag == QLatin1String("rect")) {
         p->kind = Symbol_Primitive_struct::Rect;
-        p->rect = QRectF(
-            symbolNumber(e, "x"), symbolNumber(e, "y"), symbolNumber(e, "w"), symbolNumber(e, "h"));
+        p->rect = QRectF(symbolNumber(e, QStringLiteral("x")), symbolNumber(e, QStringLiteral("y")),
+            symbolNumber(e, QStringLiteral("w")), symbolNumber(e, QStringLiteral("h")));
     } else if (tag == QLatin1String("circle") || tag == QLatin1String("ellipse")) {
         p->kind = Symbol_Primitive_struct::Ellipse;
-        const double r = symbolNumber(e, "r");
-        const double rx = symbolNumber(e, "rx", r);
-        const double ry = symbolNumber(e, "ry", r);
-        p->rect = QRectF(symbolNumber(e, "cx") - rx, symbolNumber(e, "cy") - ry, 2 * rx, 2 * ry);
+        const double r = symbolNumber(e, QStringLiteral("r"));
+        const double rx = symbolNumber(e, QStringLiteral("rx"), r);
+        const double ry = symbolNumber(e, QStringLiteral("ry"), r);
+        p->rect = QRectF(symbolNumber(e, QStringLiteral("cx")) - rx,
+            symbolNumber(e, QStringLiteral("cy")) - ry, 2 * rx, 2 * ry);
     } else if (tag == QLatin1String("arc")) {
         p->kind = Symbol_Primitive_struct::Arc;
-        const double r = symbolNumber(e, "r");
-        const double rx = symbolNumber(e, "rx", r);
-        const double ry = symbolNumber(e, "ry", r);
-        p->rect = QRectF(symbolNumber(e, "cx") - rx, symbolNumber(e, "cy") - ry, 2 * rx, 2 * ry);
-        p->startAngle = int(symbolNumber(e, "start"));
-        p->spanAngle = int(symbolNumber(e, "span"));
+        const double r = symbolNumber(e, QStringLiteral("r"));
+        const double rx = symbolNumber(e, QStringLiteral("rx"), r);
+        const double ry = symbolNumber(e, QStringLiteral("ry"), r);
+        p->rect = QRectF(symbolNumber(e, QStringLiteral("cx")) - rx,
+            symbolNumber(e, QStringLiteral("cy")) - ry, 2 * rx, 2 * ry);
+        p->startAngle = int(symbolNumber(e, QStringLiteral("start")));
+        p->spanAngle = int(symbolNumber(e, QStringLiteral("span")));
     } else if (tag == QLatin1String("polyline") || tag == QLatin1String("polygon")) {
         p->kind = tag == QLatin1String("polyline") ? Symbol_Primitive_struct::Polyline
                                                    : Symbol_Primitive_struct::Polygon;
         p->points = symbolPoints(e.attribute(QStringLiteral("points")));
     } else if (tag == QLatin1String("text")) {
         p->kind = Symbol_Primitive_struct::Text;
-        p->rect = QRectF(symbolNumber(e, "x"), symbolNumber(e, "y"), 0, 0);
-        p->fontSize = symbolNumber(e, "size", 8.0);
+        p->rect = QRectF(
+            symbolNumber(e, QStringLiteral("x")), symbolNumber(e, QStringLiteral("y")), 0, 0);
+        p->fontSize = symbolNumber(e, QStringLiteral("size"), 8.0);
         p->text = e.text();
     } else {
         delete p;
@@ -105,13 +110,68 @@ Symbol_Primitive_struct *readSymbolPrimitive(const QDomElement &e)
 }
 
 // The optional "Symbol" child of a catalogue element.
-void readSymbol(const QDomElement &elementNode, CSchLibraryElement *element)
+void readSymbol(const CXmlElement &elementNode, CSchLibraryElement *element)
 {
-    const QDomElement symbol = elementNode.firstChildElement(QStringLiteral("Symbol"));
-    for (QDomElement e = symbol.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    const CXmlElement symbol = elementNode.firstChildElement(QStringLiteral("Symbol"));
+    for (CXmlElement e = symbol.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (Symbol_Primitive_struct *primitive = readSymbolPrimitive(e))
             element->symbol.append(primitive);
     }
+}
+
+// The terminals of a catalogue element, in list order.
+void readTerminals(const CXmlElement &entry, CSchLibraryElement *element, QString *problem)
+{
+    const QString terminalTag = QStringLiteral("Terminal");
+    for (CXmlElement t = entry.firstChildElement(terminalTag); !t.isNull();
+         t = t.nextSiblingElement(terminalTag)) {
+        auto *terminal = new Terminal_struct;
+        element->terminals.append(terminal);
+        terminal->number = intAttribute(t, QStringLiteral("number"), problem);
+        terminal->name = t.attribute(QStringLiteral("name"));
+        terminal->x = intAttribute(t, QStringLiteral("x"), problem);
+        terminal->y = intAttribute(t, QStringLiteral("y"), problem);
+    }
+    element->terminalCount = element->terminals.size();
+}
+
+// Fills element from an "Element" entry; the first bad value, if any, is
+// returned (see intAttribute).
+QString readElement(const CXmlElement &entry, CSchLibraryElement *element)
+{
+    QString problem;
+    element->name = entry.attribute(QStringLiteral("name"));
+    element->objectClass = entry.attribute(QStringLiteral("class"));
+    element->caption = entry.attribute(QStringLiteral("caption"));
+    element->width = intAttribute(entry, QStringLiteral("width"), &problem);
+    element->height = intAttribute(entry, QStringLiteral("height"), &problem);
+    const QString modusIndex = QStringLiteral("modusIndex");
+    if (entry.hasAttribute(modusIndex)) {
+        element->hasModusIndex = true;
+        element->modusIndex = intAttribute(entry, modusIndex, &problem);
+    }
+    readTerminals(entry, element, &problem);
+    readSymbol(entry, element);
+    return problem;
+}
+
+// Reads the catalogue's bytes under the limits of every XML input; the
+// elements keep their lines for the messages about their values.
+bool readDocument(
+    const QByteArray &data, qint64 maxInputSize, CXmlDocument *document, QString *reason)
+{
+    CXmlReader reader;
+    reader.setMaximumInputSize(maxInputSize);
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    if (reader.read(data, document, &parseError, &line, &column))
+        return true;
+    *reason = QCoreApplication::translate("CSchLibrary", "%1 at line %2, column %3")
+                  .arg(parseError)
+                  .arg(line)
+                  .arg(column);
+    return false;
 }
 
 } // namespace
@@ -213,90 +273,65 @@ bool CSchLibrary::load(const QString &path, QString *errorOut)
 
 bool CSchLibrary::parse(const QByteArray &data, QString *reason)
 {
-    QDomDocument document;
-    QString parseError;
-    int line = 0;
-    int column = 0;
-    // The reader refuses, with the position, what is beyond the limits of
-    // every XML input, and keeps the line of every element for the messages
-    // below: the catalogue is parsed once.
-    CModusDomReader reader;
-    reader.setNamespaceProcessing(false);
-    reader.setMaximumInputSize(maxInputSize);
-    reader.setRecordLineNumbers(true);
-    if (!reader.read(data, &document, &parseError, &line, &column)) {
-        *reason = QCoreApplication::translate("CSchLibrary", "%1 at line %2, column %3")
-                      .arg(parseError)
-                      .arg(line)
-                      .arg(column);
+    CXmlDocument document;
+    if (!readDocument(data, maxInputSize, &document, reason))
         return false;
-    }
-    const QDomElement root = document.documentElement();
+    const CXmlElement root = document.documentElement();
     if (root.tagName() != QLatin1String("SchemeElementLibrary")) {
         *reason = QCoreApplication::translate(
             "CSchLibrary", "the document element is \"%1\", not \"SchemeElementLibrary\"")
                       .arg(root.tagName());
         return false;
     }
-
-    for (QDomElement child = root.firstChildElement(); !child.isNull();
+    const QString translateTag = QStringLiteral("Translate");
+    const QString elementTag = QStringLiteral("Element");
+    for (CXmlElement child = root.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        if (child.tagName() == QLatin1String("Translate")) {
-            const QString word = child.attribute(QStringLiteral("word"));
-            if (!translations.contains(word))
-                translations.insert(word, child.attribute(QStringLiteral("keyword")));
-            continue;
-        }
-        if (child.tagName() != QLatin1String("Element"))
-            continue;
-
-        QString problem;
-        auto *element = new CSchLibraryElement;
-        elements.append(element);
-        const int childLine = reader.lineNumber(child);
-        element->name = child.attribute(QStringLiteral("name"));
-        element->objectClass = child.attribute(QStringLiteral("class"));
-        element->caption = child.attribute(QStringLiteral("caption"));
-        element->width = intAttribute(child, childLine, QStringLiteral("width"), &problem);
-        element->height = intAttribute(child, childLine, QStringLiteral("height"), &problem);
-        if (child.hasAttribute(QStringLiteral("modusIndex"))) {
-            element->hasModusIndex = true;
-            element->modusIndex
-                = intAttribute(child, childLine, QStringLiteral("modusIndex"), &problem);
-        }
-        for (QDomElement t = child.firstChildElement(QStringLiteral("Terminal")); !t.isNull();
-             t = t.nextSiblingElement(QStringLiteral("Terminal"))) {
-            auto *terminal = new Terminal_struct;
-            element->terminals.append(terminal);
-            const int terminalLine = reader.lineNumber(t);
-            terminal->number = intAttribute(t, terminalLine, QStringLiteral("number"), &problem);
-            terminal->name = t.attribute(QStringLiteral("name"));
-            terminal->x = intAttribute(t, terminalLine, QStringLiteral("x"), &problem);
-            terminal->y = intAttribute(t, terminalLine, QStringLiteral("y"), &problem);
-        }
-        element->terminalCount = element->terminals.size();
-        readSymbol(child, element);
-        if (element->name.isEmpty()) {
-            *reason
-                = QCoreApplication::translate("CSchLibrary", "the element at line %1 has no name")
-                      .arg(childLine);
+        const QString tag = child.tagName();
+        if (tag == translateTag)
+            addTranslation(child);
+        else if (tag == elementTag && !addElement(child, reason))
             return false;
-        }
-        if (!problem.isEmpty()) {
-            *reason = QCoreApplication::translate("CSchLibrary", "element \"%1\" at line %2: %3")
-                          .arg(element->name)
-                          .arg(childLine)
-                          .arg(problem);
-            return false;
-        }
-        if (element->hasModusIndex && !byIndex.contains(element->modusIndex))
-            byIndex.insert(element->modusIndex, element);
-        if (!byName.contains(element->name))
-            byName.insert(element->name, element);
     }
-    // Without elements, or without any type index (a misspelt attribute),
-    // every object would be dropped as of an unknown type while the run
-    // reported success.
+    return isUsable(reason);
+}
+
+void CSchLibrary::addTranslation(const CXmlElement &entry)
+{
+    const QString word = entry.attribute(QStringLiteral("word"));
+    if (!translations.contains(word))
+        translations.insert(word, entry.attribute(QStringLiteral("keyword")));
+}
+
+bool CSchLibrary::addElement(const CXmlElement &entry, QString *reason)
+{
+    auto *element = new CSchLibraryElement;
+    elements.append(element);
+    const QString problem = readElement(entry, element);
+    if (element->name.isEmpty()) {
+        *reason = QCoreApplication::translate("CSchLibrary", "the element at line %1 has no name")
+                      .arg(entry.lineNumber());
+        return false;
+    }
+    if (!problem.isEmpty()) {
+        *reason = QCoreApplication::translate("CSchLibrary", "element \"%1\" at line %2: %3")
+                      .arg(element->name)
+                      .arg(entry.lineNumber())
+                      .arg(problem);
+        return false;
+    }
+    if (element->hasModusIndex && !byIndex.contains(element->modusIndex))
+        byIndex.insert(element->modusIndex, element);
+    if (!byName.contains(element->name))
+        byName.insert(element->name, element);
+    return true;
+}
+
+// Without elements, or without any type index (a misspelt attribute), every
+// object would be dropped as of an unknown type while the run reported
+// success.
+bool CSchLibrary::isUsable(QString *reason) const
+{
     if (elements.isEmpty()) {
         *reason = QCoreApplication::translate(
             "CSchLibrary", "it holds no \"Element\" entries, so no object could be converted");
@@ -315,7 +350,7 @@ bool CSchLibrary::loadAdditional(const QString &path, QString *errorOut)
 {
     if (!error.isEmpty())
         return false;
-    CSchLibrary layer;
+    CSchLibrary layer {Unloaded()};
     layer.maxInputSize = maxInputSize;
     if (!layer.load(path)) {
         setFailure(layer.errorText(), errorOut);

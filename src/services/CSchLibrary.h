@@ -9,6 +9,7 @@
 #include <QVector>
 
 class CSchLibraryElement;
+class CXmlElement;
 
 // The scheme element library: every element a target scheme can hold, found
 // by Modus type index or by name, and the translation of Modus keywords.
@@ -60,7 +61,17 @@ public:
     CSchLibrary &operator=(const CSchLibrary &) = delete;
 
 private:
+    // An empty library: the layer loadAdditional reads, which would
+    // otherwise read the built-in catalogue first only to replace it.
+    struct Unloaded
+    {
+    };
+    explicit CSchLibrary(Unloaded /*unused*/) { }
+
     bool parse(const QByteArray &data, QString *reason);
+    void addTranslation(const CXmlElement &entry);
+    bool addElement(const CXmlElement &entry, QString *reason);
+    bool isUsable(QString *reason) const;
     void setFailure(const QString &text, QString *out);
 
     QVector<CSchLibraryElement *> elements; // owned

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 namespace {
@@ -145,6 +146,10 @@ private slots:
     void hostileCatalogueIsRefused();
     void badValueNamesAttribute_data();
     void badValueNamesAttribute();
+    void catalogueForms_data();
+    void catalogueForms();
+    void malformedCatalogueNamesThePlace_data();
+    void malformedCatalogueNamesThePlace();
     void clear();
     void layerWins_data();
     void layerWins();
@@ -536,6 +541,117 @@ void tst_CSchLibrary::badValueNamesAttribute()
     CSchLibrary library;
     QString error;
     QVERIFY(!library.load(path, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Element library %1 is not usable: ").arg(path)),
+        qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+}
+
+// A catalogue is read in the encoding it declares or its byte order mark
+// gives, with the entities its document type declares, and by the part of
+// its names after a namespace prefix.
+void tst_CSchLibrary::catalogueForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString body = QStringLiteral(
+        "<SchemeElementLibrary>\n"
+        "<Element modusIndex=\"13\" name=\"breaker\" class=\"object-ka\" caption=\"%1\" "
+        "width=\"16\" height=\"32\"><Terminal number=\"1\" name=\"вход\" x=\"8\" y=\"0\"/>"
+        "</Element>\n"
+        "<Translate word=\"Ссылка\" keyword=\"Link\"/>\n"
+        "</SchemeElementLibrary>\n");
+    const QString caption = QStringLiteral("Выключатель «ВВ»");
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n");
+
+    QTest::newRow("Windows-1251 with its declaration")
+        << QTextCodec::codecForName("Windows-1251")
+               ->fromUnicode(declared.arg(QStringLiteral("windows-1251")) + body.arg(caption));
+    QTest::newRow("UTF-8 with a byte order mark")
+        << QByteArray("\xEF\xBB\xBF") + body.arg(caption).toUtf8();
+    QTest::newRow("UTF-16 with a byte order mark")
+        << QTextCodec::codecForName("UTF-16LE")
+               ->fromUnicode(QChar(QChar::ByteOrderMark) + declared.arg(QStringLiteral("UTF-16"))
+                   + body.arg(caption));
+    QTest::newRow("entity of the document type")
+        << (QStringLiteral("<!DOCTYPE SchemeElementLibrary [\n"
+                           "<!ENTITY breaker \"Выключатель\">\n]>\n")
+               + body.arg(QStringLiteral("&breaker; &#171;&#x412;&#1042;&#187;")))
+               .toUtf8();
+    QString commented = QStringLiteral("<!-- our elements -->\n") + body.arg(caption);
+    commented.replace(
+        QStringLiteral("</Element>"), QStringLiteral("<!-- in --><![CDATA[ignored]]></Element>"));
+    QTest::newRow("CDATA and comments around the entries") << commented.toUtf8();
+    QString prefixed = body.arg(caption);
+    prefixed
+        .replace(QStringLiteral("<SchemeElementLibrary>"),
+            QStringLiteral("<l:SchemeElementLibrary xmlns:l=\"urn:elements\">"))
+        .replace(
+            QStringLiteral("SchemeElementLibrary>\n"), QStringLiteral("l:SchemeElementLibrary>\n"))
+        .replace(QStringLiteral("<Element "), QStringLiteral("<l:Element "))
+        .replace(QStringLiteral("</Element>"), QStringLiteral("</l:Element>"))
+        .replace(QStringLiteral(" caption="), QStringLiteral(" l:caption="));
+    QTest::newRow("names after a namespace prefix") << prefixed.toUtf8();
+}
+
+void tst_CSchLibrary::catalogueForms()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("encoded.xml"), bytes);
+    CSchLibrary library;
+    QString error;
+    QVERIFY2(library.load(path, &error), qPrintable(error));
+    QCOMPARE(library.elementCount(), 1);
+    const CSchLibraryElement *element = library.getElementByModusIndex(13);
+    QVERIFY(element);
+    QCOMPARE(element->name, QStringLiteral("breaker"));
+    QCOMPARE(element->caption, QStringLiteral("Выключатель «ВВ»"));
+    QCOMPARE(element->terminalCount, 1);
+    QCOMPARE(element->terminals.at(0)->name, QStringLiteral("вход"));
+    QCOMPARE(library.getTranslate(QStringLiteral("Ссылка")), QStringLiteral("Link"));
+}
+
+// A catalogue that is not well-formed, or whose values are bad, is refused
+// with the line (and for XML faults the column) of the fault, counted over
+// declarations, comments and the document type.
+void tst_CSchLibrary::malformedCatalogueNamesThePlace_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("end tag of another element")
+        << QByteArray("<?xml version=\"1.0\"?>\n<SchemeElementLibrary>\n"
+                      "<Element name=\"a\" width=\"1\" height=\"1\">\n</SchemeElementLibrary>\n")
+        << "mismatched tag at line 4, column 2";
+    QTest::newRow("cut short") << QByteArray(
+        "<SchemeElementLibrary>\n<Element name=\"a\" width=\"1\" height=\"1\"/>\n")
+                               << "The document ends too early at line 3, column 0";
+    QTest::newRow("undeclared entity") << QByteArray(
+        "<SchemeElementLibrary>\n<Element name=\"a\" caption=\"&nope;\"/>\n"
+        "</SchemeElementLibrary>") << "undefined entity at line 2, column 0";
+    QTest::newRow("invalid byte in the declared encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SchemeElementLibrary>\n"
+                      "<Element name=\"\xC3\x28\" width=\"1\" height=\"1\"/>\n"
+                      "</SchemeElementLibrary>")
+        << "Byte 0xC3 is not valid in the encoding UTF-8 at line 3, column 15";
+    QTest::newRow("bad value after a document type over several lines")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE SchemeElementLibrary [\n"
+                      "<!ENTITY n \"point\">\n]>\n<!-- one\ntwo -->\n<SchemeElementLibrary>\n"
+                      "<Element name=\"&n;\"\n width=\"8\" height=\"x\"/>\n"
+                      "</SchemeElementLibrary>")
+        << "element \"point\" at line 9: attribute \"height\" is \"x\", not a whole number";
+}
+
+void tst_CSchLibrary::malformedCatalogueNamesThePlace()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+
+    const QString path = ModusTest::writeFixture(dir, QStringLiteral("malformed.xml"), bytes);
+    CSchLibrary library;
+    QString error;
+    QVERIFY(!library.load(path, &error));
+    QVERIFY(library.isEmpty());
     QVERIFY2(error.startsWith(QStringLiteral("Element library %1 is not usable: ").arg(path)),
         qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
