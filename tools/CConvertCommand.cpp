@@ -499,7 +499,8 @@ int CConvertCommand::finishRun(const Options &options, const Paths &paths,
         return fail(paths.shownOutput, tr("cannot be written: %1").arg(reason), ConversionFailed);
     printSummary(converter, paths.shownInput, paths.shownOutput);
     summaryLine(tr("Catalogue: %1").arg(catalogue));
-    summarizeJson(converter, options, catalogue);
+    if (options.json)
+        summarizeJson(converter, options, catalogue);
     if (!previewDirectory.isEmpty() && converter.mode == 1
         && !writePreview(options, paths, converter))
         return ConversionFailed;
