@@ -5,12 +5,19 @@
 //
 // For generated schemes of 10,000, 100,000 and 191,996 objects (and
 // 1,000,000 with --million, which takes a few minutes and about 4 GB) it
-// runs `modus2sivra convert` as a process of its own, the best of N runs
-// (default 3), and reads the child's peak resident size from wait4. The
-// lean floor is pugixml parsing the same input and saving it to memory, in
-// this process, the best of N runs after one that warms the heap. Printed per scheme: the time of
-// the process, per object, its peak memory against the input's size and the time against the floor;
-// then each target with its measured value.
+// runs `modus2sivra convert` as a process of its own, the best of as many
+// runs as fit in about 1.5 s (at least N, default 3: one run of 10,000
+// objects takes a tenth of a second, and a single noisy moment on a shared
+// machine must not decide its row), and reads the child's peak resident
+// size from wait4. The lean floor is pugixml parsing the same input and
+// saving it to memory, in this process, the best of N runs after one that
+// warms the heap. Printed per scheme: the time of the process, per object,
+// its peak memory against the input's size, the time against the floor, the
+// number of runs, and the time per object net of the fixed cost of a process
+// (the best run on a scheme of 10 objects: loading, the catalogue, the
+// output's sync, the exit); then each target with its measured value. The
+// targets judge the whole process; the net figure shows what the objects
+// themselves cost.
 #include "SyntheticSchemeWriter.h"
 
 #include <QByteArray>
@@ -44,6 +51,9 @@ const double timeTarget = 8.0; // whole process ÷ lean floor
 const double memoryTarget = 14.0; // peak ÷ input size
 const double millionMemoryTarget = 4.0 * 1024 * 1024 * 1024; // bytes
 const double perObjectSpread = 1.2; // slowest ÷ fastest time per object
+const double seriesBudget = 1.5; // seconds of runs per scheme, beyond the minimum
+const int maximumRuns = 1000;
+const int fixedCostObjects = 10; // the scheme whose run stands for a process's fixed cost
 
 struct Options
 {
@@ -57,7 +67,16 @@ struct Row
     qint64 inputBytes = 0;
     double seconds = 0; // best run of the process
     qint64 peakBytes = 0; // the largest peak of those runs
+    int runs = 0;
     double floorSeconds = -1; // negative when there is no floor
+};
+
+// The best of a series of runs of the tool on one input.
+struct Series
+{
+    double seconds = 1e30;
+    qint64 peakBytes = 0;
+    int runs = 0;
 };
 
 struct ChildRun
@@ -138,22 +157,52 @@ QString writeScheme(const QTemporaryDir &dir, int objects, qint64 *bytes)
     return path;
 }
 
+// At least `minimumRuns` runs, then more while another run of the average
+// length still fits in the budget, as benchmark libraries choose their
+// repetitions: short runs are repeated often enough for their best to mean
+// something, long ones are not drawn out.
+Series runSeries(const QString &input, const QString &output, int minimumRuns)
+{
+    Series series;
+    double spent = 0;
+    while (series.runs < minimumRuns
+        || (series.runs < maximumRuns && spent + spent / series.runs <= seriesBudget)) {
+        const ChildRun run = runConversion(input, output);
+        if (!run.ok) {
+            std::fprintf(stderr, "bench_targets: modus2sivra failed on %s\n", qPrintable(input));
+            std::exit(1);
+        }
+        series.seconds = std::min(series.seconds, run.seconds);
+        series.peakBytes = std::max(series.peakBytes, run.peakBytes);
+        spent += run.seconds;
+        ++series.runs;
+    }
+    return series;
+}
+
+// What a process costs whatever its input: a conversion of a scheme of a
+// few objects.
+Series measureFixedCost(const QTemporaryDir &dir, const Options &options)
+{
+    qint64 bytes = 0;
+    const QString input = writeScheme(dir, fixedCostObjects, &bytes);
+    const QString output = dir.filePath(QStringLiteral("out-%1.xml").arg(fixedCostObjects));
+    const Series series = runSeries(input, output, options.runs);
+    QFile::remove(input);
+    QFile::remove(output);
+    return series;
+}
+
 Row measure(const QTemporaryDir &dir, int objects, const Options &options)
 {
     Row row;
     row.objects = objects;
     const QString input = writeScheme(dir, objects, &row.inputBytes);
     const QString output = dir.filePath(QStringLiteral("out-%1.xml").arg(objects));
-    row.seconds = 1e30;
-    for (int i = 0; i < options.runs; ++i) {
-        const ChildRun run = runConversion(input, output);
-        if (!run.ok) {
-            std::fprintf(stderr, "bench_targets: modus2sivra failed on %s\n", qPrintable(input));
-            std::exit(1);
-        }
-        row.seconds = std::min(row.seconds, run.seconds);
-        row.peakBytes = std::max(row.peakBytes, run.peakBytes);
-    }
+    const Series series = runSeries(input, output, options.runs);
+    row.seconds = series.seconds;
+    row.peakBytes = series.peakBytes;
+    row.runs = series.runs;
 #ifdef MODUS2SIVRA_LEAN_FLOOR
     // A first run warms the heap, as the iterations of bench_dom's
     // BM_LeanFloor do; the floor is the best of the runs after it.
@@ -172,15 +221,22 @@ double microsPerObject(const Row &row)
     return row.seconds * 1e6 / row.objects;
 }
 
-void printRow(const Row &row)
+// The time per object without the fixed cost of a process.
+double netMicrosPerObject(const Row &row, double fixedSeconds)
+{
+    return (row.seconds - fixedSeconds) * 1e6 / row.objects;
+}
+
+void printRow(const Row &row, double fixedSeconds)
 {
     std::printf("%9d  %8.1f  %9.3f  %7.2f  %8.0f  %6.1f", row.objects, double(row.inputBytes) / 1e6,
         row.seconds, microsPerObject(row), double(row.peakBytes) / 1048576.0,
         double(row.peakBytes) / double(row.inputBytes));
     if (row.floorSeconds > 0)
-        std::printf("  %8.1f  %6.1f\n", row.floorSeconds * 1000, row.seconds / row.floorSeconds);
+        std::printf("  %8.1f  %6.1f", row.floorSeconds * 1000, row.seconds / row.floorSeconds);
     else
-        std::printf("  %8s  %6s\n", "-", "-");
+        std::printf("  %8s  %6s", "-", "-");
+    std::printf("  %5d  %10.2f\n", row.runs, netMicrosPerObject(row, fixedSeconds));
 }
 
 void printTarget(const char *what, double measured, double limit, const char *unit)
@@ -189,14 +245,18 @@ void printTarget(const char *what, double measured, double limit, const char *un
         measured <= limit ? "met" : "NOT MET");
 }
 
-void printTargets(const QVector<Row> &rows)
+void printTargets(const QVector<Row> &rows, double fixedSeconds)
 {
     std::printf("\ntargets\n");
     double fastest = 1e30;
     double slowest = 0;
+    double fastestNet = 1e30;
+    double slowestNet = 0;
     for (const Row &row : rows) {
         fastest = std::min(fastest, microsPerObject(row));
         slowest = std::max(slowest, microsPerObject(row));
+        fastestNet = std::min(fastestNet, netMicrosPerObject(row, fixedSeconds));
+        slowestNet = std::max(slowestNet, netMicrosPerObject(row, fixedSeconds));
         if (row.objects == floorObjects) {
             if (row.floorSeconds > 0)
                 printTarget("process time / lean floor, 191,996 objects",
@@ -213,6 +273,8 @@ void printTargets(const QVector<Row> &rows)
     printTarget(rows.size() > 3 ? "time per object, slowest / fastest, 10^4..10^6"
                                 : "time per object, slowest / fastest, 10^4..191,996",
         slowest / fastest, perObjectSpread, " x");
+    std::printf("  %-46s %9.2f x (informational)\n",
+        "  the same net of the fixed cost of a process", slowestNet / fastestNet);
 }
 
 Options parseOptions(int argc, char **argv)
@@ -245,14 +307,20 @@ int main(int argc, char **argv)
     if (options.million)
         sizes << 1000000;
     std::printf("modus2sivra convert, one process per run, best of %d\n", options.runs);
-    std::printf("%9s  %8s  %9s  %7s  %8s  %6s  %8s  %6s\n", "objects", "input MB", "process s",
-        "us/obj", "peak MiB", "peak/in", "floor ms", "/floor");
+    std::printf("  (at least; as many runs as fit in %.1f s per scheme, the number in \"runs\")\n",
+        seriesBudget);
+    const Series fixedCost = measureFixedCost(dir, options);
+    std::printf("fixed cost of a process (the scheme generated for %d objects, the smallest it "
+                "writes): %.1f ms, best of %d runs\n",
+        fixedCostObjects, fixedCost.seconds * 1000, fixedCost.runs);
+    std::printf("%9s  %8s  %9s  %7s  %8s  %6s  %8s  %6s  %5s  %10s\n", "objects", "input MB",
+        "process s", "us/obj", "peak MiB", "peak/in", "floor ms", "/floor", "runs", "net us/obj");
     QVector<Row> rows;
     for (int objects : sizes) {
         rows << measure(dir, objects, options);
-        printRow(rows.last());
+        printRow(rows.last(), fixedCost.seconds);
         std::fflush(stdout);
     }
-    printTargets(rows);
+    printTargets(rows, fixedCost.seconds);
     return 0;
 }

@@ -49,6 +49,10 @@ QString previewDirectory;
 
 const QString standardStream = QStringLiteral("-");
 
+// The converter of the last run when the process ends after it (see
+// leavesConverterToExit).
+CSchModusConverter *converterLeftToExit = nullptr;
+
 } // namespace
 
 QString CConvertCommand::defaultOutputPath(const QString &inputPath)
@@ -349,7 +353,28 @@ int CConvertCommand::convertPaths(const Options &options, const Paths &paths)
         return fail(paths.shownInput, reason, ConversionFailed);
 
     CProcessHeap::keepLargeBlocks();
-    CSchModusConverter converter;
+    auto *converter = new CSchModusConverter;
+    const int code = convertWith(options, paths, *converter);
+    release(converter);
+    return code;
+}
+
+void CConvertCommand::release(CSchModusConverter *converter) const
+{
+    if (!leavesConverterToExit) {
+        delete converter;
+        return;
+    }
+    // Still reachable from here, for a leak check as for a reader of the
+    // code: the process ends right after the run and returns its memory at
+    // once.
+    delete converterLeftToExit;
+    converterLeftToExit = converter;
+}
+
+int CConvertCommand::convertWith(
+    const Options &options, const Paths &paths, CSchModusConverter &converter)
+{
     converter.maxInputSize = options.maxInputSize;
     QString catalogue;
     const int prepared = prepareConverter(options, paths, converter, &catalogue);
@@ -474,13 +499,12 @@ int CConvertCommand::finishRun(const Options &options, const Paths &paths,
         return fail(paths.shownOutput, tr("cannot be written: %1").arg(reason), ConversionFailed);
     printSummary(converter, paths.shownInput, paths.shownOutput);
     summaryLine(tr("Catalogue: %1").arg(catalogue));
-    summarizeJson(converter, options, catalogue);
+    if (options.json)
+        summarizeJson(converter, options, catalogue);
     if (!previewDirectory.isEmpty() && converter.mode == 1
         && !writePreview(options, paths, converter))
         return ConversionFailed;
-    const QString warning = options.kind != CSchModusConverter::InputKind::Auto
-        ? QString()
-        : CModusSurvey::kindMismatch(paths.source, converter.mode == 2);
+    const QString warning = kindWarning(options, paths, converter);
     if (!warning.isEmpty()) {
         print(stderr, tr("modus2sivra: %1: warning: %2").arg(paths.shownInput, warning));
         json.insert(QStringLiteral("warnings"), QJsonArray {warning});
@@ -490,6 +514,18 @@ int CConvertCommand::finishRun(const Options &options, const Paths &paths,
             || !warning.isEmpty()))
         return LossFound;
     return Success;
+}
+
+// Whether the input looks like the other kind. Objects on the pages of a
+// scheme show it has pages: only a scheme without any is read again.
+QString CConvertCommand::kindWarning(
+    const Options &options, const Paths &paths, const CSchModusConverter &converter)
+{
+    const bool style = converter.mode == 2;
+    if (options.kind != CSchModusConverter::InputKind::Auto
+        || (!style && !converter.audit->entries().isEmpty()))
+        return QString();
+    return CModusSurvey::kindMismatch(paths.source, style);
 }
 
 bool CConvertCommand::writePreview(

@@ -64,6 +64,13 @@ public:
 
     int run(const QStringList &arguments);
 
+    // Set by the tool's main, whose process ends right after the run: the
+    // converter (catalogue, trees, the run's records) is then left to the
+    // end of the process, which returns all its memory at once, instead of
+    // being freed piece by piece. A host or a test that runs the command in
+    // its own process leaves it false.
+    bool leavesConverterToExit = false;
+
 private:
     struct Options
     {
@@ -97,6 +104,10 @@ private:
     int takeStandardInput(const Options &options, const QString &folder, Paths *paths);
     int convert(const Options &options);
     int convertPaths(const Options &options, const Paths &paths);
+    int convertWith(const Options &options, const Paths &paths, CSchModusConverter &converter);
+    void release(CSchModusConverter *converter) const;
+    static QString kindWarning(
+        const Options &options, const Paths &paths, const CSchModusConverter &converter);
     struct Declared;
     static void declareOptions(QCommandLineParser &parser, const Declared &declared);
     int readOptions(const QCommandLineParser &parser, const Declared &declared, Options *options);

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -20,6 +21,29 @@
 namespace {
 
 int runCommand(const QStringList &arguments);
+
+// Whether the process may end without its exit handlers and without freeing
+// what it holds. Not in builds with a sanitizer: its leak check and reports
+// run at exit, and there the tool frees everything as a host would.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool quickExitAllowed = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)                              \
+    || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool quickExitAllowed = false;
+#else
+constexpr bool quickExitAllowed = true;
+#endif
+#else
+constexpr bool quickExitAllowed = true;
+#endif
+
+int convert(const QStringList &arguments)
+{
+    CConvertCommand command;
+    command.leavesConverterToExit = quickExitAllowed;
+    return command.run(arguments);
+}
 
 // "--generate-man FILE" and "--generate-completion FILE" (hidden: the build
 // runs them to make the installed man page and completion script).
@@ -70,7 +94,7 @@ int runCommand(const QStringList &arguments)
         || command == QLatin1String("--generate-completion"))
         return generate(arguments);
     if (command == QLatin1String("convert"))
-        return CConvertCommand().run(arguments);
+        return convert(arguments);
     if (command == QLatin1String("batch"))
         return CBatchCommand().run(arguments);
     if (command == QLatin1String("links"))
@@ -106,6 +130,7 @@ int main(int argc, char *argv[])
 #endif
     if (argc > 1 && qstrcmp(argv[1], "render") == 0)
         return CRenderCommand::main(argc, argv);
+    const bool conversion = argc > 1 && qstrcmp(argv[1], "convert") == 0;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("modus2sivra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MODUS2SIVRA_VERSION));
@@ -120,5 +145,11 @@ int main(int argc, char *argv[])
             reason.toLocal8Bit().constData());
         return code == 0 ? 1 : code;
     }
+    // A conversion has committed its outputs (each is renamed into place
+    // only when whole) and standard output is flushed: what is left is
+    // freeing the converter's trees and running Qt's and the C library's
+    // exit handlers, which a process about to end does not need.
+    if (quickExitAllowed && conversion && std::fflush(stderr) == 0)
+        std::_Exit(code);
     return code;
 }

@@ -86,6 +86,10 @@ private slots:
     void auditWritten_data();
     void auditWritten();
     void failedRunWritesNoAudit();
+    void schemeKindWarning_data();
+    void schemeKindWarning();
+    void everythingWrittenArrivesInFiles_data();
+    void everythingWrittenArrivesInFiles();
 };
 
 void tst_modus2sivra::badInput_data()
@@ -925,6 +929,80 @@ void tst_modus2sivra::failedRunWritesNoAudit()
             qPrintable(result.err));
     }
     QCOMPARE(ModusTest::readFile(good), QByteArray(smallScheme));
+}
+
+void tst_modus2sivra::schemeKindWarning_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("no pages") << QByteArray("<SDEDocument/>") << true;
+    QTest::newRow("pages without objects")
+        << QByteArray("<SDEDocument><Pages/></SDEDocument>") << false;
+    QTest::newRow("objects on a page") << QByteArray(smallScheme) << false;
+    // Pages elsewhere than under the document element are not the scheme's.
+    QTest::newRow("pages inside another element")
+        << QByteArray("<SDEDocument><Styles><Pages/></Styles></SDEDocument>") << true;
+}
+
+// A scheme without pages has no objects, which the user is told; a scheme
+// with pages is not.
+void tst_modus2sivra::schemeKindWarning()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, warned);
+
+    const QString input = ModusTest::writeFixture(dir, QStringLiteral("kind.xml"), content);
+    const Result result
+        = run({QStringLiteral("convert"), input, QStringLiteral("-o"), dir.filePath("kind.out")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err.contains(QStringLiteral(": warning: holds no pages")), warned);
+    QCOMPARE(result.err.isEmpty(), !warned);
+}
+
+void tst_modus2sivra::everythingWrittenArrivesInFiles_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("outputEnd"); // of standard output
+    QTest::newRow("summary") << QStringList {QStringLiteral("-o"), QStringLiteral("OUT")}
+                             << QByteArray("Catalogue: built-in\n");
+    QTest::newRow("document") << QStringList {QStringLiteral("-o"), QStringLiteral("-")}
+                              << QByteArray("</Sivra_Document>\n");
+    QTest::newRow("audit") << QStringList {QStringLiteral("-o"), QStringLiteral("OUT"),
+        QStringLiteral("--audit"), QStringLiteral("-")}
+                           << QByteArray("}\n");
+    QTest::newRow("json") << QStringList {QStringLiteral("-o"), QStringLiteral("OUT"),
+        QStringLiteral("--json")}
+                          << QByteArray("}\n");
+}
+
+// Standard output and error redirected to files are fully buffered: a
+// conversion's last lines must reach them all the same, and the summary on
+// standard error when the document or audit takes standard output.
+void tst_modus2sivra::everythingWrittenArrivesInFiles()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, outputEnd);
+
+    QTemporaryDir runDir;
+    const QString input = ModusTest::writeFixture(runDir, QStringLiteral("s.xml"), smallScheme);
+    const QString outPath = runDir.filePath(QStringLiteral("stdout.txt"));
+    const QString errPath = runDir.filePath(QStringLiteral("stderr.txt"));
+    options.replaceInStrings(QRegularExpression(QStringLiteral("^OUT$")),
+        runDir.filePath(QStringLiteral("s.sivra.xml")));
+    QProcess process;
+    ModusTest::setCatalogueVariable(process, QByteArray());
+    process.setStandardOutputFile(outPath);
+    process.setStandardErrorFile(errPath);
+    process.start(
+        QStringLiteral(MODUS2SIVRA_CLI), QStringList {QStringLiteral("convert"), input} + options);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray out = ModusTest::readFile(outPath);
+    QVERIFY2(out.endsWith(outputEnd), out.right(200).constData());
+    const QByteArray err = ModusTest::readFile(errPath);
+    const bool summaryOnError = options.contains(QStringLiteral("-"));
+    QCOMPARE(err.endsWith("Catalogue: built-in\n"), summaryOnError);
 }
 
 QTEST_GUILESS_MAIN(tst_modus2sivra)
