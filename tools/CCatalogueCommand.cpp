@@ -244,8 +244,11 @@ QByteArray CCatalogueCommand::starterCatalogue(const CArchiveSurvey &survey)
     QFile builtIn(CSchLibrary::defaultCataloguePath());
     builtIn.open(QIODevice::ReadOnly);
     QByteArray text = builtIn.readAll();
+    // The constructor reads MODUS2SIVRA_ELEMENT_LIBRARY when it is set; the
+    // starter lists what the built-in catalogue lacks, so read that one then.
     CSchLibrary library;
-    library.loadDefault();
+    if (library.sourcePath() != CSchLibrary::defaultCataloguePath())
+        library.loadDefault();
     QByteArray entries;
     for (const Survey_Type_struct &type : survey.types()) {
         if (library.getElementByModusIndex(type.modusIndex))
