@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QtMath>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -23,6 +24,33 @@ namespace {
 constexpr qint64 tagRoom = 384 + 12 * CRenderSvgNumber::MaxLength;
 // Room for a point of a polyline or polygon: two numbers and two separators.
 constexpr qint64 pointRoom = 2 * CRenderSvgNumber::MaxLength + 2;
+
+// memcpy for the short pieces of a picture (ids, types, colours) without
+// a call: two overlapping words.
+inline void copyBytes(char *to, const char *from, size_t count)
+{
+    if (count > 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        quint64 first = 0;
+        quint64 last = 0;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + count - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + count - 8, &last, 8);
+    } else if (count >= 4) {
+        quint32 first = 0;
+        quint32 last = 0;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + count - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + count - 4, &last, 4);
+    } else if (count > 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
 
 // The text of the picture in one buffer, reserved ahead from the scene's
 // objects and primitives and grown by doubling. A piece of known size is
@@ -47,7 +75,7 @@ public:
     void add(char c) { *cursor++ = c; }
     void add(const char *bytes, size_t count)
     {
-        std::memcpy(cursor, bytes, count);
+        copyBytes(cursor, bytes, count);
         cursor += count;
     }
     void addNumber(double value) { cursor = CRenderSvgNumber::writeCoordinate(cursor, value); }
@@ -82,7 +110,7 @@ public:
     void putAgain(qint64 offset, qint64 count)
     {
         reserve(count);
-        std::memcpy(cursor, buffer.constData() + offset, size_t(count));
+        copyBytes(cursor, buffer.constData() + offset, size_t(count));
         cursor += count;
     }
     qint64 size() const { return cursor - buffer.constData(); }
@@ -183,9 +211,8 @@ bool addPlainSixteen(const ushort *from, char *to)
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF)
         return false;
     const __m128i bytes = _mm_packus_epi16(low, high);
-    const __m128i special = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
-            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))),
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')),
+                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))),
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
@@ -225,41 +252,79 @@ void SvgText::putEscaped(const QString &text)
     }
 }
 
-// "rgb(R,G,B)" and the alpha of each distinct colour of the picture, made
-// once: a colour is known by the bytes of its QColor (its spec and
-// components; two equal colours held differently are only made twice).
-class ColorTexts
+// Texts made once per distinct key (a few words) of a picture: open
+// addressing over a small table; once it is full, a key it does not hold
+// is made again each time it comes.
+template<int Words, int Capacity> class TextCache
 {
 public:
+    using Key = std::array<quint64, Words>;
     struct Entry
     {
-        quint64 head = 0;
-        quint64 tail = 0;
+        Key key {};
         bool used = false;
         quint8 length = 0;
-        int alpha = 0;
-        char text[16] = {};
+        int value = 0;
+        char text[Capacity] = {};
     };
+    enum : int { Size = 64, MaxLength = Capacity };
 
-    const Entry &of(const QColor &color)
+    // The entry of `key` and true, or the entry to make for it and false.
+    Entry *find(const Key &key, bool *found)
     {
-        static_assert(sizeof(QColor) == 16, "a QColor is its spec and five components");
-        quint64 head = 0;
-        quint64 tail = 0;
-        // The spec and the five components: the first fourteen bytes.
-        std::memcpy(&head, &color, 8);
-        std::memcpy(&tail, reinterpret_cast<const char *>(&color) + 6, 8);
-        Entry &entry = entries[((head ^ (tail * 0x9E3779B97F4A7C15ULL)) >> 58) & (Size - 1)];
-        if (!entry.used || entry.head != head || entry.tail != tail)
-            make(&entry, color, head, tail);
-        return entry;
+        quint64 mixed = 0;
+        for (const quint64 word : key)
+            mixed = (mixed ^ word) * 0x9E3779B97F4A7C15ULL;
+        for (int probe = 0, slot = int(mixed >> 58); probe < Size; ++probe) {
+            Entry &entry = entries[(slot + probe) & (Size - 1)];
+            if (!entry.used || entry.key == key) {
+                *found = entry.used;
+                entry.key = key;
+                entry.used = true;
+                return &entry;
+            }
+        }
+        *found = false;
+        return &spare;
     }
 
 private:
-    enum : int { Size = 64 };
-    static void make(Entry *entry, const QColor &color, quint64 head, quint64 tail);
-
     Entry entries[Size];
+    Entry spare;
+};
+
+// The spec and the five components of a colour (the first fourteen bytes of
+// its QColor): equal keys are equal colours; two equal colours held
+// differently are only made twice.
+void addColorKey(quint64 *key, const QColor &color)
+{
+    static_assert(sizeof(QColor) == 16, "a QColor is its spec and five components");
+    std::memcpy(key, &color, 8);
+    std::memcpy(key + 1, reinterpret_cast<const char *>(&color) + 6, 8);
+}
+
+// "rgb(R,G,B)" (the text) and the alpha (the value) of each distinct colour.
+class ColorTexts
+{
+public:
+    using Cache = TextCache<2, 16>;
+    using Entry = Cache::Entry;
+
+    const Entry &of(const QColor &color)
+    {
+        Cache::Key key;
+        addColorKey(key.data(), color);
+        bool found = false;
+        Entry *entry = cache.find(key, &found);
+        if (!found)
+            make(entry, color);
+        return *entry;
+    }
+
+private:
+    static void make(Entry *entry, const QColor &color);
+
+    Cache cache;
 };
 
 // A colour component, 0 to 255, as a coordinate is written.
@@ -268,12 +333,9 @@ char *writeComponent(char *to, int value)
     return CRenderSvgNumber::writeWhole(to, qBound(0, value, 255));
 }
 
-void ColorTexts::make(Entry *entry, const QColor &color, quint64 head, quint64 tail)
+void ColorTexts::make(Entry *entry, const QColor &color)
 {
-    entry->head = head;
-    entry->tail = tail;
-    entry->used = true;
-    entry->alpha = color.alpha();
+    entry->value = color.alpha();
     char *to = entry->text;
     std::memcpy(to, "rgb(", 4);
     to = writeComponent(to + 4, color.red());
@@ -285,10 +347,16 @@ void ColorTexts::make(Entry *entry, const QColor &color, quint64 head, quint64 t
     entry->length = quint8(to - entry->text);
 }
 
+// The paint attributes of a solid primitive (fill, stroke and its width)
+// per distinct fill, stroke and width: most primitives of a page share a
+// few.
+using PaintTexts = TextCache<5, 176>;
+
 struct Writer
 {
     SvgText &out;
     ColorTexts colors;
+    PaintTexts paints;
 
     void addColor(const ColorTexts::Entry &color) { out.add(color.text, color.length); }
     void addNumberAttribute(double value)
@@ -297,6 +365,7 @@ struct Writer
         out.add('"');
     }
     void addPaint(const Render_Primitive_struct &p);
+    void writePaint(const Render_Primitive_struct &p);
     void addDashes(const Render_Primitive_struct &p);
     void addPoints(const QVector<QPointF> &points);
     void addRect(const Render_Primitive_struct &p);
@@ -308,28 +377,55 @@ struct Writer
 
 void Writer::addPaint(const Render_Primitive_struct &p)
 {
+    if (!p.dash.isEmpty()) {
+        writePaint(p);
+        return;
+    }
+    PaintTexts::Key key;
+    addColorKey(key.data(), p.fill);
+    addColorKey(key.data() + 2, p.stroke);
+    std::memcpy(&key[4], &p.strokeWidth, sizeof(double));
+    bool found = false;
+    PaintTexts::Entry *entry = paints.find(key, &found);
+    if (found) {
+        out.add(entry->text, entry->length);
+        return;
+    }
+    const qint64 start = out.size();
+    writePaint(p);
+    const qint64 length = out.size() - start;
+    if (length > PaintTexts::MaxLength) {
+        entry->used = false;
+        return;
+    }
+    std::memcpy(entry->text, out.lastBytes(int(length)), size_t(length));
+    entry->length = quint8(length);
+}
+
+void Writer::writePaint(const Render_Primitive_struct &p)
+{
     const ColorTexts::Entry &fill = colors.of(p.fill);
-    if (p.fill.isValid() && fill.alpha > 0) {
+    if (p.fill.isValid() && fill.value > 0) {
         out.add(" fill=\"");
         addColor(fill);
         out.add('"');
-        if (fill.alpha < 255) {
+        if (fill.value < 255) {
             out.add(" fill-opacity=\"");
-            addNumberAttribute(p.fill.alphaF());
+            addNumberAttribute(p.fill.valueF());
         }
     } else {
         out.add(" fill=\"none\"");
     }
     const ColorTexts::Entry &stroke = colors.of(p.stroke);
-    if (!p.stroke.isValid() || stroke.alpha <= 0)
+    if (!p.stroke.isValid() || stroke.value <= 0)
         return;
     out.add(" stroke=\"");
     addColor(stroke);
     out.add("\" stroke-width=\"");
     addNumberAttribute(p.strokeWidth);
-    if (stroke.alpha < 255) {
+    if (stroke.value < 255) {
         out.add(" stroke-opacity=\"");
-        addNumberAttribute(p.stroke.alphaF());
+        addNumberAttribute(p.stroke.valueF());
     }
     if (!p.dash.isEmpty())
         addDashes(p);
@@ -527,7 +623,8 @@ quint64 idHash(const QString &id)
     const auto *unit = reinterpret_cast<const ushort *>(id.constData());
     for (int i = 0; i < id.size(); ++i)
         h = (h ^ unit[i]) * 0x100000001B3ULL;
-    return h ^ (h >> 29);
+    // The upper half of a product depends on every bit of the state.
+    return ((h ^ (h >> 32)) * 0x9E3779B97F4A7C15ULL) >> 32;
 }
 
 // How many objects of each id have come before on the page: open
@@ -735,7 +832,7 @@ QByteArray CRenderSvgWriter::toSvg(
     const CRenderScene &scene, const QString &idPrefix, int pixelWidth)
 {
     SvgText out(expectedSize(scene));
-    Writer writer {out, {}};
+    Writer writer {out, {}, {}};
     appendHeader(writer, scene, pixelWidth);
     // The prefix is the same for every object: counting the object ids
     // counts the group ids.
