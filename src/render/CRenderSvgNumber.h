@@ -3,7 +3,6 @@
 
 #include <QtGlobal>
 
-#include <cmath>
 #include <cstring>
 
 // The numbers of an SVG picture, written straight into a buffer that has
@@ -32,24 +31,24 @@ public:
     // An entry of a transform matrix: as writeCoordinate when the value has
     // two decimals at most and lies inside the coordinate limit, otherwise
     // eight significant digits (QByteArray::number(value, 'g', 8)), so that
-    // rotations keep a frame's corners; negative zero stays "-0".
+    // rotations keep a frame's corners.
     static char *writeMatrixValue(char *to, double value)
     {
         if (value > -limit && value < limit) {
             const int whole = int(value);
-            if (double(whole) == value && (whole != 0 || !std::signbit(value)))
+            if (double(whole) == value)
                 return writeWhole(to, whole);
         }
         return writeMatrixDecimals(to, value);
     }
-    // A whole number in (-1000000, 1000000), as writeCoordinate writes it.
+    // A whole number, as writeCoordinate writes one.
     static char *writeWhole(char *to, int value)
     {
         if (value < 0)
             *to++ = '-';
         return writeDigits(to, quint32(value < 0 ? -qint64(value) : value));
     }
-    // The decimal digits of `value` (below 10^9), two at a time from the last.
+    // The decimal digits of `value`, two at a time from the last.
     static char *writeDigits(char *to, quint32 value)
     {
         if (value < 10) {
@@ -79,7 +78,9 @@ private:
             return value < 10 ? 1 : value < 100 ? 2 : 3;
         if (value < 100000)
             return value < 10000 ? 4 : 5;
-        return value < 1000000 ? 6 : value < 10000000 ? 7 : value < 100000000 ? 8 : 9;
+        if (value < 100000000)
+            return value < 1000000 ? 6 : value < 10000000 ? 7 : 8;
+        return value < 1000000000 ? 9 : 10;
     }
 
     static const char twoDigits[201];

@@ -79,6 +79,7 @@ public:
         cursor += count;
     }
     void addNumber(double value) { cursor = CRenderSvgNumber::writeCoordinate(cursor, value); }
+    void addWhole(int value) { cursor = CRenderSvgNumber::writeWhole(cursor, value); }
     void addMatrixValue(double value)
     {
         cursor = CRenderSvgNumber::writeMatrixValue(cursor, value);
@@ -200,6 +201,14 @@ bool SvgText::addEscapedCharacter(ushort u)
     return true;
 }
 
+// The ASCII characters that a text keeps as they are.
+const std::array<bool, 128> plainAscii = [] {
+    std::array<bool, 128> table {};
+    for (int c = 0; c < 128; ++c)
+        table[size_t(c)] = c != '<' && c != '>' && c != '&' && c != '"' && c != '\n';
+    return table;
+}();
+
 #ifdef __SSE2__
 // Sixteen characters as bytes when all of them are ASCII that stays as it
 // is; false (nothing written) otherwise.
@@ -243,6 +252,10 @@ void SvgText::putEscaped(const QString &text)
 #endif
         const ushort *const stop = qMin(end, from + 16);
         for (; from < stop; ++from) {
+            if (*from < 0x80 && plainAscii[*from]) {
+                add(char(*from));
+                continue;
+            }
             if (!addEscapedCharacter(*from)) {
                 cursor = start;
                 put(escaped(text));
@@ -411,7 +424,7 @@ void Writer::writePaint(const Render_Primitive_struct &p)
         out.add('"');
         if (fill.value < 255) {
             out.add(" fill-opacity=\"");
-            addNumberAttribute(p.fill.valueF());
+            addNumberAttribute(p.fill.alphaF());
         }
     } else {
         out.add(" fill=\"none\"");
@@ -425,7 +438,7 @@ void Writer::writePaint(const Render_Primitive_struct &p)
     addNumberAttribute(p.strokeWidth);
     if (stroke.value < 255) {
         out.add(" stroke-opacity=\"");
-        addNumberAttribute(p.stroke.valueF());
+        addNumberAttribute(p.stroke.alphaF());
     }
     if (!p.dash.isEmpty())
         addDashes(p);
@@ -770,27 +783,31 @@ void appendHeader(Writer &writer, const CRenderScene &scene, int pixelWidth)
 void appendGroupStart(SvgText &out, SharedTexts &shared, const Render_Object_struct &object,
     const QByteArray &groupStart, int repeat)
 {
-    out.put(groupStart);
+    // Room for the whole tag: the id twice and the type and outcome escaped
+    // (six bytes a character at most), the repeat and the fixed text.
+    out.reserve(groupStart.size() + 12 * qint64(object.id.size())
+        + 6 * qint64(object.type.size() + object.outcome.size()) + 128);
+    out.add(groupStart.constData(), size_t(groupStart.size()));
     const qint64 idStart = out.size();
     out.putEscaped(object.id);
     const qint64 idLength = out.size() - idStart;
     if (repeat > 0) {
-        out.put('~');
-        out.put(QByteArray::number(repeat + 1));
+        out.add('~');
+        out.addWhole(repeat + 1);
     }
-    out.put("\" data-id=\"");
+    out.add("\" data-id=\"");
     out.putAgain(idStart, idLength);
-    out.put("\" data-type=\"");
+    out.add("\" data-type=\"");
     shared.put(out, object.type);
-    out.put('"');
+    out.add('"');
     if (!object.outcome.isEmpty()) {
-        out.put(" data-outcome=\"");
+        out.add(" data-outcome=\"");
         shared.put(out, object.outcome);
-        out.put('"');
+        out.add('"');
     }
     if (object.lost)
-        out.put(" class=\"lost\"");
-    out.put(">\n");
+        out.add(" class=\"lost\"");
+    out.add(">\n");
 }
 
 void appendObject(Writer &writer, const Render_Object_struct &object)
@@ -810,19 +827,13 @@ void appendObject(Writer &writer, const Render_Object_struct &object)
     writer.out.put("</g>\n");
 }
 
-// About the bytes of the picture: a group per object, a tag per primitive,
-// a pair of numbers per point and the characters of the texts.
+// About the bytes of the picture: a group per object and a tag per
+// primitive (a long polyline grows the buffer).
 qint64 expectedSize(const CRenderScene &scene)
 {
     qint64 bytes = 512;
-    for (const Render_Object_struct *object : scene.objects) {
-        bytes += 112 + 2 * object->id.size();
-        for (const auto *primitives : {&object->primitives, &object->pagePrimitives}) {
-            bytes += 112 * qint64(primitives->size());
-            for (const Render_Primitive_struct &p : *primitives)
-                bytes += 14 * qint64(p.points.size()) + 2 * qint64(p.text.size());
-        }
-    }
+    for (const Render_Object_struct *object : scene.objects)
+        bytes += 96 + 144 * qint64(object->primitives.size() + object->pagePrimitives.size());
     return bytes;
 }
 
