@@ -312,8 +312,9 @@ private:
 void addColorKey(quint64 *key, const QColor &color)
 {
     static_assert(sizeof(QColor) == 16, "a QColor is its spec and five components");
-    std::memcpy(key, &color, 8);
-    std::memcpy(key + 1, reinterpret_cast<const char *>(&color) + 6, 8);
+    const auto *bytes = reinterpret_cast<const char *>(&color);
+    std::memcpy(key, bytes, 8);
+    std::memcpy(key + 1, bytes + 6, 8);
 }
 
 // "rgb(R,G,B)" (the text) and the alpha (the value) of each distinct colour.
@@ -350,8 +351,9 @@ void ColorTexts::make(Entry *entry, const QColor &color)
 {
     entry->value = color.alpha();
     char *to = entry->text;
-    std::memcpy(to, "rgb(", 4);
-    to = writeComponent(to + 4, color.red());
+    for (const char c : {'r', 'g', 'b', '('})
+        *to++ = c;
+    to = writeComponent(to, color.red());
     *to++ = ',';
     to = writeComponent(to, color.green());
     *to++ = ',';

@@ -18,6 +18,56 @@ void addRect(Render_Object_struct *object, const QRectF &rect)
     object->primitives.append(p);
 }
 
+// The i-th shape of a page of many paints: rectangles and ellipses, about
+// two hundred stroke colours of seven widths, some translucent, some none.
+Render_Primitive_struct paintedShape(int i)
+{
+    Render_Primitive_struct p;
+    p.kind = i % 2 ? Render_Primitive_struct::Rect : Render_Primitive_struct::Ellipse;
+    p.rect = QRectF(0, 0, 4, 4);
+    const int shade = i * 37 % 200;
+    p.stroke
+        = i % 5 == 4 ? QColor() : QColor(shade, 255 - shade, i % 3 * 100, i % 10 == 3 ? 51 : 255);
+    p.strokeWidth = 1 + i % 7 * 0.25;
+    p.fill = i % 4 == 0 ? QColor() : QColor(i % 256, 10, 20, i % 8 == 1 ? 128 : 255);
+    return p;
+}
+
+QString colorText(const QColor &c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// "FILL [OPACITY]|STROKE WIDTH [OPACITY]", the opacities of the alphas
+// the shapes use.
+QString expectedPaint(const Render_Primitive_struct &p)
+{
+    QString fill = p.fill.isValid() ? colorText(p.fill) : QStringLiteral("none");
+    if (p.fill.isValid() && p.fill.alpha() == 128)
+        fill += QStringLiteral(" 0.5");
+    QString stroke;
+    if (p.stroke.isValid())
+        stroke = colorText(p.stroke) + QLatin1Char(' ') + QString::number(p.strokeWidth);
+    if (p.stroke.isValid() && p.stroke.alpha() == 51)
+        stroke += QStringLiteral(" 0.2");
+    return fill + QLatin1Char('|') + stroke;
+}
+
+QString writtenPaint(const QDomElement &shape)
+{
+    const auto joined = [&shape](const QStringList &names) {
+        QStringList values;
+        for (const QString &name : names) {
+            if (shape.hasAttribute(name))
+                values << shape.attribute(name);
+        }
+        return values.join(QLatin1Char(' '));
+    };
+    return joined({QStringLiteral("fill"), QStringLiteral("fill-opacity")}) + QLatin1Char('|')
+        + joined({QStringLiteral("stroke"), QStringLiteral("stroke-width"),
+            QStringLiteral("stroke-opacity")});
+}
+
 } // namespace
 
 class tst_CRenderSvgWriter : public QObject
@@ -169,50 +219,16 @@ private slots:
         Render_Object_struct *object = scene.addObject(QStringLiteral("p"), QStringLiteral("t"));
         QStringList expected;
         for (int i = 0; i < 600; ++i) {
-            Render_Primitive_struct p;
-            p.kind = i % 2 ? Render_Primitive_struct::Rect : Render_Primitive_struct::Ellipse;
-            p.rect = QRectF(0, 0, 4, 4);
-            const int shade = i * 37 % 200;
-            p.stroke = i % 5 == 4 ? QColor()
-                                  : QColor(shade, 255 - shade, i % 3 * 100, i % 10 == 3 ? 51 : 255);
-            p.strokeWidth = 1 + i % 7 * 0.25;
-            p.fill = i % 4 == 0 ? QColor() : QColor(i % 256, 10, 20, i % 8 == 1 ? 128 : 255);
-            object->primitives.append(p);
-            QString fill = QStringLiteral("none");
-            if (p.fill.isValid()) {
-                fill = QStringLiteral("rgb(%1,10,20)").arg(i % 256);
-                if (p.fill.alpha() < 255)
-                    fill += QStringLiteral(" 0.5");
-            }
-            QString stroke;
-            if (p.stroke.isValid()) {
-                stroke = QStringLiteral("rgb(%1,%2,%3) %4")
-                             .arg(shade)
-                             .arg(255 - shade)
-                             .arg(i % 3 * 100)
-                             .arg(p.strokeWidth);
-                if (p.stroke.alpha() < 255)
-                    stroke += QStringLiteral(" 0.2");
-            }
-            expected << fill + QLatin1Char('|') + stroke;
+            object->primitives.append(paintedShape(i));
+            expected << expectedPaint(object->primitives.last());
         }
         QDomDocument document;
         QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
         QStringList written;
         const QDomNodeList shapes
             = document.documentElement().elementsByTagName(QStringLiteral("g")).at(0).childNodes();
-        for (int i = 0; i < shapes.size(); ++i) {
-            const QDomElement shape = shapes.at(i).toElement();
-            QString fill = shape.attribute(QStringLiteral("fill"));
-            if (shape.hasAttribute(QStringLiteral("fill-opacity")))
-                fill += QLatin1Char(' ') + shape.attribute(QStringLiteral("fill-opacity"));
-            QString stroke = shape.attribute(QStringLiteral("stroke"));
-            if (!stroke.isEmpty())
-                stroke += QLatin1Char(' ') + shape.attribute(QStringLiteral("stroke-width"));
-            if (shape.hasAttribute(QStringLiteral("stroke-opacity")))
-                stroke += QLatin1Char(' ') + shape.attribute(QStringLiteral("stroke-opacity"));
-            written << fill + QLatin1Char('|') + stroke;
-        }
+        for (int i = 0; i < shapes.size(); ++i)
+            written << writtenPaint(shapes.at(i).toElement());
         QCOMPARE(written, expected);
     }
 
