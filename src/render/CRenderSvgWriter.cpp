@@ -290,8 +290,12 @@ public:
             mixed = (mixed ^ word) * 0x9E3779B97F4A7C15ULL;
         for (int probe = 0, slot = int(mixed >> 58); probe < Size; ++probe) {
             Entry &entry = entries[(slot + probe) & (Size - 1)];
-            if (!entry.used || entry.key == key) {
-                *found = entry.used;
+            if (entry.used && entry.key == key) {
+                *found = true;
+                return &entry;
+            }
+            if (!entry.used) {
+                *found = false;
                 entry.key = key;
                 entry.used = true;
                 return &entry;
@@ -305,6 +309,21 @@ private:
     Entry entries[Size];
     Entry spare;
 };
+
+// What `write` adds to `out`, kept in the cache's `entry` as well (when it
+// fits) for the next time its key comes.
+template<typename Entry, typename Write> void writeAndKeep(SvgText &out, Entry *entry, Write write)
+{
+    const qint64 start = out.size();
+    write();
+    const qint64 length = out.size() - start;
+    if (length > qint64(sizeof(entry->text))) {
+        entry->used = false;
+        return;
+    }
+    std::memcpy(entry->text, out.lastBytes(int(length)), size_t(length));
+    entry->length = quint8(length);
+}
 
 // The spec and the five components of a colour (the first fourteen bytes of
 // its QColor): equal keys are equal colours; two equal colours held
@@ -406,15 +425,7 @@ void Writer::addPaint(const Render_Primitive_struct &p)
         out.add(entry->text, entry->length);
         return;
     }
-    const qint64 start = out.size();
-    writePaint(p);
-    const qint64 length = out.size() - start;
-    if (length > PaintTexts::MaxLength) {
-        entry->used = false;
-        return;
-    }
-    std::memcpy(entry->text, out.lastBytes(int(length)), size_t(length));
-    entry->length = quint8(length);
+    writeAndKeep(out, entry, [&] { writePaint(p); });
 }
 
 void Writer::writePaint(const Render_Primitive_struct &p)
@@ -614,16 +625,21 @@ void Writer::appendPrimitive(const Render_Primitive_struct &p)
 void appendMatrix(SvgText &out, const QTransform &t)
 {
     out.reserve(tagRoom);
-    out.add("<g transform=\"matrix(");
-    // Rotations need more than two decimals to keep a frame's corners.
-    out.addMatrixValue(t.m11());
-    out.add(' ');
-    out.addMatrixValue(t.m12());
-    out.add(' ');
-    out.addMatrixValue(t.m21());
-    out.add(' ');
-    out.addMatrixValue(t.m22());
-    out.add(' ');
+    // Most frames are only moved.
+    if (t.m11() == 1 && t.m12() == 0 && t.m21() == 0 && t.m22() == 1) {
+        out.add("<g transform=\"matrix(1 0 0 1 ");
+    } else {
+        out.add("<g transform=\"matrix(");
+        // Rotations need more than two decimals to keep a frame's corners.
+        out.addMatrixValue(t.m11());
+        out.add(' ');
+        out.addMatrixValue(t.m12());
+        out.add(' ');
+        out.addMatrixValue(t.m21());
+        out.add(' ');
+        out.addMatrixValue(t.m22());
+        out.add(' ');
+    }
     out.addMatrixValue(t.dx());
     out.add(' ');
     out.addMatrixValue(t.dy());
@@ -703,27 +719,29 @@ private:
 
 // The escaped texts that many objects share (types, outcomes): a scene
 // holds one string per distinct type, so a text is known by where its
-// characters are, and escaped once.
+// characters are and its length, and escaped once. A slot holds the first
+// text that comes to it; another text of the same slot is escaped each
+// time.
 class SharedTexts
 {
 public:
     void put(SvgText &out, const QString &text)
     {
         const QChar *const data = text.constData();
-        Entry &entry = entries[(quintptr(data) >> 4) & (Size - 1)];
-        if (entry.data == data && entry.size == text.size()) {
-            out.put(bytes.constData() + entry.offset, entry.length);
+        const auto place = quintptr(data);
+        Entry &entry = entries[((place >> 3) ^ (place >> 11)) & (Size - 1)];
+        if (entry.used && entry.data == data && entry.size == text.size()) {
+            out.put(entry.text, entry.length);
             return;
         }
-        const qint64 start = out.size();
-        out.putEscaped(text);
-        const auto length = int(out.size() - start);
-        // Kept only while the store stays small: a page of distinct texts
-        // is escaped each time, as without the store.
-        if (bytes.size() + length > 65536)
+        if (entry.data != nullptr) {
+            out.putEscaped(text);
             return;
-        entry = {data, text.size(), bytes.size(), length};
-        bytes.append(out.lastBytes(length), length);
+        }
+        entry.data = data;
+        entry.size = text.size();
+        entry.used = true;
+        writeAndKeep(out, &entry, [&] { out.putEscaped(text); });
     }
 
 private:
@@ -731,13 +749,13 @@ private:
     {
         const QChar *data = nullptr;
         int size = 0;
-        int offset = 0;
-        int length = 0;
+        bool used = false;
+        quint8 length = 0;
+        char text[64] = {};
     };
-    enum : int { Size = 64 };
+    enum : int { Size = 256 };
 
     Entry entries[Size];
-    QByteArray bytes;
 };
 
 void appendTitle(SvgText &out, const QString &title)
