@@ -51,10 +51,16 @@ public:
     // The decimal digits of `value`, two at a time from the last.
     static char *writeDigits(char *to, quint32 value)
     {
-        if (value < 10) {
-            *to = char('0' + value);
-            return to + 1;
+        if (value < 100) {
+            if (value < 10) {
+                *to = char('0' + value);
+                return to + 1;
+            }
+            std::memcpy(to, twoDigits + size_t(value) * 2, 2);
+            return to + 2;
         }
+        if (value < 10000)
+            return writeThreeOrFourDigits(to, value);
         char *const end = to + digitCount(value);
         char *at = end;
         while (value >= 100) {
@@ -70,6 +76,18 @@ public:
     }
 
 private:
+    static char *writeThreeOrFourDigits(char *to, quint32 value)
+    {
+        const quint32 high = value / 100;
+        if (high < 10) {
+            *to++ = char('0' + high);
+        } else {
+            std::memcpy(to, twoDigits + size_t(high) * 2, 2);
+            to += 2;
+        }
+        std::memcpy(to, twoDigits + size_t(value % 100) * 2, 2);
+        return to + 2;
+    }
     static char *writeDecimals(char *to, double value);
     static char *writeMatrixDecimals(char *to, double value);
     static int digitCount(quint32 value)
