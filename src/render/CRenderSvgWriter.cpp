@@ -24,6 +24,8 @@ namespace {
 constexpr qint64 tagRoom = 384 + 12 * CRenderSvgNumber::MaxLength;
 // Room for a point of a polyline or polygon: two numbers and two separators.
 constexpr qint64 pointRoom = 2 * CRenderSvgNumber::MaxLength + 2;
+// The points of a polyline are given room this many at a time.
+constexpr int pointBlock = 256;
 
 // memcpy for the short pieces of a picture (ids, types, colours) without
 // a call: two overlapping words.
@@ -96,16 +98,6 @@ public:
         add(bytes, size_t(count));
     }
     void put(const QByteArray &bytes) { put(bytes.constData(), bytes.size()); }
-    void put(char c)
-    {
-        reserve(1);
-        add(c);
-    }
-    void putNumber(double value)
-    {
-        reserve(CRenderSvgNumber::MaxLength);
-        addNumber(value);
-    }
     void putEscaped(const QString &text);
     // Bytes written before, from `offset` on: a text written twice.
     void putAgain(qint64 offset, qint64 count)
@@ -129,7 +121,6 @@ public:
 private:
     void grow(qint64 count);
     void addUtf8(ushort u);
-    void addEscapedAscii(const ushort *from, const ushort *to);
     bool addEscapedCharacter(ushort u);
 
     QByteArray buffer;
@@ -472,6 +463,9 @@ void Writer::addPoints(const QVector<QPointF> &points)
 {
     out.add(" points=\"");
     for (int i = 0; i < points.size(); ++i) {
+        // Room for a block of points (and the closing quote) at a time.
+        if (i % pointBlock == 0)
+            out.reserve(pointBlock * pointRoom + 1);
         if (i > 0)
             out.add(' ');
         out.addNumber(points.at(i).x());
@@ -589,12 +583,13 @@ void Writer::appendPrimitive(const Render_Primitive_struct &p)
     case Render_Primitive_struct::Polygon:
         if (p.points.size() < 2)
             return;
-        out.reserve(tagRoom + p.points.size() * pointRoom + p.dash.size() * pointRoom);
+        out.reserve(tagRoom);
         if (p.kind == Render_Primitive_struct::Polyline)
             out.add("<polyline");
         else
             out.add("<polygon");
         addPoints(p.points);
+        out.reserve(tagRoom + p.dash.size() * pointRoom);
         addPaint(p);
         if (p.kind == Render_Primitive_struct::Polyline)
             out.add(" stroke-linejoin=\"round\"/>\n");
