@@ -18,6 +18,56 @@ void addRect(Render_Object_struct *object, const QRectF &rect)
     object->primitives.append(p);
 }
 
+// The i-th shape of a page of many paints: rectangles and ellipses, about
+// two hundred stroke colours of seven widths, some translucent, some none.
+Render_Primitive_struct paintedShape(int i)
+{
+    Render_Primitive_struct p;
+    p.kind = i % 2 ? Render_Primitive_struct::Rect : Render_Primitive_struct::Ellipse;
+    p.rect = QRectF(0, 0, 4, 4);
+    const int shade = i * 37 % 200;
+    p.stroke
+        = i % 5 == 4 ? QColor() : QColor(shade, 255 - shade, i % 3 * 100, i % 10 == 3 ? 51 : 255);
+    p.strokeWidth = 1 + i % 7 * 0.25;
+    p.fill = i % 4 == 0 ? QColor() : QColor(i % 256, 10, 20, i % 8 == 1 ? 128 : 255);
+    return p;
+}
+
+QString colorText(const QColor &c)
+{
+    return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// "FILL [OPACITY]|STROKE WIDTH [OPACITY]", the opacities of the alphas
+// the shapes use.
+QString expectedPaint(const Render_Primitive_struct &p)
+{
+    QString fill = p.fill.isValid() ? colorText(p.fill) : QStringLiteral("none");
+    if (p.fill.isValid() && p.fill.alpha() == 128)
+        fill += QStringLiteral(" 0.5");
+    QString stroke;
+    if (p.stroke.isValid())
+        stroke = colorText(p.stroke) + QLatin1Char(' ') + QString::number(p.strokeWidth);
+    if (p.stroke.isValid() && p.stroke.alpha() == 51)
+        stroke += QStringLiteral(" 0.2");
+    return fill + QLatin1Char('|') + stroke;
+}
+
+QString writtenPaint(const QDomElement &shape)
+{
+    const auto joined = [&shape](const QStringList &names) {
+        QStringList values;
+        for (const QString &name : names) {
+            if (shape.hasAttribute(name))
+                values << shape.attribute(name);
+        }
+        return values.join(QLatin1Char(' '));
+    };
+    return joined({QStringLiteral("fill"), QStringLiteral("fill-opacity")}) + QLatin1Char('|')
+        + joined({QStringLiteral("stroke"), QStringLiteral("stroke-width"),
+            QStringLiteral("stroke-opacity")});
+}
+
 } // namespace
 
 class tst_CRenderSvgWriter : public QObject
@@ -60,6 +110,25 @@ private slots:
                           "\xF0\x9D\x84\x9E&quot;\"");
         QTest::newRow("last character of the basic plane") << QString::fromUtf8(
             "\uE000\uFFFD") << QByteArray("data-id=\"\xEE\x80\x80\xEF\xBF\xBD\"");
+        // Texts of sixteen characters and more are looked at sixteen at a
+        // time: what needs escaping at either end of such a piece, or after
+        // one that is copied whole.
+        const QString sixteen = QStringLiteral("abcdefghijklmnop");
+        QTest::newRow("long plain")
+            << sixteen + sixteen + QStringLiteral("xyz")
+            << "data-id=\"" + sixteen.toLatin1() + sixteen.toLatin1() + "xyz\"";
+        QTest::newRow("markup at both ends of a piece")
+            << QStringLiteral("<bcdefghijklmno>") + sixteen + QStringLiteral("&")
+            << "data-id=\"&lt;bcdefghijklmno&gt;" + sixteen.toLatin1() + "&amp;\"";
+        QTest::newRow("line end and quote after a plain piece")
+            << sixteen + QStringLiteral("\n\"") + sixteen
+            << "data-id=\"" + sixteen.toLatin1() + " &quot;" + sixteen.toLatin1() + '"';
+        QTest::newRow("beyond ASCII inside a piece") << QStringLiteral("abcdefgh")
+                + QString::fromUtf8("\u00E9") + QStringLiteral("ijklmnop")
+                + sixteen << "data-id=\"abcdefgh\xC3\xA9ijklmnop" + sixteen.toLatin1() + '"';
+        QTest::newRow("beyond the basic plane after plain pieces")
+            << sixteen + sixteen + QString::fromUtf8("\U0001D11E<")
+            << "data-id=\"" + sixteen.toLatin1() + sixteen.toLatin1() + "\xF0\x9D\x84\x9E&lt;\"";
     }
 
     void textsAreEscaped()
@@ -99,6 +168,68 @@ private slots:
         addRect(scene.addObject(QStringLiteral("r"), QStringLiteral("t")), QRectF(x, 0, 1, 1));
         const QByteArray svg = CRenderSvgWriter::toSvg(scene);
         QVERIFY2(svg.contains("<rect " + written), svg.constData());
+    }
+
+    // The type and the outcome of many objects come from a few strings
+    // (each held once, or equal texts held apart); each object keeps its
+    // own, escaped.
+    void typesAndOutcomesOfManyObjects()
+    {
+        CRenderScene scene;
+        const QString shared = QStringLiteral("lib-breaker");
+        const QString markup = QStringLiteral("a<b&\"c\"");
+        QStringList expected;
+        for (int i = 0; i < 300; ++i) {
+            QString type;
+            switch (i % 4) {
+            case 0:
+                type = shared;
+                break;
+            case 1:
+                type = markup;
+                break;
+            case 2:
+                type = QStringLiteral("typ ") + QString::number(i);
+                break;
+            default:
+                type = QStringLiteral("lib-") + QString(QLatin1Char('x')).repeated(i);
+            }
+            Render_Object_struct *object = scene.addObject(QString::number(i), type);
+            object->outcome = i % 3 == 0 ? QStringLiteral("lost") : markup;
+            expected << type + QLatin1Char('|') + object->outcome;
+        }
+        QDomDocument document;
+        QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
+        const QDomNodeList groups = document.elementsByTagName(QStringLiteral("g"));
+        QStringList written;
+        for (int i = 0; i < groups.size(); ++i) {
+            const QDomElement group = groups.at(i).toElement();
+            written << group.attribute(QStringLiteral("data-type")) + QLatin1Char('|')
+                    + group.attribute(QStringLiteral("data-outcome"));
+        }
+        QCOMPARE(written, expected);
+    }
+
+    // Each primitive's paint as its colours and width say, for more
+    // distinct colours and widths than a page usually holds, repeated and
+    // interleaved; translucent and invalid colours as well.
+    void paintsOfManyColours()
+    {
+        CRenderScene scene;
+        Render_Object_struct *object = scene.addObject(QStringLiteral("p"), QStringLiteral("t"));
+        QStringList expected;
+        for (int i = 0; i < 600; ++i) {
+            object->primitives.append(paintedShape(i));
+            expected << expectedPaint(object->primitives.last());
+        }
+        QDomDocument document;
+        QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
+        QStringList written;
+        const QDomNodeList shapes
+            = document.documentElement().elementsByTagName(QStringLiteral("g")).at(0).childNodes();
+        for (int i = 0; i < shapes.size(); ++i)
+            written << writtenPaint(shapes.at(i).toElement());
+        QCOMPARE(written, expected);
     }
 
     // One object's polyline of many points: the text outgrows the room
