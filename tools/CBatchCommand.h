@@ -103,7 +103,11 @@ private:
 
     void planWorkOrder();
     void runWorkers(CBatchProgress &progress, int threadCount);
-    void work(CBatchProgress &progress);
+    void work(CBatchProgress &progress, bool largeFirst);
+    void convertFiles(CBatchProgress &progress, bool largeFirst);
+    int countLargeFiles(const QVector<qint64> &sizes) const;
+    static int largeWorkerCount(int threadCount);
+    int takeFile(bool largeFirst);
     void processFile(CSchModusConverter &converter, int index, CBatchProgress &progress);
     void convertOne(CSchModusConverter &converter, int index, Batch_File_struct *file);
     static void keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file);
@@ -127,8 +131,10 @@ private:
     QVector<Batch_Source_struct> sources; // per report index, before the run
     QVector<QString> plan; // per report index: why the file is converted or skipped
     QVector<int> workOrder; // report indices, the largest input first
+    int largeCount = 0; // the large files: workOrder's first ones
     QVector<qint64> inputSizes; // per report index; 0 for a file not to convert
-    std::atomic<int> nextFile {0};
+    std::atomic<int> nextLarge {0}; // in workOrder, up to largeCount
+    std::atomic<int> nextSmall {0}; // in workOrder, from largeCount
 };
 
 #endif // CBATCHCOMMAND_H
