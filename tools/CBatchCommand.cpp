@@ -441,15 +441,7 @@ int CBatchCommand::run(const QStringList &arguments)
     }
     report.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     report.mergeDiagnostics();
-    recordConvertedFiles();
-
-    bool reportWritten = true;
-    if (!options.reportPath.isEmpty()) {
-        QString error;
-        reportWritten = report.write(options.reportPath, &error);
-        if (!reportWritten)
-            print(stderr, QStringLiteral("modus2sivra: %1").arg(error));
-    }
+    const bool reportWritten = writeRecordAndReport();
     const int code = exitCode(reportWritten);
     if (options.json)
         writeJson(code);
@@ -556,6 +548,7 @@ int CBatchCommand::takeFile(bool largeFirst)
 void CBatchCommand::runWorkers(CBatchProgress &progress, int threadCount)
 {
     CProcessHeap::keepLargeBlocks();
+    convertedOutputs.assign(size_t(report.fileCount()), Converted_Output_struct());
     nextLarge.store(0);
     nextSmall.store(largeCount);
     const int largeWorkers = largeWorkerCount(threadCount);
@@ -631,6 +624,8 @@ void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatch
     if (file->result == Batch_File_struct::Pending)
         convertOne(converter, index, file);
     file->seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    if (file->result == Batch_File_struct::Converted)
+        describeConverted(index, file);
     progress.finished(*file, inputSizes.value(index));
 }
 
@@ -741,22 +736,52 @@ void CBatchCommand::printPlan() const
             .arg(report.fileCount()));
 }
 
+// On the worker, once the file is done: what the record is to learn of its
+// output, the output as it was written and the results of the run.
+void CBatchCommand::describeConverted(int index, const Batch_File_struct *file)
+{
+    Converted_Output_struct &converted = convertedOutputs.at(size_t(index));
+    converted.source = sources.at(index);
+    CBatchState::describeOutput(file->output, &converted.source);
+    converted.results = CBatchReport::resultsToJson(file);
+}
+
 // After the workers have stopped: the record of OUTDIR learns what each new
 // output was made from. A record that cannot be written costs the next run
-// time, not correctness: an output it does not match is converted again.
+// time, not correctness: an output it does not match is converted again
+// (the record is saved by writeRecordAndReport()).
 void CBatchCommand::recordConvertedFiles()
 {
-    for (int i = 0; i < report.fileCount() && i < sources.size(); ++i) {
+    for (int i = 0; i < report.fileCount() && size_t(i) < convertedOutputs.size(); ++i) {
         const Batch_File_struct *file = report.fileAt(i);
         if (file->result != Batch_File_struct::Converted)
             continue;
-        Batch_Source_struct source = sources.at(i);
-        CBatchState::describeOutput(file->output, &source);
-        state.record(file->output, source, CBatchReport::resultsToJson(file));
+        const Converted_Output_struct &converted = convertedOutputs.at(size_t(i));
+        state.record(file->output, converted.source, converted.results);
     }
-    QString error;
-    if (state.isModified() && !state.save(&error))
-        print(stderr, tr("modus2sivra: warning: %1").arg(error));
+}
+
+// The record and the report are written side by side, the record on a
+// thread of its own: neither reads what the other writes.
+bool CBatchCommand::writeRecordAndReport()
+{
+    recordConvertedFiles();
+    QString recordError;
+    bool recordSaved = true;
+    std::thread recordWriter;
+    if (state.isModified())
+        recordWriter = std::thread(
+            [this, &recordError, &recordSaved] { recordSaved = state.save(&recordError); });
+    QString reportError;
+    const bool reportWritten
+        = options.reportPath.isEmpty() || report.write(options.reportPath, &reportError);
+    if (recordWriter.joinable())
+        recordWriter.join();
+    if (!recordSaved)
+        print(stderr, tr("modus2sivra: warning: %1").arg(recordError));
+    if (!reportWritten)
+        print(stderr, QStringLiteral("modus2sivra: %1").arg(reportError));
+    return reportWritten;
 }
 
 QString CBatchCommand::conversionFailure(const CSchModusConverter &converter)

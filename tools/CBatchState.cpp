@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -116,13 +119,17 @@ void CBatchState::load(const QString &folder)
 
 bool CBatchState::save(QString *error) const
 {
+    // A JSON object keeps its keys sorted: added in that order, each one
+    // goes to the end instead of moving all that follow it.
+    QStringList keys = entries.keys();
+    std::sort(keys.begin(), keys.end());
     QJsonObject outputs;
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        QJsonObject entry = toJson(it.value());
-        const auto recorded = results.constFind(it.key());
+    for (const QString &name : qAsConst(keys)) {
+        QJsonObject entry = toJson(entries.value(name));
+        const auto recorded = results.constFind(name);
         if (recorded != results.constEnd())
             entry.insert(QStringLiteral("results"), recorded.value());
-        outputs.insert(it.key(), entry);
+        outputs.insert(name, entry);
     }
     QJsonObject root;
     root.insert(QStringLiteral("version"), stateVersion);
