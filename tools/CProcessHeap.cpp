@@ -14,6 +14,8 @@ const int keptBlockSize = 32 * 1024 * 1024; // the most glibc allows
 const int trimAbove = 1024 * 1024 * 1024;
 const int growBy = 64 * 1024 * 1024; // the size of one glibc thread heap
 const int releasingTrimAbove = 128 * 1024;
+// Freeing a block of 64 KiB or more is what makes glibc trim a heap.
+const std::size_t trimmingBlock = std::size_t(256) * 1024;
 
 std::mutex releaseMutex;
 int releasing = 0; // threads between lowering and restoring the settings
@@ -47,12 +49,14 @@ void CProcessHeap::keepLargeBlocks()
 // in it, and then down to the top pad: with the pad and the threshold
 // lowered, one such block freed on this thread trims this thread's heap
 // (heaps wholly free are unmapped, the free end of the last one is given
-// back), under its own lock, beside the other threads doing the same. The
-// settings are those of the whole process, so they are lowered only while
-// a thread releases: a large file still being converted by another worker
-// keeps its blocks. malloc_trim() would also reach the free memory between
-// blocks, but it walks every heap of the process under each heap's lock in
-// turn: workers ending together queue on one another and release it all
+// back), under its own lock, beside the other threads doing the same. With
+// 8 batch workers that is about a fifth of their memory; the rest lies
+// between blocks still in use (the results of the files). The settings are
+// those of the whole process, so they are lowered only while a thread
+// releases: a large file still being converted by another worker keeps its
+// blocks. malloc_trim() would also reach the free memory between blocks,
+// but it walks every heap of the process under each heap's lock in turn:
+// workers ending together queue on one another and release it all
 // serially, as slowly as the kernel at the process's end.
 void CProcessHeap::releaseThreadHeap()
 {
@@ -65,7 +69,7 @@ void CProcessHeap::releaseThreadHeap()
         }
     }
     // volatile: the compiler may not drop a block that is never used.
-    void *volatile block = std::malloc(256 * 1024);
+    void *volatile block = std::malloc(trimmingBlock);
     std::free(block);
     const std::lock_guard<std::mutex> locker(releaseMutex);
     if (--releasing == 0) {
