@@ -10,7 +10,10 @@
 // --tool runs another build of the tool on the same archive (an older one,
 // to compare; its libraries through LD_LIBRARY_PATH).
 //
-//   bench_batch [--files N] [--jobs 1,2,4,8] [--keep DIR] [--tool PATH]
+// --only large|small converts only the large or only the small schemes of
+// the same archive, to tell their costs apart.
+//
+//   bench_batch [--files N] [--jobs 1,2,4,8] [--keep DIR] [--tool PATH] [--only large|small]
 #include "SyntheticSchemeWriter.h"
 
 #include <QCommandLineParser>
@@ -31,20 +34,39 @@ namespace {
 
 #ifdef MODUS2SIVRA_CLI
 
+bool isLarge(int i)
+{
+    return i % 10 == 9;
+}
+
 // Objects of the i-th scheme of the archive: sizes spread over a decade,
 // every tenth scheme ten times larger, as in a utility's archive where a
 // few main substations dwarf the distribution network pages.
 int objectsOf(int i)
 {
-    if (i % 10 == 9)
+    if (isLarge(i))
         return 20000 + (i * 7919) % 10000;
     return 300 + (i * 1237) % 2700;
 }
 
-qint64 writeArchive(const QString &dir, int files)
+// --only large|small: the schemes of the archive of that size only, under
+// the names they have in the whole archive. Empty: all of them.
+QString onlyKind;
+
+bool isWritten(int i)
+{
+    return onlyKind.isEmpty() || isLarge(i) == (onlyKind == QLatin1String("large"));
+}
+
+// The schemes written; returns their objects.
+qint64 writeArchive(const QString &dir, int files, int *written)
 {
     qint64 objects = 0;
+    *written = 0;
     for (int i = 0; i < files; ++i) {
+        if (!isWritten(i))
+            continue;
+        ++*written;
         const QString sub = QStringLiteral("%1/area-%2").arg(dir).arg(i % 7);
         QDir().mkpath(sub);
         QByteArray bytes;
@@ -141,13 +163,14 @@ void compareSurvey(const QString &input, const QList<Run> &batchRuns)
     }
 }
 
-int benchmark(int files, const QList<int> &jobList, const QString &keep)
+int benchmark(int schemes, const QList<int> &jobList, const QString &keep)
 {
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() : keep;
     const QString input = root + QStringLiteral("/archive");
     QDir(input).removeRecursively();
-    const qint64 objects = writeArchive(input, files);
+    int files = 0;
+    const qint64 objects = writeArchive(input, schemes, &files);
     std::printf("archive: %d schemes, %lld objects, in %s\n", files, objects, qPrintable(input));
     std::printf("tool: %s\n", qPrintable(toolPath));
     std::printf("%6s %10s %10s %12s %10s %10s %9s\n", "jobs", "seconds", "files/s", "objects/s",
@@ -195,9 +218,16 @@ int main(int argc, char **argv)
     const QCommandLineOption toolOption(QStringLiteral("tool"),
         QStringLiteral("Run the modus2sivra at PATH instead of this build's."),
         QStringLiteral("PATH"), QStringLiteral(MODUS2SIVRA_CLI));
-    parser.addOptions({filesOption, jobsOption, keepOption, toolOption});
+    const QCommandLineOption onlyOption(QStringLiteral("only"),
+        QStringLiteral("Only the large (every tenth) or the small schemes of the archive."),
+        QStringLiteral("large|small"));
+    parser.addOptions({filesOption, jobsOption, keepOption, toolOption, onlyOption});
     parser.process(app);
     toolPath = parser.value(toolOption);
+    onlyKind = parser.value(onlyOption);
+    if (!onlyKind.isEmpty() && onlyKind != QLatin1String("large")
+        && onlyKind != QLatin1String("small"))
+        qFatal("--only takes large or small");
     QList<int> jobList;
     for (const QString &jobs : parser.value(jobsOption).split(QLatin1Char(',')))
         jobList << qMax(1, jobs.toInt());

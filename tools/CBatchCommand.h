@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <vector>
 
 class CBatchProgress;
 
@@ -84,7 +86,9 @@ private:
     void skipUpToDateFiles();
     void takeRecordedResults(Batch_File_struct *file) const;
     void printPlan() const;
+    void describeConverted(int index, const Batch_File_struct *file);
     void recordConvertedFiles();
+    bool writeRecordAndReport();
     // DIR/<output relative to OUTDIR>.audit.json; empty without --audit-dir.
     QString auditPathFor(const QString &outputPath) const;
     // DIR/<output relative to OUTDIR>
@@ -103,7 +107,11 @@ private:
 
     void planWorkOrder();
     void runWorkers(CBatchProgress &progress, int threadCount);
-    void work(CBatchProgress &progress);
+    void work(CBatchProgress &progress, bool largeFirst);
+    void convertFiles(CBatchProgress &progress, bool largeFirst);
+    int countLargeFiles(const QVector<qint64> &sizes) const;
+    static int largeWorkerCount(int threadCount);
+    int takeFile(bool largeFirst);
     void processFile(CSchModusConverter &converter, int index, CBatchProgress &progress);
     void convertOne(CSchModusConverter &converter, int index, Batch_File_struct *file);
     static void keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file);
@@ -125,10 +133,20 @@ private:
     QString librarySource; // the catalogue's canonical path, or its resource path
     CBatchState state; // what the outputs in OUTDIR were made from
     QVector<Batch_Source_struct> sources; // per report index, before the run
+    // What the record learns of an output this run wrote.
+    struct Converted_Output_struct
+    {
+        Batch_Source_struct source;
+        QJsonObject results;
+    };
+    // Per report index, each filled by the worker that converted the file.
+    std::vector<Converted_Output_struct> convertedOutputs;
     QVector<QString> plan; // per report index: why the file is converted or skipped
     QVector<int> workOrder; // report indices, the largest input first
+    int largeCount = 0; // the large files: workOrder's first ones
     QVector<qint64> inputSizes; // per report index; 0 for a file not to convert
-    std::atomic<int> nextFile {0};
+    std::atomic<int> nextLarge {0}; // in workOrder, up to largeCount
+    std::atomic<int> nextSmall {0}; // in workOrder, from largeCount
 };
 
 #endif // CBATCHCOMMAND_H

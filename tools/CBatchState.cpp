@@ -4,12 +4,16 @@
 #include "CConvertUtils.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -20,9 +24,27 @@ QString tr(const char *text)
     return QCoreApplication::translate("CBatchState", text);
 }
 
-qint64 modifiedMs(const QFileInfo &info)
+// A file's size and modification time from one stat call; size -1 and
+// time 0 for a file that is not there. The time is taken from the epoch as
+// the file system keeps it: QFileInfo::lastModified() goes through local
+// time, which looks at the time zone files again for every file, and would
+// come back to the same milliseconds.
+struct File_Stamp_struct
 {
-    return info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+    qint64 size = -1;
+    qint64 modifiedMs = 0;
+};
+
+File_Stamp_struct stampOf(const QString &path)
+{
+    File_Stamp_struct stamp;
+    struct stat status = {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return stamp;
+    stamp.size = qint64(status.st_size);
+    stamp.modifiedMs
+        = qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
+    return stamp;
 }
 
 QJsonObject toJson(const Batch_Source_struct &source)
@@ -97,13 +119,17 @@ void CBatchState::load(const QString &folder)
 
 bool CBatchState::save(QString *error) const
 {
+    // A JSON object keeps its keys sorted: added in that order, each one
+    // goes to the end instead of moving all that follow it.
+    QStringList keys = entries.keys();
+    std::sort(keys.begin(), keys.end());
     QJsonObject outputs;
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        QJsonObject entry = toJson(it.value());
-        const auto recorded = results.constFind(it.key());
+    for (const QString &name : qAsConst(keys)) {
+        QJsonObject entry = toJson(entries.value(name));
+        const auto recorded = results.constFind(name);
         if (recorded != results.constEnd())
             entry.insert(QStringLiteral("results"), recorded.value());
-        outputs.insert(it.key(), entry);
+        outputs.insert(name, entry);
     }
     QJsonObject root;
     root.insert(QStringLiteral("version"), stateVersion);
@@ -120,14 +146,13 @@ Batch_Source_struct CBatchState::describeSources(
     const QString &input, const QString &xsde, const QString &settings)
 {
     Batch_Source_struct source;
-    const QFileInfo inputInfo(input);
+    const File_Stamp_struct inputStamp = stampOf(input);
     source.input = CConvertCommand::fileIdentity(input);
-    source.inputSize = inputInfo.exists() ? inputInfo.size() : -1;
-    source.inputModified = modifiedMs(inputInfo);
+    source.inputSize = inputStamp.size;
+    source.inputModified = inputStamp.modifiedMs;
     if (!xsde.isEmpty()) {
-        const QFileInfo xsdeInfo(xsde);
         source.xsde = CConvertCommand::fileIdentity(xsde);
-        source.xsdeModified = modifiedMs(xsdeInfo);
+        source.xsdeModified = stampOf(xsde).modifiedMs;
     }
     source.settings = settings;
     return source;
@@ -135,9 +160,9 @@ Batch_Source_struct CBatchState::describeSources(
 
 void CBatchState::describeOutput(const QString &output, Batch_Source_struct *source)
 {
-    const QFileInfo info(output);
-    source->outputSize = info.exists() ? info.size() : -1;
-    source->outputModified = modifiedMs(info);
+    const File_Stamp_struct stamp = stampOf(output);
+    source->outputSize = stamp.size;
+    source->outputModified = stamp.modifiedMs;
 }
 
 QString CBatchState::key(const QString &output) const

@@ -5,6 +5,24 @@
 #include <malloc.h>
 #endif
 
+#include <mutex>
+
+namespace {
+
+#ifdef __GLIBC__
+const int keptBlockSize = 32 * 1024 * 1024; // the most glibc allows
+const int trimAbove = 1024 * 1024 * 1024;
+const int growBy = 64 * 1024 * 1024; // the size of one glibc thread heap
+const int releasingTrimAbove = 128 * 1024;
+// Freeing a block of 64 KiB or more is what makes glibc trim a heap.
+const std::size_t trimmingBlock = std::size_t(256) * 1024;
+
+std::mutex releaseMutex;
+int releasing = 0; // threads between lowering and restoring the settings
+#endif
+
+} // namespace
+
 // By default glibc gives large blocks their own mappings and returns them
 // at once, so every tree faults all its pages in afresh; on a virtual
 // machine each page a process touches for the first time costs kernel time
@@ -21,8 +39,42 @@
 void CProcessHeap::keepLargeBlocks()
 {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, keptBlockSize);
+    mallopt(M_TRIM_THRESHOLD, trimAbove);
+    mallopt(M_TOP_PAD, growBy);
+#endif
+}
+
+// glibc trims a thread's heap only when a block of 64 KiB or more is freed
+// in it, and then down to the top pad: with the pad and the threshold
+// lowered, one such block freed on this thread trims this thread's heap
+// (heaps wholly free are unmapped, the free end of the last one is given
+// back), under its own lock, beside the other threads doing the same. With
+// 8 batch workers that is about a fifth of their memory; the rest lies
+// between blocks still in use (the results of the files). The settings are
+// those of the whole process, so they are lowered only while a thread
+// releases: a large file still being converted by another worker keeps its
+// blocks. malloc_trim() would also reach the free memory between blocks,
+// but it walks every heap of the process under each heap's lock in turn:
+// workers ending together queue on one another and release it all
+// serially, as slowly as the kernel at the process's end.
+void CProcessHeap::releaseThreadHeap()
+{
+#ifdef __GLIBC__
+    {
+        const std::lock_guard<std::mutex> locker(releaseMutex);
+        if (releasing++ == 0) {
+            mallopt(M_TOP_PAD, 0);
+            mallopt(M_TRIM_THRESHOLD, releasingTrimAbove);
+        }
+    }
+    // volatile: the compiler may not drop a block that is never used.
+    void *volatile block = std::malloc(trimmingBlock);
+    std::free(block);
+    const std::lock_guard<std::mutex> locker(releaseMutex);
+    if (--releasing == 0) {
+        mallopt(M_TRIM_THRESHOLD, trimAbove);
+        mallopt(M_TOP_PAD, growBy);
+    }
 #endif
 }

@@ -231,6 +231,9 @@ private slots:
     void largestInputIsTakenFirst();
     void workersTakeLargerFilesFirstReportKeepsInputOrder_data();
     void workersTakeLargerFilesFirstReportKeepsInputOrder();
+    void largeAndSmallFilesAreEachConvertedOnce_data();
+    void largeAndSmallFilesAreEachConvertedOnce();
+    void recordKeepsTheFileTimesToTheMillisecond();
     void interruptFinishesRunningFileAndRerunCompletes();
     void refusedBeforeStarting_data();
     void refusedBeforeStarting();
@@ -745,6 +748,96 @@ void tst_batch::workersTakeLargerFilesFirstReportKeepsInputOrder()
         reported += QFileInfo(file.toObject().value(QStringLiteral("input")).toString())
                         .completeBaseName();
     QCOMPARE(reported, names);
+}
+
+void tst_batch::largeAndSmallFilesAreEachConvertedOnce_data()
+{
+    // Most workers take the large files first, the others the small ones;
+    // both turn to the other kind when theirs are all taken.
+    QTest::addColumn<int>("jobs");
+    QTest::addColumn<int>("large");
+    QTest::addColumn<int>("small");
+    QTest::newRow("one worker") << 1 << 2 << 5;
+    QTest::newRow("4 workers, more small files") << 4 << 2 << 9;
+    QTest::newRow("4 workers, more large files") << 4 << 6 << 1;
+    QTest::newRow("8 workers, no small file") << 8 << 5 << 0;
+    QTest::newRow("8 workers, one large file") << 8 << 1 << 12;
+    QTest::newRow("more workers than files") << 16 << 3 << 4;
+}
+
+void tst_batch::largeAndSmallFilesAreEachConvertedOnce()
+{
+    QFETCH(int, jobs);
+    QFETCH(int, large);
+    QFETCH(int, small);
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    QStringList names;
+    for (int i = 0; i < large + small; ++i) {
+        QByteArray scheme = schemeC;
+        // A large file is ten times the size of a small one or more.
+        if (i < large)
+            scheme.append("<!--").append(QByteArray(20000 + 1000 * i, 'x')).append("-->\n");
+        names << QStringLiteral("f%1.xml").arg(i, 2, 10, QLatin1Char('0'));
+        write(archive + QLatin1Char('/') + names.last(), scheme);
+    }
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+
+    const Result result = run({archive, QStringLiteral("-d"), out, QStringLiteral("-j"),
+        QString::number(jobs), QStringLiteral("--report"), report});
+    QCOMPARE(result.exitCode, 0);
+    QStringList done;
+    for (const QString &line : result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1Char('[')) && line.contains(QStringLiteral("] OK ")))
+            done << QFileInfo(line).fileName();
+    }
+    done.sort();
+    QCOMPARE(done, names);
+    const QJsonArray files = readReport(report).value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const QJsonObject file = files.at(i).toObject();
+        QVERIFY(file.value(QStringLiteral("input")).toString().endsWith(names.at(i)));
+        QCOMPARE(file.value(QStringLiteral("result")).toString(), QStringLiteral("converted"));
+        QVERIFY(QFileInfo::exists(out + QLatin1Char('/')
+            + QString(names.at(i)).replace(QStringLiteral(".xml"), QStringLiteral(".sivra.xml"))));
+    }
+}
+
+void tst_batch::recordKeepsTheFileTimesToTheMillisecond()
+{
+    // The record holds sizes and times as the file system gives them, in
+    // milliseconds since the epoch: the values every earlier version wrote,
+    // so that its records keep their outputs up to date.
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    const QString input = archive + QStringLiteral("/a.xml");
+    write(input, schemeC);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1600000000123, Qt::UTC);
+    QVERIFY(setModified(input, when));
+    const QString out = dir.filePath(QStringLiteral("out"));
+
+    const Result first = run({archive, QStringLiteral("-d"), out});
+    QCOMPARE(first.exitCode, 0);
+    const QJsonObject entry = readReport(out + QStringLiteral("/.modus2sivra-batch.json"))
+                                  .value(QStringLiteral("outputs"))
+                                  .toObject()
+                                  .value(QStringLiteral("a.sivra.xml"))
+                                  .toObject();
+    const auto number = [&entry](const char *name) {
+        return entry.value(QLatin1String(name)).toString().toLongLong();
+    };
+    QCOMPARE(number("inputModified"), when.toMSecsSinceEpoch());
+    QCOMPARE(number("inputModified"), QFileInfo(input).lastModified().toMSecsSinceEpoch());
+    QCOMPARE(number("inputSize"), QFileInfo(input).size());
+    const QFileInfo output(out + QStringLiteral("/a.sivra.xml"));
+    QCOMPARE(number("outputModified"), output.lastModified().toMSecsSinceEpoch());
+    QCOMPARE(number("outputSize"), output.size());
+
+    const Result second = run({archive, QStringLiteral("-d"), out});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.err.contains(QStringLiteral("SKIPPED")), qPrintable(second.err));
 }
 
 void tst_batch::interruptFinishesRunningFileAndRerunCompletes()
