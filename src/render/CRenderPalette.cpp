@@ -109,18 +109,24 @@ QColor CRenderPalette::color(const CRenderUtf8 &text) const
 
 namespace {
 
+// The dash patterns of the style names, made once and shared by every line
+// that uses them (constant: only copied, never changed).
+const QVector<double> &sharedDash(int pattern)
+{
+    static const QVector<double> patterns[]
+        = {{}, {4, 2}, {1, 2}, {4, 2, 1, 2}, {4, 2, 1, 2, 1, 2}};
+    return patterns[pattern];
+}
+
 // The dash pattern of a style name, compared as it is held.
 template<typename Text> QVector<double> dashOf(const Text &style)
 {
-    if (style == QLatin1String("DashLine"))
-        return {4, 2};
-    if (style == QLatin1String("DotLine"))
-        return {1, 2};
-    if (style == QLatin1String("DashDotLine"))
-        return {4, 2, 1, 2};
-    if (style == QLatin1String("DashDotDotLine"))
-        return {4, 2, 1, 2, 1, 2};
-    return {};
+    static const char *const names[] = {"DashLine", "DotLine", "DashDotLine", "DashDotDotLine"};
+    for (int i = 0; i < 4; ++i) {
+        if (style == QLatin1String(names[i]))
+            return sharedDash(i + 1);
+    }
+    return sharedDash(0);
 }
 
 size_t hashOf(const char *text, int size)
@@ -207,6 +213,13 @@ const Render_Line_Style_struct *CRenderPalette::lineStyle(const QString &name) c
 {
     const auto it = lineStyles.constFind(name);
     return it == lineStyles.constEnd() ? nullptr : &it.value();
+}
+
+const Render_Line_Style_struct *CRenderPalette::lineStyle(const CRenderUtf8 &name) const
+{
+    if (lineStyles.isEmpty())
+        return nullptr;
+    return lineStyle(name.toString());
 }
 
 QVector<double> CRenderPalette::dashPattern(const CRenderUtf8 &style)

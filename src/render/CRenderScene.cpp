@@ -93,6 +93,12 @@ double CRenderScene::number(QStringView text, bool *ok)
 
 double CRenderScene::number(const CRenderUtf8 &text, bool *ok)
 {
+    if (text.isEmpty()) {
+        // An absent attribute, read often: what toDouble gives for "".
+        if (ok)
+            *ok = false;
+        return 0;
+    }
     quint64 digits = 0;
     int decimals = 0;
     const char *begin = text.data();
@@ -102,6 +108,40 @@ double CRenderScene::number(const CRenderUtf8 &text, bool *ok)
         *ok = true;
     const double value = double(digits) / powers[decimals];
     return *begin == '-' ? -value : value;
+}
+
+// ASCII and the two- and three-byte characters (Cyrillic, "№", ...) are
+// decoded in one pass; a four-byte character, a malformed sequence and the
+// range of U+F000 to U+FFFF (where a byte order mark and the
+// non-characters stand) go to fromUtf8, which decides them.
+QString CRenderScene::decode(const CRenderUtf8 &text)
+{
+    const auto *c = reinterpret_cast<const uchar *>(text.data());
+    if (!c)
+        return QString();
+    const uchar *end = c + text.size();
+    QString decoded(text.size(), Qt::Uninitialized);
+    QChar *out = decoded.data();
+    while (c != end) {
+        const uint lead = *c;
+        const qsizetype left = end - c;
+        if (lead < 0x80) {
+            *out++ = QChar(ushort(lead));
+            c += 1;
+        } else if (lead >= 0xC2 && lead < 0xE0 && left >= 2 && (c[1] & 0xC0) == 0x80) {
+            *out++ = QChar(ushort(((lead & 0x1F) << 6) | (c[1] & 0x3F)));
+            c += 2;
+        } else if (lead >= 0xE0 && lead < 0xEF && left >= 3 && (c[1] & 0xC0) == 0x80
+            && (c[2] & 0xC0) == 0x80 && (lead != 0xE0 || c[1] >= 0xA0)
+            && (lead != 0xED || c[1] < 0xA0)) {
+            *out++ = QChar(ushort(((lead & 0x0F) << 12) | ((c[1] & 0x3F) << 6) | (c[2] & 0x3F)));
+            c += 3;
+        } else {
+            return QString::fromUtf8(text.data(), text.size());
+        }
+    }
+    decoded.truncate(int(out - decoded.constData()));
+    return decoded;
 }
 
 double CRenderScene::clampSize(double value)

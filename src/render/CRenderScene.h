@@ -83,6 +83,10 @@ public:
         return qBound(-coordinateLimit, value, coordinateLimit);
     }
     static double clampSize(double value);
+    // A value of a page tree as QString::fromUtf8 makes it (null for an
+    // absent one), the characters of the scripts a scheme is written in
+    // decoded directly.
+    static QString decode(const CRenderUtf8 &text);
     // A filled arrow head at `to`, pointing away from `from`.
     static Render_Primitive_struct arrowHead(
         const QPointF &from, const QPointF &to, double size, const QColor &color);
