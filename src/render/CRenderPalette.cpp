@@ -32,6 +32,8 @@ void CRenderPalette::clear()
     resolvedSlots.clear();
     namedColors.clear();
     lineStyles.clear();
+    lastStyleName.clear();
+    lastStyle = nullptr;
 }
 
 void CRenderPalette::read(const CXmlElement &root)
@@ -129,9 +131,21 @@ template<typename Text> QVector<double> dashOf(const Text &style)
     return sharedDash(0);
 }
 
+// A colour text is short ("rgb(0,102,204)", "#C80000", "10kV"): up to 16
+// bytes it is hashed as two words, at a fraction of a general hash; a longer
+// one by qHashBits, so that texts that differ only in their middle spread.
 size_t hashOf(const char *text, int size)
 {
-    return qHashBits(text, size_t(size));
+    const size_t count = size_t(size);
+    if (count > 16)
+        return qHashBits(text, count);
+    quint64 head = 0;
+    quint64 tail = 0;
+    std::memcpy(&head, text, qMin<size_t>(count, 8));
+    if (count > 8)
+        std::memcpy(&tail, text + 8, count - 8);
+    const quint64 h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ count) * 0xFF51AFD7ED558CCDull;
+    return size_t(h ^ (h >> 29));
 }
 
 } // namespace
@@ -219,7 +233,15 @@ const Render_Line_Style_struct *CRenderPalette::lineStyle(const CRenderUtf8 &nam
 {
     if (lineStyles.isEmpty())
         return nullptr;
-    return lineStyle(name.toString());
+    // Lines of a kind name the same style one after another.
+    if (!lastStyleName.isNull() && name.size() == lastStyleName.size()
+        && std::memcmp(name.data(), lastStyleName.constData(), size_t(name.size())) == 0)
+        return lastStyle;
+    lastStyle = lineStyle(name.toString());
+    lastStyleName = QByteArray(name.data(), name.size());
+    if (lastStyleName.isNull())
+        lastStyleName = QByteArray("");
+    return lastStyle;
 }
 
 QVector<double> CRenderPalette::dashPattern(const CRenderUtf8 &style)

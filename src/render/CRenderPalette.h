@@ -71,6 +71,9 @@ private:
     mutable std::vector<Resolved_Color_struct> resolvedColors;
     mutable std::vector<int> resolvedSlots;
     QHash<QString, Render_Line_Style_struct> lineStyles;
+    // The style found last by its UTF-8 name (null: none yet).
+    mutable QByteArray lastStyleName;
+    mutable const Render_Line_Style_struct *lastStyle = nullptr;
 };
 
 #endif // CRENDERPALETTE_H

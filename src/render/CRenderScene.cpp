@@ -6,24 +6,17 @@ namespace {
 
 // The leading digits of a plain decimal ("-12.5": a sign, digits, a point,
 // digits) as one integer; false for any other text or more than 15 digits.
-// `Unit` is a character of the text: QChar or a byte of UTF-8.
 uint code(QChar c)
 {
     return c.unicode();
 }
 
-uint code(char c)
+bool decimalDigits(const QChar *begin, const QChar *end, quint64 *digits, int *decimals)
 {
-    return uchar(c);
-}
-
-template<typename Unit>
-bool decimalDigits(const Unit *begin, const Unit *end, quint64 *digits, int *decimals)
-{
-    const Unit *c = begin;
+    const QChar *c = begin;
     if (c != end && code(*c) == '-')
         ++c;
-    const Unit *first = c;
+    const QChar *first = c;
     int count = 0;
     int fraction = -1;
     for (; c != end; ++c) {
@@ -63,12 +56,17 @@ void CRenderScene::clear()
 
 Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &type)
 {
+    return addObject(QString(id), type);
+}
+
+Render_Object_struct *CRenderScene::addObject(QString &&id, const QString &type)
+{
     if (blocks.empty() || usedInBlock == ObjectBlock) {
         blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
         usedInBlock = 0;
     }
     Render_Object_struct *object = &blocks.back()[size_t(usedInBlock++)];
-    object->id = id;
+    object->id = std::move(id);
     object->type = type;
     objects.append(object);
     return object;
@@ -91,23 +89,42 @@ double CRenderScene::number(QStringView text, bool *ok)
     return text.front() == QLatin1Char('-') ? -value : value;
 }
 
+// The same test as decimalDigits() in one pass over the bytes, for the many
+// numbers of a page: a sign, digits with at most one point (with a digit on
+// each side and no leading zero before a digit), 15 digits at most and no
+// negative zero; anything else is read by toDouble.
 double CRenderScene::number(const CRenderUtf8 &text, bool *ok)
 {
-    if (text.isEmpty()) {
+    const char *c = text.data();
+    const char *const end = c + text.size();
+    if (c == end) {
         // An absent attribute, read often: what toDouble gives for "".
         if (ok)
             *ok = false;
         return 0;
     }
+    const bool negative = *c == '-';
+    const char *const first = c + (negative ? 1 : 0);
     quint64 digits = 0;
-    int decimals = 0;
-    const char *begin = text.data();
-    if (!decimalDigits(begin, begin + text.size(), &digits, &decimals))
+    const char *point = nullptr;
+    for (c = first; c != end; ++c) {
+        const uint digit = uint(uchar(*c)) - '0';
+        if (digit < 10)
+            digits = digits * 10 + digit;
+        else if (*c == '.' && !point)
+            point = c;
+        else
+            return text.toString().toDouble(ok);
+    }
+    const qsizetype count = (end - first) - (point ? 1 : 0);
+    const bool plain = count > 0 && count <= 15 && point != first && point != end - 1
+        && !(end - first > 1 && *first == '0' && first[1] != '.') && (digits != 0 || !negative);
+    if (!plain)
         return text.toString().toDouble(ok);
     if (ok)
         *ok = true;
-    const double value = double(digits) / powers[decimals];
-    return *begin == '-' ? -value : value;
+    const double value = double(digits) / powers[point ? end - point - 1 : 0];
+    return negative ? -value : value;
 }
 
 // ASCII and the two- and three-byte characters (Cyrillic, "№", ...) are
@@ -146,7 +163,7 @@ QString CRenderScene::decode(const CRenderUtf8 &text)
 
 double CRenderScene::clampSize(double value)
 {
-    if (!qIsFinite(value) || value < 0)
+    if (!std::isfinite(value) || value < 0)
         return 0;
     return qMin(value, coordinateLimit);
 }

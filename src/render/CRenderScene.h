@@ -12,6 +12,7 @@
 #include <QVector>
 #include <QtNumeric>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,7 @@ public:
 
     void clear();
     Render_Object_struct *addObject(const QString &id, const QString &type);
+    Render_Object_struct *addObject(QString &&id, const QString &type);
     int objectCount() const { return objects.size(); }
     const Render_Object_struct *objectAt(int index) const { return objects.at(index); }
 
@@ -78,7 +80,7 @@ public:
     // magnitude is bounded so that no transform or image explodes.
     static double clampCoordinate(double value)
     {
-        if (!qIsFinite(value))
+        if (!std::isfinite(value))
             return 0;
         return qBound(-coordinateLimit, value, coordinateLimit);
     }

@@ -979,8 +979,10 @@ void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScen
     Render_Object_struct *object
         = scene->addObject(CRenderScene::decode(element.view(N::Id)), type.name);
     object->outcome = QStringLiteral("written");
-    drawObject(element, type, object);
-    drawChildren(element, scene);
+    const ObjectParts parts = partsOf(element);
+    drawObject(element, parts, type, object);
+    if (parts.hasInner)
+        drawChildren(element, scene);
 }
 
 CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::makeType(const QString &name) const
@@ -994,9 +996,9 @@ CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::makeType(const QS
 
 CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::typeOf(const PageElement &element)
 {
-    if (!element.has(N::LibElement))
-        return makeType(QString());
     const CRenderUtf8 value = element.view(N::LibElement);
+    if (value.isEmpty() && !element.has(N::LibElement))
+        return makeType(QString());
     // Objects of a kind mostly follow one another: the name met last first.
     if (lastType >= 0 && value == QLatin1String(lastTypeKey.constData(), lastTypeKey.size()))
         return types[size_t(lastType)];
@@ -1051,15 +1053,16 @@ CRenderSceneBuilderSivra::ObjectParts CRenderSceneBuilderSivra::partsOf(const Pa
             parts.hasColumn = parts.hasColumn || tag == N::Column;
             parts.hasWinding = parts.hasWinding || tag == N::TransformerWinding;
             parts.hasComposite = parts.hasComposite || tag == N::Composite;
+            parts.hasInner = parts.hasInner || tag == N::Object || tag == N::Conductor
+                || (!e.isProperty() && !e.first().isNull());
         }
     }
     return parts;
 }
 
-void CRenderSceneBuilderSivra::drawObject(
-    const PageElement &element, const ObjectType &type, Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawObject(const PageElement &element, const ObjectParts &parts,
+    const ObjectType &type, Render_Object_struct *object)
 {
-    const ObjectParts parts = partsOf(element);
     const CRenderUtf8 &objectClass = parts.objectClass;
     if (element.tag() == N::Conductor || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
@@ -1164,13 +1167,12 @@ bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const Pa
     const QSizeF box = swapsFrame(rotation) ? QSizeF(h, w) : QSizeF(w, h);
     object->frame = QRectF(topLeft, box);
     const QPointF centre = object->frame.center();
-    QTransform t;
+    QTransform &t = object->transform; // the identity in a new object
     t.translate(centre.x(), centre.y());
     t.rotate(normalisedRotation(rotation));
     if (mirror)
         t.scale(-1, 1);
     t.translate(-w / 2, -h / 2);
-    object->transform = t;
     *size = QSizeF(w, h);
     return framed;
 }

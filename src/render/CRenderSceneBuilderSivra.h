@@ -81,6 +81,9 @@ private:
         bool hasColumn = false;
         bool hasWinding = false;
         bool hasComposite = false;
+        // Objects of their own below it (directly or inside a child that is
+        // not a property): drawChildren() has something to find.
+        bool hasInner = false;
     };
     static ObjectParts partsOf(const CRenderPageTree::Element &element);
 
@@ -119,8 +122,8 @@ private:
     void readStyles();
     void sortPageObjects();
     void addObject(const CRenderPageTree::Element &element, CRenderScene *scene);
-    void drawObject(const CRenderPageTree::Element &element, const ObjectType &type,
-        Render_Object_struct *object);
+    void drawObject(const CRenderPageTree::Element &element, const ObjectParts &parts,
+        const ObjectType &type, Render_Object_struct *object);
     void drawConductor(const CRenderPageTree::Element &element, const ObjectParts &parts,
         Render_Object_struct *object);
     bool placeInFrame(const CRenderPageTree::Element &element, const CRenderPageTree::Element &view,
