@@ -89,20 +89,19 @@ double CRenderScene::number(QStringView text, bool *ok)
     return text.front() == QLatin1Char('-') ? -value : value;
 }
 
+double CRenderScene::generalNumber(const CRenderUtf8 &text, bool *ok)
+{
+    return text.toString().toDouble(ok);
+}
+
 // The same test as decimalDigits() in one pass over the bytes, for the many
 // numbers of a page: a sign, digits with at most one point (with a digit on
 // each side and no leading zero before a digit), 15 digits at most and no
 // negative zero; anything else is read by toDouble.
-double CRenderScene::number(const CRenderUtf8 &text, bool *ok)
+double CRenderScene::plainNumber(const CRenderUtf8 &text, bool *ok)
 {
     const char *c = text.data();
     const char *const end = c + text.size();
-    if (c == end) {
-        // An absent attribute, read often: what toDouble gives for "".
-        if (ok)
-            *ok = false;
-        return 0;
-    }
     const bool negative = *c == '-';
     const char *const first = c + (negative ? 1 : 0);
     quint64 digits = 0;
@@ -114,13 +113,13 @@ double CRenderScene::number(const CRenderUtf8 &text, bool *ok)
         else if (*c == '.' && !point)
             point = c;
         else
-            return text.toString().toDouble(ok);
+            return generalNumber(text, ok);
     }
     const qsizetype count = (end - first) - (point ? 1 : 0);
     const bool plain = count > 0 && count <= 15 && point != first && point != end - 1
         && !(end - first > 1 && *first == '0' && first[1] != '.') && (digits != 0 || !negative);
     if (!plain)
-        return text.toString().toDouble(ok);
+        return generalNumber(text, ok);
     if (ok)
         *ok = true;
     const double value = double(digits) / powers[point ? end - point - 1 : 0];

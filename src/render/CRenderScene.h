@@ -75,7 +75,16 @@ public:
     // the plain decimals of a written document ("-12.5") without the
     // general parser.
     static double number(QStringView text, bool *ok = nullptr);
-    static double number(const CRenderUtf8 &text, bool *ok = nullptr);
+    static double number(const CRenderUtf8 &text, bool *ok = nullptr)
+    {
+        if (text.isEmpty()) {
+            // An absent attribute, read often: what toDouble gives for "".
+            if (ok)
+                *ok = false;
+            return 0;
+        }
+        return plainNumber(text, ok);
+    }
     // Keeps a number usable in a picture: not finite gives 0, and the
     // magnitude is bounded so that no transform or image explodes.
     static double clampCoordinate(double value)
@@ -109,6 +118,9 @@ public:
     CRenderScene &operator=(const CRenderScene &) = delete;
 
 private:
+    static double plainNumber(const CRenderUtf8 &text, bool *ok);
+    static double generalNumber(const CRenderUtf8 &text, bool *ok);
+
     // The objects are made a block at a time: one allocation per block
     // instead of one per object.
     enum : int { ObjectBlock = 256 };

@@ -37,6 +37,7 @@ using PageElement = CRenderPageTree::Element;
 namespace {
 
 const double maxPageSize = 100000;
+const QColor black(Qt::black);
 const double defaultSymbolSize = 16;
 const int feedSize = 1 << 20;
 
@@ -143,8 +144,8 @@ QVector<QPointF> pointList(const CRenderUtf8 &text, double factor)
 {
     const char *c = text.data();
     const char *const end = c + text.size();
-    QVector<QPointF> points;
-    points.reserve(int(std::count(c, end, ',')));
+    // Gathered first, then made a vector of the exact size in one allocation.
+    QVarLengthArray<QPointF, 32> points;
     while (c < end) {
         const auto *found = static_cast<const char *>(std::memchr(c, ' ', size_t(end - c)));
         const char *blank = found ? found : end;
@@ -157,7 +158,9 @@ QVector<QPointF> pointList(const CRenderUtf8 &text, double factor)
         }
         c = blank + 1;
     }
-    return points;
+    QVector<QPointF> list(points.size());
+    std::copy(points.cbegin(), points.cend(), list.begin());
+    return list;
 }
 
 // "alignVert" as a number, 1 (the middle) when it is absent.
@@ -1031,7 +1034,7 @@ QColor CRenderSceneBuilderSivra::objectColor(const PageElement &view) const
         if (c.isValid())
             return c;
     }
-    return Qt::black;
+    return black;
 }
 
 CRenderSceneBuilderSivra::ObjectParts CRenderSceneBuilderSivra::partsOf(const PageElement &element)
@@ -1203,6 +1206,14 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
         drawComposite(element, size, color, object);
         return;
     }
+    const bool hasSymbol = libraryElement && !libraryElement->symbol.isEmpty();
+    // The symbol of a library element, when nothing below draws it otherwise:
+    // its border and fill are not needed then.
+    if (hasSymbol && objectClass != QLatin1String("container")
+        && objectClass != QLatin1String("compositeTP") && !view.has(N::Points) && !type.ellipse) {
+        drawSymbol(libraryElement, local, color, object);
+        return;
+    }
     const QColor border = palette.color(raw(view, N::ColorBorder), color);
     QColor fill = palette.color(raw(view, N::BgColor));
     const double opacity = CRenderScene::number(view.view(N::Opacity));
@@ -1224,7 +1235,7 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
         object->primitives.append(std::move(frame));
         return;
     }
-    if (view.has(N::InText) && !(libraryElement && !libraryElement->symbol.isEmpty())) {
+    if (view.has(N::InText) && !hasSymbol) {
         if (fill.isValid())
             object->primitives.append(rectangle(local, QColor(), fill));
         drawText(view, size, object);
@@ -1241,10 +1252,6 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
         Render_Primitive_struct ellipse = rectangle(local, border, fill);
         ellipse.kind = Render_Primitive_struct::Ellipse;
         object->primitives.append(std::move(ellipse));
-        return;
-    }
-    if (libraryElement && !libraryElement->symbol.isEmpty()) {
-        drawSymbol(libraryElement, local, color, object);
         return;
     }
     if (view.has(N::ColorBorder) || fill.isValid()) {
@@ -1568,9 +1575,10 @@ void CRenderSceneBuilderSivra::drawText(
     double fontSize = CRenderScene::number(view.view(N::FontSize));
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
-    object->primitives.append(textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText),
-        fontSize, palette.color(raw(view, N::FontColor), Qt::black),
-        integer(raw(view, N::AlignHor)), verticalAlignment(view)));
+    object->primitives.append(
+        textIn(QRectF(QPointF(0, 0), size), CRenderScene::decode(view.view(N::InText)), fontSize,
+            palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
+            verticalAlignment(view)));
 }
 
 // The text of a caption, "%disp_name%" replaced by the display name, trimmed.
