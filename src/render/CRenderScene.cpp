@@ -89,41 +89,47 @@ double CRenderScene::number(QStringView text, bool *ok)
     return text.front() == QLatin1Char('-') ? -value : value;
 }
 
-double CRenderScene::generalNumber(const CRenderUtf8 &text, bool *ok)
-{
-    return text.toString().toDouble(ok);
-}
-
 // The same test as decimalDigits() in one pass over the bytes, for the many
 // numbers of a page: a sign, digits with at most one point (with a digit on
 // each side and no leading zero before a digit), 15 digits at most and no
-// negative zero; anything else is read by toDouble.
-double CRenderScene::plainNumber(const CRenderUtf8 &text, bool *ok)
+// negative zero. The number ends at the first byte that cannot continue it.
+const char *CRenderScene::readDecimal(const char *from, const char *end, double *value)
 {
-    const char *c = text.data();
-    const char *const end = c + text.size();
-    const bool negative = *c == '-';
-    const char *const first = c + (negative ? 1 : 0);
+    const bool negative = from != end && *from == '-';
+    const char *const first = from + (negative ? 1 : 0);
     quint64 digits = 0;
     const char *point = nullptr;
-    for (c = first; c != end; ++c) {
+    const char *c = first;
+    for (; c != end; ++c) {
         const uint digit = uint(uchar(*c)) - '0';
         if (digit < 10)
             digits = digits * 10 + digit;
         else if (*c == '.' && !point)
             point = c;
         else
-            return generalNumber(text, ok);
+            break;
     }
-    const qsizetype count = (end - first) - (point ? 1 : 0);
-    const bool plain = count > 0 && count <= 15 && point != first && point != end - 1
-        && !(end - first > 1 && *first == '0' && first[1] != '.') && (digits != 0 || !negative);
+    const qsizetype count = (c - first) - (point ? 1 : 0);
+    const bool plain = count > 0 && count <= 15 && point != first && point != c - 1
+        && !(c - first > 1 && *first == '0' && first[1] != '.') && (digits != 0 || !negative);
     if (!plain)
-        return generalNumber(text, ok);
+        return nullptr;
+    const double magnitude = double(digits) / powers[point ? c - point - 1 : 0];
+    *value = negative ? -magnitude : magnitude;
+    return c;
+}
+
+// Anything but a plain decimal (negative zero, exponents, blanks, ...) is
+// read by toDouble.
+double CRenderScene::plainNumber(const CRenderUtf8 &text, bool *ok)
+{
+    const char *const end = text.data() + text.size();
+    double value = 0;
+    if (readDecimal(text.data(), end, &value) != end)
+        return text.toString().toDouble(ok);
     if (ok)
         *ok = true;
-    const double value = double(digits) / powers[point ? end - point - 1 : 0];
-    return negative ? -value : value;
+    return value;
 }
 
 // ASCII and the two- and three-byte characters (Cyrillic, "№", ...) are

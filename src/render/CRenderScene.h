@@ -85,6 +85,10 @@ public:
         }
         return plainNumber(text, ok);
     }
+    // The plain decimal that starts at `from` ("-12.5", read as number()
+    // reads it) into *value; the byte after it, or null when the text there
+    // is not one (then number() reads it).
+    static const char *readDecimal(const char *from, const char *end, double *value);
     // Keeps a number usable in a picture: not finite gives 0, and the
     // magnitude is bounded so that no transform or image explodes.
     static double clampCoordinate(double value)
@@ -119,7 +123,6 @@ public:
 
 private:
     static double plainNumber(const CRenderUtf8 &text, bool *ok);
-    static double generalNumber(const CRenderUtf8 &text, bool *ok);
 
     // The objects are made a block at a time: one allocation per block
     // instead of one per object.

@@ -139,13 +139,34 @@ template<typename Text> QVector<QPointF> pointList(const Text &text, double fact
     return points;
 }
 
-// The same for a value of the page tree, read in place.
-QVector<QPointF> pointList(const CRenderUtf8 &text, double factor)
+using PointBuffer = QVarLengthArray<QPointF, 32>;
+
+// The points of a list of plain decimals ("160.0,160.0 256.0,208.0", any
+// number of blanks between points) in one pass; false at anything else.
+bool readPlainPoints(const char *c, const char *end, double factor, PointBuffer *points)
 {
-    const char *c = text.data();
-    const char *const end = c + text.size();
-    // Gathered first, then made a vector of the exact size in one allocation.
-    QVarLengthArray<QPointF, 32> points;
+    while (c != end) {
+        if (*c == ' ') {
+            ++c;
+            continue;
+        }
+        double x = 0;
+        double y = 0;
+        const char *comma = CRenderScene::readDecimal(c, end, &x);
+        if (!comma || comma == end || *comma != ',')
+            return false;
+        c = CRenderScene::readDecimal(comma + 1, end, &y);
+        if (!c || (c != end && *c != ' '))
+            return false;
+        points->append(QPointF(
+            CRenderScene::clampCoordinate(x * factor), CRenderScene::clampCoordinate(y * factor)));
+    }
+    return true;
+}
+
+// Any list, point by point as pointList() above reads it.
+void readPoints(const char *c, const char *end, double factor, PointBuffer *points)
+{
     while (c < end) {
         const auto *found = static_cast<const char *>(std::memchr(c, ' ', size_t(end - c)));
         const char *blank = found ? found : end;
@@ -153,10 +174,22 @@ QVector<QPointF> pointList(const CRenderUtf8 &text, double factor)
         if (comma) {
             const double x = CRenderScene::number(CRenderUtf8(c, int(comma - c)));
             const double y = CRenderScene::number(CRenderUtf8(comma + 1, int(blank - comma - 1)));
-            points.append(QPointF(CRenderScene::clampCoordinate(x * factor),
+            points->append(QPointF(CRenderScene::clampCoordinate(x * factor),
                 CRenderScene::clampCoordinate(y * factor)));
         }
         c = blank + 1;
+    }
+}
+
+// The same for a value of the page tree, read in place: gathered first,
+// then made a vector of the exact size in one allocation.
+QVector<QPointF> pointList(const CRenderUtf8 &text, double factor)
+{
+    const char *const end = text.data() + text.size();
+    PointBuffer points;
+    if (!readPlainPoints(text.data(), end, factor, &points)) {
+        points.clear();
+        readPoints(text.data(), end, factor, &points);
     }
     QVector<QPointF> list(points.size());
     std::copy(points.cbegin(), points.cend(), list.begin());
