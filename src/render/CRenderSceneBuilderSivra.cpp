@@ -1239,11 +1239,8 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
         drawComposite(element, size, color, object);
         return;
     }
-    const bool hasSymbol = libraryElement && !libraryElement->symbol.isEmpty();
-    // The symbol of a library element, when nothing below draws it otherwise:
-    // its border and fill are not needed then.
-    if (hasSymbol && objectClass != QLatin1String("container")
-        && objectClass != QLatin1String("compositeTP") && !view.has(N::Points) && !type.ellipse) {
+    // Its border and fill are not needed then.
+    if (symbolIsTheBody(parts, type)) {
         drawSymbol(libraryElement, local, color, object);
         return;
     }
@@ -1268,7 +1265,7 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
         object->primitives.append(std::move(frame));
         return;
     }
-    if (view.has(N::InText) && !hasSymbol) {
+    if (view.has(N::InText) && !(libraryElement && !libraryElement->symbol.isEmpty())) {
         if (fill.isValid())
             object->primitives.append(rectangle(local, QColor(), fill));
         drawText(view, size, object);
@@ -1321,8 +1318,7 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
 
 bool CRenderSceneBuilderSivra::SymbolKey::operator==(const SymbolKey &other) const
 {
-    return element == other.element && std::memcmp(box, other.box, sizeof box) == 0
-        && color == other.color;
+    return element == other.element && std::equal(box, box + 4, other.box) && color == other.color;
 }
 
 uint qHash(const CRenderSceneBuilderSivra::SymbolKey &key, uint seed)
@@ -1343,8 +1339,10 @@ const QVector<Render_Primitive_struct> &CRenderSceneBuilderSivra::symbolPrimitiv
         mapSymbol(libraryElement, into, color, &unkeptSymbol);
         return unkeptSymbol;
     }
-    SymbolKey key {
-        libraryElement, {into.x(), into.y(), into.width(), into.height()}, color.rgba64()};
+    SymbolKey key {libraryElement, {}, color.rgba64()};
+    const double box[4] = {into.x(), into.y(), into.width(), into.height()};
+    static_assert(sizeof box == sizeof key.box, "a box is four doubles");
+    std::memcpy(key.box, box, sizeof box);
     auto found = symbols.find(key);
     if (found != symbols.end())
         return *found;
@@ -1612,6 +1610,17 @@ void CRenderSceneBuilderSivra::drawText(
         textIn(QRectF(QPointF(0, 0), size), CRenderScene::decode(view.view(N::InText)), fontSize,
             palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
             verticalAlignment(view)));
+}
+
+// Whether an object is drawn as the symbol of its library element: it has
+// one, and it is no container, substation, polygon or ellipse, which are
+// drawn otherwise.
+bool CRenderSceneBuilderSivra::symbolIsTheBody(const ObjectParts &parts, const ObjectType &type)
+{
+    return type.element && !type.element->symbol.isEmpty()
+        && parts.objectClass != QLatin1String("container")
+        && parts.objectClass != QLatin1String("compositeTP") && !parts.view.has(N::Points)
+        && !type.ellipse;
 }
 
 // The text of a caption, "%disp_name%" replaced by the display name, trimmed.

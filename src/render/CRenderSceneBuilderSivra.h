@@ -105,7 +105,7 @@ private:
     struct SymbolKey
     {
         const CSchLibraryElement *element;
-        double box[4];
+        quint64 box[4]; // the bits of x, y, width and height
         quint64 color;
         bool operator==(const SymbolKey &other) const;
     };
@@ -142,6 +142,7 @@ private:
         const CRenderPageTree::Element &view, const QSizeF &size, Render_Object_struct *object);
     void drawCaption(const ObjectParts &parts, Render_Object_struct *object);
     static QString captionText(const ObjectParts &parts);
+    static bool symbolIsTheBody(const ObjectParts &parts, const ObjectType &type);
     void drawChildren(const CRenderPageTree::Element &element, CRenderScene *scene);
     void drawSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
         const QColor &color, Render_Object_struct *object);
