@@ -336,6 +336,35 @@ private slots:
         QVERIFY(scene.objectAt(0)->primitives.constData() != second.constData());
     }
 
+    // A page of more differently sized symbols than are kept draws each as
+    // a page of that object alone does.
+    void manySymbolSizesAreEachRight()
+    {
+        const QString fuse = QStringLiteral(
+            "<Object id=\"%1\" lib-element=\"breaker\" lib-item-class=\"object-ka\" x=\"0\" "
+            "y=\"0\" width=\"16\" height=\"%2\"><Property_View color=\"rgb(0,0,255)\"/>"
+            "</Object>");
+        QString objects;
+        const int count = 4200;
+        for (int i = 0; i < count; ++i)
+            objects += fuse.arg(i).arg(20 + i * 0.01);
+        CRenderScene scene;
+        QVERIFY(sceneOf(sivraDocument(objects), &scene));
+        QCOMPARE(scene.objectCount(), count);
+        for (int i : {0, 1, 4095, 4096, 4097, count - 1}) {
+            CRenderScene alone;
+            QVERIFY(sceneOf(sivraDocument(fuse.arg(i).arg(20 + i * 0.01)), &alone));
+            const QVector<Render_Primitive_struct> &expected = alone.objectAt(0)->primitives;
+            const QVector<Render_Primitive_struct> &drawn = scene.objectAt(i)->primitives;
+            QCOMPARE(drawn.size(), expected.size());
+            for (int p = 0; p < drawn.size(); ++p) {
+                QCOMPARE(drawn.at(p).points, expected.at(p).points);
+                QCOMPARE(drawn.at(p).rect, expected.at(p).rect);
+                QCOMPARE(drawn.at(p).stroke, QColor(0, 0, 255));
+            }
+        }
+    }
+
     void pointListsAreReadAsNumbers_data()
     {
         QTest::addColumn<QString>("points");
