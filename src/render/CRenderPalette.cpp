@@ -235,7 +235,8 @@ const Render_Line_Style_struct *CRenderPalette::lineStyle(const CRenderUtf8 &nam
         return nullptr;
     // Lines of a kind name the same style one after another.
     if (!lastStyleName.isNull() && name.size() == lastStyleName.size()
-        && std::memcmp(name.data(), lastStyleName.constData(), size_t(name.size())) == 0)
+        && (name.isEmpty()
+            || std::memcmp(name.data(), lastStyleName.constData(), size_t(name.size())) == 0))
         return lastStyle;
     lastStyle = lineStyle(name.toString());
     lastStyleName = QByteArray(name.data(), name.size());
