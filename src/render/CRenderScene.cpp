@@ -98,16 +98,16 @@ const char *CRenderScene::readDecimal(const char *from, const char *end, double 
     const bool negative = from != end && *from == '-';
     const char *const first = from + (negative ? 1 : 0);
     quint64 digits = 0;
-    const char *point = nullptr;
     const char *c = first;
-    for (; c != end; ++c) {
-        const uint digit = uint(uchar(*c)) - '0';
-        if (digit < 10)
+    const auto readDigits = [&] {
+        for (uint digit = 0; c != end && (digit = uint(uchar(*c)) - '0') < 10; ++c)
             digits = digits * 10 + digit;
-        else if (*c == '.' && !point)
-            point = c;
-        else
-            break;
+    };
+    readDigits();
+    const char *point = nullptr;
+    if (c != end && *c == '.') {
+        point = c++;
+        readDigits();
     }
     const qsizetype count = (c - first) - (point ? 1 : 0);
     const bool plain = count > 0 && count <= 15 && point != first && point != c - 1
