@@ -145,12 +145,13 @@ QString CRenderScene::decode(const CRenderUtf8 &text)
     QString decoded(text.size(), Qt::Uninitialized);
     QChar *out = decoded.data();
     while (c != end) {
+        for (; c != end && *c < 0x80; ++c)
+            *out++ = QChar(ushort(*c));
+        if (c == end)
+            break;
         const uint lead = *c;
         const qsizetype left = end - c;
-        if (lead < 0x80) {
-            *out++ = QChar(ushort(lead));
-            c += 1;
-        } else if (lead >= 0xC2 && lead < 0xE0 && left >= 2 && (c[1] & 0xC0) == 0x80) {
+        if (lead >= 0xC2 && lead < 0xE0 && left >= 2 && (c[1] & 0xC0) == 0x80) {
             *out++ = QChar(ushort(((lead & 0x1F) << 6) | (c[1] & 0x3F)));
             c += 2;
         } else if (lead >= 0xE0 && lead < 0xEF && left >= 3 && (c[1] & 0xC0) == 0x80
@@ -162,7 +163,9 @@ QString CRenderScene::decode(const CRenderUtf8 &text)
             return QString::fromUtf8(text.data(), text.size());
         }
     }
-    decoded.truncate(int(out - decoded.constData()));
+    const int length = int(out - decoded.constData());
+    if (length != text.size())
+        decoded.truncate(length);
     return decoded;
 }
 
