@@ -32,6 +32,8 @@ void CRenderPalette::clear()
     resolvedSlots.clear();
     namedColors.clear();
     lineStyles.clear();
+    lastStyleName.clear();
+    lastStyle = nullptr;
 }
 
 void CRenderPalette::read(const CXmlElement &root)
@@ -109,23 +111,41 @@ QColor CRenderPalette::color(const CRenderUtf8 &text) const
 
 namespace {
 
+// The dash patterns of the style names, made once and shared by every line
+// that uses them (constant: only copied, never changed).
+const QVector<double> &sharedDash(int pattern)
+{
+    static const QVector<double> patterns[]
+        = {{}, {4, 2}, {1, 2}, {4, 2, 1, 2}, {4, 2, 1, 2, 1, 2}};
+    return patterns[pattern];
+}
+
 // The dash pattern of a style name, compared as it is held.
 template<typename Text> QVector<double> dashOf(const Text &style)
 {
-    if (style == QLatin1String("DashLine"))
-        return {4, 2};
-    if (style == QLatin1String("DotLine"))
-        return {1, 2};
-    if (style == QLatin1String("DashDotLine"))
-        return {4, 2, 1, 2};
-    if (style == QLatin1String("DashDotDotLine"))
-        return {4, 2, 1, 2, 1, 2};
-    return {};
+    static const char *const names[] = {"DashLine", "DotLine", "DashDotLine", "DashDotDotLine"};
+    for (int i = 0; i < 4; ++i) {
+        if (style == QLatin1String(names[i]))
+            return sharedDash(i + 1);
+    }
+    return sharedDash(0);
 }
 
+// A colour text is short ("rgb(0,102,204)", "#C80000", "10kV"): up to 16
+// bytes it is hashed as two words, at a fraction of a general hash; a longer
+// one by qHashBits, so that texts that differ only in their middle spread.
 size_t hashOf(const char *text, int size)
 {
-    return qHashBits(text, size_t(size));
+    const size_t count = size_t(size);
+    if (count > 16)
+        return qHashBits(text, count);
+    quint64 head = 0;
+    quint64 tail = 0;
+    std::memcpy(&head, text, qMin<size_t>(count, 8));
+    if (count > 8)
+        std::memcpy(&tail, text + 8, count - 8);
+    const quint64 h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ count) * 0xFF51AFD7ED558CCDull;
+    return size_t(h ^ (h >> 29));
 }
 
 } // namespace
@@ -207,6 +227,22 @@ const Render_Line_Style_struct *CRenderPalette::lineStyle(const QString &name) c
 {
     const auto it = lineStyles.constFind(name);
     return it == lineStyles.constEnd() ? nullptr : &it.value();
+}
+
+const Render_Line_Style_struct *CRenderPalette::lineStyle(const CRenderUtf8 &name) const
+{
+    if (lineStyles.isEmpty())
+        return nullptr;
+    // Lines of a kind name the same style one after another.
+    if (!lastStyleName.isNull() && name.size() == lastStyleName.size()
+        && (name.isEmpty()
+            || std::memcmp(name.data(), lastStyleName.constData(), size_t(name.size())) == 0))
+        return lastStyle;
+    lastStyle = lineStyle(name.toString());
+    lastStyleName = QByteArray(name.data(), name.size());
+    if (lastStyleName.isNull())
+        lastStyleName = QByteArray("");
+    return lastStyle;
 }
 
 QVector<double> CRenderPalette::dashPattern(const CRenderUtf8 &style)

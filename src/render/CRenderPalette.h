@@ -46,6 +46,7 @@ public:
     // The named style with one level of inheritance resolved; null when the
     // table has no such name.
     const Render_Line_Style_struct *lineStyle(const QString &name) const;
+    const Render_Line_Style_struct *lineStyle(const CRenderUtf8 &name) const;
     // Dash pattern of a style name ("DashLine", "DotLine", ...), in units of
     // the line width; empty for a solid line.
     static QVector<double> dashPattern(QStringView style);
@@ -70,6 +71,9 @@ private:
     mutable std::vector<Resolved_Color_struct> resolvedColors;
     mutable std::vector<int> resolvedSlots;
     QHash<QString, Render_Line_Style_struct> lineStyles;
+    // The style found last by its UTF-8 name (null: none yet).
+    mutable QByteArray lastStyleName;
+    mutable const Render_Line_Style_struct *lastStyle = nullptr;
 };
 
 #endif // CRENDERPALETTE_H

@@ -6,24 +6,17 @@ namespace {
 
 // The leading digits of a plain decimal ("-12.5": a sign, digits, a point,
 // digits) as one integer; false for any other text or more than 15 digits.
-// `Unit` is a character of the text: QChar or a byte of UTF-8.
 uint code(QChar c)
 {
     return c.unicode();
 }
 
-uint code(char c)
+bool decimalDigits(const QChar *begin, const QChar *end, quint64 *digits, int *decimals)
 {
-    return uchar(c);
-}
-
-template<typename Unit>
-bool decimalDigits(const Unit *begin, const Unit *end, quint64 *digits, int *decimals)
-{
-    const Unit *c = begin;
+    const QChar *c = begin;
     if (c != end && code(*c) == '-')
         ++c;
-    const Unit *first = c;
+    const QChar *first = c;
     int count = 0;
     int fraction = -1;
     for (; c != end; ++c) {
@@ -63,12 +56,17 @@ void CRenderScene::clear()
 
 Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &type)
 {
+    return addObject(QString(id), type);
+}
+
+Render_Object_struct *CRenderScene::addObject(QString &&id, const QString &type)
+{
     if (blocks.empty() || usedInBlock == ObjectBlock) {
         blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
         usedInBlock = 0;
     }
     Render_Object_struct *object = &blocks.back()[size_t(usedInBlock++)];
-    object->id = id;
+    object->id = std::move(id);
     object->type = type;
     objects.append(object);
     return object;
@@ -91,22 +89,89 @@ double CRenderScene::number(QStringView text, bool *ok)
     return text.front() == QLatin1Char('-') ? -value : value;
 }
 
-double CRenderScene::number(const CRenderUtf8 &text, bool *ok)
+// The same test as decimalDigits() in one pass over the bytes, for the many
+// numbers of a page: a sign, digits with at most one point (with a digit on
+// each side and no leading zero before a digit), 15 digits at most and no
+// negative zero. The number ends at the first byte that cannot continue it.
+const char *CRenderScene::readDecimal(const char *from, const char *end, double *value)
 {
+    const bool negative = from != end && *from == '-';
+    const char *const first = from + (negative ? 1 : 0);
     quint64 digits = 0;
-    int decimals = 0;
-    const char *begin = text.data();
-    if (!decimalDigits(begin, begin + text.size(), &digits, &decimals))
+    const char *c = first;
+    const auto readDigits = [&] {
+        for (uint digit = 0; c != end && (digit = uint(uchar(*c)) - '0') < 10; ++c)
+            digits = digits * 10 + digit;
+    };
+    readDigits();
+    const char *point = nullptr;
+    if (c != end && *c == '.') {
+        point = c++;
+        readDigits();
+    }
+    const qsizetype count = (c - first) - (point ? 1 : 0);
+    const bool plain = count > 0 && count <= 15 && point != first && point != c - 1
+        && !(c - first > 1 && *first == '0' && first[1] != '.') && (digits != 0 || !negative);
+    if (!plain)
+        return nullptr;
+    const double magnitude = double(digits) / powers[point ? c - point - 1 : 0];
+    *value = negative ? -magnitude : magnitude;
+    return c;
+}
+
+// Anything but a plain decimal (negative zero, exponents, blanks, ...) is
+// read by toDouble.
+double CRenderScene::plainNumber(const CRenderUtf8 &text, bool *ok)
+{
+    const char *const end = text.data() + text.size();
+    double value = 0;
+    if (readDecimal(text.data(), end, &value) != end)
         return text.toString().toDouble(ok);
     if (ok)
         *ok = true;
-    const double value = double(digits) / powers[decimals];
-    return *begin == '-' ? -value : value;
+    return value;
+}
+
+// ASCII and the two- and three-byte characters (Cyrillic, "№", ...) are
+// decoded in one pass; a four-byte character, a malformed sequence and the
+// range of U+F000 to U+FFFF (where a byte order mark and the
+// non-characters stand) go to fromUtf8, which decides them.
+QString CRenderScene::decode(const CRenderUtf8 &text)
+{
+    const auto *c = reinterpret_cast<const uchar *>(text.data());
+    if (!c)
+        return QString();
+    const uchar *end = c + text.size();
+    QString decoded(text.size(), Qt::Uninitialized);
+    QChar *out = decoded.data();
+    while (c != end) {
+        for (; c != end && *c < 0x80; ++c)
+            *out++ = QChar(ushort(*c));
+        if (c == end)
+            break;
+        const uint lead = *c;
+        const qsizetype left = end - c;
+        if (lead >= 0xC2 && lead < 0xE0 && left >= 2 && (c[1] & 0xC0) == 0x80) {
+            *out++ = QChar(ushort(((lead & 0x1F) << 6) | (c[1] & 0x3F)));
+            c += 2;
+        } else if (lead >= 0xE0 && lead < 0xEF && left >= 3 && (c[1] & 0xC0) == 0x80
+            && (c[2] & 0xC0) == 0x80 && (lead != 0xE0 || c[1] >= 0xA0)
+            && (lead != 0xED || c[1] < 0xA0)) {
+            *out++ = QChar(ushort(((lead & 0x0F) << 12) | ((c[1] & 0x3F) << 6) | (c[2] & 0x3F)));
+            c += 3;
+        } else {
+            return QString::fromUtf8(text.data(), text.size());
+        }
+    }
+    const int length = int(out - decoded.constData());
+    if (length != text.size())
+        decoded.truncate(length);
+    return decoded;
 }
 
 double CRenderScene::clampSize(double value)
 {
-    if (!qIsFinite(value) || value < 0)
+    if (!std::isfinite(value) || value < 0)
         return 0;
     return qMin(value, coordinateLimit);
 }

@@ -12,6 +12,7 @@
 #include <QVector>
 #include <QtNumeric>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,7 @@ public:
 
     void clear();
     Render_Object_struct *addObject(const QString &id, const QString &type);
+    Render_Object_struct *addObject(QString &&id, const QString &type);
     int objectCount() const { return objects.size(); }
     const Render_Object_struct *objectAt(int index) const { return objects.at(index); }
 
@@ -73,16 +75,33 @@ public:
     // the plain decimals of a written document ("-12.5") without the
     // general parser.
     static double number(QStringView text, bool *ok = nullptr);
-    static double number(const CRenderUtf8 &text, bool *ok = nullptr);
+    static double number(const CRenderUtf8 &text, bool *ok = nullptr)
+    {
+        if (text.isEmpty()) {
+            // An absent attribute, read often: what toDouble gives for "".
+            if (ok)
+                *ok = false;
+            return 0;
+        }
+        return plainNumber(text, ok);
+    }
+    // The plain decimal that starts at `from` ("-12.5", read as number()
+    // reads it) into *value; the byte after it, or null when the text there
+    // is not one (then number() reads it).
+    static const char *readDecimal(const char *from, const char *end, double *value);
     // Keeps a number usable in a picture: not finite gives 0, and the
     // magnitude is bounded so that no transform or image explodes.
     static double clampCoordinate(double value)
     {
-        if (!qIsFinite(value))
+        if (!std::isfinite(value))
             return 0;
         return qBound(-coordinateLimit, value, coordinateLimit);
     }
     static double clampSize(double value);
+    // A value of a page tree as QString::fromUtf8 makes it (null for an
+    // absent one), the characters of the scripts a scheme is written in
+    // decoded directly.
+    static QString decode(const CRenderUtf8 &text);
     // A filled arrow head at `to`, pointing away from `from`.
     static Render_Primitive_struct arrowHead(
         const QPointF &from, const QPointF &to, double size, const QColor &color);
@@ -103,6 +122,8 @@ public:
     CRenderScene &operator=(const CRenderScene &) = delete;
 
 private:
+    static double plainNumber(const CRenderUtf8 &text, bool *ok);
+
     // The objects are made a block at a time: one allocation per block
     // instead of one per object.
     enum : int { ObjectBlock = 256 };

@@ -37,6 +37,7 @@ using PageElement = CRenderPageTree::Element;
 namespace {
 
 const double maxPageSize = 100000;
+const QColor black(Qt::black);
 const double defaultSymbolSize = 16;
 const int feedSize = 1 << 20;
 
@@ -136,6 +137,63 @@ template<typename Text> QVector<QPointF> pointList(const Text &text, double fact
                 CRenderScene::clampCoordinate(CRenderScene::number(pair.mid(comma + 1)) * factor)));
     }
     return points;
+}
+
+using PointBuffer = QVarLengthArray<QPointF, 32>;
+
+// The points of a list of plain decimals ("160.0,160.0 256.0,208.0", any
+// number of blanks between points) in one pass; false at anything else.
+bool readPlainPoints(const char *c, const char *end, double factor, PointBuffer *points)
+{
+    while (c != end) {
+        if (*c == ' ') {
+            ++c;
+            continue;
+        }
+        double x = 0;
+        double y = 0;
+        const char *comma = CRenderScene::readDecimal(c, end, &x);
+        if (!comma || comma == end || *comma != ',')
+            return false;
+        c = CRenderScene::readDecimal(comma + 1, end, &y);
+        if (!c || (c != end && *c != ' '))
+            return false;
+        points->append(QPointF(
+            CRenderScene::clampCoordinate(x * factor), CRenderScene::clampCoordinate(y * factor)));
+    }
+    return true;
+}
+
+// Any list, point by point as pointList() above reads it.
+void readPoints(const char *c, const char *end, double factor, PointBuffer *points)
+{
+    while (c < end) {
+        const auto *found = static_cast<const char *>(std::memchr(c, ' ', size_t(end - c)));
+        const char *blank = found ? found : end;
+        const auto *comma = static_cast<const char *>(std::memchr(c, ',', size_t(blank - c)));
+        if (comma) {
+            const double x = CRenderScene::number(CRenderUtf8(c, int(comma - c)));
+            const double y = CRenderScene::number(CRenderUtf8(comma + 1, int(blank - comma - 1)));
+            points->append(QPointF(CRenderScene::clampCoordinate(x * factor),
+                CRenderScene::clampCoordinate(y * factor)));
+        }
+        c = blank + 1;
+    }
+}
+
+// The same for a value of the page tree, read in place: gathered first,
+// then made a vector of the exact size in one allocation.
+QVector<QPointF> pointList(const CRenderUtf8 &text, double factor)
+{
+    const char *const end = text.data() + text.size();
+    PointBuffer points;
+    if (!readPlainPoints(text.data(), end, factor, &points)) {
+        points.clear();
+        readPoints(text.data(), end, factor, &points);
+    }
+    QVector<QPointF> list(points.size());
+    std::copy(points.cbegin(), points.cend(), list.begin());
+    return list;
 }
 
 // "alignVert" as a number, 1 (the middle) when it is absent.
@@ -771,8 +829,10 @@ bool CRenderSceneBuilderSivra::readDocument(QString *error)
     pageObjects.clear();
     pages.clear();
     customElements.clear();
-    sharedTexts.clear();
-    lastShared = {};
+    types.clear();
+    typeIndex.clear();
+    lastType = -1;
+    lastTypeKey.clear();
     palette.clear();
     root = scheme = CXmlElement();
     // A byte order mark shifts the reader's count of characters.
@@ -939,38 +999,53 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     scene->background = palette.color(background, Qt::white);
 
     current = scene;
+    symbols.clear();
     // Parts drawn as objects of their own come on top of these.
     scene->objects.reserve(pageObjects.size());
     for (const PageElement &element : qAsConst(pageObjects))
         addObject(element, scene);
     current = nullptr;
+    symbols.clear();
     return true;
 }
 
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
+    const ObjectType type = typeOf(element);
     Render_Object_struct *object
-        = scene->addObject(element.attribute(N::Id), sharedText(element, N::LibElement));
+        = scene->addObject(CRenderScene::decode(element.view(N::Id)), type.name);
     object->outcome = QStringLiteral("written");
-    drawObject(element, object);
-    drawChildren(element, scene);
+    const ObjectParts parts = partsOf(element);
+    drawObject(element, parts, type, object);
+    if (parts.hasInner)
+        drawChildren(element, scene);
 }
 
-QString CRenderSceneBuilderSivra::sharedText(const PageElement &element, N::Key name)
+CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::makeType(const QString &name) const
 {
-    if (!element.has(name))
-        return QString();
-    const CRenderUtf8 value = element.view(name);
-    // Objects of a kind mostly follow one another: the text met last first.
-    if (!lastShared.first.isNull()
-        && value == QLatin1String(lastShared.first.constData(), lastShared.first.size()))
-        return lastShared.second;
-    const QByteArray key(value.data(), value.size());
-    auto found = sharedTexts.constFind(key);
-    if (found == sharedTexts.constEnd())
-        found = sharedTexts.insert(key, value.toString());
-    lastShared = qMakePair(key, *found);
-    return *found;
+    ObjectType type;
+    type.name = name;
+    type.element = library ? library->getElementByName(name) : nullptr;
+    type.ellipse = name.contains(QLatin1String("ellipse"));
+    return type;
+}
+
+CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::typeOf(const PageElement &element)
+{
+    const CRenderUtf8 value = element.view(N::LibElement);
+    if (value.isEmpty() && !element.has(N::LibElement))
+        return makeType(QString());
+    // Objects of a kind mostly follow one another: the name met last first.
+    if (lastType >= 0 && value == QLatin1String(lastTypeKey.constData(), lastTypeKey.size()))
+        return types[size_t(lastType)];
+    auto found = typeIndex.constFind(QByteArray::fromRawData(value.data(), value.size()));
+    if (found == typeIndex.constEnd()) {
+        types.push_back(makeType(CRenderScene::decode(value)));
+        found = typeIndex.insert(QByteArray(value.data(), value.size()), int(types.size() - 1));
+    }
+    lastTypeKey = found.key();
+    lastType = *found;
+    return types[size_t(lastType)];
 }
 
 // Parts written inside an object (container content, the bays and buses of
@@ -992,12 +1067,13 @@ QColor CRenderSceneBuilderSivra::objectColor(const PageElement &view) const
         if (c.isValid())
             return c;
     }
-    return Qt::black;
+    return black;
 }
 
 CRenderSceneBuilderSivra::ObjectParts CRenderSceneBuilderSivra::partsOf(const PageElement &element)
 {
     ObjectParts parts;
+    parts.objectClass = element.view(N::LibItemClass);
     for (PageElement e = element.first(); !e.isNull(); e = e.next()) {
         const int tag = e.tag();
         if (tag == N::PropertyView) {
@@ -1013,35 +1089,34 @@ CRenderSceneBuilderSivra::ObjectParts CRenderSceneBuilderSivra::partsOf(const Pa
             parts.hasColumn = parts.hasColumn || tag == N::Column;
             parts.hasWinding = parts.hasWinding || tag == N::TransformerWinding;
             parts.hasComposite = parts.hasComposite || tag == N::Composite;
+            parts.hasInner = parts.hasInner || tag == N::Object || tag == N::Conductor
+                || (!e.isProperty() && !e.first().isNull());
         }
     }
     return parts;
 }
 
-void CRenderSceneBuilderSivra::drawObject(const PageElement &element, Render_Object_struct *object)
+void CRenderSceneBuilderSivra::drawObject(const PageElement &element, const ObjectParts &parts,
+    const ObjectType &type, Render_Object_struct *object)
 {
-    const ObjectParts parts = partsOf(element);
-    const PageElement &view = parts.view;
-    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
+    const CRenderUtf8 &objectClass = parts.objectClass;
     if (element.tag() == N::Conductor || objectClass == QLatin1String("busExt")
         || objectClass == QLatin1String("object_link")) {
-        drawConductor(element, view, object);
+        drawConductor(element, parts, object);
         drawCaption(parts, object);
         return;
     }
-    CSchLibraryElement *libraryElement = library
-        ? library->getElementByName(object->type) // "lib-element"
-        : nullptr;
     QSizeF size;
-    placeInFrame(element, view, libraryElement, object, &size);
-    drawBody(element, parts, libraryElement, size, object);
+    placeInFrame(element, parts.view, type.element, object, &size);
+    drawBody(element, parts, type, size, object);
     drawCaption(parts, object);
 }
 
 void CRenderSceneBuilderSivra::drawConductor(
-    const PageElement &element, const PageElement &view, Render_Object_struct *object)
+    const PageElement &element, const ObjectParts &parts, Render_Object_struct *object)
 {
-    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
+    const PageElement &view = parts.view;
+    const CRenderUtf8 &objectClass = parts.objectClass;
     const bool bus = objectClass == QLatin1String("busExt");
     // A line keeps its points in output units; a bus and a link part in
     // their view, in Modus units.
@@ -1053,15 +1128,15 @@ void CRenderSceneBuilderSivra::drawConductor(
     // style; then the named style of the table; then the object's own.
     PageElement style;
     for (PageElement s = element.first(N::LineStyle); !s.isNull(); s = s.next(N::LineStyle)) {
-        if (style.isNull() || raw(s, N::State) == QLatin1String("on")) {
+        const bool on = raw(s, N::State) == QLatin1String("on");
+        if (style.isNull() || on) {
             style = s;
-            if (raw(s, N::State) == QLatin1String("on"))
+            if (on)
                 break;
         }
     }
-    const QString styleName
-        = style.isNull() ? view.attribute(N::NameLineStyle) : style.attribute(N::Name);
-    const Render_Line_Style_struct *named = palette.lineStyle(styleName);
+    const Render_Line_Style_struct *named
+        = palette.lineStyle(style.isNull() ? view.view(N::NameLineStyle) : style.view(N::Name));
     // The value found first, read by `read` (which takes it as UTF-8 or,
     // from the named style, as UTF-16).
     auto pick = [&](N::Key own, N::Key inView, QString Render_Line_Style_struct::*field,
@@ -1085,12 +1160,14 @@ void CRenderSceneBuilderSivra::drawConductor(
     if (bus)
         width = qMax(width, 4.0) * 1.5;
 
-    Render_Primitive_struct line = stroked(Render_Primitive_struct::Polyline, color, width);
+    const bool link = objectClass == QLatin1String("object_link") && points.size() >= 2;
+    object->primitives.reserve(link ? 2 : 1);
+    object->primitives.append(stroked(Render_Primitive_struct::Polyline, color, width));
+    Render_Primitive_struct &line = object->primitives.last();
     line.points = points;
     line.dash = pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style,
         [](const auto &text) { return CRenderPalette::dashPattern(text); });
-    object->primitives.append(std::move(line));
-    if (objectClass == QLatin1String("object_link") && points.size() >= 2)
+    if (link)
         object->primitives.append(CRenderScene::arrowHead(
             points.at(points.size() - 2), points.last(), width * 4 + 6, color));
 
@@ -1126,23 +1203,23 @@ bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const Pa
     const QSizeF box = swapsFrame(rotation) ? QSizeF(h, w) : QSizeF(w, h);
     object->frame = QRectF(topLeft, box);
     const QPointF centre = object->frame.center();
-    QTransform t;
+    QTransform &t = object->transform; // the identity in a new object
     t.translate(centre.x(), centre.y());
     t.rotate(normalisedRotation(rotation));
     if (mirror)
         t.scale(-1, 1);
     t.translate(-w / 2, -h / 2);
-    object->transform = t;
     *size = QSizeF(w, h);
     return framed;
 }
 
 void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const ObjectParts &parts,
-    const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object)
+    const ObjectType &type, const QSizeF &size, Render_Object_struct *object)
 {
     const PageElement &view = parts.view;
-    const CRenderUtf8 objectClass = raw(element, N::LibItemClass);
-    const QString &name = object->type; // "lib-element"
+    const CRenderUtf8 &objectClass = parts.objectClass;
+    const CSchLibraryElement *libraryElement = type.element;
+    const QString &name = type.name; // "lib-element"
     const QColor color = objectColor(view);
     const QRectF local(QPointF(0, 0), size);
     if (objectClass == QLatin1String("table") || parts.hasColumn) {
@@ -1160,6 +1237,11 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
     }
     if (parts.hasComposite) {
         drawComposite(element, size, color, object);
+        return;
+    }
+    // Its border and fill are not needed then.
+    if (symbolIsTheBody(parts, type)) {
+        drawSymbol(libraryElement, local, color, object);
         return;
     }
     const QColor border = palette.color(raw(view, N::ColorBorder), color);
@@ -1196,14 +1278,10 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
         object->primitives.append(std::move(polygon));
         return;
     }
-    if (name.contains(QLatin1String("ellipse"))) {
+    if (type.ellipse) {
         Render_Primitive_struct ellipse = rectangle(local, border, fill);
         ellipse.kind = Render_Primitive_struct::Ellipse;
         object->primitives.append(std::move(ellipse));
-        return;
-    }
-    if (libraryElement && !libraryElement->symbol.isEmpty()) {
-        drawSymbol(libraryElement, local, color, object);
         return;
     }
     if (view.has(N::ColorBorder) || fill.isValid()) {
@@ -1228,7 +1306,55 @@ void CRenderSceneBuilderSivra::drawFrameWithName(const QSizeF &size, const QStri
 }
 
 void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryElement,
-    const QRectF &into, const QColor &color, Render_Object_struct *object) const
+    const QRectF &into, const QColor &color, Render_Object_struct *object)
+{
+    const QVector<Render_Primitive_struct> &primitives
+        = symbolPrimitives(libraryElement, into, color);
+    if (object->primitives.isEmpty())
+        object->primitives = primitives; // shared, not copied
+    else
+        object->primitives += primitives;
+}
+
+bool CRenderSceneBuilderSivra::SymbolKey::operator==(const SymbolKey &other) const
+{
+    return element == other.element && std::equal(box, box + 4, other.box) && color == other.color;
+}
+
+uint qHash(const CRenderSceneBuilderSivra::SymbolKey &key, uint seed)
+{
+    return qHashBits(key.box, sizeof key.box, qHash(key.color, qHash(key.element, seed)));
+}
+
+// A symbol is kept by its element, the exact bits of its box and its colour
+// (plain RGB colours only: they compare as their components), at most
+// `keptSymbols` of them, so that a page of objects that all differ holds no
+// more than the scene itself.
+const QVector<Render_Primitive_struct> &CRenderSceneBuilderSivra::symbolPrimitives(
+    const CSchLibraryElement *libraryElement, const QRectF &into, const QColor &color)
+{
+    enum : int { keptSymbols = 4096 };
+    if (color.spec() != QColor::Rgb) {
+        unkeptSymbol.clear();
+        mapSymbol(libraryElement, into, color, &unkeptSymbol);
+        return unkeptSymbol;
+    }
+    SymbolKey key {libraryElement, {}, color.rgba64()};
+    const double box[4] = {into.x(), into.y(), into.width(), into.height()};
+    static_assert(sizeof box == sizeof key.box, "a box is four doubles");
+    std::memcpy(key.box, box, sizeof box);
+    auto found = symbols.find(key);
+    if (found != symbols.end())
+        return *found;
+    if (symbols.size() >= keptSymbols)
+        symbols.clear();
+    found = symbols.insert(key, QVector<Render_Primitive_struct>());
+    mapSymbol(libraryElement, into, color, &*found);
+    return *found;
+}
+
+void CRenderSceneBuilderSivra::mapSymbol(const CSchLibraryElement *libraryElement,
+    const QRectF &into, const QColor &color, QVector<Render_Primitive_struct> *primitives) const
 {
     const double sx = into.width() / qMax(1, libraryElement->width);
     const double sy = into.height() / qMax(1, libraryElement->height);
@@ -1237,7 +1363,7 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
     };
     auto mapRect = [&](const QRectF &r) { return QRectF(map(r.topLeft()), map(r.bottomRight())); };
     const double scale = qMin(sx, sy);
-    object->primitives.reserve(object->primitives.size() + libraryElement->symbol.size());
+    primitives->reserve(libraryElement->symbol.size());
     for (const Symbol_Primitive_struct *s : libraryElement->symbol) {
         Render_Primitive_struct p
             = stroked(Render_Primitive_struct::Polyline, color, qMax(0.5, s->strokeWidth * scale));
@@ -1272,7 +1398,7 @@ void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryEleme
                 color, 1, 1);
             break;
         }
-        object->primitives.append(std::move(p));
+        primitives->append(std::move(p));
     }
 }
 
@@ -1480,9 +1606,35 @@ void CRenderSceneBuilderSivra::drawText(
     double fontSize = CRenderScene::number(view.view(N::FontSize));
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
-    object->primitives.append(textIn(QRectF(QPointF(0, 0), size), view.attribute(N::InText),
-        fontSize, palette.color(raw(view, N::FontColor), Qt::black),
-        integer(raw(view, N::AlignHor)), verticalAlignment(view)));
+    object->primitives.append(
+        textIn(QRectF(QPointF(0, 0), size), CRenderScene::decode(view.view(N::InText)), fontSize,
+            palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
+            verticalAlignment(view)));
+}
+
+// Whether an object is drawn as the symbol of its library element: it has
+// one, and it is no container, substation, polygon or ellipse, which are
+// drawn otherwise.
+bool CRenderSceneBuilderSivra::symbolIsTheBody(const ObjectParts &parts, const ObjectType &type)
+{
+    return type.element && !type.element->symbol.isEmpty()
+        && parts.objectClass != QLatin1String("container")
+        && parts.objectClass != QLatin1String("compositeTP") && !parts.view.has(N::Points)
+        && !type.ellipse;
+}
+
+// The text of a caption, "%disp_name%" replaced by the display name, trimmed.
+QString CRenderSceneBuilderSivra::captionText(const ObjectParts &parts)
+{
+    const QLatin1String dispName("%disp_name%");
+    const CRenderUtf8 subscript = parts.caption.view(N::SubscriptName);
+    // Most captions are the display name alone.
+    if (subscript == dispName)
+        return CRenderScene::decode(parts.tech.view(N::DispName)).trimmed();
+    QString text = CRenderScene::decode(subscript);
+    if (text.contains(dispName))
+        text.replace(dispName, CRenderScene::decode(parts.tech.view(N::DispName)));
+    return text.trimmed();
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
@@ -1492,11 +1644,7 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
     const PageElement &caption = parts.caption;
     if (caption.isNull() || object->frame.isNull())
         return;
-    QString text = caption.attribute(N::SubscriptName);
-    if (text.contains(QLatin1String("%disp_name%"))) {
-        text.replace(QLatin1String("%disp_name%"), parts.tech.attribute(N::DispName));
-    }
-    text = text.trimmed();
+    const QString text = captionText(parts);
     if (text.isEmpty())
         return;
     const double size = qBound(4.0, number(caption, N::CellFontSize, 8) * 1.5, 60.0);

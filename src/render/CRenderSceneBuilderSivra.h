@@ -3,6 +3,7 @@
 
 #include "CRenderPageTree.h"
 #include "CRenderPalette.h"
+#include "CRenderScene.h"
 
 #include "CXmlDocument.h"
 
@@ -16,13 +17,11 @@
 #include <QString>
 #include <QVector>
 
+#include <deque>
 #include <memory>
 
-class CRenderScene;
 class CSchLibrary;
 class CSchLibraryElement;
-struct Render_Object_struct;
-struct Render_Primitive_struct;
 
 // Builds the picture of one page of a Sivra scheme document ("Sivra_Document"):
 // conductors and buses with their line styles, objects in their frames with
@@ -75,14 +74,46 @@ private:
     // walk over its children instead of a search by name for each.
     struct ObjectParts
     {
+        CRenderUtf8 objectClass; // "lib-item-class"
         CRenderPageTree::Element view; // the first "Property_View"
         CRenderPageTree::Element caption; // the first "Property_Podpis"
         CRenderPageTree::Element tech; // the first "Property_Tech"
         bool hasColumn = false;
         bool hasWinding = false;
         bool hasComposite = false;
+        // Objects of their own below it (directly or inside a child that is
+        // not a property): drawChildren() has something to find.
+        bool hasInner = false;
     };
     static ObjectParts partsOf(const CRenderPageTree::Element &element);
+
+    // What an object's element name ("lib-element") decides, found once per
+    // distinct name and document: the name shared by every object of the
+    // kind and its catalogue element.
+    struct ObjectType
+    {
+        QString name;
+        CSchLibraryElement *element = nullptr;
+        bool ellipse = false; // the name contains "ellipse"
+    };
+    ObjectType typeOf(const CRenderPageTree::Element &element);
+    ObjectType makeType(const QString &name) const;
+
+    // The primitives of a catalogue symbol stretched onto a box in a
+    // colour: made once per element, box and colour and shared by every
+    // object drawn so (a page repeats few of them).
+    struct SymbolKey
+    {
+        const CSchLibraryElement *element;
+        quint64 box[4]; // the bits of x, y, width and height
+        quint64 color;
+        bool operator==(const SymbolKey &other) const;
+    };
+    friend uint qHash(const SymbolKey &key, uint seed);
+    const QVector<Render_Primitive_struct> &symbolPrimitives(
+        const CSchLibraryElement *libraryElement, const QRectF &into, const QColor &color);
+    void mapSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
+        const QColor &color, QVector<Render_Primitive_struct> *primitives) const;
 
     bool readPage(int page, QString *error);
     bool readDocument(QString *error);
@@ -91,13 +122,14 @@ private:
     void readStyles();
     void sortPageObjects();
     void addObject(const CRenderPageTree::Element &element, CRenderScene *scene);
-    void drawObject(const CRenderPageTree::Element &element, Render_Object_struct *object);
-    void drawConductor(const CRenderPageTree::Element &element,
-        const CRenderPageTree::Element &view, Render_Object_struct *object);
+    void drawObject(const CRenderPageTree::Element &element, const ObjectParts &parts,
+        const ObjectType &type, Render_Object_struct *object);
+    void drawConductor(const CRenderPageTree::Element &element, const ObjectParts &parts,
+        Render_Object_struct *object);
     bool placeInFrame(const CRenderPageTree::Element &element, const CRenderPageTree::Element &view,
         const CSchLibraryElement *libraryElement, Render_Object_struct *object, QSizeF *size);
     void drawBody(const CRenderPageTree::Element &element, const ObjectParts &parts,
-        const CSchLibraryElement *libraryElement, const QSizeF &size, Render_Object_struct *object);
+        const ObjectType &type, const QSizeF &size, Render_Object_struct *object);
     bool drawCustomElement(
         const CRenderPageTree::Element &view, const QSizeF &size, Render_Object_struct *object);
     void drawTransformer(const CRenderPageTree::Element &element, const QSizeF &size,
@@ -109,9 +141,11 @@ private:
     void drawText(
         const CRenderPageTree::Element &view, const QSizeF &size, Render_Object_struct *object);
     void drawCaption(const ObjectParts &parts, Render_Object_struct *object);
+    static QString captionText(const ObjectParts &parts);
+    static bool symbolIsTheBody(const ObjectParts &parts, const ObjectType &type);
     void drawChildren(const CRenderPageTree::Element &element, CRenderScene *scene);
     void drawSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
-        const QColor &color, Render_Object_struct *object) const;
+        const QColor &color, Render_Object_struct *object);
     void drawFrameWithName(const QSizeF &size, const QString &name, const QColor &color,
         Render_Object_struct *object) const;
 
@@ -136,11 +170,15 @@ private:
     CXmlElement scheme;
     CRenderPalette palette;
     QHash<QString, CXmlElement> customElements; // by "element-class"
-    // The texts of an attribute whose values repeat (the objects' element
-    // names), made once and shared.
-    QHash<QByteArray, QString> sharedTexts;
-    QPair<QByteArray, QString> lastShared;
-    QString sharedText(const CRenderPageTree::Element &element, RenderName::Key name);
+    // The element names met, by their UTF-8 (a deque: its entries stay
+    // where they are as it grows), and the one met last.
+    std::deque<ObjectType> types;
+    QHash<QByteArray, int> typeIndex;
+    int lastType = -1;
+    QByteArray lastTypeKey;
+    // The symbols drawn on the page being built, and room for one not kept.
+    QHash<SymbolKey, QVector<Render_Primitive_struct>> symbols;
+    QVector<Render_Primitive_struct> unkeptSymbol;
     QVector<CXmlElement> pages; // "Page" elements
     QVector<CRenderPageTree::Element> pageObjects; // top-level objects of pageRead, drawing order
     CRenderScene *current = nullptr;

@@ -63,6 +63,72 @@ private slots:
         QVERIFY(sameAsToDouble(text));
     }
 
+    void decodeIsFromUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::newRow("ASCII") << QByteArray("breaker 12");
+        QTest::newRow("Cyrillic") << QByteArray("\xD0\xA2-0 110/35/10 \xD0\xBA\xD0\x92");
+        QTest::newRow("three bytes") << QByteArray("\xE2\x84\x96 5 \xE2\x82\xAC");
+        QTest::newRow("four bytes") << QByteArray("a\xF0\x9F\x98\x80"
+                                                  "b");
+        QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFtext");
+        QTest::newRow("a non-character") << QByteArray("x\xEF\xBF\xBEy");
+        QTest::newRow("a lone continuation byte") << QByteArray("a\x80"
+                                                                "b");
+        QTest::newRow("cut short") << QByteArray("ab\xD0");
+        QTest::newRow("cut short in three") << QByteArray("ab\xE2\x84");
+        QTest::newRow("overlong") << QByteArray("\xC0\xAF");
+        QTest::newRow("overlong in three") << QByteArray("\xE0\x80\xAF");
+        QTest::newRow("a surrogate") << QByteArray("\xED\xA0\x80");
+        QTest::newRow("empty") << QByteArray("");
+    }
+
+    // A value of a page tree is the QString fromUtf8 makes of it, for the
+    // characters decoded directly and for everything left to fromUtf8.
+    void decodeIsFromUtf8()
+    {
+        QFETCH(QByteArray, utf8);
+        const QString decoded = CRenderScene::decode(CRenderUtf8(utf8.constData(), utf8.size()));
+        QCOMPARE(decoded, QString::fromUtf8(utf8));
+        QVERIFY(!decoded.isNull());
+        QVERIFY(CRenderScene::decode(CRenderUtf8()).isNull());
+    }
+
+    void readDecimalStopsAfterTheNumber_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("length"); // -1: not a plain decimal
+        QTest::addColumn<double>("value");
+        QTest::newRow("before a comma") << QByteArray("12.5,3") << 4 << 12.5;
+        QTest::newRow("before a blank") << QByteArray("-7 1") << 2 << -7.0;
+        QTest::newRow("the whole text") << QByteArray("160.0") << 5 << 160.0;
+        QTest::newRow("before an exponent") << QByteArray("1e3") << 1 << 1.0;
+        QTest::newRow("negative zero") << QByteArray("-0,1") << -1 << 0.0;
+        QTest::newRow("a point last") << QByteArray("1.,2") << -1 << 0.0;
+        QTest::newRow("a point first") << QByteArray(".5") << -1 << 0.0;
+        QTest::newRow("a leading zero") << QByteArray("007") << -1 << 0.0;
+        QTest::newRow("no digits") << QByteArray(",1") << -1 << 0.0;
+        QTest::newRow("sixteen digits") << QByteArray("1234567890123456") << -1 << 0.0;
+    }
+
+    // A plain decimal inside a longer text ends at the first byte that
+    // cannot continue it; anything that is not one is left to number().
+    void readDecimalStopsAfterTheNumber()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, length);
+        QFETCH(double, value);
+        double read = -99;
+        const char *end = text.constData() + text.size();
+        const char *after = CRenderScene::readDecimal(text.constData(), end, &read);
+        if (length < 0) {
+            QCOMPARE(after, static_cast<const char *>(nullptr));
+            return;
+        }
+        QCOMPARE(int(after - text.constData()), length);
+        QCOMPARE(read, value);
+    }
+
     // Every decimal of the forms a written document holds, over a range of
     // digits and places: the quotient of the fast path is the rounded value.
     void manyDecimalsAreToDouble()

@@ -306,6 +306,140 @@ private slots:
         QCOMPARE(texts, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
     }
 
+    // Objects of one element, size and colour share the primitives of its
+    // symbol (one copy per page); another colour gets its own, and a change
+    // to one object's copy leaves the others as they were.
+    void symbolsAreSharedByTheirObjects()
+    {
+        const QString breaker = QStringLiteral(
+            "<Object id=\"%1\" lib-element=\"breaker\" lib-item-class=\"object-ka\">"
+            "<Property_View origin=\"%2 10\" color=\"%3\"/></Object>");
+        CRenderScene scene;
+        QVERIFY(sceneOf(sivraDocument(breaker.arg(1).arg(20).arg(QStringLiteral("rgb(0,102,204)"))
+                            + breaker.arg(2).arg(40).arg(QStringLiteral("rgb(0,102,204)"))
+                            + breaker.arg(3).arg(60).arg(QStringLiteral("rgb(200,0,0)"))),
+            &scene));
+        QCOMPARE(scene.objectCount(), 3);
+        const QVector<Render_Primitive_struct> &first = scene.objectAt(0)->primitives;
+        const QVector<Render_Primitive_struct> &second = scene.objectAt(1)->primitives;
+        const QVector<Render_Primitive_struct> &third = scene.objectAt(2)->primitives;
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(first.constData(), second.constData());
+        QVERIFY(third.constData() != first.constData());
+        QCOMPARE(third.size(), first.size());
+        QCOMPARE(first.first().stroke, QColor(0, 102, 204));
+        QCOMPARE(third.first().stroke, QColor(200, 0, 0));
+        QCOMPARE(scene.objectAt(1)->frame.left() - scene.objectAt(0)->frame.left(), 160.0);
+
+        scene.objects[0]->primitives[0].stroke = Qt::green;
+        QCOMPARE(scene.objectAt(1)->primitives.first().stroke, QColor(0, 102, 204));
+        QVERIFY(scene.objectAt(0)->primitives.constData() != second.constData());
+    }
+
+    // A page of more differently sized symbols than are kept draws each as
+    // a page of that object alone does.
+    void manySymbolSizesAreEachRight()
+    {
+        const QString fuse = QStringLiteral(
+            "<Object id=\"%1\" lib-element=\"breaker\" lib-item-class=\"object-ka\" x=\"0\" "
+            "y=\"0\" width=\"16\" height=\"%2\"><Property_View color=\"rgb(0,0,255)\"/>"
+            "</Object>");
+        QString objects;
+        const int count = 4200;
+        for (int i = 0; i < count; ++i)
+            objects += fuse.arg(i).arg(20 + i * 0.01);
+        CRenderScene scene;
+        QVERIFY(sceneOf(sivraDocument(objects), &scene));
+        QCOMPARE(scene.objectCount(), count);
+        for (int i : {0, 1, 4095, 4096, 4097, count - 1}) {
+            CRenderScene alone;
+            QVERIFY(sceneOf(sivraDocument(fuse.arg(i).arg(20 + i * 0.01)), &alone));
+            const QVector<Render_Primitive_struct> &expected = alone.objectAt(0)->primitives;
+            const QVector<Render_Primitive_struct> &drawn = scene.objectAt(i)->primitives;
+            QCOMPARE(drawn.size(), expected.size());
+            for (int p = 0; p < drawn.size(); ++p) {
+                QCOMPARE(drawn.at(p).points, expected.at(p).points);
+                QCOMPARE(drawn.at(p).rect, expected.at(p).rect);
+                QCOMPARE(drawn.at(p).stroke, QColor(0, 0, 255));
+            }
+        }
+    }
+
+    void pointListsAreReadAsNumbers_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QVector<QPointF>>("expected");
+        using Points = QVector<QPointF>;
+        QTest::newRow("plain decimals")
+            << QStringLiteral("10.0,10.0 200.5,-3 ") << Points {{10, 10}, {200.5, -3}};
+        QTest::newRow("several blanks")
+            << QStringLiteral("  1,2   3,4 ") << Points {{1, 2}, {3, 4}};
+        QTest::newRow("a piece without a comma")
+            << QStringLiteral("1,2 5 3,4") << Points {{1, 2}, {3, 4}};
+        QTest::newRow("an exponent") << QStringLiteral("1e1,2 3,4") << Points {{10, 2}, {3, 4}};
+        QTest::newRow("leading zeros") << QStringLiteral("007,1.50") << Points {{7, 1.5}};
+        QTest::newRow("a second comma") << QStringLiteral("1,2,3 4,5") << Points {{1, 0}, {4, 5}};
+        QTest::newRow("a blank after the comma")
+            << QStringLiteral("1, 2,3") << Points {{1, 0}, {2, 3}};
+        QTest::newRow("a sign before a number")
+            << QStringLiteral("-1.25,+2") << Points {{-1.25, 2}};
+    }
+
+    // A line's points are read as numbers one by one, whatever stands
+    // between them: plain decimals directly, anything else as toDouble
+    // reads it (0 where it reads nothing).
+    void pointListsAreReadAsNumbers()
+    {
+        QFETCH(QString, points);
+        QFETCH(QVector<QPointF>, expected);
+        CRenderScene scene;
+        QVERIFY(sceneOf(sivraDocument(QStringLiteral(
+                            "<Conductor id=\"1\" lib-element=\"cable_line\" "
+                            "lib-item-class=\"electric-line\" points=\"%1\"><Property_View/>"
+                            "</Conductor>")
+                                          .arg(points)),
+            &scene));
+        QCOMPARE(scene.objectCount(), 1);
+        QCOMPARE(scene.objectAt(0)->primitives.first().points, expected);
+    }
+
+    void captionsNameTheEquipment_data()
+    {
+        QTest::addColumn<QString>("subscript");
+        QTest::addColumn<QString>("tech");
+        QTest::addColumn<QString>("expected"); // empty: no caption
+        const QString name = QStringLiteral("<Property_Tech DispName=\"Т-1 №2\"/>");
+        QTest::newRow("the display name")
+            << QStringLiteral("%disp_name%") << name << QStringLiteral("Т-1 №2");
+        QTest::newRow("inside a text") << QStringLiteral("Q %disp_name% (%disp_name%)") << name
+                                       << QStringLiteral("Q Т-1 №2 (Т-1 №2)");
+        QTest::newRow("trimmed") << QStringLiteral("  %disp_name% ") << name
+                                 << QStringLiteral("Т-1 №2");
+        QTest::newRow("a fixed text")
+            << QStringLiteral("Ячейка") << name << QStringLiteral("Ячейка");
+        QTest::newRow("no display name") << QStringLiteral("%disp_name%") << QString() << QString();
+    }
+
+    // A caption shows its text with "%disp_name%" replaced by the display
+    // name of the equipment, trimmed; an empty one is not drawn.
+    void captionsNameTheEquipment()
+    {
+        QFETCH(QString, subscript);
+        QFETCH(QString, tech);
+        QFETCH(QString, expected);
+        CRenderScene scene;
+        QVERIFY(sceneOf(sivraDocument(QStringLiteral(
+                            "<Object id=\"5\" lib-element=\"fuse\" lib-item-class=\"object\" "
+                            "x=\"10\" y=\"10\" width=\"16\" height=\"32\"><Property_View/>%1"
+                            "<Property_Podpis fPosition=\"RIGHT\" subscriptName=\"%2\"/></Object>")
+                                          .arg(tech, subscript)),
+            &scene));
+        const QVector<Render_Primitive_struct> &captions = scene.objectAt(0)->pagePrimitives;
+        QCOMPARE(captions.size(), expected.isEmpty() ? 0 : 1);
+        if (!expected.isEmpty())
+            QCOMPARE(captions.first().text, expected);
+    }
+
     void refusedDocuments_data()
     {
         QTest::addColumn<QString>("xml");
