@@ -56,6 +56,8 @@ void CXmlDocument::clear()
     std::vector<Node>().swap(nodes);
     std::vector<Attribute>().swap(attributes);
     std::vector<char16_t>().swap(pool);
+    std::vector<SharedValue>().swap(sharedValues);
+    sharedStores = 0;
     names = QVector<QString>();
     std::vector<qint32>(firstNameSlots, None).swap(nameSlots);
     documentStamp = nextStamp();
@@ -190,6 +192,7 @@ qint64 CXmlDocument::memoryBytes() const
     qint64 bytes = qint64(nodes.capacity() * sizeof(Node))
         + qint64(attributes.capacity() * sizeof(Attribute))
         + qint64(pool.capacity() * sizeof(char16_t))
+        + qint64(sharedValues.capacity() * sizeof(SharedValue))
         + qint64(nameSlots.capacity() * sizeof(qint32));
     for (const QString &name : names)
         bytes += qint64(sizeof(QString)) + name.capacity() * 2 + 24;
@@ -350,21 +353,116 @@ int CXmlDocument::addAttributeRecord(qint32 name, QStringView value)
     return int(attributes.size() - 1);
 }
 
-// A value that fits where the old one stood overwrites it; a longer one
-// goes to the end of the pool.
+// A value that fits where a long old one stood overwrites it (a long value
+// is never shared); a short one is shared with an equal value stored before
+// when the table still knows it; any other goes to the end of the pool.
 void CXmlDocument::storeValue(Attribute &attribute, QStringView value)
 {
     const qint32 length = qint32(value.size());
-    if (attribute.name != TextName && length <= attribute.length && attribute.length > 0) {
+    if (attribute.name != TextName && attribute.length > MaxSharedLength
+        && length <= attribute.length) {
         std::memcpy(
             pool.data() + attribute.offset, value.utf16(), size_t(length) * sizeof(char16_t));
         attribute.length = length;
         return;
     }
+    if (length > 0 && length <= MaxSharedLength) {
+        attribute.offset = sharedValueOffset(value);
+        attribute.length = length;
+        return;
+    }
+    appendValue(attribute, value);
+}
+
+void CXmlDocument::appendValue(Attribute &attribute, QStringView value)
+{
     attribute.offset = quint32(pool.size());
-    attribute.length = length;
+    attribute.length = qint32(value.size());
     const auto *characters = reinterpret_cast<const char16_t *>(value.utf16());
-    pool.insert(pool.end(), characters, characters + length);
+    pool.insert(pool.end(), characters, characters + value.size());
+}
+
+namespace {
+
+// Four code units as one number.
+inline quint64 wordAt(const char16_t *units)
+{
+    quint64 word;
+    std::memcpy(&word, units, sizeof(word));
+    return word;
+}
+
+// One to three code units as one number.
+inline quint64 shortWord(const char16_t *units, qsizetype count)
+{
+    if (count == 1)
+        return units[0];
+    quint32 pair;
+    std::memcpy(&pair, units, sizeof(pair));
+    return count == 2 ? pair : (quint64(units[2]) << 32) | pair;
+}
+
+// The units as words of four, the last word ending at the last unit (it
+// overlaps the one before when the count is not a multiple of four).
+template<typename Visit> inline bool everyWord(const char16_t *units, qsizetype count, Visit visit)
+{
+    if (count < 4)
+        return visit(shortWord(units, count), qsizetype(0));
+    for (qsizetype i = 0; i + 4 < count; i += 4) {
+        if (!visit(wordAt(units + i), i))
+            return false;
+    }
+    return visit(wordAt(units + count - 4), count - 4);
+}
+
+// The values are short: a multiply per four units.
+inline quint64 hashOfUnits(const char16_t *units, qsizetype count)
+{
+    quint64 hash = quint64(count);
+    everyWord(units, count, [&hash](quint64 word, qsizetype) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        return true;
+    });
+    return hash;
+}
+
+inline bool sameUnits(const char16_t *a, const char16_t *b, qsizetype count)
+{
+    if (count < 4)
+        return shortWord(a, count) == shortWord(b, count);
+    return everyWord(a, count, [b](quint64 word, qsizetype at) { return word == wordAt(b + at); });
+}
+
+} // namespace
+
+quint32 CXmlDocument::sharedValueOffset(QStringView value)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(value.utf16());
+    SharedValue &slot = sharedValueSlot(value);
+    if (slot.length == value.size() && sameUnits(pool.data() + slot.offset, units, value.size()))
+        return slot.offset;
+    Attribute stored {TextName};
+    appendValue(stored, value);
+    slot.offset = stored.offset;
+    slot.length = stored.length;
+    return stored.offset;
+}
+
+// The slot by the top bits of the hash; a collision only costs a value
+// stored twice.
+CXmlDocument::SharedValue &CXmlDocument::sharedValueSlot(QStringView value)
+{
+    const qint64 slots = qint64(sharedValues.size());
+    if (slots == 0 || (slots < MaxSharedSlots && sharedStores >= slots * SharedStoresPerSlot)) {
+        const qint64 grown = slots == 0 ? qint64(FirstSharedSlots) : slots * 4;
+        std::vector<SharedValue>(size_t(grown)).swap(sharedValues);
+        sharedSlotShift = 64 - qCountTrailingZeroBits(quint64(grown));
+        sharedStores = 0;
+    }
+    ++sharedStores;
+    const quint64 hash
+        = hashOfUnits(reinterpret_cast<const char16_t *>(value.utf16()), value.size());
+    return sharedValues[size_t(hash >> sharedSlotShift)];
 }
 
 // A copy of the value: a shared string for a single ASCII character, made

@@ -13,8 +13,12 @@
 // A compact XML tree: elements and texts in one array of nodes, attributes
 // in one array of records chained per element in the order they were set,
 // every element and attribute name stored once in a table of names, every
-// value stored once in one pool of characters. An attribute costs a record
-// of 16 bytes and its characters; no node allocates anything of its own.
+// value stored in one pool of characters. An attribute costs a record of 16
+// bytes and its characters; no node allocates anything of its own. A short
+// value set through the interface that equals one set shortly before is not
+// stored again: both records read the same characters of the pool (the
+// values of a built tree repeat over its objects: "1", "transparent", a
+// colour, a layer).
 // The document is the owner of everything its handles (CXmlNode,
 // CXmlElement) point at; handles must not outlive it or its clear().
 // Look-ups remember what they found (see nameOf, findAttribute), so even
@@ -127,6 +131,23 @@ private:
     // one per call.
     enum : int { SharedCharacters = 128 };
 
+    // The short values stored last, by a hash of their characters: one
+    // value per slot, the later one taking the slot of an earlier. The table
+    // starts small and is made larger (empty again) as the pool grows, so a
+    // small document does not pay for the table of a large one.
+    struct SharedValue
+    {
+        quint32 offset = 0;
+        qint32 length = 0; // 0: an empty slot
+    };
+    enum : int {
+        MaxSharedLength = 32,
+        FirstSharedSlots = 1 << 10,
+        MaxSharedSlots = 1 << 16,
+        // Values stored per slot before the table grows fourfold.
+        SharedStoresPerSlot = 8
+    };
+
     // Open addressing over the indexes of names; one table per document.
     int findName(QStringView name) const;
     // findName and internName through the table of literals.
@@ -153,6 +174,9 @@ private:
     bool isElementOfThis(const CXmlElement &element) const;
     void linkAttribute(int element, int record);
     void storeValue(Attribute &attribute, QStringView value);
+    void appendValue(Attribute &attribute, QStringView value);
+    quint32 sharedValueOffset(QStringView value);
+    SharedValue &sharedValueSlot(QStringView value);
     QStringView valueOf(const Attribute &attribute) const
     {
         return QStringView(pool.data() + attribute.offset, attribute.length);
@@ -170,6 +194,9 @@ private:
     std::vector<Attribute> attributes;
     // char16_t, not QChar: a trivial type, so values go in by memmove.
     std::vector<char16_t> pool;
+    std::vector<SharedValue> sharedValues;
+    qint64 sharedStores = 0; // values stored since the table was last made
+    int sharedSlotShift = 64; // 64 minus the bits of a slot's index
     QVector<QString> names;
     std::vector<qint32> nameSlots;
     mutable std::vector<LiteralName> literalNames;

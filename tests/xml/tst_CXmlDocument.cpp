@@ -123,6 +123,9 @@ private slots:
     void literalAnswersFollowChanges();
     void singleCharacterValuesAreCopies_data();
     void singleCharacterValuesAreCopies();
+    void repeatedValuesAreStoredOnce();
+    void sharedValuesSetAgain_data();
+    void sharedValuesSetAgain();
     void childElementsByName();
     void parentsAndDocument();
     void appendChildMovesNode();
@@ -414,6 +417,76 @@ void tst_CXmlDocument::singleCharacterValuesAreCopies()
     QCOMPARE(e.attribute(QStringLiteral("b")), second);
     QCOMPARE(e.attributeValue(0), second);
     QCOMPARE(pairsInOrder(e), QStringList({"a=" + second, "b=" + second}));
+}
+
+// Many elements with the same few short values hold their characters
+// about once, and each answers its own value; long values are each kept.
+void tst_CXmlDocument::repeatedValuesAreStoredOnce()
+{
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    document.appendChild(root);
+    const QStringList colours({"transparent", "rgb(200,0,0)", "#C80000"});
+    const QString longText(40, QLatin1Char('L'));
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        CXmlElement child = document.createElement(QStringLiteral("e"));
+        child.setAttribute(QStringLiteral("colour"), colours.at(i % 3));
+        child.setAttribute(QStringLiteral("long"), longText);
+        root.appendChild(child);
+    }
+    const qint64 longCharacters = qint64(count) * longText.size();
+    QVERIFY(document.characterCount() >= longCharacters);
+    QVERIFY(document.characterCount() < longCharacters + 1000);
+    int i = 0;
+    for (CXmlElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement(), ++i) {
+        QCOMPARE(e.attribute(QStringLiteral("colour")), colours.at(i % 3));
+        QCOMPARE(e.attributeView(QStringLiteral("long")), QStringView(longText));
+    }
+    QCOMPARE(i, count);
+}
+
+void tst_CXmlDocument::sharedValuesSetAgain_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("shorter") << "abcdef"
+                             << "xy";
+    QTest::newRow("longer") << "ab"
+                            << "wxyz";
+    QTest::newRow("same length") << "abc"
+                                 << "xyz";
+    QTest::newRow("long, then short") << QString(40, QLatin1Char('a')) << "xy";
+    QTest::newRow("short, then long") << "xy" << QString(40, QLatin1Char('b'));
+    QTest::newRow("long, then shorter long")
+        << QString(50, QLatin1Char('c')) << QString(45, QLatin1Char('d'));
+    QTest::newRow("to empty") << "abc"
+                              << "";
+}
+
+// A value set again on one element leaves the other elements that had the
+// same value alone, and a third element given the first value again reads
+// it, not the second.
+void tst_CXmlDocument::sharedValuesSetAgain()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    document.appendChild(root);
+    CXmlElement a = root.appendChild(document.createElement(QStringLiteral("a"))).toElement();
+    CXmlElement b = root.appendChild(document.createElement(QStringLiteral("b"))).toElement();
+    a.setAttribute(QStringLiteral("v"), first);
+    b.setAttribute(QStringLiteral("v"), first);
+    a.setAttribute(QStringLiteral("v"), second);
+    CXmlElement c = root.appendChild(document.createElement(QStringLiteral("c"))).toElement();
+    c.setAttribute(QStringLiteral("v"), first);
+    c.setAttribute(QStringLiteral("w"), second);
+    QCOMPARE(a.attribute(QStringLiteral("v")), second);
+    QCOMPARE(b.attribute(QStringLiteral("v")), first);
+    QCOMPARE(c.attribute(QStringLiteral("v")), first);
+    QCOMPARE(c.attribute(QStringLiteral("w")), second);
+    QCOMPARE(a.attributeCount(), 1);
 }
 
 void tst_CXmlDocument::childElementsByName()
