@@ -191,6 +191,13 @@ int CConversionAudit::addInput(int page, int typeIndex, const QString &tag, int 
     return entryList.size() - 1;
 }
 
+QString CConversionAudit::sharedTag(int entry, QStringView tag) const
+{
+    if (isValidEntry(entry) && entryList.at(entry).tag == tag)
+        return entryList.at(entry).tag;
+    return tag.toString();
+}
+
 bool CConversionAudit::isValidEntry(int entry) const
 {
     return entry >= 0 && entry < entryList.size();
