@@ -55,7 +55,7 @@ void CXmlDocument::clear()
 {
     std::vector<Node>().swap(nodes);
     std::vector<Attribute>().swap(attributes);
-    std::vector<char16_t>().swap(pool);
+    std::vector<char16_t>(EmptyValue, 0).swap(pool);
     std::vector<SharedValue>().swap(sharedValues);
     sharedStores = 0;
     names = QVector<QString>();
@@ -154,24 +154,35 @@ void CXmlDocument::appendAttribute(const CXmlElement &element, int nameIndex, QS
 
 // The characters are written straight into the pool: ASCII byte by byte,
 // other text through room for as many code units as it has bytes (UTF-8
-// never needs more), given back once the value is in.
+// never needs more), given back once the value is in, its length written
+// into the room left before it.
 void CXmlDocument::appendUtf8Attribute(
     const CXmlElement &element, int nameIndex, const char *utf8, qint64 length)
 {
     if (!isElementOfThis(element) || nameIndex < 0 || nameIndex >= names.size())
         return;
-    const size_t offset = pool.size();
-    if (CXmlUtf8::isAscii(utf8, length)) {
+    Attribute attribute {nameIndex};
+    if (length > 0 && CXmlUtf8::isAscii(utf8, length)) {
+        appendLength(length);
+        attribute.offset = quint32(pool.size());
         pool.insert(pool.end(), AsciiIterator {utf8}, AsciiIterator {utf8 + length});
-    } else {
+    } else if (length > 0) {
+        const bool longValue = length >= 0x8000;
+        pool.resize(pool.size() + (longValue ? 2 : 1));
+        const size_t offset = pool.size();
         pool.resize(offset + size_t(length));
         auto *start = reinterpret_cast<QChar *>(pool.data() + offset);
         const QChar *end = CXmlUtf8::toUtf16(utf8, length, start);
-        pool.resize(offset + size_t(end - start));
+        const auto units = quint32(end - start);
+        pool.resize(offset + units);
+        if (longValue) {
+            pool[offset - 2] = char16_t(units & 0xffffu);
+            pool[offset - 1] = char16_t(0x8000u | (units >> 16));
+        } else {
+            pool[offset - 1] = char16_t(units);
+        }
+        attribute.offset = quint32(offset);
     }
-    Attribute attribute {nameIndex};
-    attribute.offset = quint32(offset);
-    attribute.length = qint32(pool.size() - offset);
     attributes.push_back(attribute);
     linkAttribute(element.index, int(attributes.size() - 1));
 }
@@ -353,33 +364,38 @@ int CXmlDocument::addAttributeRecord(qint32 name, QStringView value)
     return int(attributes.size() - 1);
 }
 
-// A value that fits where a long old one stood overwrites it (a long value
-// is never shared); a short one is shared with an equal value stored before
-// when the table still knows it; any other goes to the end of the pool.
+// A short value is shared with an equal value stored before when the table
+// still knows it; any other goes to the end of the pool (a value set again
+// leaves its old characters unused).
 void CXmlDocument::storeValue(Attribute &attribute, QStringView value)
 {
-    const qint32 length = qint32(value.size());
-    if (attribute.name != TextName && attribute.length > MaxSharedLength
-        && length <= attribute.length) {
-        std::memcpy(
-            pool.data() + attribute.offset, value.utf16(), size_t(length) * sizeof(char16_t));
-        attribute.length = length;
-        return;
-    }
-    if (length > 0 && length <= MaxSharedLength) {
+    const qsizetype length = value.size();
+    if (length == 0)
+        attribute.offset = EmptyValue;
+    else if (length <= MaxSharedLength)
         attribute.offset = sharedValueOffset(value);
-        attribute.length = length;
-        return;
-    }
-    appendValue(attribute, value);
+    else
+        attribute.offset = appendValue(value);
 }
 
-void CXmlDocument::appendValue(Attribute &attribute, QStringView value)
+quint32 CXmlDocument::appendValue(QStringView value)
 {
-    attribute.offset = quint32(pool.size());
-    attribute.length = qint32(value.size());
+    appendLength(value.size());
+    const auto offset = quint32(pool.size());
     const auto *characters = reinterpret_cast<const char16_t *>(value.utf16());
     pool.insert(pool.end(), characters, characters + value.size());
+    return offset;
+}
+
+void CXmlDocument::appendLength(qint64 length)
+{
+    const auto units = quint32(length);
+    if (units < 0x8000u) {
+        pool.push_back(char16_t(units));
+    } else {
+        pool.push_back(char16_t(units & 0xffffu));
+        pool.push_back(char16_t(0x8000u | (units >> 16)));
+    }
 }
 
 namespace {
@@ -441,11 +457,9 @@ quint32 CXmlDocument::sharedValueOffset(QStringView value)
     SharedValue &slot = sharedValueSlot(value);
     if (slot.length == value.size() && sameUnits(pool.data() + slot.offset, units, value.size()))
         return slot.offset;
-    Attribute stored {TextName};
-    appendValue(stored, value);
-    slot.offset = stored.offset;
-    slot.length = stored.length;
-    return stored.offset;
+    slot.offset = appendValue(value);
+    slot.length = qint32(value.size());
+    return slot.offset;
 }
 
 // The slot by the top bits of the hash; a collision only costs a value

@@ -138,6 +138,8 @@ private slots:
     void appendByNameIndex_data();
     void appendByNameIndex();
     void appendByNameIndexRefusesStrangers();
+    void valuesOfEveryLength_data();
+    void valuesOfEveryLength();
     void reserveProportionallyKeepsTheTree();
 };
 
@@ -437,7 +439,8 @@ void tst_CXmlDocument::repeatedValuesAreStoredOnce()
     }
     const qint64 longCharacters = qint64(count) * longText.size();
     QVERIFY(document.characterCount() >= longCharacters);
-    QVERIFY(document.characterCount() < longCharacters + 1000);
+    // Each long value is stored with its length; the short ones about once.
+    QVERIFY(document.characterCount() < longCharacters + count + 1000);
     int i = 0;
     for (CXmlElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement(), ++i) {
         QCOMPARE(e.attribute(QStringLiteral("colour")), colours.at(i % 3));
@@ -703,6 +706,51 @@ void tst_CXmlDocument::appendByNameIndex()
         pairsInOrder(item), QStringList({"v=" + value, QStringLiteral("w=plain"), "w=" + value}));
     QCOMPARE(item.attribute(QStringLiteral("v")), value);
     QCOMPARE(item.attributeView(QStringLiteral("v")).toString(), value);
+}
+
+void tst_CXmlDocument::valuesOfEveryLength_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("unit");
+    for (const int length : {0, 1, 32, 33, 0x7fff, 0x8000, 0x12345}) {
+        QTest::addRow("%d ASCII", length) << length << QStringLiteral("a");
+        QTest::addRow("%d Cyrillic", length) << length << QStringLiteral("\u0416");
+    }
+}
+
+// A value of any length reads back whole, whether it was set or appended
+// from UTF-8, beside a short value and an empty one of the same element,
+// and after it was set again with a value of another length.
+void tst_CXmlDocument::valuesOfEveryLength()
+{
+    QFETCH(int, length);
+    QFETCH(QString, unit);
+    const QString value = unit.repeated(length);
+    const QByteArray utf8 = value.toUtf8();
+    CXmlDocument document;
+    CXmlElement root
+        = document.appendElement(document.documentNode(), document.internName(u"root"), 1, 0);
+    CXmlElement set = document.createElement(QStringLiteral("set"));
+    root.appendChild(set);
+    set.setAttribute(QStringLiteral("v"), value);
+    set.setAttribute(QStringLiteral("s"), QStringLiteral("x"));
+    set.setAttribute(QStringLiteral("e"), QString());
+    const CXmlElement appended
+        = document.appendElement(root, document.internName(u"appended"), 2, 0);
+    document.appendUtf8Attribute(
+        appended, document.internName(u"v"), utf8.constData(), utf8.size());
+    document.appendUtf8Attribute(appended, document.internName(u"s"), "x", 1);
+
+    QCOMPARE(set.attribute(QStringLiteral("v")), value);
+    QCOMPARE(set.attribute(QStringLiteral("s")), QStringLiteral("x"));
+    QCOMPARE(set.attribute(QStringLiteral("e"), QStringLiteral("-")), QString());
+    QCOMPARE(appended.attributeView(QStringLiteral("v")).toString(), value);
+    QCOMPARE(appended.attribute(QStringLiteral("s")), QStringLiteral("x"));
+    const QString other = unit.repeated(length / 2 + 40);
+    set.setAttribute(QStringLiteral("v"), other);
+    QCOMPARE(set.attribute(QStringLiteral("v")), other);
+    QCOMPARE(appended.attributeView(QStringLiteral("v")).toString(), value);
+    QCOMPARE(pairsInOrder(set), QStringList({"v=" + other, "s=x", "e="}));
 }
 
 // A name index the document never gave, an element of another document or
