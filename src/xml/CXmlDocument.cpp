@@ -470,7 +470,7 @@ CXmlDocument::SharedValue &CXmlDocument::sharedValueSlot(QStringView value)
     if (slots == 0 || (slots < MaxSharedSlots && sharedStores >= slots * SharedStoresPerSlot)) {
         const qint64 grown = slots == 0 ? qint64(FirstSharedSlots) : slots * 4;
         std::vector<SharedValue>(size_t(grown)).swap(sharedValues);
-        sharedSlotShift = 64 - qCountTrailingZeroBits(quint64(grown));
+        sharedSlotShift = 64 - int(qCountTrailingZeroBits(quint64(grown)));
         sharedStores = 0;
     }
     ++sharedStores;
