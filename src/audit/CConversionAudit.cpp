@@ -191,6 +191,13 @@ int CConversionAudit::addInput(int page, int typeIndex, const QString &tag, int 
     return entryList.size() - 1;
 }
 
+QString CConversionAudit::sharedTag(int entry, QStringView tag) const
+{
+    if (isValidEntry(entry) && entryList.at(entry).tag == tag)
+        return entryList.at(entry).tag;
+    return tag.toString();
+}
+
 bool CConversionAudit::isValidEntry(int entry) const
 {
     return entry >= 0 && entry < entryList.size();
@@ -438,12 +445,14 @@ bool CConversionAudit::fromJson(const QByteArray &json, CConversionAudit *audit,
         e.message = o.value(QLatin1String("message")).toString();
         read.entryList.append(e);
     }
-    for (const QJsonValue &value : root.value(QLatin1String("created")).toArray()) {
+    const QJsonArray created = root.value(QLatin1String("created")).toArray();
+    for (const QJsonValue &value : created) {
         const QJsonObject o = value.toObject();
         read.addCreated(o.value(QLatin1String("page")).toInt(-1),
             o.value(QLatin1String("kind")).toString(), o.value(QLatin1String("id")).toString());
     }
-    for (const QJsonValue &value : root.value(QLatin1String("techBlocks")).toArray()) {
+    const QJsonArray techBlocks = root.value(QLatin1String("techBlocks")).toArray();
+    for (const QJsonValue &value : techBlocks) {
         const QJsonObject o = value.toObject();
         Audit_Tech_struct b;
         readLocation(o, &b);

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPair>
 #include <QString>
+#include <QStringView>
 #include <QVector>
 
 // What became of every object of the input in one conversion run.
@@ -90,6 +91,9 @@ public:
     void addTechBlock(const Audit_Tech_struct &block);
 
     const QVector<Audit_Entry_struct> &entries() const { return entryList; }
+    // The "sTag" an entry was registered with when it equals tag, so that a
+    // reader keeps one text for both; otherwise tag as a text of its own.
+    QString sharedTag(int entry, QStringView tag) const;
     const QVector<Audit_Created_struct> &created() const { return createdList; }
     const QVector<Audit_Tech_struct> &techBlocks() const { return techList; }
     QString inputPath() const { return input; }

@@ -157,11 +157,14 @@ bool CConvertNodes::LineEnd::operator<(const LineEnd &other) const
         < std::tie(other.node, other.cellX, other.cellY, other.sequence);
 }
 
+// Given back, not only emptied (a cleared QVector keeps its capacity): the
+// index of a large scheme is as large as a tenth of its records, and the
+// output tree built later can use that memory.
 void CConvertNodes::dropLines()
 {
-    lineOrder.clear();
-    linesByNode.clear();
-    lineEnds.clear();
+    lineOrder = QVector<CConvertSDE *>();
+    linesByNode = decltype(linesByNode)();
+    lineEnds = QVector<LineEnd>();
     linesIndexed = false;
 }
 

@@ -197,7 +197,8 @@ void CConvertSDE::fillAttributes(const CXmlElement &sde)
 {
     attachedToBus = false;
     typeIndex = type ? type->typeIndex : 0;
-    id = sde.attribute(QStringLiteral("sTag"));
+    const QStringView tag = sde.attributeView(QStringLiteral("sTag"));
+    id = context && context->audit ? context->audit->sharedTag(auditEntry, tag) : tag.toString();
     tagNumber = id.isEmpty() ? -1 : CModusNumber::toInt(id);
     fillType4Attributes(sde);
     fillCommonViewAttr(sde);

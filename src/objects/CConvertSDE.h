@@ -81,10 +81,10 @@ public:
     int angle = 0;
     int rotation = 0;
     int xMirror = 0;
+    int busDirection = 0;
     QString distance;
     float boxWidth = 0;
     float boxHeight = 0;
-    int busDirection = 0;
 
     // Colours, in the output notation.
     QString color;
@@ -96,7 +96,6 @@ public:
     // typeTexts().
     QString closed;
     QString deviceType;
-    int pictureIndex = -1;
 
     // The texts only a few types read. They are held apart from the record,
     // which most objects then keep without them: an object has the block
@@ -191,6 +190,9 @@ public:
     // the text of a node number the converter sets itself (a merged point).
     QString nodesText;
     int nodeCount = 0;
+    // Read only for the type indexes that have one (kept here, where the
+    // record has room for it).
+    int pictureIndex = -1;
     Nodes nodes;
 
     // Owned parts; null when absent.

@@ -46,9 +46,11 @@ public:
 };
 
 // The owning pointer of an object to one part of class `Part`. It reads like
-// a `Part *`, and also keeps the part as a CConvertSdePart, so that the
-// object calls the part's hooks and releases it where `Part` is only
-// declared. Assigning takes ownership; release() clears and deletes.
+// a `Part *` where `Part` is defined, and gives the part as a
+// CConvertSdePart, so that the object calls the part's hooks and releases it
+// where `Part` is only declared. One pointer: every part derives from
+// CConvertSdePart alone, so the two are the same address. Assigning takes
+// ownership; release() clears and deletes.
 template<typename Part> class CConvertSdePartPointer
 {
 public:
@@ -57,19 +59,18 @@ public:
 
     CConvertSdePartPointer &operator=(Part *owned)
     {
-        typed = owned;
         part = owned;
         return *this;
     }
     CConvertSdePartPointer &operator=(std::nullptr_t)
     {
-        typed = nullptr;
         part = nullptr;
         return *this;
     }
 
-    operator Part *() const { return typed; }
-    Part *operator->() const { return typed; }
+    explicit operator bool() const { return part != nullptr; }
+    operator Part *() const { return static_cast<Part *>(part); }
+    Part *operator->() const { return static_cast<Part *>(part); }
     CConvertSdePart *asPart() const { return part; }
 
     void release()
@@ -78,7 +79,6 @@ public:
             part->clear();
             delete part;
         }
-        typed = nullptr;
         part = nullptr;
     }
 
@@ -86,7 +86,6 @@ public:
     CConvertSdePartPointer &operator=(const CConvertSdePartPointer &) = delete;
 
 private:
-    Part *typed = nullptr;
     CConvertSdePart *part = nullptr;
 };
 

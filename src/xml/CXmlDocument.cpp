@@ -55,7 +55,9 @@ void CXmlDocument::clear()
 {
     std::vector<Node>().swap(nodes);
     std::vector<Attribute>().swap(attributes);
-    std::vector<char16_t>().swap(pool);
+    std::vector<char16_t>(EmptyValue, 0).swap(pool);
+    std::vector<SharedValue>().swap(sharedValues);
+    sharedStores = 0;
     names = QVector<QString>();
     std::vector<qint32>(firstNameSlots, None).swap(nameSlots);
     documentStamp = nextStamp();
@@ -152,24 +154,35 @@ void CXmlDocument::appendAttribute(const CXmlElement &element, int nameIndex, QS
 
 // The characters are written straight into the pool: ASCII byte by byte,
 // other text through room for as many code units as it has bytes (UTF-8
-// never needs more), given back once the value is in.
+// never needs more), given back once the value is in, its length written
+// into the room left before it.
 void CXmlDocument::appendUtf8Attribute(
     const CXmlElement &element, int nameIndex, const char *utf8, qint64 length)
 {
     if (!isElementOfThis(element) || nameIndex < 0 || nameIndex >= names.size())
         return;
-    const size_t offset = pool.size();
-    if (CXmlUtf8::isAscii(utf8, length)) {
+    Attribute attribute {nameIndex};
+    if (length > 0 && CXmlUtf8::isAscii(utf8, length)) {
+        appendLength(length);
+        attribute.offset = quint32(pool.size());
         pool.insert(pool.end(), AsciiIterator {utf8}, AsciiIterator {utf8 + length});
-    } else {
+    } else if (length > 0) {
+        const bool longValue = length >= 0x8000;
+        pool.resize(pool.size() + (longValue ? 2 : 1));
+        const size_t offset = pool.size();
         pool.resize(offset + size_t(length));
         auto *start = reinterpret_cast<QChar *>(pool.data() + offset);
         const QChar *end = CXmlUtf8::toUtf16(utf8, length, start);
-        pool.resize(offset + size_t(end - start));
+        const auto units = quint32(end - start);
+        pool.resize(offset + units);
+        if (longValue) {
+            pool[offset - 2] = char16_t(units & 0xffffu);
+            pool[offset - 1] = char16_t(0x8000u | (units >> 16));
+        } else {
+            pool[offset - 1] = char16_t(units);
+        }
+        attribute.offset = quint32(offset);
     }
-    Attribute attribute {nameIndex};
-    attribute.offset = quint32(offset);
-    attribute.length = qint32(pool.size() - offset);
     attributes.push_back(attribute);
     linkAttribute(element.index, int(attributes.size() - 1));
 }
@@ -190,6 +203,7 @@ qint64 CXmlDocument::memoryBytes() const
     qint64 bytes = qint64(nodes.capacity() * sizeof(Node))
         + qint64(attributes.capacity() * sizeof(Attribute))
         + qint64(pool.capacity() * sizeof(char16_t))
+        + qint64(sharedValues.capacity() * sizeof(SharedValue))
         + qint64(nameSlots.capacity() * sizeof(qint32));
     for (const QString &name : names)
         bytes += qint64(sizeof(QString)) + name.capacity() * 2 + 24;
@@ -350,21 +364,119 @@ int CXmlDocument::addAttributeRecord(qint32 name, QStringView value)
     return int(attributes.size() - 1);
 }
 
-// A value that fits where the old one stood overwrites it; a longer one
-// goes to the end of the pool.
+// A short value is shared with an equal value stored before when the table
+// still knows it; any other goes to the end of the pool (a value set again
+// leaves its old characters unused).
 void CXmlDocument::storeValue(Attribute &attribute, QStringView value)
 {
-    const qint32 length = qint32(value.size());
-    if (attribute.name != TextName && length <= attribute.length && attribute.length > 0) {
-        std::memcpy(
-            pool.data() + attribute.offset, value.utf16(), size_t(length) * sizeof(char16_t));
-        attribute.length = length;
-        return;
-    }
-    attribute.offset = quint32(pool.size());
-    attribute.length = length;
+    const qsizetype length = value.size();
+    if (length == 0)
+        attribute.offset = EmptyValue;
+    else if (length <= MaxSharedLength)
+        attribute.offset = sharedValueOffset(value);
+    else
+        attribute.offset = appendValue(value);
+}
+
+quint32 CXmlDocument::appendValue(QStringView value)
+{
+    appendLength(value.size());
+    const auto offset = quint32(pool.size());
     const auto *characters = reinterpret_cast<const char16_t *>(value.utf16());
-    pool.insert(pool.end(), characters, characters + length);
+    pool.insert(pool.end(), characters, characters + value.size());
+    return offset;
+}
+
+void CXmlDocument::appendLength(qint64 length)
+{
+    const auto units = quint32(length);
+    if (units < 0x8000u) {
+        pool.push_back(char16_t(units));
+    } else {
+        pool.push_back(char16_t(units & 0xffffu));
+        pool.push_back(char16_t(0x8000u | (units >> 16)));
+    }
+}
+
+namespace {
+
+// Four code units as one number.
+inline quint64 wordAt(const char16_t *units)
+{
+    quint64 word;
+    std::memcpy(&word, units, sizeof(word));
+    return word;
+}
+
+// One to three code units as one number.
+inline quint64 shortWord(const char16_t *units, qsizetype count)
+{
+    if (count == 1)
+        return units[0];
+    quint32 pair;
+    std::memcpy(&pair, units, sizeof(pair));
+    return count == 2 ? pair : (quint64(units[2]) << 32) | pair;
+}
+
+// The units as words of four, the last word ending at the last unit (it
+// overlaps the one before when the count is not a multiple of four).
+template<typename Visit> inline bool everyWord(const char16_t *units, qsizetype count, Visit visit)
+{
+    if (count < 4)
+        return visit(shortWord(units, count), qsizetype(0));
+    for (qsizetype i = 0; i + 4 < count; i += 4) {
+        if (!visit(wordAt(units + i), i))
+            return false;
+    }
+    return visit(wordAt(units + count - 4), count - 4);
+}
+
+// The values are short: a multiply per four units.
+inline quint64 hashOfUnits(const char16_t *units, qsizetype count)
+{
+    quint64 hash = quint64(count);
+    everyWord(units, count, [&hash](quint64 word, qsizetype) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        return true;
+    });
+    return hash;
+}
+
+inline bool sameUnits(const char16_t *a, const char16_t *b, qsizetype count)
+{
+    if (count < 4)
+        return shortWord(a, count) == shortWord(b, count);
+    return everyWord(a, count, [b](quint64 word, qsizetype at) { return word == wordAt(b + at); });
+}
+
+} // namespace
+
+quint32 CXmlDocument::sharedValueOffset(QStringView value)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(value.utf16());
+    SharedValue &slot = sharedValueSlot(value);
+    if (slot.length == value.size() && sameUnits(pool.data() + slot.offset, units, value.size()))
+        return slot.offset;
+    slot.offset = appendValue(value);
+    slot.length = qint32(value.size());
+    return slot.offset;
+}
+
+// The slot by the top bits of the hash; a collision only costs a value
+// stored twice.
+CXmlDocument::SharedValue &CXmlDocument::sharedValueSlot(QStringView value)
+{
+    const qint64 slots = qint64(sharedValues.size());
+    if (slots == 0 || (slots < MaxSharedSlots && sharedStores >= slots * SharedStoresPerSlot)) {
+        const qint64 grown = slots == 0 ? qint64(FirstSharedSlots) : slots * 4;
+        std::vector<SharedValue>(size_t(grown)).swap(sharedValues);
+        sharedSlotShift = 64 - int(qCountTrailingZeroBits(quint64(grown)));
+        sharedStores = 0;
+    }
+    ++sharedStores;
+    const quint64 hash
+        = hashOfUnits(reinterpret_cast<const char16_t *>(value.utf16()), value.size());
+    return sharedValues[size_t(hash >> sharedSlotShift)];
 }
 
 // A copy of the value: a shared string for a single ASCII character, made

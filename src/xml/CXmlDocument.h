@@ -13,8 +13,13 @@
 // A compact XML tree: elements and texts in one array of nodes, attributes
 // in one array of records chained per element in the order they were set,
 // every element and attribute name stored once in a table of names, every
-// value stored once in one pool of characters. An attribute costs a record
-// of 16 bytes and its characters; no node allocates anything of its own.
+// value stored in one pool of characters, after its length. An attribute
+// costs a record of 12 bytes and its characters; no node allocates anything
+// of its own. A short
+// value set through the interface that equals one set shortly before is not
+// stored again: both records read the same characters of the pool (the
+// values of a built tree repeat over its objects: "1", "transparent", a
+// colour, a layer).
 // The document is the owner of everything its handles (CXmlNode,
 // CXmlElement) point at; handles must not outlive it or its clear().
 // Look-ups remember what they found (see nameOf, findAttribute), so even
@@ -73,7 +78,7 @@ public:
     int nodeCount() const { return int(nodes.size()); }
     int attributeRecordCount() const { return int(attributes.size()); }
     int nameCount() const { return int(names.size()); }
-    // Characters of values held in the pool.
+    // Code units held in the pool: the values and their lengths.
     qint64 characterCount() const { return qint64(pool.size()); }
     // The bytes the arrays hold (capacity included), for measurements.
     qint64 memoryBytes() const;
@@ -99,12 +104,16 @@ private:
         quint32 attributeNameBits = 0;
     };
 
+    // A value's length stands in the pool right before its characters: one
+    // code unit below 0x8000, otherwise two (the low 16 bits, then 0x8000
+    // and the high 15 bits), so a record needs no field for it. The empty
+    // value of every record is the one at EmptyValue.
+    enum : quint32 { EmptyValue = 1 };
     struct Attribute
     {
         qint32 name; // TextName for the value of a text
         qint32 next = None;
-        quint32 offset = 0; // into pool
-        qint32 length = 0;
+        quint32 offset = EmptyValue; // into pool: the first character
     };
 
     // A name given as a string literal (QStringLiteral) is looked up once
@@ -126,6 +135,23 @@ private:
     // attribute() hands out shared copies of these instead of allocating
     // one per call.
     enum : int { SharedCharacters = 128 };
+
+    // The short values stored last, by a hash of their characters: one
+    // value per slot, the later one taking the slot of an earlier. The table
+    // starts small and is made larger (empty again) as the pool grows, so a
+    // small document does not pay for the table of a large one.
+    struct SharedValue
+    {
+        quint32 offset = 0;
+        qint32 length = 0; // 0: an empty slot
+    };
+    enum : int {
+        MaxSharedLength = 32,
+        FirstSharedSlots = 1 << 10,
+        MaxSharedSlots = 1 << 16,
+        // Values stored per slot before the table grows fourfold.
+        SharedStoresPerSlot = 8
+    };
 
     // Open addressing over the indexes of names; one table per document.
     int findName(QStringView name) const;
@@ -153,9 +179,19 @@ private:
     bool isElementOfThis(const CXmlElement &element) const;
     void linkAttribute(int element, int record);
     void storeValue(Attribute &attribute, QStringView value);
+    quint32 appendValue(QStringView value);
+    void appendLength(qint64 length);
+    qint32 lengthAt(quint32 offset) const
+    {
+        const char16_t last = pool[offset - 1];
+        return (last & 0x8000u) == 0 ? qint32(last)
+                                     : qint32((quint32(last & 0x7fffu) << 16) | pool[offset - 2]);
+    }
+    quint32 sharedValueOffset(QStringView value);
+    SharedValue &sharedValueSlot(QStringView value);
     QStringView valueOf(const Attribute &attribute) const
     {
-        return QStringView(pool.data() + attribute.offset, attribute.length);
+        return QStringView(pool.data() + attribute.offset, lengthAt(attribute.offset));
     }
     int findAttribute(int element, int name) const;
     int findAttributeBetween(qint32 from, qint32 until, int name) const;
@@ -170,6 +206,9 @@ private:
     std::vector<Attribute> attributes;
     // char16_t, not QChar: a trivial type, so values go in by memmove.
     std::vector<char16_t> pool;
+    std::vector<SharedValue> sharedValues;
+    qint64 sharedStores = 0; // values stored since the table was last made
+    int sharedSlotShift = 64; // 64 minus the bits of a slot's index
     QVector<QString> names;
     std::vector<qint32> nameSlots;
     mutable std::vector<LiteralName> literalNames;

@@ -151,8 +151,9 @@ void CXmlWriter::putAttributes(CXmlTextOutput::Run &run, int index)
     const int longValue = 4096;
     for (qint32 record = document->nodes[size_t(index)].firstAttribute; record >= 0;) {
         const CXmlDocument::Attribute &attribute = document->attributes[size_t(record)];
-        const int length = attribute.length;
-        const QChar *value = document->valueOf(attribute).data();
+        const QStringView view = document->valueOf(attribute);
+        const int length = int(view.size());
+        const QChar *value = view.data();
         run.ensure(encodedNames[size_t(attribute.name)][AttributeStart].length
             + CXmlTextOutput::maxBytesPerUnit * std::min(length, longValue) + 1);
         putNamePart(run, attribute.name, AttributeStart);

@@ -34,6 +34,8 @@ private slots:
     void techBlocksListBindingAndRtid_data();
     void techBlocksListBindingAndRtid();
     void compositeDevicesAreTechBlocks();
+    void sharedTagIsTheEntrysText_data();
+    void sharedTagIsTheEntrysText();
     void jsonRoundTrip();
     void jsonKeepsTheDocumentedForm();
     void fromJsonRefusesAnotherVersion_data();
@@ -516,6 +518,34 @@ void tst_CConversionAudit::compositeDevicesAreTechBlocks()
     const Audit_Totals_struct totals = converter.audit->totals();
     QCOMPARE(converter.lastRun.boundTechCount, totals.techBound);
     QCOMPARE(totals.techBound + totals.techUnbound, converter.audit->techBlocks().size());
+}
+
+void tst_CConversionAudit::sharedTagIsTheEntrysText_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("the entry's tag") << 1 << "207" << true;
+    QTest::newRow("another tag") << 1 << "208" << false;
+    QTest::newRow("no such entry") << 5 << "207" << false;
+    QTest::newRow("no entry") << -1 << "207" << false;
+}
+
+// A reader asking for the tag an entry was registered with gets the entry's
+// own text, not a copy; any other tag comes back as given.
+void tst_CConversionAudit::sharedTagIsTheEntrysText()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, tag);
+    QFETCH(bool, shared);
+    CConversionAudit audit;
+    audit.beginRun(QStringLiteral("in.xml"), QStringLiteral("out.xml"));
+    audit.addInput(0, 13, QStringLiteral("12"), 4);
+    audit.addInput(0, 13, QString::number(207), 5);
+    const QString text = audit.sharedTag(entry, tag);
+    QCOMPARE(text, tag);
+    const QString &registered = audit.entries().at(1).tag;
+    QCOMPARE(text.constData() == registered.constData(), shared);
 }
 
 void tst_CConversionAudit::jsonRoundTrip()

@@ -123,6 +123,9 @@ private slots:
     void literalAnswersFollowChanges();
     void singleCharacterValuesAreCopies_data();
     void singleCharacterValuesAreCopies();
+    void repeatedValuesAreStoredOnce();
+    void sharedValuesSetAgain_data();
+    void sharedValuesSetAgain();
     void childElementsByName();
     void parentsAndDocument();
     void appendChildMovesNode();
@@ -135,6 +138,8 @@ private slots:
     void appendByNameIndex_data();
     void appendByNameIndex();
     void appendByNameIndexRefusesStrangers();
+    void valuesOfEveryLength_data();
+    void valuesOfEveryLength();
     void reserveProportionallyKeepsTheTree();
 };
 
@@ -416,6 +421,77 @@ void tst_CXmlDocument::singleCharacterValuesAreCopies()
     QCOMPARE(pairsInOrder(e), QStringList({"a=" + second, "b=" + second}));
 }
 
+// Many elements with the same few short values hold their characters
+// about once, and each answers its own value; long values are each kept.
+void tst_CXmlDocument::repeatedValuesAreStoredOnce()
+{
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    document.appendChild(root);
+    const QStringList colours({"transparent", "rgb(200,0,0)", "#C80000"});
+    const QString longText(40, QLatin1Char('L'));
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        CXmlElement child = document.createElement(QStringLiteral("e"));
+        child.setAttribute(QStringLiteral("colour"), colours.at(i % 3));
+        child.setAttribute(QStringLiteral("long"), longText);
+        root.appendChild(child);
+    }
+    const qint64 longCharacters = qint64(count) * longText.size();
+    QVERIFY(document.characterCount() >= longCharacters);
+    // Each long value is stored with its length; the short ones about once.
+    QVERIFY(document.characterCount() < longCharacters + count + 1000);
+    int i = 0;
+    for (CXmlElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement(), ++i) {
+        QCOMPARE(e.attribute(QStringLiteral("colour")), colours.at(i % 3));
+        QCOMPARE(e.attributeView(QStringLiteral("long")), QStringView(longText));
+    }
+    QCOMPARE(i, count);
+}
+
+void tst_CXmlDocument::sharedValuesSetAgain_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("shorter") << "abcdef"
+                             << "xy";
+    QTest::newRow("longer") << "ab"
+                            << "wxyz";
+    QTest::newRow("same length") << "abc"
+                                 << "xyz";
+    QTest::newRow("long, then short") << QString(40, QLatin1Char('a')) << "xy";
+    QTest::newRow("short, then long") << "xy" << QString(40, QLatin1Char('b'));
+    QTest::newRow("long, then shorter long")
+        << QString(50, QLatin1Char('c')) << QString(45, QLatin1Char('d'));
+    QTest::newRow("to empty") << "abc"
+                              << "";
+}
+
+// A value set again on one element leaves the other elements that had the
+// same value alone, and a third element given the first value again reads
+// it, not the second.
+void tst_CXmlDocument::sharedValuesSetAgain()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    CXmlDocument document;
+    CXmlElement root = document.createElement(QStringLiteral("r"));
+    document.appendChild(root);
+    CXmlElement a = root.appendChild(document.createElement(QStringLiteral("a"))).toElement();
+    CXmlElement b = root.appendChild(document.createElement(QStringLiteral("b"))).toElement();
+    a.setAttribute(QStringLiteral("v"), first);
+    b.setAttribute(QStringLiteral("v"), first);
+    a.setAttribute(QStringLiteral("v"), second);
+    CXmlElement c = root.appendChild(document.createElement(QStringLiteral("c"))).toElement();
+    c.setAttribute(QStringLiteral("v"), first);
+    c.setAttribute(QStringLiteral("w"), second);
+    QCOMPARE(a.attribute(QStringLiteral("v")), second);
+    QCOMPARE(b.attribute(QStringLiteral("v")), first);
+    QCOMPARE(c.attribute(QStringLiteral("v")), first);
+    QCOMPARE(c.attribute(QStringLiteral("w")), second);
+    QCOMPARE(a.attributeCount(), 1);
+}
+
 void tst_CXmlDocument::childElementsByName()
 {
     CXmlDocument document;
@@ -630,6 +706,51 @@ void tst_CXmlDocument::appendByNameIndex()
         pairsInOrder(item), QStringList({"v=" + value, QStringLiteral("w=plain"), "w=" + value}));
     QCOMPARE(item.attribute(QStringLiteral("v")), value);
     QCOMPARE(item.attributeView(QStringLiteral("v")).toString(), value);
+}
+
+void tst_CXmlDocument::valuesOfEveryLength_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("unit");
+    for (const int length : {0, 1, 32, 33, 0x7fff, 0x8000, 0x12345}) {
+        QTest::addRow("%d ASCII", length) << length << QStringLiteral("a");
+        QTest::addRow("%d Cyrillic", length) << length << QStringLiteral("\u0416");
+    }
+}
+
+// A value of any length reads back whole, whether it was set or appended
+// from UTF-8, beside a short value and an empty one of the same element,
+// and after it was set again with a value of another length.
+void tst_CXmlDocument::valuesOfEveryLength()
+{
+    QFETCH(int, length);
+    QFETCH(QString, unit);
+    const QString value = unit.repeated(length);
+    const QByteArray utf8 = value.toUtf8();
+    CXmlDocument document;
+    CXmlElement root
+        = document.appendElement(document.documentNode(), document.internName(u"root"), 1, 0);
+    CXmlElement set = document.createElement(QStringLiteral("set"));
+    root.appendChild(set);
+    set.setAttribute(QStringLiteral("v"), value);
+    set.setAttribute(QStringLiteral("s"), QStringLiteral("x"));
+    set.setAttribute(QStringLiteral("e"), QString());
+    const CXmlElement appended
+        = document.appendElement(root, document.internName(u"appended"), 2, 0);
+    document.appendUtf8Attribute(
+        appended, document.internName(u"v"), utf8.constData(), utf8.size());
+    document.appendUtf8Attribute(appended, document.internName(u"s"), "x", 1);
+
+    QCOMPARE(set.attribute(QStringLiteral("v")), value);
+    QCOMPARE(set.attribute(QStringLiteral("s")), QStringLiteral("x"));
+    QCOMPARE(set.attribute(QStringLiteral("e"), QStringLiteral("-")), QString());
+    QCOMPARE(appended.attributeView(QStringLiteral("v")).toString(), value);
+    QCOMPARE(appended.attribute(QStringLiteral("s")), QStringLiteral("x"));
+    const QString other = unit.repeated(length / 2 + 40);
+    set.setAttribute(QStringLiteral("v"), other);
+    QCOMPARE(set.attribute(QStringLiteral("v")), other);
+    QCOMPARE(appended.attributeView(QStringLiteral("v")).toString(), value);
+    QCOMPARE(pairsInOrder(set), QStringList({"v=" + other, "s=x", "e="}));
 }
 
 // A name index the document never gave, an element of another document or
