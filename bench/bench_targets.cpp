@@ -5,19 +5,20 @@
 //
 // For generated schemes of 10,000, 100,000 and 191,996 objects (and
 // 1,000,000 with --million, which takes a few minutes and about 4 GB) it
-// runs `modus2sivra convert` as a process of its own, the best of as many
-// runs as fit in about 1.5 s (at least N, default 3: one run of 10,000
-// objects takes a tenth of a second, and a single noisy moment on a shared
-// machine must not decide its row), and reads the child's peak resident
-// size from wait4. The lean floor is pugixml parsing the same input and
-// saving it to memory, in this process, the best of N runs after one that
-// warms the heap. Printed per scheme: the time of the process, per object,
-// its peak memory against the input's size, the time against the floor, the
-// number of runs, and the time per object net of the fixed cost of a process
-// (the best run on a scheme of 10 objects: loading, the catalogue, the
-// output's sync, the exit); then each target with its measured value. The
-// targets judge the whole process; the net figure shows what the objects
-// themselves cost.
+// runs `modus2sivra convert` as a process of its own, in N rounds (default
+// 3) that each run every scheme in turn, and again while its share of the
+// round lasts: the best of as many runs as fit in about 1.5 s per scheme
+// (one run of 10,000 objects takes a tenth of a second, and a single noisy
+// moment on a shared machine must not decide its row; a machine that is
+// slow for seconds at a time slows every row of a round alike). It reads
+// the child's peak resident size from wait4. The lean floor is pugixml
+// parsing the same input and saving it to memory, in this process, once
+// per round after one run that warms the heap. Printed per scheme: the time of the process, per
+// object, its peak memory against the input's size, the time against the floor, the number of runs,
+// and the time per object net of the fixed cost of a process (the best run on a scheme of 10
+// objects: loading, the catalogue, the output's sync, the exit); then each target with its measured
+// value. The targets judge the whole process; the net figure shows what the objects themselves
+// cost.
 #include "SyntheticSchemeWriter.h"
 
 #include <QByteArray>
@@ -69,14 +70,6 @@ struct Row
     qint64 peakBytes = 0; // the largest peak of those runs
     int runs = 0;
     double floorSeconds = -1; // negative when there is no floor
-};
-
-// The best of a series of runs of the tool on one input.
-struct Series
-{
-    double seconds = 1e30;
-    qint64 peakBytes = 0;
-    int runs = 0;
 };
 
 struct ChildRun
@@ -157,63 +150,72 @@ QString writeScheme(const QTemporaryDir &dir, int objects, qint64 *bytes)
     return path;
 }
 
-// At least `minimumRuns` runs, then more while another run of the average
-// length still fits in the budget, as benchmark libraries choose their
-// repetitions: short runs are repeated often enough for their best to mean
-// something, long ones are not drawn out.
-Series runSeries(const QString &input, const QString &output, int minimumRuns)
-{
-    Series series;
-    double spent = 0;
-    while (series.runs < minimumRuns
-        || (series.runs < maximumRuns && spent + spent / series.runs <= seriesBudget)) {
-        const ChildRun run = runConversion(input, output);
-        if (!run.ok) {
-            std::fprintf(stderr, "bench_targets: modus2sivra failed on %s\n", qPrintable(input));
-            std::exit(1);
-        }
-        series.seconds = std::min(series.seconds, run.seconds);
-        series.peakBytes = std::max(series.peakBytes, run.peakBytes);
-        spent += run.seconds;
-        ++series.runs;
-    }
-    return series;
-}
-
-// What a process costs whatever its input: a conversion of a scheme of a
-// few objects.
-Series measureFixedCost(const QTemporaryDir &dir, const Options &options)
-{
-    qint64 bytes = 0;
-    const QString input = writeScheme(dir, fixedCostObjects, &bytes);
-    const QString output = dir.filePath(QStringLiteral("out-%1.xml").arg(fixedCostObjects));
-    const Series series = runSeries(input, output, options.runs);
-    QFile::remove(input);
-    QFile::remove(output);
-    return series;
-}
-
-Row measure(const QTemporaryDir &dir, int objects, const Options &options)
+// One scheme under measurement: its input, the output its runs overwrite,
+// and the best of its runs so far.
+struct Scheme
 {
     Row row;
-    row.objects = objects;
-    const QString input = writeScheme(dir, objects, &row.inputBytes);
-    const QString output = dir.filePath(QStringLiteral("out-%1.xml").arg(objects));
-    const Series series = runSeries(input, output, options.runs);
-    row.seconds = series.seconds;
-    row.peakBytes = series.peakBytes;
-    row.runs = series.runs;
+    QString input;
+    QString output;
+};
+
+Scheme prepareScheme(const QTemporaryDir &dir, int objects)
+{
+    Scheme scheme;
+    scheme.row.objects = objects;
+    scheme.row.seconds = 1e30;
+    scheme.input = writeScheme(dir, objects, &scheme.row.inputBytes);
+    scheme.output = dir.filePath(QStringLiteral("out-%1.xml").arg(objects));
 #ifdef MODUS2SIVRA_LEAN_FLOOR
-    // A first run warms the heap, as the iterations of bench_dom's
-    // BM_LeanFloor do; the floor is the best of the runs after it.
-    leanFloorSeconds(input);
-    row.floorSeconds = 1e30;
-    for (int i = 0; i < options.runs; ++i)
-        row.floorSeconds = std::min(row.floorSeconds, leanFloorSeconds(input));
+    if (objects != fixedCostObjects) {
+        // A first run warms the heap, as the iterations of bench_dom's
+        // BM_LeanFloor do; the floor is the best of the runs after it.
+        leanFloorSeconds(scheme.input);
+        scheme.row.floorSeconds = 1e30;
+    }
 #endif
-    QFile::remove(input);
-    QFile::remove(output);
-    return row;
+    return scheme;
+}
+
+// The scheme's share of one round: one run, then more while another run of
+// the average length still fits in `budget`, as benchmark libraries choose
+// their repetitions (short runs are repeated often enough for their best
+// to mean something, long ones are not drawn out); and one run of the floor.
+void runShare(Scheme *scheme, double budget)
+{
+    Row &row = scheme->row;
+    double spent = 0;
+    int runs = 0;
+    do {
+        const ChildRun run = runConversion(scheme->input, scheme->output);
+        if (!run.ok) {
+            std::fprintf(
+                stderr, "bench_targets: modus2sivra failed on %s\n", qPrintable(scheme->input));
+            std::exit(1);
+        }
+        row.seconds = std::min(row.seconds, run.seconds);
+        row.peakBytes = std::max(row.peakBytes, run.peakBytes);
+        spent += run.seconds;
+        ++runs;
+        ++row.runs;
+    } while (row.runs < maximumRuns && spent + spent / runs <= budget);
+#ifdef MODUS2SIVRA_LEAN_FLOOR
+    if (row.floorSeconds > 0)
+        row.floorSeconds = std::min(row.floorSeconds, leanFloorSeconds(scheme->input));
+#endif
+}
+
+// The runs go round the schemes, each round giving every scheme its share,
+// instead of one scheme's runs after the other's: a machine whose speed
+// drifts for seconds at a time (a shared or virtual one) then slows every
+// row alike, and the ratios between rows stay true.
+void measureInRounds(QVector<Scheme> *schemes, const Options &options)
+{
+    const double share = seriesBudget / options.runs;
+    for (int round = 0; round < options.runs; ++round) {
+        for (Scheme &scheme : *schemes)
+            runShare(&scheme, share);
+    }
 }
 
 double microsPerObject(const Row &row)
@@ -303,23 +305,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_targets: no temporary folder\n");
         return 1;
     }
-    QVector<int> sizes {10000, 100000, floorObjects};
+    QVector<int> sizes {fixedCostObjects, 10000, 100000, floorObjects};
     if (options.million)
         sizes << 1000000;
-    std::printf("modus2sivra convert, one process per run, best of %d\n", options.runs);
-    std::printf("  (at least; as many runs as fit in %.1f s per scheme, the number in \"runs\")\n",
-        seriesBudget);
-    const Series fixedCost = measureFixedCost(dir, options);
+    std::printf("modus2sivra convert, one process per run, best of %d rounds\n", options.runs);
+    std::printf("  (each round runs every scheme in turn, and again while its %.2f s of the "
+                "round last: about %.1f s per scheme in all; the number of runs in \"runs\")\n",
+        seriesBudget / options.runs, seriesBudget);
+    QVector<Scheme> schemes;
+    for (int objects : sizes)
+        schemes << prepareScheme(dir, objects);
+    measureInRounds(&schemes, options);
+    const Row &fixedCost = schemes.first().row;
     std::printf("fixed cost of a process (the scheme generated for %d objects, the smallest it "
                 "writes): %.1f ms, best of %d runs\n",
         fixedCostObjects, fixedCost.seconds * 1000, fixedCost.runs);
     std::printf("%9s  %8s  %9s  %7s  %8s  %6s  %8s  %6s  %5s  %10s\n", "objects", "input MB",
         "process s", "us/obj", "peak MiB", "peak/in", "floor ms", "/floor", "runs", "net us/obj");
     QVector<Row> rows;
-    for (int objects : sizes) {
-        rows << measure(dir, objects, options);
+    for (const Scheme &scheme : qAsConst(schemes).mid(1)) {
+        rows << scheme.row;
         printRow(rows.last(), fixedCost.seconds);
-        std::fflush(stdout);
     }
     printTargets(rows, fixedCost.seconds);
     return 0;
