@@ -184,6 +184,11 @@ qint64 CRenderPageTree::store(CRenderUtf8 value)
     return offset;
 }
 
+int CRenderPageTree::attributeNumber(CRenderUtf8 name)
+{
+    return nameNumber(name);
+}
+
 // What the stream reader reports, in UTF-8.
 void CRenderPageTree::startElement(
     QStringView name, const CXmlAttributeView *list, int count, int line, int column)
@@ -229,10 +234,13 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
     const size_t first = attributes.size();
     quint64 bits = 0;
     for (int i = 0; i < count; ++i) {
-        int &guess = places[size_t(i) % GuessPlaces];
-        if (!isName(guess, list[i].name))
-            guess = nameNumber(list[i].name);
-        const int number = guess;
+        int number = list[i].number;
+        if (number < 0) {
+            int &guess = places[size_t(i) % GuessPlaces];
+            if (!isName(guess, list[i].name))
+                guess = nameNumber(list[i].name);
+            number = guess;
+        }
         if (number >= RenderName::KnownCount)
             continue; // no one asks for it
         attributes.push_back({number, list[i].value.size(), store(list[i].value)});

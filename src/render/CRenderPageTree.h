@@ -157,7 +157,12 @@ public:
     void endElement() override;
     void characters(QStringView text, bool cdata) override;
     // The same in UTF-8, as the scanner of written documents reports them.
+    // An attribute's number, when it is not -1, is the one attributeNumber()
+    // gave its name.
     void startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count);
+    // The number of a name in this tree (numbered now when new), which
+    // stays while the tree lives, cleared or not.
+    int attributeNumber(CRenderUtf8 name);
     void characters(CRenderUtf8 text, bool cdata);
 
 private:

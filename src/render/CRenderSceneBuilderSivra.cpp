@@ -299,6 +299,9 @@ public:
         int column, int depth, qint64 tagStart) override;
     void endElement(int depth, qint64 tagEnd) override;
     void characters(CRenderUtf8 piece, bool cdata) override;
+    // Names numbered as the page tree numbers them, so that it takes an
+    // attribute without a look at its name.
+    int attributeNumber(CRenderUtf8 name) override { return pageTree->attributeNumber(name); }
 
     int objectPages = 0;
     // Byte places of the top-level objects by page (whole-document pass only).

@@ -88,7 +88,7 @@ enum class ValueBytes {
 // byte comes before a sixteen-byte piece holding the quote, or fewer than
 // sixteen bytes of the text are left (the value is then read in full by
 // readRun()).
-const char *valueEnd(const char *value, const char *end, char quote, ValueBytes *kind)
+inline const char *valueEnd(const char *value, const char *end, char quote, ValueBytes *kind)
 {
 #ifdef __SSE2__
     unsigned highSeen = 0;
@@ -789,40 +789,56 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
 {
     viewCount = 0;
     decodedValues.clear();
-    quint64 nameBits = 0;
-    bool sharedBit = false;
-    std::array<CRenderUtf8, GuessPlaces> &guesses = guessesFor(position + 1, from);
-    int place = 0;
-    for (const char *cursor = from;; ++place) {
-        const char *c = skipBlanksInTag(cursor);
-        if (isTagClose(c)) {
-            if (!sharedBit)
-                return c;
-            // Names that share a bit are compared in full.
-            if (!record)
-                return readAttributes(from, true);
-            return sameNameInTag() ? nullptr : c;
-        }
+    TagGuesses &guesses = guessesFor(position + 1, from);
+    bool guessed = true; // every name so far was its place's guess
+    for (const char *cursor = from;;) {
+        const char *c = cursor;
+        // Mostly a single space between attributes.
+        if (end - c >= 2 && *c == ' ' && !isBlank(c[1]))
+            ++c;
+        else
+            c = skipBlanksInTag(c);
+        if (isTagClose(c))
+            return closeTag(c, guessed, &guesses);
         if (c == end || c == cursor)
             return nullptr;
         if (size_t(viewCount) == views.size())
             views.resize(views.size() * 2 + 16);
+        NameGuess &guess = guesses.places[size_t(viewCount) % GuessPlaces];
         Render_Attribute_struct *view = &views[size_t(viewCount)];
-        if (!(cursor = readAttribute(c, &guesses[size_t(place) % GuessPlaces], view)))
+        bool hit = false;
+        if ((cursor = readGuessedAttribute(c, guess, view))) {
+            ++viewCount;
+            continue;
+        }
+        if (!(cursor = readAttribute(c, &guess, view, &hit)))
             return nullptr;
-        const quint64 bit = nameBit(view->name.data(), view->name.size());
-        sharedBit = sharedBit || (nameBits & bit) != 0;
-        nameBits |= bit;
-        if (record)
-            keepAttribute();
-        else
+        if (!hit) {
+            guessed = false;
+            guesses.distinct = std::min(guesses.distinct, viewCount);
+        }
+        keepAttribute();
+        if (!record)
             decodedValues.clear();
     }
 }
 
+// The close of a tag whose attributes were read: c, or null when a name is
+// repeated. A tag made of names known to differ is not compared again.
+const char *CRenderXmlScanner::closeTag(const char *c, bool guessed, TagGuesses *guesses)
+{
+    if (guessed && viewCount <= guesses->distinct)
+        return c;
+    if (viewCount > 1 && sameNameInTag())
+        return nullptr;
+    // The guesses are now this tag's names, place by place.
+    if (viewCount <= GuessPlaces)
+        guesses->distinct = viewCount;
+    return c;
+}
+
 // The guessed names of the attributes of a tag whose name is [name, stop).
-std::array<CRenderUtf8, CRenderXmlScanner::GuessPlaces> &CRenderXmlScanner::guessesFor(
-    const char *name, const char *stop)
+CRenderXmlScanner::TagGuesses &CRenderXmlScanner::guessesFor(const char *name, const char *stop)
 {
     const uint key = uint(stop - name) * 7 + uchar(name[0]) + uchar(stop[-1]) * 3;
     return nameGuesses[size_t(key % GuessTags)];
@@ -853,14 +869,15 @@ void CRenderXmlScanner::keepAttribute()
 // One "name = 'value'" at c; the byte after its value, or null when it is
 // not understood. The value is the span of its own bytes, or, when it had
 // to be decoded, the last of `decodedValues` (index -1: its attribute's
-// place is set by the caller).
+// place is set by the caller). *guessed: the name was the guess.
 const char *CRenderXmlScanner::readAttribute(
-    const char *c, CRenderUtf8 *guess, Render_Attribute_struct *attribute)
+    const char *c, NameGuess *guess, Render_Attribute_struct *attribute, bool *guessed)
 {
-    const char *nameStop = attributeNameEnd(c, guess);
+    const char *nameStop = attributeNameEnd(c, guess, guessed);
     if (!nameStop)
         return nullptr;
     attribute->name = CRenderUtf8(c, int(nameStop - c));
+    attribute->number = guess->number;
     ValueBytes kind = ValueBytes::Special;
     const char *value = nullptr;
     const char *close = nullptr;
@@ -896,20 +913,81 @@ const char *CRenderXmlScanner::readAttribute(
     return close + 1;
 }
 
+// The usual attribute: the guessed name, "=", and a double-quoted value
+// of ASCII or checked UTF-8 that needs no decoding, read in a few
+// sixteen-byte compares. The byte after its value, or null for any other
+// (read by readAttribute()).
+const char *CRenderXmlScanner::readGuessedAttribute(
+    const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const
+{
+#ifdef __SSE2__
+    if (guess.mask == 0 || end - c < 16
+        || (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
+        return nullptr;
+    const int size = guess.name.size();
+    const char *value = c + size + 2;
+    ValueBytes kind = ValueBytes::Special;
+    const char *close = valueEnd(value, end, '"', &kind);
+    if (!close || kind == ValueBytes::Special
+        || (kind == ValueBytes::Utf8 && !isVerbatim(value, close, Run::Attribute)))
+        return nullptr;
+    attribute->name = CRenderUtf8(c, size);
+    attribute->value = CRenderUtf8(value, int(close - value));
+    attribute->number = guess.number;
+    return close + 1;
+#else
+    Q_UNUSED(c);
+    Q_UNUSED(guess);
+    Q_UNUSED(attribute);
+    return nullptr;
+#endif
+}
+
+// Whether the text at c holds the guessed name followed by "=".
+bool CRenderXmlScanner::isGuess(const char *c, const NameGuess &guess) const
+{
+#ifdef __SSE2__
+    // The name, "=" and the quote in one compare.
+    if (guess.mask != 0 && end - c >= 16)
+        return (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) == guess.mask;
+#endif
+    const int size = guess.name.size();
+    return size > 0 && end - c > size && c[size] == '='
+        && CRenderUtf8::sameBytes(c, guess.name.data(), size);
+}
+
 // The end of the attribute name at c, null when there is none: the guess
 // when the text holds it followed by "=" (a name checked before), else the
 // name read, which becomes the guess.
-const char *CRenderXmlScanner::attributeNameEnd(const char *c, CRenderUtf8 *guess) const
+const char *CRenderXmlScanner::attributeNameEnd(const char *c, NameGuess *guess, bool *guessed)
 {
-    const int size = guess->size();
-    if (size > 0 && end - c > size && c[size] == '='
-        && CRenderUtf8::sameBytes(c, guess->data(), size))
-        return c + size;
+    if (isGuess(c, *guess)) {
+        *guessed = true;
+        return c + guess->name.size();
+    }
     const char *nameStop = nameEnd(c, end);
     if (!nameStop || nameStop == c || nameStop[-1] == ':')
         return nullptr;
-    *guess = CRenderUtf8(c, int(nameStop - c));
+    guessName(c, int(nameStop - c), guess);
     return nameStop;
+}
+
+// A name met at a guess's place becomes its guess.
+void CRenderXmlScanner::guessName(const char *name, int size, NameGuess *guess)
+{
+    guess->name = CRenderUtf8(name, size);
+    guess->number = handler->attributeNumber(guess->name);
+#ifdef __SSE2__
+    guess->mask = 0;
+    if (size <= 14) {
+        char bytes[16] = {};
+        std::memcpy(bytes, name, size_t(size));
+        bytes[size] = '=';
+        bytes[size + 1] = '"';
+        guess->pattern = load16(bytes);
+        guess->mask = (1u << (size + 2)) - 1;
+    }
+#endif
 }
 
 // Whether two of the tag's names are the same, compared in full.

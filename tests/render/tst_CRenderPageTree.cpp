@@ -63,7 +63,13 @@ void feed(const QByteArray &text, CRenderPageTree *tree)
 class ScannerFeed : public CRenderXmlScanner::Handler
 {
 public:
-    explicit ScannerFeed(CRenderPageTree *tree) : tree(tree) { }
+    ScannerFeed(CRenderPageTree *tree, bool numbered) : tree(tree), numbered(numbered) { }
+
+    // The tree's numbers, or none: the tree then finds the names itself.
+    int attributeNumber(CRenderUtf8 name) override
+    {
+        return numbered ? tree->attributeNumber(name) : -1;
+    }
 
     bool startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count,
         int /*line*/, int /*column*/, int depth, qint64 /*tagStart*/) override
@@ -89,15 +95,16 @@ public:
 
 private:
     CRenderPageTree *tree;
+    const bool numbered;
     CRenderPageTree::Mark beforeOther;
     bool inOther = false;
 };
 
-void feedScanned(const QByteArray &text, CRenderPageTree *tree)
+void feedScanned(const QByteArray &text, CRenderPageTree *tree, bool numbered = false)
 {
     tree->clear();
     tree->startElement(u"Page", nullptr, 0, -1, -1);
-    ScannerFeed handler(tree);
+    ScannerFeed handler(tree, numbered);
     CRenderXmlScanner scanner(100);
     QVERIFY(scanner.scan(text.constData(), text.size(), &handler));
     tree->endElement();
@@ -166,6 +173,8 @@ private slots:
         CRenderPageTree scanned;
         feedScanned(text, &scanned);
         QCOMPARE(describe(scanned.top()), tree);
+        feedScanned(text, &scanned, true);
+        QCOMPARE(describe(scanned.top()), tree);
     }
 
     void findsAttributesAndTagsByNumber_data()
@@ -189,17 +198,45 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, present);
         QFETCH(QString, value);
+        const QByteArray text = "<s><Object points=\"1\" zz=\"2\" id=\"0\"/>"
+                                "<Conductor id=\"7\" unknown=\"u\" lib-item-class=\"busExt\" "
+                                "color=\"\" points=\"0,0 8,8\"><Property_Podpis/><LineStyle/>"
+                                "<Property_View/></Conductor></s>";
+        // As the stream reader reports it, as the scanner does, and as the
+        // scanner does with the names numbered by the tree.
         CRenderPageTree page;
-        feed("<s><Object points=\"1\" zz=\"2\" id=\"0\"/>"
-             "<Conductor id=\"7\" unknown=\"u\" lib-item-class=\"busExt\" color=\"\""
-             " points=\"0,0 8,8\"><Property_Podpis/><LineStyle/><Property_View/></Conductor></s>",
-            &page);
+        for (int reader = 0; reader < 3; ++reader) {
+            if (reader == 0)
+                feed(text, &page);
+            else
+                feedScanned(text, &page, reader == 2);
+            checkLookUps(page, N::Key(key), present, value);
+        }
+    }
+
+    // Names keep their numbers: the known ones their fixed numbers, any
+    // other the one it got first, after the tree is cleared too.
+    void numbersNamesOnce()
+    {
+        CRenderPageTree page;
+        QCOMPARE(page.attributeNumber(CRenderUtf8("points", 6)), int(N::Points));
+        QCOMPARE(page.attributeNumber(CRenderUtf8("Object", 6)), int(N::Object));
+        const int other = page.attributeNumber(CRenderUtf8("zz", 2));
+        QVERIFY(other >= int(N::KnownCount));
+        QVERIFY(page.attributeNumber(CRenderUtf8("zy", 2)) != other);
+        page.clear();
+        QCOMPARE(page.attributeNumber(CRenderUtf8("zz", 2)), other);
+    }
+
+private:
+    static void checkLookUps(
+        const CRenderPageTree &page, N::Key name, bool present, const QString &value)
+    {
         const Element object = page.top().first();
         const Element conductor = object.next();
         QCOMPARE(object.tag(), int(N::Object));
         QCOMPARE(conductor.tag(), int(N::Conductor));
         QCOMPARE(object.view(N::Points).toString(), QStringLiteral("1"));
-        const auto name = N::Key(key);
         QCOMPARE(conductor.has(name), present);
         QCOMPARE(conductor.view(name).toString(), value);
         QCOMPARE(conductor.attribute(name, QStringLiteral("none")),

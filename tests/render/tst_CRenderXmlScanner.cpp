@@ -265,6 +265,10 @@ private slots:
             << broken("fontSize=\"9\"", ("fontSize=\"9\"" + many + " n7=\"2\"").constData());
         QTest::newRow("repeated attribute among names alike")
             << broken("fontSize=\"9\"", "abc=\"1\" axc=\"2\" abc=\"3\"");
+        QTest::newRow("repeated attribute made of names met before")
+            << broken("<Property_View page=\"0\"/>",
+                   "<Property_View origin=\"1\" height=\"2\"/>"
+                   "<Property_View origin=\"1\" height=\"2\" height=\"3\" Layer=\"4\"/>");
         QTest::newRow("no blank between attributes")
             << broken("fontSize=\"9\"", "a=\"1\"fontSize=\"9\"");
         QTest::newRow("< in a value") << broken("fontSize=\"9\"", "fontSize=\"<9\"");
@@ -296,6 +300,17 @@ private slots:
         QTest::newRow("undeclared entity in a value") << QByteArray("<b x='&nbsp;'/>") << false;
         QTest::newRow("mismatched tags") << QByteArray("<b><c></b></c>") << false;
         QTest::newRow("no blank between attributes") << QByteArray("<b x='1'y='2'/>") << false;
+        // Tags of a kind are read by the names met last at each place: a
+        // shorter tag between them changes some places only.
+        QTest::newRow("tags of a kind, names at places changed")
+            << QByteArray("<b a=\"1\" b=\"2\" c=\"3\"/><b a=\"1\" c=\"2\"/>"
+                          "<b a=\"1\" b=\"2\" c=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>")
+            << true;
+        QTest::newRow("repeated attribute made of names met before") << QByteArray(
+            "<b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/><b a=\"1\" c=\"2\"/>"
+            "<b a=\"1\" c=\"2\" c=\"3\" d=\"4\"/>") << false;
+        QTest::newRow("repeated attribute in the longest tag of a kind")
+            << QByteArray("<b a=\"1\" b=\"2\"/><b a=\"1\" b=\"2\" a=\"3\"/>") << false;
     }
 
     void checksWhatItPassesOver()
