@@ -54,6 +54,8 @@ void CRenderPageTree::clear()
     nodes.clear();
     attributes.clear();
     pool = Characters();
+    spanText = nullptr;
+    spanTextSize = 0;
     open.clear();
     pendingText = Characters();
     appendNode(NoNode); // the top, above the holder
@@ -184,6 +186,21 @@ qint64 CRenderPageTree::store(CRenderUtf8 value)
     return offset;
 }
 
+void CRenderPageTree::keepSpansOf(const char *text, qint64 size)
+{
+    spanText = text;
+    spanTextSize = quint64(size);
+}
+
+// A value's place: in the text whose spans are kept, else copied.
+inline qint64 CRenderPageTree::storeValue(CRenderUtf8 value)
+{
+    const quint64 at = quint64(quintptr(value.data()) - quintptr(spanText));
+    if (spanText && at + quint64(value.size()) <= spanTextSize)
+        return qint64(at) | InSpanText;
+    return store(value);
+}
+
 int CRenderPageTree::attributeNumber(CRenderUtf8 name)
 {
     return nameNumber(name);
@@ -243,7 +260,7 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
         }
         if (number >= RenderName::KnownCount)
             continue; // no one asks for it
-        attributes.push_back({number, list[i].value.size(), store(list[i].value)});
+        attributes.push_back({number, list[i].value.size(), storeValue(list[i].value)});
         bits |= nameBit(number);
     }
     Node &node = nodes[size_t(index)];
@@ -354,7 +371,7 @@ CRenderUtf8 CRenderPageTree::Element::view(RenderName::Key name) const
     if (position < 0)
         return CRenderUtf8();
     const Attribute &a = tree->attributes[size_t(tree->nodes[size_t(index)].first + position)];
-    return CRenderUtf8(tree->pool.at(a.offset), a.length);
+    return CRenderUtf8(tree->valueBytes(a), a.length);
 }
 
 QString CRenderPageTree::Element::attribute(RenderName::Key name, const QString &absent) const

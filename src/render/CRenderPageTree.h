@@ -163,6 +163,9 @@ public:
     // The number of a name in this tree (numbered now when new), which
     // stays while the tree lives, cleared or not.
     int attributeNumber(CRenderUtf8 name);
+    // Values that lie in [text, text + size) are held as spans of it, not
+    // copied: the text must stay, unchanged, until the tree is cleared.
+    void keepSpansOf(const char *text, qint64 size);
     void characters(CRenderUtf8 text, bool cdata);
 
 private:
@@ -184,8 +187,17 @@ private:
     {
         int name;
         int length;
-        qint64 offset; // into pool
+        qint64 offset; // into pool, or with InSpanText into spanText
     };
+    static constexpr qint64 InSpanText = qint64(1) << 62;
+    const char *valueBytes(const Attribute &attribute) const
+    {
+        return attribute.offset & InSpanText ? spanText + (attribute.offset ^ InSpanText)
+                                             : pool.at(attribute.offset);
+    }
+    qint64 storeValue(CRenderUtf8 value);
+    const char *spanText = nullptr;
+    quint64 spanTextSize = 0;
 
     // A name's bytes, in the storage of `names`, for comparisons without
     // a call.

@@ -100,9 +100,12 @@ private:
     bool inOther = false;
 };
 
-void feedScanned(const QByteArray &text, CRenderPageTree *tree, bool numbered = false)
+void feedScanned(
+    const QByteArray &text, CRenderPageTree *tree, bool numbered = false, bool spans = false)
 {
     tree->clear();
+    if (spans)
+        tree->keepSpansOf(text.constData(), text.size());
     tree->startElement(u"Page", nullptr, 0, -1, -1);
     ScannerFeed handler(tree, numbered);
     CRenderXmlScanner scanner(100);
@@ -212,6 +215,32 @@ private slots:
                 feedScanned(text, &page, reader == 2);
             checkLookUps(page, N::Key(key), present, value);
         }
+    }
+
+    // Values of the text the tree was given are held where they stand in
+    // it; decoded ones, and all after the tree is cleared, are copies.
+    void keepsValuesAsSpansOfTheText()
+    {
+        const QByteArray text = "<s><Object id=\"a&amp;b\" points=\"1 2\"/><Other x=\"1\"/>"
+                                "<Conductor points=\"3 4\"/></s>";
+        CRenderPageTree page;
+        feedScanned(text, &page, true, true);
+        const Element object = page.top().first();
+        const Element conductor = object.next();
+        QCOMPARE(object.view(N::Points).toString(), QStringLiteral("1 2"));
+        QCOMPARE(object.view(N::Points).data(), text.constData() + text.indexOf("1 2"));
+        QCOMPARE(object.view(N::Id).toString(), QStringLiteral("a&b"));
+        QCOMPARE(conductor.tag(), int(N::Conductor));
+        QCOMPARE(conductor.view(N::Points).data(), text.constData() + text.indexOf("3 4"));
+        // A copy of the text, read after a clear, is no span of the first.
+        const QByteArray copy(text.constData(), text.size());
+        feedScanned(copy, &page, true);
+        const CRenderUtf8 points = page.top().first().view(N::Points);
+        QCOMPARE(points.toString(), QStringLiteral("1 2"));
+        QVERIFY(
+            points.data() < copy.constData() || points.data() >= copy.constData() + copy.size());
+        QVERIFY(
+            points.data() < text.constData() || points.data() >= text.constData() + text.size());
     }
 
     // Names keep their numbers: the known ones their fixed numbers, any
