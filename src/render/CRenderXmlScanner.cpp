@@ -61,14 +61,40 @@ unsigned maskOf(__m128i b)
 }
 #endif
 
+#ifdef __SSE2__
+// Which of sixteen bytes are name characters (isNameChar).
+unsigned nameCharacterMask(__m128i b)
+{
+    const auto within = [](__m128i v, char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
+            _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+    };
+    // Bytes from 0x80 are negative: in no range.
+    const __m128i letters = within(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i marks = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8(':'))),
+        within(b, '-', '.'));
+    return maskOf(_mm_or_si128(_mm_or_si128(letters, within(b, '0', '9')), marks));
+}
+#endif
+
 // The end of an ASCII name starting at `from`; `from` when there is none.
-// A name that goes on in other characters is not understood: null. Names
-// are short: a byte at a time.
+// A name that goes on in other characters is not understood: null.
 const char *nameEnd(const char *from, const char *end)
 {
     if (from >= end || !isNameStart(*from))
         return from;
     const char *cursor = from + 1;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while the text has them.
+    for (; end - cursor >= 16; cursor += 16) {
+        const unsigned others = ~nameCharacterMask(load16(cursor)) & 0xFFFFu;
+        if (others != 0) {
+            cursor += __builtin_ctz(others);
+            return uchar(*cursor) >= 0x80 ? nullptr : cursor;
+        }
+    }
+#endif
     while (cursor < end && nameCharacters[uchar(*cursor)])
         ++cursor;
     if (cursor < end && uchar(*cursor) >= 0x80)
@@ -121,6 +147,30 @@ inline const char *valueEnd(const char *value, const char *end, char quote, Valu
     *kind = ValueBytes::Special;
     return nullptr;
 }
+
+#ifdef __SSE2__
+// The closing double quote of a value of plain ASCII (no control
+// character, "&" nor "<") starting at `value`, sixteen bytes at a time;
+// null for any other value, or fewer than sixteen bytes left.
+inline const char *plainValueEnd(const char *value, const char *end)
+{
+    for (const char *p = value; end - p >= 16; p += 16) {
+        const __m128i b = load16(p);
+        // Bytes from 0x80 are negative: below the blank too.
+        const unsigned special = maskOf(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+            _mm_or_si128(
+                _mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_cmpeq_epi8(b, _mm_set1_epi8('<')))));
+        const unsigned quotes = maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
+        if (quotes != 0) {
+            const unsigned before = (quotes & (0u - quotes)) - 1;
+            return (special & before) != 0 ? nullptr : p + __builtin_ctz(quotes);
+        }
+        if (special != 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+#endif
 
 bool isXmlCharacter(uint c)
 {
@@ -353,7 +403,9 @@ bool isVerbatim(const char *from, const char *to, Run run)
     for (const char *p = from; p < to;) {
         const uchar u = uchar(*p);
         uint code = 0;
-        if (u >= 0x80) {
+        if (u >= 0xC2 && u <= 0xDF && to - p >= 2 && (uchar(p[1]) & 0xC0) == 0x80) {
+            p += 2; // two bytes: always a character XML allows
+        } else if (u >= 0x80) {
             const int length = utf8Character(
                 reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(to), &code);
             if (length == 0)
@@ -485,7 +537,7 @@ const char *find(const char *from, const char *end, const char *what)
 
 } // namespace
 
-CRenderXmlScanner::CRenderXmlScanner(int maxDepth) : maxDepth(maxDepth), views(32) { }
+CRenderXmlScanner::CRenderXmlScanner(int maxDepth) : maxDepth(maxDepth), views(size_t(viewRoom)) { }
 
 bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
 {
@@ -585,7 +637,9 @@ bool CRenderXmlScanner::isBlankBetween(const char *from, const char *to)
             return false;
         const unsigned lineEndsHere = lineEndMask & wanted;
         if (lineEndsHere != 0) {
-            lineEnds += __builtin_popcount(lineEndsHere);
+            // Mostly one line end between two tags.
+            lineEnds
+                += (lineEndsHere & (lineEndsHere - 1)) == 0 ? 1 : __builtin_popcount(lineEndsHere);
             afterLineEnd = p + (31 - __builtin_clz(lineEndsHere)) + 1;
         }
     }
@@ -788,29 +842,31 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
 const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
 {
     viewCount = 0;
-    decodedValues.clear();
+    if (!decodedValues.isEmpty())
+        decodedValues.clear();
     TagGuesses &guesses = guessesFor(position + 1, from);
     bool guessed = true; // every name so far was its place's guess
     for (const char *cursor = from;;) {
-        const char *c = cursor;
-        // Mostly a single space between attributes.
-        if (end - c >= 2 && *c == ' ' && !isBlank(c[1]))
-            ++c;
-        else
-            c = skipBlanksInTag(c);
+        if (viewCount == viewRoom) {
+            viewRoom = viewRoom * 2 + 16;
+            views.resize(size_t(viewRoom));
+        }
+        NameGuess &guess = guesses.places[size_t(viewCount) % GuessPlaces];
+        Render_Attribute_struct *view = &views[size_t(viewCount)];
+        // Mostly the guessed name after a single space.
+        if (cursor < end && *cursor == ' ') {
+            if (const char *next = readGuessedAttribute(cursor + 1, guess, view)) {
+                cursor = next;
+                ++viewCount;
+                continue;
+            }
+        }
+        const char *c = skipBlanksInTag(cursor);
         if (isTagClose(c))
             return closeTag(c, guessed, &guesses);
         if (c == end || c == cursor)
             return nullptr;
-        if (size_t(viewCount) == views.size())
-            views.resize(views.size() * 2 + 16);
-        NameGuess &guess = guesses.places[size_t(viewCount) % GuessPlaces];
-        Render_Attribute_struct *view = &views[size_t(viewCount)];
         bool hit = false;
-        if ((cursor = readGuessedAttribute(c, guess, view))) {
-            ++viewCount;
-            continue;
-        }
         if (!(cursor = readAttribute(c, &guess, view, &hit)))
             return nullptr;
         if (!hit) {
@@ -818,7 +874,7 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
             guesses.distinct = std::min(guesses.distinct, viewCount);
         }
         keepAttribute();
-        if (!record)
+        if (!record && !decodedValues.isEmpty())
             decodedValues.clear();
     }
 }
@@ -917,7 +973,7 @@ const char *CRenderXmlScanner::readAttribute(
 // of ASCII or checked UTF-8 that needs no decoding, read in a few
 // sixteen-byte compares. The byte after its value, or null for any other
 // (read by readAttribute()).
-const char *CRenderXmlScanner::readGuessedAttribute(
+inline const char *CRenderXmlScanner::readGuessedAttribute(
     const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const
 {
 #ifdef __SSE2__
@@ -926,11 +982,14 @@ const char *CRenderXmlScanner::readGuessedAttribute(
         return nullptr;
     const int size = guess.name.size();
     const char *value = c + size + 2;
-    ValueBytes kind = ValueBytes::Special;
-    const char *close = valueEnd(value, end, '"', &kind);
-    if (!close || kind == ValueBytes::Special
-        || (kind == ValueBytes::Utf8 && !isVerbatim(value, close, Run::Attribute)))
-        return nullptr;
+    const char *close = plainValueEnd(value, end);
+    if (!close) {
+        ValueBytes kind = ValueBytes::Special;
+        close = valueEnd(value, end, '"', &kind);
+        if (!close || kind == ValueBytes::Special
+            || (kind == ValueBytes::Utf8 && !isVerbatim(value, close, Run::Attribute)))
+            return nullptr;
+    }
     attribute->name = CRenderUtf8(c, size);
     attribute->value = CRenderUtf8(value, int(close - value));
     attribute->number = guess.number;

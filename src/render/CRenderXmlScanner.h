@@ -134,6 +134,7 @@ private:
     // values as spans of the text; a value that had to be decoded is set
     // from `decodedValues` once the tag is read (`decoded` may move while
     // it grows).
+    int viewRoom = 32; // views.size(), before views for its constructor
     std::vector<Render_Attribute_struct> views;
     int viewCount = 0;
     struct DecodedValue
