@@ -235,7 +235,8 @@ void CRenderPageTree::startElement(
 
 void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
 {
-    flushText();
+    if (pendingText.used != 0)
+        flushText();
     // Elements of a kind repeat their children's tags and their attributes
     // in the same order: the name that stood at the same place last time
     // (below the same parent tag, at the same place in the same tag) is
@@ -274,7 +275,8 @@ void CRenderPageTree::endElement()
 {
     if (open.size() <= 1)
         return;
-    flushText();
+    if (pendingText.used != 0)
+        flushText();
     open.pop_back();
 }
 
