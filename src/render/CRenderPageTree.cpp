@@ -353,27 +353,25 @@ bool CRenderPageTree::Element::isProperty() const
     return tree && tree->propertyNames[size_t(tag())];
 }
 
-int CRenderPageTree::Element::find(RenderName::Key name) const
+const CRenderPageTree::Attribute *CRenderPageTree::Element::attributeOf(RenderName::Key name) const
 {
     if (!tree)
-        return -1;
+        return nullptr;
     const Node &node = tree->nodes[size_t(index)];
     if (!(node.nameBits & nameBit(name)))
-        return -1;
-    for (qint64 i = node.first; i < node.first + node.count; ++i) {
-        if (tree->attributes[size_t(i)].name == name)
-            return int(i - node.first);
+        return nullptr;
+    const Attribute *a = tree->attributes.data() + node.first;
+    for (const Attribute *stop = a + node.count; a < stop; ++a) {
+        if (a->name == name)
+            return a;
     }
-    return -1;
+    return nullptr;
 }
 
 CRenderUtf8 CRenderPageTree::Element::view(RenderName::Key name) const
 {
-    const int position = find(name);
-    if (position < 0)
-        return CRenderUtf8();
-    const Attribute &a = tree->attributes[size_t(tree->nodes[size_t(index)].first + position)];
-    return CRenderUtf8(tree->valueBytes(a), a.length);
+    const Attribute *a = attributeOf(name);
+    return a ? CRenderUtf8(tree->valueBytes(*a), a->length) : CRenderUtf8();
 }
 
 QString CRenderPageTree::Element::attribute(RenderName::Key name, const QString &absent) const

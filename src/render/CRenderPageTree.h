@@ -100,6 +100,8 @@ enum Key : int { RENDER_PAGE_NAMES(RENDER_PAGE_NAME_ID) KnownCount, Any = -1 };
 // kept).
 class CRenderPageTree : public CXmlTreeSink
 {
+    struct Attribute;
+
 public:
     // A handle on an element; valid while its tree is neither changed nor
     // cleared.
@@ -112,7 +114,7 @@ public:
         QString tagName() const;
         // Whether the tag starts with "Property_" (an object's own data).
         bool isProperty() const;
-        bool has(RenderName::Key name) const { return find(name) >= 0; }
+        bool has(RenderName::Key name) const { return attributeOf(name) != nullptr; }
         // The value without a copy; empty when the attribute is absent.
         CRenderUtf8 view(RenderName::Key name) const;
         QString attribute(RenderName::Key name, const QString &absent = QString()) const;
@@ -125,7 +127,7 @@ public:
     private:
         friend class CRenderPageTree;
         Element(const CRenderPageTree *owner, int node) : tree(owner), index(node) { }
-        int find(RenderName::Key name) const;
+        const Attribute *attributeOf(RenderName::Key name) const;
         const CRenderPageTree *tree = nullptr;
         int index = 0;
     };
