@@ -54,6 +54,8 @@ void CRenderPageTree::clear()
     nodes.clear();
     attributes.clear();
     pool = Characters();
+    spanText = nullptr;
+    spanTextSize = 0;
     open.clear();
     pendingText = Characters();
     appendNode(NoNode); // the top, above the holder
@@ -184,6 +186,26 @@ qint64 CRenderPageTree::store(CRenderUtf8 value)
     return offset;
 }
 
+void CRenderPageTree::keepSpansOf(const char *text, qint64 size)
+{
+    spanText = text;
+    spanTextSize = quint64(size);
+}
+
+// A value's place: in the text whose spans are kept, else copied.
+inline qint64 CRenderPageTree::storeValue(CRenderUtf8 value)
+{
+    const quint64 at = quint64(quintptr(value.data()) - quintptr(spanText));
+    if (spanText && at + quint64(value.size()) <= spanTextSize)
+        return qint64(at) | InSpanText;
+    return store(value);
+}
+
+int CRenderPageTree::attributeNumber(CRenderUtf8 name)
+{
+    return nameNumber(name);
+}
+
 // What the stream reader reports, in UTF-8.
 void CRenderPageTree::startElement(
     QStringView name, const CXmlAttributeView *list, int count, int line, int column)
@@ -213,7 +235,8 @@ void CRenderPageTree::startElement(
 
 void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
 {
-    flushText();
+    if (pendingText.used != 0)
+        flushText();
     // Elements of a kind repeat their children's tags and their attributes
     // in the same order: the name that stood at the same place last time
     // (below the same parent tag, at the same place in the same tag) is
@@ -229,13 +252,16 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
     const size_t first = attributes.size();
     quint64 bits = 0;
     for (int i = 0; i < count; ++i) {
-        int &guess = places[size_t(i) % GuessPlaces];
-        if (!isName(guess, list[i].name))
-            guess = nameNumber(list[i].name);
-        const int number = guess;
+        int number = list[i].number;
+        if (number < 0) {
+            int &guess = places[size_t(i) % GuessPlaces];
+            if (!isName(guess, list[i].name))
+                guess = nameNumber(list[i].name);
+            number = guess;
+        }
         if (number >= RenderName::KnownCount)
             continue; // no one asks for it
-        attributes.push_back({number, list[i].value.size(), store(list[i].value)});
+        attributes.push_back({number, list[i].value.size(), storeValue(list[i].value)});
         bits |= nameBit(number);
     }
     Node &node = nodes[size_t(index)];
@@ -249,7 +275,8 @@ void CRenderPageTree::endElement()
 {
     if (open.size() <= 1)
         return;
-    flushText();
+    if (pendingText.used != 0)
+        flushText();
     open.pop_back();
 }
 
@@ -326,27 +353,25 @@ bool CRenderPageTree::Element::isProperty() const
     return tree && tree->propertyNames[size_t(tag())];
 }
 
-int CRenderPageTree::Element::find(RenderName::Key name) const
+const CRenderPageTree::Attribute *CRenderPageTree::Element::attributeOf(RenderName::Key name) const
 {
     if (!tree)
-        return -1;
+        return nullptr;
     const Node &node = tree->nodes[size_t(index)];
     if (!(node.nameBits & nameBit(name)))
-        return -1;
-    for (qint64 i = node.first; i < node.first + node.count; ++i) {
-        if (tree->attributes[size_t(i)].name == name)
-            return int(i - node.first);
+        return nullptr;
+    const Attribute *a = tree->attributes.data() + node.first;
+    for (const Attribute *stop = a + node.count; a < stop; ++a) {
+        if (a->name == name)
+            return a;
     }
-    return -1;
+    return nullptr;
 }
 
 CRenderUtf8 CRenderPageTree::Element::view(RenderName::Key name) const
 {
-    const int position = find(name);
-    if (position < 0)
-        return CRenderUtf8();
-    const Attribute &a = tree->attributes[size_t(tree->nodes[size_t(index)].first + position)];
-    return CRenderUtf8(tree->pool.at(a.offset), a.length);
+    const Attribute *a = attributeOf(name);
+    return a ? CRenderUtf8(tree->valueBytes(*a), a->length) : CRenderUtf8();
 }
 
 QString CRenderPageTree::Element::attribute(RenderName::Key name, const QString &absent) const

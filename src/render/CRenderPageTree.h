@@ -100,6 +100,8 @@ enum Key : int { RENDER_PAGE_NAMES(RENDER_PAGE_NAME_ID) KnownCount, Any = -1 };
 // kept).
 class CRenderPageTree : public CXmlTreeSink
 {
+    struct Attribute;
+
 public:
     // A handle on an element; valid while its tree is neither changed nor
     // cleared.
@@ -112,7 +114,7 @@ public:
         QString tagName() const;
         // Whether the tag starts with "Property_" (an object's own data).
         bool isProperty() const;
-        bool has(RenderName::Key name) const { return find(name) >= 0; }
+        bool has(RenderName::Key name) const { return attributeOf(name) != nullptr; }
         // The value without a copy; empty when the attribute is absent.
         CRenderUtf8 view(RenderName::Key name) const;
         QString attribute(RenderName::Key name, const QString &absent = QString()) const;
@@ -125,7 +127,7 @@ public:
     private:
         friend class CRenderPageTree;
         Element(const CRenderPageTree *owner, int node) : tree(owner), index(node) { }
-        int find(RenderName::Key name) const;
+        const Attribute *attributeOf(RenderName::Key name) const;
         const CRenderPageTree *tree = nullptr;
         int index = 0;
     };
@@ -157,7 +159,15 @@ public:
     void endElement() override;
     void characters(QStringView text, bool cdata) override;
     // The same in UTF-8, as the scanner of written documents reports them.
+    // An attribute's number, when it is not -1, is the one attributeNumber()
+    // gave its name.
     void startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count);
+    // The number of a name in this tree (numbered now when new), which
+    // stays while the tree lives, cleared or not.
+    int attributeNumber(CRenderUtf8 name);
+    // Values that lie in [text, text + size) are held as spans of it, not
+    // copied: the text must stay, unchanged, until the tree is cleared.
+    void keepSpansOf(const char *text, qint64 size);
     void characters(CRenderUtf8 text, bool cdata);
 
 private:
@@ -179,8 +189,17 @@ private:
     {
         int name;
         int length;
-        qint64 offset; // into pool
+        qint64 offset; // into pool, or with InSpanText into spanText
     };
+    static constexpr qint64 InSpanText = qint64(1) << 62;
+    const char *valueBytes(const Attribute &attribute) const
+    {
+        return attribute.offset & InSpanText ? spanText + (attribute.offset ^ InSpanText)
+                                             : pool.at(attribute.offset);
+    }
+    qint64 storeValue(CRenderUtf8 value);
+    const char *spanText = nullptr;
+    quint64 spanTextSize = 0;
 
     // A name's bytes, in the storage of `names`, for comparisons without
     // a call.

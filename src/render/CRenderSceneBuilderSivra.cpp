@@ -299,6 +299,9 @@ public:
         int column, int depth, qint64 tagStart) override;
     void endElement(int depth, qint64 tagEnd) override;
     void characters(CRenderUtf8 piece, bool cdata) override;
+    // Names numbered as the page tree numbers them, so that it takes an
+    // attribute without a look at its name.
+    int attributeNumber(CRenderUtf8 name) override { return pageTree->attributeNumber(name); }
 
     int objectPages = 0;
     // Byte places of the top-level objects by page (whole-document pass only).
@@ -393,6 +396,8 @@ void SivraPageReader::reserveFor(qint64 textSize)
 bool SivraPageReader::scan(const char *data, qint64 size, bool mapped)
 {
     reserveFor(size);
+    // The caller keeps the text while the page is held.
+    pageTree->keepSpansOf(data, size);
     bytesKnown = true;
     mappedText = mapped ? data : nullptr;
     CRenderXmlScanner scanner(CXmlLimits::maxDepth);
@@ -893,13 +898,16 @@ bool CRenderSceneBuilderSivra::readPage(int page, QString *error)
 {
     pageObjects.clear();
     pageRead = -1;
+    pageDocument.clear(); // before the text its values may be spans of
+    pageText.clear();
     QString readError;
     bool read = false;
     if (!placesUsable) {
         read = readDevice(source.get(), sourceData, sourceSize, page, &readError);
     } else {
-        QByteArray text
-            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Sivra_Document><Sivra_Scheme>";
+        // Kept while the page is held: the page's tree holds spans of it.
+        QByteArray &text = pageText;
+        text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Sivra_Document><Sivra_Scheme>";
         // Objects of a page that follow each other are read in one piece.
         const QVector<QPair<int, int>> places = placesByPage.value(page);
         read = true;

@@ -160,6 +160,9 @@ private:
     bool lastReadFast = false;
     CXmlDocument styles; // the document without the scheme's objects
     CRenderPageTree pageDocument; // the top-level objects of the page read last
+    // The text of those objects when read apart from the document (the
+    // tree's values are spans of it, or of the document's text).
+    QByteArray pageText;
     int pageRead = -1;
     int objectPages = 0; // the highest page an object names, plus one
     // Where each page's top-level objects stand in the text, in bytes; empty

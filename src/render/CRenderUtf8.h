@@ -96,11 +96,13 @@ private:
     int byteCount = 0;
 };
 
-// A name and its value as the scanner of written documents reports them.
+// A name and its value as the scanner of written documents reports them,
+// with the number its handler gave the name (-1: none).
 struct Render_Attribute_struct
 {
     CRenderUtf8 name;
     CRenderUtf8 value;
+    int number = -1;
 };
 
 #endif // CRENDERUTF8_H

@@ -61,14 +61,40 @@ unsigned maskOf(__m128i b)
 }
 #endif
 
+#ifdef __SSE2__
+// Which of sixteen bytes are name characters (isNameChar).
+unsigned nameCharacterMask(__m128i b)
+{
+    const auto within = [](__m128i v, char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
+            _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+    };
+    // Bytes from 0x80 are negative: in no range.
+    const __m128i letters = within(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
+    const __m128i marks = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('_')), _mm_cmpeq_epi8(b, _mm_set1_epi8(':'))),
+        within(b, '-', '.'));
+    return maskOf(_mm_or_si128(_mm_or_si128(letters, within(b, '0', '9')), marks));
+}
+#endif
+
 // The end of an ASCII name starting at `from`; `from` when there is none.
-// A name that goes on in other characters is not understood: null. Names
-// are short: a byte at a time.
+// A name that goes on in other characters is not understood: null.
 const char *nameEnd(const char *from, const char *end)
 {
     if (from >= end || !isNameStart(*from))
         return from;
     const char *cursor = from + 1;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while the text has them.
+    for (; end - cursor >= 16; cursor += 16) {
+        const unsigned others = ~nameCharacterMask(load16(cursor)) & 0xFFFFu;
+        if (others != 0) {
+            cursor += __builtin_ctz(others);
+            return uchar(*cursor) >= 0x80 ? nullptr : cursor;
+        }
+    }
+#endif
     while (cursor < end && nameCharacters[uchar(*cursor)])
         ++cursor;
     if (cursor < end && uchar(*cursor) >= 0x80)
@@ -88,7 +114,7 @@ enum class ValueBytes {
 // byte comes before a sixteen-byte piece holding the quote, or fewer than
 // sixteen bytes of the text are left (the value is then read in full by
 // readRun()).
-const char *valueEnd(const char *value, const char *end, char quote, ValueBytes *kind)
+inline const char *valueEnd(const char *value, const char *end, char quote, ValueBytes *kind)
 {
 #ifdef __SSE2__
     unsigned highSeen = 0;
@@ -121,6 +147,30 @@ const char *valueEnd(const char *value, const char *end, char quote, ValueBytes 
     *kind = ValueBytes::Special;
     return nullptr;
 }
+
+#ifdef __SSE2__
+// The closing double quote of a value of plain ASCII (no control
+// character, "&" nor "<") starting at `value`, sixteen bytes at a time;
+// null for any other value, or fewer than sixteen bytes left.
+inline const char *plainValueEnd(const char *value, const char *end)
+{
+    for (const char *p = value; end - p >= 16; p += 16) {
+        const __m128i b = load16(p);
+        // Bytes from 0x80 are negative: below the blank too.
+        const unsigned special = maskOf(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+            _mm_or_si128(
+                _mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_cmpeq_epi8(b, _mm_set1_epi8('<')))));
+        const unsigned quotes = maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
+        if (quotes != 0) {
+            const unsigned before = (quotes & (0u - quotes)) - 1;
+            return (special & before) != 0 ? nullptr : p + __builtin_ctz(quotes);
+        }
+        if (special != 0)
+            return nullptr;
+    }
+    return nullptr;
+}
+#endif
 
 bool isXmlCharacter(uint c)
 {
@@ -353,7 +403,9 @@ bool isVerbatim(const char *from, const char *to, Run run)
     for (const char *p = from; p < to;) {
         const uchar u = uchar(*p);
         uint code = 0;
-        if (u >= 0x80) {
+        if (u >= 0xC2 && u <= 0xDF && to - p >= 2 && (uchar(p[1]) & 0xC0) == 0x80) {
+            p += 2; // two bytes: always a character XML allows
+        } else if (u >= 0x80) {
             const int length = utf8Character(
                 reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(to), &code);
             if (length == 0)
@@ -485,7 +537,7 @@ const char *find(const char *from, const char *end, const char *what)
 
 } // namespace
 
-CRenderXmlScanner::CRenderXmlScanner(int maxDepth) : maxDepth(maxDepth), views(32) { }
+CRenderXmlScanner::CRenderXmlScanner(int maxDepth) : maxDepth(maxDepth), views(size_t(viewRoom)) { }
 
 bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
 {
@@ -585,7 +637,9 @@ bool CRenderXmlScanner::isBlankBetween(const char *from, const char *to)
             return false;
         const unsigned lineEndsHere = lineEndMask & wanted;
         if (lineEndsHere != 0) {
-            lineEnds += __builtin_popcount(lineEndsHere);
+            // Mostly one line end between two tags.
+            lineEnds
+                += (lineEndsHere & (lineEndsHere - 1)) == 0 ? 1 : __builtin_popcount(lineEndsHere);
             afterLineEnd = p + (31 - __builtin_clz(lineEndsHere)) + 1;
         }
     }
@@ -788,41 +842,59 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
 const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
 {
     viewCount = 0;
-    decodedValues.clear();
-    quint64 nameBits = 0;
-    bool sharedBit = false;
-    std::array<CRenderUtf8, GuessPlaces> &guesses = guessesFor(position + 1, from);
-    int place = 0;
-    for (const char *cursor = from;; ++place) {
-        const char *c = skipBlanksInTag(cursor);
-        if (isTagClose(c)) {
-            if (!sharedBit)
-                return c;
-            // Names that share a bit are compared in full.
-            if (!record)
-                return readAttributes(from, true);
-            return sameNameInTag() ? nullptr : c;
+    if (!decodedValues.isEmpty())
+        decodedValues.clear();
+    TagGuesses &guesses = guessesFor(position + 1, from);
+    bool guessed = true; // every name so far was its place's guess
+    for (const char *cursor = from;;) {
+        if (viewCount == viewRoom) {
+            viewRoom = viewRoom * 2 + 16;
+            views.resize(size_t(viewRoom));
         }
+        NameGuess &guess = guesses.places[size_t(viewCount) % GuessPlaces];
+        Render_Attribute_struct *view = &views[size_t(viewCount)];
+        // Mostly the guessed name after a single space.
+        if (cursor < end && *cursor == ' ') {
+            if (const char *next = readGuessedAttribute(cursor + 1, guess, view)) {
+                cursor = next;
+                ++viewCount;
+                continue;
+            }
+        }
+        const char *c = skipBlanksInTag(cursor);
+        if (isTagClose(c))
+            return closeTag(c, guessed, &guesses);
         if (c == end || c == cursor)
             return nullptr;
-        if (size_t(viewCount) == views.size())
-            views.resize(views.size() * 2 + 16);
-        Render_Attribute_struct *view = &views[size_t(viewCount)];
-        if (!(cursor = readAttribute(c, &guesses[size_t(place) % GuessPlaces], view)))
+        bool hit = false;
+        if (!(cursor = readAttribute(c, &guess, view, &hit)))
             return nullptr;
-        const quint64 bit = nameBit(view->name.data(), view->name.size());
-        sharedBit = sharedBit || (nameBits & bit) != 0;
-        nameBits |= bit;
-        if (record)
-            keepAttribute();
-        else
+        if (!hit) {
+            guessed = false;
+            guesses.distinct = std::min(guesses.distinct, viewCount);
+        }
+        keepAttribute();
+        if (!record && !decodedValues.isEmpty())
             decodedValues.clear();
     }
 }
 
+// The close of a tag whose attributes were read: c, or null when a name is
+// repeated. A tag made of names known to differ is not compared again.
+const char *CRenderXmlScanner::closeTag(const char *c, bool guessed, TagGuesses *guesses)
+{
+    if (guessed && viewCount <= guesses->distinct)
+        return c;
+    if (viewCount > 1 && sameNameInTag())
+        return nullptr;
+    // The guesses are now this tag's names, place by place.
+    if (viewCount <= GuessPlaces)
+        guesses->distinct = viewCount;
+    return c;
+}
+
 // The guessed names of the attributes of a tag whose name is [name, stop).
-std::array<CRenderUtf8, CRenderXmlScanner::GuessPlaces> &CRenderXmlScanner::guessesFor(
-    const char *name, const char *stop)
+CRenderXmlScanner::TagGuesses &CRenderXmlScanner::guessesFor(const char *name, const char *stop)
 {
     const uint key = uint(stop - name) * 7 + uchar(name[0]) + uchar(stop[-1]) * 3;
     return nameGuesses[size_t(key % GuessTags)];
@@ -853,14 +925,15 @@ void CRenderXmlScanner::keepAttribute()
 // One "name = 'value'" at c; the byte after its value, or null when it is
 // not understood. The value is the span of its own bytes, or, when it had
 // to be decoded, the last of `decodedValues` (index -1: its attribute's
-// place is set by the caller).
+// place is set by the caller). *guessed: the name was the guess.
 const char *CRenderXmlScanner::readAttribute(
-    const char *c, CRenderUtf8 *guess, Render_Attribute_struct *attribute)
+    const char *c, NameGuess *guess, Render_Attribute_struct *attribute, bool *guessed)
 {
-    const char *nameStop = attributeNameEnd(c, guess);
+    const char *nameStop = attributeNameEnd(c, guess, guessed);
     if (!nameStop)
         return nullptr;
     attribute->name = CRenderUtf8(c, int(nameStop - c));
+    attribute->number = guess->number;
     ValueBytes kind = ValueBytes::Special;
     const char *value = nullptr;
     const char *close = nullptr;
@@ -896,20 +969,84 @@ const char *CRenderXmlScanner::readAttribute(
     return close + 1;
 }
 
+// The usual attribute: the guessed name, "=", and a double-quoted value
+// of ASCII or checked UTF-8 that needs no decoding, read in a few
+// sixteen-byte compares. The byte after its value, or null for any other
+// (read by readAttribute()).
+inline const char *CRenderXmlScanner::readGuessedAttribute(
+    const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const
+{
+#ifdef __SSE2__
+    if (guess.mask == 0 || end - c < 16
+        || (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
+        return nullptr;
+    const int size = guess.name.size();
+    const char *value = c + size + 2;
+    const char *close = plainValueEnd(value, end);
+    if (!close) {
+        ValueBytes kind = ValueBytes::Special;
+        close = valueEnd(value, end, '"', &kind);
+        if (!close || kind == ValueBytes::Special
+            || (kind == ValueBytes::Utf8 && !isVerbatim(value, close, Run::Attribute)))
+            return nullptr;
+    }
+    attribute->name = CRenderUtf8(c, size);
+    attribute->value = CRenderUtf8(value, int(close - value));
+    attribute->number = guess.number;
+    return close + 1;
+#else
+    Q_UNUSED(c);
+    Q_UNUSED(guess);
+    Q_UNUSED(attribute);
+    return nullptr;
+#endif
+}
+
+// Whether the text at c holds the guessed name followed by "=".
+bool CRenderXmlScanner::isGuess(const char *c, const NameGuess &guess) const
+{
+#ifdef __SSE2__
+    // The name, "=" and the quote in one compare.
+    if (guess.mask != 0 && end - c >= 16)
+        return (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) == guess.mask;
+#endif
+    const int size = guess.name.size();
+    return size > 0 && end - c > size && c[size] == '='
+        && CRenderUtf8::sameBytes(c, guess.name.data(), size);
+}
+
 // The end of the attribute name at c, null when there is none: the guess
 // when the text holds it followed by "=" (a name checked before), else the
 // name read, which becomes the guess.
-const char *CRenderXmlScanner::attributeNameEnd(const char *c, CRenderUtf8 *guess) const
+const char *CRenderXmlScanner::attributeNameEnd(const char *c, NameGuess *guess, bool *guessed)
 {
-    const int size = guess->size();
-    if (size > 0 && end - c > size && c[size] == '='
-        && CRenderUtf8::sameBytes(c, guess->data(), size))
-        return c + size;
+    if (isGuess(c, *guess)) {
+        *guessed = true;
+        return c + guess->name.size();
+    }
     const char *nameStop = nameEnd(c, end);
     if (!nameStop || nameStop == c || nameStop[-1] == ':')
         return nullptr;
-    *guess = CRenderUtf8(c, int(nameStop - c));
+    guessName(c, int(nameStop - c), guess);
     return nameStop;
+}
+
+// A name met at a guess's place becomes its guess.
+void CRenderXmlScanner::guessName(const char *name, int size, NameGuess *guess)
+{
+    guess->name = CRenderUtf8(name, size);
+    guess->number = handler->attributeNumber(guess->name);
+#ifdef __SSE2__
+    guess->mask = 0;
+    if (size <= 14) {
+        char bytes[16] = {};
+        std::memcpy(bytes, name, size_t(size));
+        bytes[size] = '=';
+        bytes[size + 1] = '"';
+        guess->pattern = load16(bytes);
+        guess->mask = (1u << (size + 2)) - 1;
+    }
+#endif
 }
 
 // Whether two of the tag's names are the same, compared in full.

@@ -9,6 +9,10 @@
 #include <array>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // A one-pass reader of the documents the converter writes: UTF-8 text
 // without a byte order mark or a document type, elements, attributes,
 // character data with the predefined entities and character references,
@@ -38,6 +42,14 @@ public:
         // tagEnd is the byte after the end tag's ">".
         virtual void endElement(int depth, qint64 tagEnd) = 0;
         virtual void characters(CRenderUtf8 text, bool cdata) = 0;
+        // A number the handler gives an attribute's name, reported with
+        // the name as Render_Attribute_struct::number; asked once per name
+        // and place in a tag of a kind, not for every attribute.
+        virtual int attributeNumber(CRenderUtf8 name)
+        {
+            Q_UNUSED(name);
+            return -1;
+        }
     };
 
     // Elements nested deeper than maxDepth are not understood.
@@ -46,6 +58,31 @@ public:
     bool scan(const char *data, qint64 size, Handler *handler);
 
 private:
+    // Tags of a kind repeat their attributes in the same order: the name
+    // met last at the same place of a tag of that name's length and first
+    // and last bytes is compared first (with the "=" and the quote after it,
+    // sixteen bytes at once), instead of reading the name byte by byte.
+    // Spans of the text scanned.
+    enum : int { GuessTags = 64, GuessPlaces = 32 };
+    struct NameGuess
+    {
+        CRenderUtf8 name;
+        int number = -1; // the handler's number of the name
+#ifdef __SSE2__
+        // The name, "=" and a double quote, and which of the sixteen bytes
+        // they take (none when the name is longer than fourteen bytes).
+        __m128i pattern;
+        unsigned mask = 0;
+#endif
+    };
+    struct TagGuesses
+    {
+        std::array<NameGuess, GuessPlaces> places;
+        // The names at the first `distinct` places were found different in
+        // a tag that held them all: a tag made of them is checked for a
+        // repeated name without a comparison.
+        int distinct = 0;
+    };
     bool readDeclaration();
     bool readMarkup(bool inside);
     bool readStartTag();
@@ -66,8 +103,8 @@ private:
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from, bool record);
     const char *readAttribute(
-        const char *c, CRenderUtf8 *guess, Render_Attribute_struct *attribute);
-    const char *attributeNameEnd(const char *c, CRenderUtf8 *guess) const;
+        const char *c, NameGuess *guess, Render_Attribute_struct *attribute, bool *guessed);
+    const char *attributeNameEnd(const char *c, NameGuess *guess, bool *guessed);
     const char *skipBlanksInTag(const char *c);
     bool isTagClose(const char *c) const;
     void keepAttribute();
@@ -97,6 +134,7 @@ private:
     // values as spans of the text; a value that had to be decoded is set
     // from `decodedValues` once the tag is read (`decoded` may move while
     // it grows).
+    int viewRoom = 32; // views.size(), before views for its constructor
     std::vector<Render_Attribute_struct> views;
     int viewCount = 0;
     struct DecodedValue
@@ -106,13 +144,13 @@ private:
     };
     QVarLengthArray<DecodedValue, 8> decodedValues;
     bool sameNameInTag() const;
-    // Tags of a kind repeat their attributes in the same order: the name
-    // met last at the same place of a tag of that name's length and first
-    // and last bytes is compared first, instead of reading the name byte
-    // by byte. Spans of the text scanned.
-    enum : int { GuessTags = 64, GuessPlaces = 32 };
-    std::vector<std::array<CRenderUtf8, GuessPlaces>> nameGuesses;
-    std::array<CRenderUtf8, GuessPlaces> &guessesFor(const char *name, const char *stop);
+    std::vector<TagGuesses> nameGuesses;
+    TagGuesses &guessesFor(const char *name, const char *stop);
+    void guessName(const char *name, int size, NameGuess *guess);
+    bool isGuess(const char *c, const NameGuess &guess) const;
+    const char *readGuessedAttribute(
+        const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const;
+    const char *closeTag(const char *c, bool guessed, TagGuesses *guesses);
 };
 
 #endif // CRENDERXMLSCANNER_H

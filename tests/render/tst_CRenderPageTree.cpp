@@ -63,7 +63,13 @@ void feed(const QByteArray &text, CRenderPageTree *tree)
 class ScannerFeed : public CRenderXmlScanner::Handler
 {
 public:
-    explicit ScannerFeed(CRenderPageTree *tree) : tree(tree) { }
+    ScannerFeed(CRenderPageTree *tree, bool numbered) : tree(tree), numbered(numbered) { }
+
+    // The tree's numbers, or none: the tree then finds the names itself.
+    int attributeNumber(CRenderUtf8 name) override
+    {
+        return numbered ? tree->attributeNumber(name) : -1;
+    }
 
     bool startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count,
         int /*line*/, int /*column*/, int depth, qint64 /*tagStart*/) override
@@ -89,15 +95,19 @@ public:
 
 private:
     CRenderPageTree *tree;
+    const bool numbered;
     CRenderPageTree::Mark beforeOther;
     bool inOther = false;
 };
 
-void feedScanned(const QByteArray &text, CRenderPageTree *tree)
+void feedScanned(
+    const QByteArray &text, CRenderPageTree *tree, bool numbered = false, bool spans = false)
 {
     tree->clear();
+    if (spans)
+        tree->keepSpansOf(text.constData(), text.size());
     tree->startElement(u"Page", nullptr, 0, -1, -1);
-    ScannerFeed handler(tree);
+    ScannerFeed handler(tree, numbered);
     CRenderXmlScanner scanner(100);
     QVERIFY(scanner.scan(text.constData(), text.size(), &handler));
     tree->endElement();
@@ -166,6 +176,8 @@ private slots:
         CRenderPageTree scanned;
         feedScanned(text, &scanned);
         QCOMPARE(describe(scanned.top()), tree);
+        feedScanned(text, &scanned, true);
+        QCOMPARE(describe(scanned.top()), tree);
     }
 
     void findsAttributesAndTagsByNumber_data()
@@ -189,17 +201,71 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, present);
         QFETCH(QString, value);
+        const QByteArray text = "<s><Object points=\"1\" zz=\"2\" id=\"0\"/>"
+                                "<Conductor id=\"7\" unknown=\"u\" lib-item-class=\"busExt\" "
+                                "color=\"\" points=\"0,0 8,8\"><Property_Podpis/><LineStyle/>"
+                                "<Property_View/></Conductor></s>";
+        // As the stream reader reports it, as the scanner does, and as the
+        // scanner does with the names numbered by the tree.
         CRenderPageTree page;
-        feed("<s><Object points=\"1\" zz=\"2\" id=\"0\"/>"
-             "<Conductor id=\"7\" unknown=\"u\" lib-item-class=\"busExt\" color=\"\""
-             " points=\"0,0 8,8\"><Property_Podpis/><LineStyle/><Property_View/></Conductor></s>",
-            &page);
+        for (int reader = 0; reader < 3; ++reader) {
+            if (reader == 0)
+                feed(text, &page);
+            else
+                feedScanned(text, &page, reader == 2);
+            checkLookUps(page, N::Key(key), present, value);
+        }
+    }
+
+    // Values of the text the tree was given are held where they stand in
+    // it; decoded ones, and all after the tree is cleared, are copies.
+    void keepsValuesAsSpansOfTheText()
+    {
+        const QByteArray text = "<s><Object id=\"a&amp;b\" points=\"1 2\"/><Other x=\"1\"/>"
+                                "<Conductor points=\"3 4\"/></s>";
+        CRenderPageTree page;
+        feedScanned(text, &page, true, true);
+        const Element object = page.top().first();
+        const Element conductor = object.next();
+        QCOMPARE(object.view(N::Points).toString(), QStringLiteral("1 2"));
+        QCOMPARE(object.view(N::Points).data(), text.constData() + text.indexOf("1 2"));
+        QCOMPARE(object.view(N::Id).toString(), QStringLiteral("a&b"));
+        QCOMPARE(conductor.tag(), int(N::Conductor));
+        QCOMPARE(conductor.view(N::Points).data(), text.constData() + text.indexOf("3 4"));
+        // A copy of the text, read after a clear, is no span of the first.
+        const QByteArray copy(text.constData(), text.size());
+        feedScanned(copy, &page, true);
+        const CRenderUtf8 points = page.top().first().view(N::Points);
+        QCOMPARE(points.toString(), QStringLiteral("1 2"));
+        QVERIFY(
+            points.data() < copy.constData() || points.data() >= copy.constData() + copy.size());
+        QVERIFY(
+            points.data() < text.constData() || points.data() >= text.constData() + text.size());
+    }
+
+    // Names keep their numbers: the known ones their fixed numbers, any
+    // other the one it got first, after the tree is cleared too.
+    void numbersNamesOnce()
+    {
+        CRenderPageTree page;
+        QCOMPARE(page.attributeNumber(CRenderUtf8("points", 6)), int(N::Points));
+        QCOMPARE(page.attributeNumber(CRenderUtf8("Object", 6)), int(N::Object));
+        const int other = page.attributeNumber(CRenderUtf8("zz", 2));
+        QVERIFY(other >= int(N::KnownCount));
+        QVERIFY(page.attributeNumber(CRenderUtf8("zy", 2)) != other);
+        page.clear();
+        QCOMPARE(page.attributeNumber(CRenderUtf8("zz", 2)), other);
+    }
+
+private:
+    static void checkLookUps(
+        const CRenderPageTree &page, N::Key name, bool present, const QString &value)
+    {
         const Element object = page.top().first();
         const Element conductor = object.next();
         QCOMPARE(object.tag(), int(N::Object));
         QCOMPARE(conductor.tag(), int(N::Conductor));
         QCOMPARE(object.view(N::Points).toString(), QStringLiteral("1"));
-        const auto name = N::Key(key);
         QCOMPARE(conductor.has(name), present);
         QCOMPARE(conductor.view(name).toString(), value);
         QCOMPARE(conductor.attribute(name, QStringLiteral("none")),

@@ -163,6 +163,22 @@ private slots:
                                  "ЯЯ x' x='abcdefghijklmno№'/><b v='𝄞'/>"
                                  "<c v='Я&amp;Я'/>ЯЯЯ text</s>")
                    .toUtf8();
+        // The same in double quotes, which the usual attribute is read in.
+        QTest::newRow("names of every length, double-quoted")
+            << QByteArray("<a b=\"1\" abcdefghijklmno=\"2\" abcdefghijklmnop=\"3\""
+                          " abcdefghijklmnopq=\"4\" a.b-c:d_e0123456789abcdefghijklmnopq=\"5\"/>");
+        QTest::newRow("names at the place of other names, double-quoted")
+            << QByteArray("<s><a id=\"1\" idx=\"2\" i=\"3\"/><a idx=\"4\" id=\"5\" i=\"6\"/>"
+                          "<a i=\"7\" id-x=\"8\" idx=\"9\"/><a i:d=\"10\" id=\"11\"/>"
+                          "<a id=\"12\" i=\"x&lt;y\"/><a id=\"13\" i=\"a\tb\"/></s>");
+        QTest::newRow("UTF-8 values of every length, double-quoted")
+            << QString::fromUtf8("<s><a v=\"Я\" w=\"ЯЯЯЯЯЯЯЯЯ x\" x=\"abcdefghijklmno№\"/>"
+                                 "<a v=\"𝄞\" w=\"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ\" x=\"€\"/></s>")
+                   .toUtf8();
+        QTest::newRow("tag names of every length")
+            << QByteArray("<s><a/><abcdefghijklmno x=\"1\"/><abcdefghijklmnop/><abcdefghijklmnopq/>"
+                          "<a.b-c:d_e0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/>"
+                          "<Z9.-_Z9.-_Z9.-_:Z9.-_z y=\"2\"></Z9.-_Z9.-_Z9.-_:Z9.-_z></s>");
         QTest::newRow("declaration, standalone, comments around")
             << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?><!--c-->\n"
                           "<a b = 'v' c=\"&#x41;\"/><!--d--><?pi?>\n");
@@ -265,6 +281,10 @@ private slots:
             << broken("fontSize=\"9\"", ("fontSize=\"9\"" + many + " n7=\"2\"").constData());
         QTest::newRow("repeated attribute among names alike")
             << broken("fontSize=\"9\"", "abc=\"1\" axc=\"2\" abc=\"3\"");
+        QTest::newRow("repeated attribute made of names met before")
+            << broken("<Property_View page=\"0\"/>",
+                   "<Property_View origin=\"1\" height=\"2\"/>"
+                   "<Property_View origin=\"1\" height=\"2\" height=\"3\" Layer=\"4\"/>");
         QTest::newRow("no blank between attributes")
             << broken("fontSize=\"9\"", "a=\"1\"fontSize=\"9\"");
         QTest::newRow("< in a value") << broken("fontSize=\"9\"", "fontSize=\"<9\"");
@@ -296,6 +316,17 @@ private slots:
         QTest::newRow("undeclared entity in a value") << QByteArray("<b x='&nbsp;'/>") << false;
         QTest::newRow("mismatched tags") << QByteArray("<b><c></b></c>") << false;
         QTest::newRow("no blank between attributes") << QByteArray("<b x='1'y='2'/>") << false;
+        // Tags of a kind are read by the names met last at each place: a
+        // shorter tag between them changes some places only.
+        QTest::newRow("tags of a kind, names at places changed")
+            << QByteArray("<b a=\"1\" b=\"2\" c=\"3\"/><b a=\"1\" c=\"2\"/>"
+                          "<b a=\"1\" b=\"2\" c=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>")
+            << true;
+        QTest::newRow("repeated attribute made of names met before") << QByteArray(
+            "<b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/><b a=\"1\" c=\"2\"/>"
+            "<b a=\"1\" c=\"2\" c=\"3\" d=\"4\"/>") << false;
+        QTest::newRow("repeated attribute in the longest tag of a kind")
+            << QByteArray("<b a=\"1\" b=\"2\"/><b a=\"1\" b=\"2\" a=\"3\"/>") << false;
     }
 
     void checksWhatItPassesOver()
@@ -404,6 +435,15 @@ private slots:
                                       << false;
         QTest::newRow("document type")
             << "<?xml version=\"1.0\"?>\n<!DOCTYPE Sivra_Document>\n" + document.toUtf8() << false;
+        // Names beyond ASCII are well-formed, but left to the stream reader.
+        QTest::newRow("name beyond ASCII after sixteen bytes")
+            << utf8Text(QString(document).replace(
+                   QStringLiteral("<Note>"), QString::fromUtf8("<Note><NoteabcdefghijklmnopЯ/>")))
+            << false;
+        QTest::newRow("attribute name beyond ASCII after sixteen bytes")
+            << utf8Text(QString(document).replace(QStringLiteral("fontSize=\"9\""),
+                   QString::fromUtf8("fontSize=\"9\" abcdefghijklmnopqЯ=\"1\"")))
+            << false;
     }
 
     // Every page's SVG is the same bytes through either reader.
