@@ -13,7 +13,11 @@
 // --only large|small converts only the large or only the small schemes of
 // the same archive, to tell their costs apart.
 //
+// --rounds N (default 3) runs the list of -j N times in turn and then
+// compares the best run of each -j.
+//
 //   bench_batch [--files N] [--jobs 1,2,4,8] [--keep DIR] [--tool PATH] [--only large|small]
+//               [--rounds N]
 #include "SyntheticSchemeWriter.h"
 
 #include <QCommandLineParser>
@@ -163,7 +167,43 @@ void compareSurvey(const QString &input, const QList<Run> &batchRuns)
     }
 }
 
-int benchmark(int schemes, const QList<int> &jobList, const QString &keep)
+void printRun(const Run &run, const Run &reference, int files, qint64 objects)
+{
+    std::printf("%6d %10.2f %10.1f %12.0f %10.2f %10.2f %8.2fx\n", run.jobs, run.seconds,
+        files / run.seconds, static_cast<double>(objects) / run.seconds, run.cpuSeconds,
+        run.systemSeconds, reference.seconds / run.seconds);
+    std::fflush(stdout);
+}
+
+// One batch per -j of the list, each checked against the outputs of the
+// very first run; the best run per -j is kept in *best.
+void runRound(const QString &root, const QString &input, const QList<int> &jobList,
+    QHash<QString, QByteArray> *reference, QList<Run> *best, int files, qint64 objects)
+{
+    QList<Run> round;
+    for (int jobs : jobList) {
+        const QString output = root + QStringLiteral("/out-j%1").arg(jobs);
+        QDir(output).removeRecursively();
+        round << runBatch(input, output, jobs);
+        QHash<QString, QByteArray> outputs = digests(output);
+        outputs.remove(QStringLiteral("report.json"));
+        if (reference->isEmpty())
+            *reference = outputs;
+        else if (outputs != *reference)
+            qFatal("batch -j %d wrote other outputs than -j %d", jobs, jobList.first());
+        printRun(round.last(), round.first(), files, objects);
+        const int at = round.size() - 1;
+        if (best->size() <= at)
+            best->append(round.last());
+        else if (round.last().seconds < best->at(at).seconds)
+            (*best)[at] = round.last();
+    }
+}
+
+// The -j of the list run in turn, round after round: a machine whose speed
+// drifts for seconds at a time then slows every -j of a round alike, and
+// the best of the rounds compares the -j at their best.
+int benchmark(int schemes, const QList<int> &jobList, const QString &keep, int rounds)
 {
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() : keep;
@@ -175,26 +215,20 @@ int benchmark(int schemes, const QList<int> &jobList, const QString &keep)
     std::printf("tool: %s\n", qPrintable(toolPath));
     std::printf("%6s %10s %10s %12s %10s %10s %9s\n", "jobs", "seconds", "files/s", "objects/s",
         "cpu s", "of it sys", "speed-up");
-    QList<Run> runs;
+    QList<Run> best;
     QHash<QString, QByteArray> reference;
-    for (int jobs : jobList) {
-        const QString output = root + QStringLiteral("/out-j%1").arg(jobs);
-        QDir(output).removeRecursively();
-        runs << runBatch(input, output, jobs);
-        const Run &run = runs.last();
-        QHash<QString, QByteArray> outputs = digests(output);
-        outputs.remove(QStringLiteral("report.json"));
-        if (runs.size() == 1)
-            reference = outputs;
-        else if (outputs != reference)
-            qFatal("batch -j %d wrote other outputs than -j %d", jobs, runs.first().jobs);
-        std::printf("%6d %10.2f %10.1f %12.0f %10.2f %10.2f %8.2fx\n", run.jobs, run.seconds,
-            files / run.seconds, static_cast<double>(objects) / run.seconds, run.cpuSeconds,
-            run.systemSeconds, runs.first().seconds / run.seconds);
-        std::fflush(stdout);
+    for (int round = 1; round <= rounds; ++round) {
+        if (rounds > 1)
+            std::printf("round %d of %d\n", round, rounds);
+        runRound(root, input, jobList, &reference, &best, files, objects);
+    }
+    if (rounds > 1) {
+        std::printf("best of %d rounds\n", rounds);
+        for (const Run &run : qAsConst(best))
+            printRun(run, best.first(), files, objects);
     }
     std::printf("outputs of every run identical: %d files\n", int(reference.size()));
-    compareSurvey(input, runs);
+    compareSurvey(input, best);
     return 0;
 }
 
@@ -221,7 +255,10 @@ int main(int argc, char **argv)
     const QCommandLineOption onlyOption(QStringLiteral("only"),
         QStringLiteral("Only the large (every tenth) or the small schemes of the archive."),
         QStringLiteral("large|small"));
-    parser.addOptions({filesOption, jobsOption, keepOption, toolOption, onlyOption});
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"),
+        QStringLiteral("Rounds over the worker counts; the best of each is compared."),
+        QStringLiteral("N"), QStringLiteral("3"));
+    parser.addOptions({filesOption, jobsOption, keepOption, toolOption, onlyOption, roundsOption});
     parser.process(app);
     toolPath = parser.value(toolOption);
     onlyKind = parser.value(onlyOption);
@@ -231,7 +268,8 @@ int main(int argc, char **argv)
     QList<int> jobList;
     for (const QString &jobs : parser.value(jobsOption).split(QLatin1Char(',')))
         jobList << qMax(1, jobs.toInt());
-    return benchmark(qMax(1, parser.value(filesOption).toInt()), jobList, parser.value(keepOption));
+    return benchmark(qMax(1, parser.value(filesOption).toInt()), jobList, parser.value(keepOption),
+        qMax(1, parser.value(roundsOption).toInt()));
 #else
     std::fprintf(stderr, "bench_batch needs the modus2sivra tool (MODUS2SIVRA_BUILD_TOOLS)\n");
     return 0;
