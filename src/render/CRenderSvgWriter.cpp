@@ -26,8 +26,9 @@ constexpr qint64 tagRoom = 384 + 12 * CRenderSvgNumber::MaxLength;
 constexpr qint64 pointRoom = 2 * CRenderSvgNumber::MaxLength + 2;
 // The points of a polyline are given room this many at a time.
 constexpr int pointBlock = 256;
-// A picture written to a file goes out in pieces of about this size.
-constexpr qint64 pieceBytes = 256 * 1024;
+// A picture written to a file goes out in pieces of about this size: small
+// enough for the allocator to hand the same memory to the next picture.
+constexpr qint64 pieceBytes = 64 * 1024;
 
 // memcpy for the short pieces of a picture (ids, types, colours) without
 // a call: two overlapping words.
