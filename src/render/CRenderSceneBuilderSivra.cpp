@@ -770,7 +770,9 @@ int SivraPageReader::bytePlace(qint64 characterOffset)
 
 } // namespace
 
-CRenderSceneBuilderSivra::CRenderSceneBuilderSivra(CSchLibrary *library) : library(library) { }
+CRenderSceneBuilderSivra::CRenderSceneBuilderSivra(CSchLibrary *library)
+    : library(library), noType(makeType(QString()))
+{ }
 
 bool CRenderSceneBuilderSivra::setDocument(const QDomDocument &document, QString *error)
 {
@@ -1019,7 +1021,7 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
 
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
-    const ObjectType type = typeOf(element);
+    const ObjectType &type = typeOf(element);
     Render_Object_struct *object
         = scene->addObject(CRenderScene::decode(element.view(N::Id)), type.name);
     object->outcome = QStringLiteral("written");
@@ -1038,11 +1040,12 @@ CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::makeType(const QS
     return type;
 }
 
-CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::typeOf(const PageElement &element)
+const CRenderSceneBuilderSivra::ObjectType &CRenderSceneBuilderSivra::typeOf(
+    const PageElement &element)
 {
     const CRenderUtf8 value = element.view(N::LibElement);
     if (value.isEmpty() && !element.has(N::LibElement))
-        return makeType(QString());
+        return noType;
     // Objects of a kind mostly follow one another: the name met last first.
     if (lastType >= 0 && value == QLatin1String(lastTypeKey.constData(), lastTypeKey.size()))
         return types[size_t(lastType)];
