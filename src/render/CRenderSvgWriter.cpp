@@ -28,7 +28,7 @@ constexpr qint64 pointRoom = 2 * CRenderSvgNumber::MaxLength + 2;
 constexpr int pointBlock = 256;
 // A picture written to a file goes out in pieces of about this size: small
 // enough for the allocator to hand the same memory to the next picture.
-constexpr qint64 pieceBytes = 64 * 1024;
+constexpr qint64 pieceBytes = qint64(64) * 1024;
 
 // memcpy for the short pieces of a picture (ids, types, colours) without
 // a call: two overlapping words.
