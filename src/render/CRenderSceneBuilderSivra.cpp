@@ -770,7 +770,9 @@ int SivraPageReader::bytePlace(qint64 characterOffset)
 
 } // namespace
 
-CRenderSceneBuilderSivra::CRenderSceneBuilderSivra(CSchLibrary *library) : library(library) { }
+CRenderSceneBuilderSivra::CRenderSceneBuilderSivra(CSchLibrary *library)
+    : library(library), noType(makeType(QString()))
+{ }
 
 bool CRenderSceneBuilderSivra::setDocument(const QDomDocument &document, QString *error)
 {
@@ -1019,7 +1021,7 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
 
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
-    const ObjectType type = typeOf(element);
+    const ObjectType &type = typeOf(element);
     Render_Object_struct *object
         = scene->addObject(CRenderScene::decode(element.view(N::Id)), type.name);
     object->outcome = QStringLiteral("written");
@@ -1038,11 +1040,12 @@ CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::makeType(const QS
     return type;
 }
 
-CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::typeOf(const PageElement &element)
+const CRenderSceneBuilderSivra::ObjectType &CRenderSceneBuilderSivra::typeOf(
+    const PageElement &element)
 {
     const CRenderUtf8 value = element.view(N::LibElement);
     if (value.isEmpty() && !element.has(N::LibElement))
-        return makeType(QString());
+        return noType;
     // Objects of a kind mostly follow one another: the name met last first.
     if (lastType >= 0 && value == QLatin1String(lastTypeKey.constData(), lastTypeKey.size()))
         return types[size_t(lastType)];
@@ -1308,6 +1311,7 @@ void CRenderSceneBuilderSivra::drawFrameWithName(const QSizeF &size, const QStri
     const QRectF local(QPointF(0, 0), size);
     Render_Primitive_struct frame = rectangle(local, color, QColor());
     frame.dash = CRenderPalette::dashPattern(QStringLiteral("DotLine"));
+    object->primitives.reserve(object->primitives.size() + 2);
     object->primitives.append(std::move(frame));
     object->primitives.append(
         textIn(local, name, qBound(4.0, size.height() * 0.3, 12.0), color, 1, 1));
@@ -1515,7 +1519,9 @@ void CRenderSceneBuilderSivra::drawTransformer(const PageElement &element, const
         centres = {QPointF(w / 2, h / 2)};
     }
     const double stroke = qMax(1.0, d / 12);
-    for (int i = 0; i < centres.size() && i < colors.size(); ++i) {
+    const int windings = qMin(centres.size(), colors.size());
+    object->primitives.reserve(object->primitives.size() + windings);
+    for (int i = 0; i < windings; ++i) {
         Render_Primitive_struct circle
             = stroked(Render_Primitive_struct::Ellipse, colors.at(i), stroke);
         circle.rect = QRectF(centres.at(i) - QPointF(d / 2, d / 2), QSizeF(d, d));
@@ -1530,6 +1536,8 @@ void CRenderSceneBuilderSivra::drawComposite(const PageElement &element, const Q
     for (PageElement c = element.first(N::Composite); !c.isNull(); c = c.next(N::Composite))
         parts.append(c);
     const QRectF local(QPointF(0, 0), size);
+    // The frame, the spine and two primitives a part (a symbol adds its own).
+    object->primitives.reserve(object->primitives.size() + 2 + 2 * parts.size());
     object->primitives.append(rectangle(local, color, QColor(), 0.5));
     Render_Primitive_struct spine = stroked(Render_Primitive_struct::Polyline, color, 1);
     spine.points = {QPointF(size.width() / 2, 0), QPointF(size.width() / 2, size.height())};

@@ -96,7 +96,8 @@ private:
         CSchLibraryElement *element = nullptr;
         bool ellipse = false; // the name contains "ellipse"
     };
-    ObjectType typeOf(const CRenderPageTree::Element &element);
+    // The entry stays valid while the builder lives.
+    const ObjectType &typeOf(const CRenderPageTree::Element &element);
     ObjectType makeType(const QString &name) const;
 
     // The primitives of a catalogue symbol stretched onto a box in a
@@ -178,6 +179,7 @@ private:
     std::deque<ObjectType> types;
     QHash<QByteArray, int> typeIndex;
     int lastType = -1;
+    ObjectType noType; // no "lib-element": no name, no catalogue element
     QByteArray lastTypeKey;
     // The symbols drawn on the page being built, and room for one not kept.
     QHash<SymbolKey, QVector<Render_Primitive_struct>> symbols;

@@ -26,6 +26,9 @@ constexpr qint64 tagRoom = 384 + 12 * CRenderSvgNumber::MaxLength;
 constexpr qint64 pointRoom = 2 * CRenderSvgNumber::MaxLength + 2;
 // The points of a polyline are given room this many at a time.
 constexpr int pointBlock = 256;
+// A picture written to a file goes out in pieces of about this size: small
+// enough for the allocator to hand the same memory to the next picture.
+constexpr qint64 pieceBytes = qint64(64) * 1024;
 
 // memcpy for the short pieces of a picture (ids, types, colours) without
 // a call: two overlapping words.
@@ -116,6 +119,15 @@ public:
         QByteArray done;
         done.swap(buffer);
         return done;
+    }
+    // Writes the bytes so far to `device` and starts again at the front of
+    // the buffer, so that a picture written to a file touches one piece of
+    // memory again and again; false when the device takes them not all.
+    bool drainTo(QIODevice *device)
+    {
+        const qint64 count = size();
+        cursor = buffer.data();
+        return device->write(buffer.constData(), count) == count;
     }
 
 private:
@@ -852,12 +864,12 @@ qint64 expectedSize(const CRenderScene &scene)
     return bytes;
 }
 
-} // namespace
-
-QByteArray CRenderSvgWriter::toSvg(
-    const CRenderScene &scene, const QString &idPrefix, int pixelWidth)
+// The picture into `out`; with a `device`, written to it a piece at a
+// time between objects (the offsets a tag refers back to stay within its
+// object). False when the device did not take every byte.
+bool writeScene(const CRenderScene &scene, const QString &idPrefix, int pixelWidth, SvgText &out,
+    QIODevice *device)
 {
-    SvgText out(expectedSize(scene));
     Writer writer {out, {}, {}};
     appendHeader(writer, scene, pixelWidth);
     // The prefix is the same for every object: counting the object ids
@@ -868,8 +880,20 @@ QByteArray CRenderSvgWriter::toSvg(
     for (const Render_Object_struct *object : scene.objects) {
         appendGroupStart(out, shared, *object, groupStart, seen.take(object->id));
         appendObject(writer, *object);
+        if (device && out.size() >= pieceBytes && !out.drainTo(device))
+            return false;
     }
     out.put("</svg>\n");
+    return !device || out.drainTo(device);
+}
+
+} // namespace
+
+QByteArray CRenderSvgWriter::toSvg(
+    const CRenderScene &scene, const QString &idPrefix, int pixelWidth)
+{
+    SvgText out(expectedSize(scene));
+    writeScene(scene, idPrefix, pixelWidth, out, nullptr);
     return out.take();
 }
 
@@ -877,7 +901,8 @@ bool CRenderSvgWriter::writeFile(const CRenderScene &scene, const QString &path,
     const QString &idPrefix, int pixelWidth)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toSvg(scene, idPrefix, pixelWidth)) < 0
+    SvgText out(qMin(expectedSize(scene), pieceBytes + pieceBytes / 4));
+    if (!file.open(QIODevice::WriteOnly) || !writeScene(scene, idPrefix, pixelWidth, out, &file)
         || !file.commit()) {
         if (error) {
             *error = QCoreApplication::translate("CRenderSvgWriter", "cannot write %1: %2")

@@ -253,6 +253,36 @@ private slots:
         QVERIFY(drawn->primitives.size() >= 2);
     }
 
+    // Many element names, repeated and interleaved with objects that name
+    // none: each object keeps its own type, and an unknown element is drawn
+    // as its frame with its name.
+    void everyObjectKeepsItsType()
+    {
+        QString objects;
+        QStringList expected;
+        for (int i = 0; i < 300; ++i) {
+            const QString name = QStringLiteral("kind-%1").arg(i * 7 % 130);
+            const bool named = i % 3 != 1;
+            objects += QStringLiteral("<Object id=\"%1\" %2 lib-item-class=\"object\" x=\"%1\" "
+                                      "y=\"0\" width=\"40\" height=\"20\"><Property_View/>"
+                                      "</Object>")
+                           .arg(i)
+                           .arg(named ? QStringLiteral("lib-element=\"%1\"").arg(name) : QString());
+            expected << (named ? name : QString());
+        }
+        CRenderScene scene;
+        QVERIFY(sceneOf(sivraDocument(objects), &scene));
+        QCOMPARE(scene.objectCount(), expected.size());
+        for (int i = 0; i < scene.objectCount(); ++i) {
+            const Render_Object_struct *object = scene.objectAt(i);
+            QCOMPARE(object->type, expected.at(i));
+            const QVector<Render_Primitive_struct> &p = object->primitives;
+            QCOMPARE(p.size(), 2);
+            QCOMPARE(p.at(1).kind, Render_Primitive_struct::Text);
+            QCOMPARE(p.at(1).text, expected.at(i));
+        }
+    }
+
     // A transformer is drawn with one circle per winding, each in the colour
     // of its winding's voltage class.
     void transformerWindingsInTheirColours()

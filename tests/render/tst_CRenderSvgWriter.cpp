@@ -5,6 +5,7 @@
 #include "CRenderSvgWriter.h"
 
 #include <QDomDocument>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -66,6 +67,33 @@ QString writtenPaint(const QDomElement &shape)
     return joined({QStringLiteral("fill"), QStringLiteral("fill-opacity")}) + QLatin1Char('|')
         + joined({QStringLiteral("stroke"), QStringLiteral("stroke-width"),
             QStringLiteral("stroke-opacity")});
+}
+
+// `count` objects of repeated ids and shared and escaped types, each a
+// rectangle with a caption, and from `longLineAt` on one polyline of
+// `linePoints` points.
+void fillScene(CRenderScene *scene, int count, int longLineAt, int linePoints)
+{
+    const QString types[] = {QStringLiteral("lib-breaker"), QStringLiteral("a<b&\"c\"")};
+    for (int i = 0; i < count; ++i) {
+        Render_Object_struct *object
+            = scene->addObject(QStringLiteral("id") + QString::number(i % 700), types[i % 2]);
+        object->outcome = QStringLiteral("written");
+        object->transform.translate(i % 13, i % 17);
+        addRect(object, QRectF(i, i % 50, 20, 10));
+        Render_Primitive_struct caption;
+        caption.kind = Render_Primitive_struct::Text;
+        caption.rect = QRectF(i, 0, 200, 10);
+        caption.text = QStringLiteral("Q") + QString::number(i) + QStringLiteral(" <\u2116>");
+        object->pagePrimitives.append(caption);
+        if (i == longLineAt) {
+            Render_Primitive_struct line;
+            line.stroke = Qt::blue;
+            for (int k = 0; k < linePoints; ++k)
+                line.points.append(QPointF(k, k % 7 + 0.5));
+            object->primitives.append(line);
+        }
+    }
 }
 
 } // namespace
@@ -256,6 +284,55 @@ private slots:
                                    .toElement()
                                    .attribute(QStringLiteral("points"));
         QCOMPARE(points.count(QLatin1Char(' ')) + 1, count);
+    }
+
+    // A file holds the bytes of the text, however many pieces it is
+    // written in: one small object, many objects, one object far larger
+    // than a piece between others.
+    void fileHoldsTheText_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("longLineAt");
+        QTest::addColumn<int>("linePoints");
+        QTest::newRow("one object") << 1 << -1 << 0;
+        QTest::newRow("many objects") << 6000 << -1 << 0;
+        QTest::newRow("a long line among them") << 3000 << 1500 << 60000;
+        QTest::newRow("a long line last") << 10 << 9 << 60000;
+    }
+
+    void fileHoldsTheText()
+    {
+        QFETCH(int, count);
+        QFETCH(int, longLineAt);
+        QFETCH(int, linePoints);
+        CRenderScene scene;
+        fillScene(&scene, count, longLineAt, linePoints);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("page.svg"));
+        QString error;
+        QVERIFY2(CRenderSvgWriter::writeFile(scene, path, &error, QStringLiteral("i"), 300),
+            qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray expected = CRenderSvgWriter::toSvg(scene, QStringLiteral("i"), 300);
+        QVERIFY(expected.endsWith("</svg>\n"));
+        QCOMPARE(file.readAll(), expected);
+    }
+
+    // A file that cannot be written: the reason names it, and nothing is
+    // left where it was to be.
+    void unwritableFileIsReported()
+    {
+        CRenderScene scene;
+        fillScene(&scene, 6000, -1, 0);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("missing/page.svg"));
+        QString error;
+        QVERIFY(!CRenderSvgWriter::writeFile(scene, path, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(!QFile::exists(path));
     }
 };
 
