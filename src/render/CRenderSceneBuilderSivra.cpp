@@ -1346,7 +1346,8 @@ const QVector<Render_Primitive_struct> &CRenderSceneBuilderSivra::symbolPrimitiv
     const CSchLibraryElement *libraryElement, const QRectF &into, const QColor &color)
 {
     enum : int { keptSymbols = 4096 };
-    if (color.spec() != QColor::Rgb) {
+    // Only a valid colour held as plain RGB equals its own RGB form.
+    if (!color.isValid() || color != color.toRgb()) {
         unkeptSymbol.clear();
         mapSymbol(libraryElement, into, color, &unkeptSymbol);
         return unkeptSymbol;

@@ -328,12 +328,12 @@ template<typename Entry, typename Write> void writeAndKeep(SvgText &out, Entry *
     entry->length = quint8(length);
 }
 
-// The spec and the five components of a colour (the first fourteen bytes of
+// The colour model and the five components of a colour (the first fourteen bytes of
 // its QColor): equal keys are equal colours; two equal colours held
 // differently are only made twice.
 void addColorKey(quint64 *key, const QColor &color)
 {
-    static_assert(sizeof(QColor) == 16, "a QColor is its spec and five components");
+    static_assert(sizeof(QColor) == 16, "a QColor is its colour model and five components");
     const auto *bytes = reinterpret_cast<const char *>(&color);
     std::memcpy(key, bytes, 8);
     std::memcpy(key + 1, bytes + 6, 8);
