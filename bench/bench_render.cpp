@@ -12,6 +12,7 @@
 
 #include "CRenderScene.h"
 #include "CRenderSource.h"
+#include "CProcessHeap.h"
 #include "CRenderSvgWriter.h"
 #include "CSchModusConverter.h"
 
@@ -137,6 +138,10 @@ int main(int argc, char *argv[])
 #ifdef __GLIBC__
     mallopt(M_MXFAST, 0); // the command-line tool's allocator setting (tools/main.cpp)
 #endif
+    // What `convert` and `batch` set before converting: every phase below
+    // is the best of three in one process, as in a batch drawing previews,
+    // so both sides run with the heap of that process.
+    CProcessHeap::keepLargeBlocks();
     QList<int> sizes;
     int manyPages = 20;
     for (int i = 1; i < argc; ++i) {
