@@ -10,9 +10,9 @@
 #include "BenchMemory.h"
 #include "SyntheticSchemeWriter.h"
 
+#include "CProcessHeap.h"
 #include "CRenderScene.h"
 #include "CRenderSource.h"
-#include "CProcessHeap.h"
 #include "CRenderSvgWriter.h"
 #include "CSchModusConverter.h"
 
