@@ -42,6 +42,12 @@ const double powers[]
 
 } // namespace
 
+CRenderScene::CRenderScene()
+{
+    names.append(QString());
+    nameIndex.insert(QString(), 0);
+}
+
 CRenderScene::~CRenderScene()
 {
     clear();
@@ -50,26 +56,183 @@ CRenderScene::~CRenderScene()
 void CRenderScene::clear()
 {
     objects.clear();
-    blocks.clear();
-    usedInBlock = 0;
+    blocksUsed = 0;
+    usedInBlock = ObjectBlock;
+    store.clear();
+    pointStore.clear();
+    dashStore.clear();
+    texts.clear();
+    names.resize(1);
+    nameIndex.clear();
+    nameIndex.insert(QString(), 0);
+    lastName = 0;
 }
 
-Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &type)
+void CRenderScene::reserve(int objectCount, int primitives, int points)
 {
-    return addObject(QString(id), type);
+    objects.reserve(objectCount);
+    store.reserve(primitives);
+    pointStore.reserve(points);
+    // An id of a dozen characters an object, a caption on every other.
+    texts.reserve(objectCount * 24);
 }
 
-Render_Object_struct *CRenderScene::addObject(QString &&id, const QString &type)
+Render_Object_struct *CRenderScene::addObject(QStringView id, QStringView type)
 {
-    if (blocks.empty() || usedInBlock == ObjectBlock) {
-        blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
+    if (usedInBlock == ObjectBlock) {
+        if (blocksUsed == blocks.size())
+            blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
+        ++blocksUsed;
         usedInBlock = 0;
     }
-    Render_Object_struct *object = &blocks.back()[size_t(usedInBlock++)];
-    object->id = std::move(id);
-    object->type = type;
+    Render_Object_struct *object = &blocks[blocksUsed - 1][size_t(usedInBlock++)];
+    *object = Render_Object_struct();
+    object->id = addText(id);
+    object->type = nameOf(type);
     objects.append(object);
     return object;
+}
+
+Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, QStringView type)
+{
+    Render_Object_struct *object = addObject(QStringView(), type);
+    object->id = addText(id);
+    return object;
+}
+
+void CRenderScene::setOutcome(Render_Object_struct *object, QStringView outcome)
+{
+    object->outcome = nameOf(outcome);
+}
+
+void CRenderScene::setTitle(Render_Object_struct *object, QStringView title)
+{
+    object->title = addText(title);
+}
+
+// Objects of a type mostly follow one another: the name looked up last
+// is compared first.
+int CRenderScene::nameOf(QStringView name)
+{
+    if (QStringView(names.at(lastName)) == name)
+        return lastName;
+    const QString key = name.toString();
+    auto found = nameIndex.constFind(key);
+    if (found == nameIndex.constEnd()) {
+        found = nameIndex.insert(key, names.size());
+        names.append(key);
+    }
+    lastName = *found;
+    return lastName;
+}
+
+Render_Range_struct CRenderScene::addText(QStringView text)
+{
+    const Render_Range_struct range {texts.size(), int(text.size())};
+    texts.resize(texts.size() + range.count);
+    std::copy(text.begin(), text.end(), texts.begin() + range.first);
+    return range;
+}
+
+Render_Range_struct CRenderScene::addText(const CRenderUtf8 &text)
+{
+    const int first = texts.size();
+    texts.resize(first + text.size());
+    const int length = decodeInto(text, texts.data() + first);
+    if (length >= 0) {
+        texts.resize(first + length);
+        return {first, length};
+    }
+    texts.resize(first);
+    return addText(QStringView(QString::fromUtf8(text.data(), text.size())));
+}
+
+// Copies a range of primitives to the end of the store, unless it ends
+// there already.
+void CRenderScene::moveRangeToEnd(
+    QVector<Render_Primitive_struct> *primitives, Render_Range_struct *range)
+{
+    if (range->count == 0) {
+        range->first = primitives->size();
+        return;
+    }
+    if (range->first + range->count == primitives->size())
+        return;
+    const int first = primitives->size();
+    primitives->reserve(first + range->count);
+    for (int i = 0; i < range->count; ++i)
+        primitives->append(primitives->at(range->first + i));
+    range->first = first;
+}
+
+Render_Primitive_struct &CRenderScene::addPrimitive(
+    Render_Object_struct *object, const Render_Primitive_struct &primitive)
+{
+    moveRangeToEnd(&store, &object->primitives);
+    store.append(primitive);
+    ++object->primitives.count;
+    return store.last();
+}
+
+Render_Primitive_struct &CRenderScene::addPagePrimitive(
+    Render_Object_struct *object, const Render_Primitive_struct &primitive)
+{
+    moveRangeToEnd(&store, &object->pagePrimitives);
+    store.append(primitive);
+    ++object->pagePrimitives.count;
+    return store.last();
+}
+
+void CRenderScene::moveToEnd(Render_Object_struct *object)
+{
+    moveRangeToEnd(&store, &object->primitives);
+}
+
+void CRenderScene::addPrimitives(Render_Object_struct *object, int first, int count)
+{
+    if (object->primitives.count == 0) {
+        object->primitives = {first, count};
+        return;
+    }
+    moveToEnd(object);
+    store.reserve(store.size() + count);
+    for (int i = 0; i < count; ++i)
+        store.append(store.at(first + i));
+    object->primitives.count += count;
+}
+
+void CRenderScene::setPoints(Render_Primitive_struct *primitive, const QPointF *points, int count)
+{
+    std::copy(points, points + count, addPoints(primitive, count));
+}
+
+QPointF *CRenderScene::addPoints(Render_Primitive_struct *primitive, int count)
+{
+    primitive->points = {pointStore.size(), count};
+    pointStore.resize(pointStore.size() + count);
+    return pointStore.data() + primitive->points.first;
+}
+
+void CRenderScene::truncatePoints(Render_Primitive_struct *primitive, int count)
+{
+    primitive->points.count = count;
+    pointStore.resize(primitive->points.first + count);
+}
+
+void CRenderScene::setDash(Render_Primitive_struct *primitive, const QVector<double> &dash)
+{
+    primitive->dash = {dashStore.size(), dash.size()};
+    dashStore += dash;
+}
+
+void CRenderScene::setText(Render_Primitive_struct *primitive, QStringView text)
+{
+    primitive->text = addText(text);
+}
+
+void CRenderScene::setText(Render_Primitive_struct *primitive, const CRenderUtf8 &text)
+{
+    primitive->text = addText(text);
 }
 
 // A number as QString::toDouble reads it, the plain decimals a written
@@ -138,12 +301,24 @@ double CRenderScene::plainNumber(const CRenderUtf8 &text, bool *ok)
 // non-characters stand) go to fromUtf8, which decides them.
 QString CRenderScene::decode(const CRenderUtf8 &text)
 {
-    const auto *c = reinterpret_cast<const uchar *>(text.data());
-    if (!c)
+    if (!text.data())
         return QString();
-    const uchar *end = c + text.size();
     QString decoded(text.size(), Qt::Uninitialized);
-    QChar *out = decoded.data();
+    const int length = decodeInto(text, decoded.data());
+    if (length < 0)
+        return QString::fromUtf8(text.data(), text.size());
+    if (length != text.size())
+        decoded.truncate(length);
+    return decoded;
+}
+
+// The characters into `out` (room for one a byte); their count, or -1 when
+// fromUtf8 must decide.
+int CRenderScene::decodeInto(const CRenderUtf8 &text, QChar *out)
+{
+    const auto *c = reinterpret_cast<const uchar *>(text.data());
+    const uchar *end = c + text.size();
+    QChar *const start = out;
     while (c != end) {
         for (; c != end && *c < 0x80; ++c)
             *out++ = QChar(ushort(*c));
@@ -160,13 +335,10 @@ QString CRenderScene::decode(const CRenderUtf8 &text)
             *out++ = QChar(ushort(((lead & 0x0F) << 12) | ((c[1] & 0x3F) << 6) | (c[2] & 0x3F)));
             c += 3;
         } else {
-            return QString::fromUtf8(text.data(), text.size());
+            return -1;
         }
     }
-    const int length = int(out - decoded.constData());
-    if (length != text.size())
-        decoded.truncate(length);
-    return decoded;
+    return int(out - start);
 }
 
 double CRenderScene::clampSize(double value)
@@ -188,6 +360,6 @@ Render_Primitive_struct CRenderScene::arrowHead(
         return head;
     const QPointF u = d / length;
     const QPointF n(-u.y(), u.x());
-    head.points = {to, to - u * size + n * size * 0.4, to - u * size - n * size * 0.4};
+    setPoints(&head, {to, to - u * size + n * size * 0.4, to - u * size - n * size * 0.4});
     return head;
 }

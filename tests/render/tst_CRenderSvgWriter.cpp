@@ -10,13 +10,13 @@
 
 namespace {
 
-void addRect(Render_Object_struct *object, const QRectF &rect)
+void addRect(CRenderScene *scene, Render_Object_struct *object, const QRectF &rect)
 {
     Render_Primitive_struct p;
     p.kind = Render_Primitive_struct::Rect;
     p.rect = rect;
     p.stroke = Qt::black;
-    object->primitives.append(p);
+    scene->addPrimitive(object, p);
 }
 
 // The i-th shape of a page of many paints: rectangles and ellipses, about
@@ -78,20 +78,22 @@ void fillScene(CRenderScene *scene, int count, int longLineAt, int linePoints)
     for (int i = 0; i < count; ++i) {
         Render_Object_struct *object
             = scene->addObject(QStringLiteral("id") + QString::number(i % 700), types[i % 2]);
-        object->outcome = QStringLiteral("written");
+        scene->setOutcome(object, QStringLiteral("written"));
         object->transform.translate(i % 13, i % 17);
-        addRect(object, QRectF(i, i % 50, 20, 10));
+        addRect(scene, object, QRectF(i, i % 50, 20, 10));
         Render_Primitive_struct caption;
         caption.kind = Render_Primitive_struct::Text;
         caption.rect = QRectF(i, 0, 200, 10);
-        caption.text = QStringLiteral("Q") + QString::number(i) + QStringLiteral(" <\u2116>");
-        object->pagePrimitives.append(caption);
+        scene->setText(
+            &caption, QString(QStringLiteral("Q") + QString::number(i) + QStringLiteral(" <\u2116>")));
+        scene->addPagePrimitive(object, caption);
         if (i == longLineAt) {
             Render_Primitive_struct line;
             line.stroke = Qt::blue;
+            QPointF *points = scene->addPoints(&line, linePoints);
             for (int k = 0; k < linePoints; ++k)
-                line.points.append(QPointF(k, k % 7 + 0.5));
-            object->primitives.append(line);
+                points[k] = QPointF(k, k % 7 + 0.5);
+            scene->addPrimitive(object, line);
         }
     }
 }
@@ -193,7 +195,8 @@ private slots:
         QFETCH(double, x);
         QFETCH(QByteArray, written);
         CRenderScene scene;
-        addRect(scene.addObject(QStringLiteral("r"), QStringLiteral("t")), QRectF(x, 0, 1, 1));
+        addRect(&scene, scene.addObject(QStringLiteral("r"), QStringLiteral("t")),
+            QRectF(x, 0, 1, 1));
         const QByteArray svg = CRenderSvgWriter::toSvg(scene);
         QVERIFY2(svg.contains("<rect " + written), svg.constData());
     }
@@ -223,8 +226,8 @@ private slots:
                 type = QStringLiteral("lib-") + QString(QLatin1Char('x')).repeated(i);
             }
             Render_Object_struct *object = scene.addObject(QString::number(i), type);
-            object->outcome = i % 3 == 0 ? QStringLiteral("lost") : markup;
-            expected << type + QLatin1Char('|') + object->outcome;
+            scene.setOutcome(object, i % 3 == 0 ? QStringLiteral("lost") : markup);
+            expected << type + QLatin1Char('|') + scene.outcomeOf(*object);
         }
         QDomDocument document;
         QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
@@ -247,8 +250,7 @@ private slots:
         Render_Object_struct *object = scene.addObject(QStringLiteral("p"), QStringLiteral("t"));
         QStringList expected;
         for (int i = 0; i < 600; ++i) {
-            object->primitives.append(paintedShape(i));
-            expected << expectedPaint(object->primitives.last());
+            expected << expectedPaint(scene.addPrimitive(object, paintedShape(i)));
         }
         QDomDocument document;
         QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
@@ -269,10 +271,12 @@ private slots:
         Render_Primitive_struct line;
         line.stroke = Qt::blue;
         const int count = 100000;
+        QPointF *room = scene.addPoints(&line, count);
         for (int i = 0; i < count; ++i)
-            line.points.append(QPointF(i, i % 7 + 0.5));
-        object->primitives.append(line);
-        addRect(scene.addObject(QStringLiteral("after"), QStringLiteral("t")), QRectF(1, 2, 3, 4));
+            room[i] = QPointF(i, i % 7 + 0.5);
+        scene.addPrimitive(object, line);
+        addRect(&scene, scene.addObject(QStringLiteral("after"), QStringLiteral("t")),
+            QRectF(1, 2, 3, 4));
         const QByteArray svg = CRenderSvgWriter::toSvg(scene);
         QVERIFY(svg.endsWith("</svg>\n"));
         QVERIFY(svg.contains(" 99999,4.5\""));
