@@ -45,7 +45,7 @@ const double powers[]
 CRenderScene::CRenderScene()
 {
     names.append(QString());
-    nameIndex.insert(QString(), 0);
+    nameIndex.insert(qHash(QStringView()), 0);
 }
 
 CRenderScene::~CRenderScene()
@@ -64,17 +64,17 @@ void CRenderScene::clear()
     texts.clear();
     names.resize(1);
     nameIndex.clear();
-    nameIndex.insert(QString(), 0);
-    lastName = 0;
+    nameIndex.insert(qHash(QStringView()), 0);
+    lastType = 0;
+    lastOutcome = 0;
 }
 
-void CRenderScene::reserve(int objectCount, int primitives, int points)
+void CRenderScene::reserve(int objectCount, int primitives, int points, int characters)
 {
     objects.reserve(objectCount);
     store.reserve(primitives);
     pointStore.reserve(points);
-    // An id of a dozen characters an object, a caption on every other.
-    texts.reserve(objectCount * 24);
+    texts.reserve(characters);
 }
 
 Render_Object_struct *CRenderScene::addObject(QStringView id, QStringView type)
@@ -88,7 +88,7 @@ Render_Object_struct *CRenderScene::addObject(QStringView id, QStringView type)
     Render_Object_struct *object = &blocks[blocksUsed - 1][size_t(usedInBlock++)];
     *object = Render_Object_struct();
     object->id = addText(id);
-    object->type = nameOf(type);
+    object->type = nameOf(type, &lastType);
     objects.append(object);
     return object;
 }
@@ -102,7 +102,7 @@ Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, QStringView
 
 void CRenderScene::setOutcome(Render_Object_struct *object, QStringView outcome)
 {
-    object->outcome = nameOf(outcome);
+    object->outcome = nameOf(outcome, &lastOutcome);
 }
 
 void CRenderScene::setTitle(Render_Object_struct *object, QStringView title)
@@ -111,19 +111,23 @@ void CRenderScene::setTitle(Render_Object_struct *object, QStringView title)
 }
 
 // Objects of a type mostly follow one another: the name looked up last
-// is compared first.
-int CRenderScene::nameOf(QStringView name)
+// (*last) is compared first.
+int CRenderScene::nameOf(QStringView name, int *last)
 {
-    if (QStringView(names.at(lastName)) == name)
-        return lastName;
-    const QString key = name.toString();
-    auto found = nameIndex.constFind(key);
-    if (found == nameIndex.constEnd()) {
-        found = nameIndex.insert(key, names.size());
-        names.append(key);
+    if (QStringView(names.at(*last)) == name)
+        return *last;
+    const uint hash = qHash(name);
+    for (auto found = nameIndex.constFind(hash); found != nameIndex.constEnd() && found.key() == hash;
+         ++found) {
+        if (QStringView(names.at(*found)) == name) {
+            *last = *found;
+            return *last;
+        }
     }
-    lastName = *found;
-    return lastName;
+    *last = names.size();
+    nameIndex.insert(hash, *last);
+    names.append(name.toString());
+    return *last;
 }
 
 Render_Range_struct CRenderScene::addText(QStringView text)

@@ -100,8 +100,8 @@ public:
 
     // Forgets the page; the stores keep their room for the next one.
     void clear();
-    // Room for about this many objects, primitives and points.
-    void reserve(int objects, int primitives, int points);
+    // Room for about this many objects, primitives, points and characters.
+    void reserve(int objects, int primitives, int points, int characters);
     Render_Object_struct *addObject(QStringView id, QStringView type);
     // The id as a value of a page tree (UTF-8), decoded as decode() does.
     Render_Object_struct *addObject(const CRenderUtf8 &id, QStringView type);
@@ -132,14 +132,16 @@ public:
     // An object's primitives, in drawing order.
     Render_Span<Render_Primitive_struct> primitivesOf(const Render_Object_struct &object) const
     {
-        return Render_Span<Render_Primitive_struct>(
-            store.constData() + object.primitives.first, object.primitives.count);
+        return primitivesIn(object.primitives);
     }
     Render_Span<Render_Primitive_struct> pagePrimitivesOf(
         const Render_Object_struct &object) const
     {
-        return Render_Span<Render_Primitive_struct>(
-            store.constData() + object.pagePrimitives.first, object.pagePrimitives.count);
+        return primitivesIn(object.pagePrimitives);
+    }
+    Render_Span<Render_Primitive_struct> primitivesIn(const Render_Range_struct &range) const
+    {
+        return Render_Span<Render_Primitive_struct>(store.constData() + range.first, range.count);
     }
     Render_Span<QPointF> pointsOf(const Render_Primitive_struct &primitive) const
     {
@@ -251,7 +253,7 @@ private:
     }
     Render_Range_struct addText(QStringView text);
     Render_Range_struct addText(const CRenderUtf8 &text);
-    int nameOf(QStringView name);
+    int nameOf(QStringView name, int *last);
     static void moveRangeToEnd(QVector<Render_Primitive_struct> *primitives,
         Render_Range_struct *range);
 
@@ -266,10 +268,12 @@ private:
     QVector<QPointF> pointStore;
     QVector<double> dashStore;
     QVector<QChar> texts;
-    // The types and outcomes, each once, and the one looked up last.
+    // The types and outcomes, each once, found by the hash of their
+    // characters; the type and the outcome looked up last.
     QVector<QString> names;
-    QHash<QString, int> nameIndex;
-    int lastName = 0;
+    QMultiHash<uint, int> nameIndex;
+    int lastType = 0;
+    int lastOutcome = 0;
 };
 
 #endif // CRENDERSCENE_H

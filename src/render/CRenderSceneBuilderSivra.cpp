@@ -1033,12 +1033,24 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     current = scene;
     symbols.clear();
     // Parts drawn as objects of their own come on top of these.
-    scene->objects.reserve(pageObjects.size());
+    reserveFor(scene);
     for (const PageElement &element : qAsConst(pageObjects))
         addObject(element, scene);
     current = nullptr;
     symbols.clear();
     return true;
+}
+
+// Room in the scene for what the page's tree holds: a written page has
+// about three elements an object (its view, caption and equipment), a
+// primitive or two an object (fewer where symbols are shared) and a text
+// of some characters for about every attribute.
+void CRenderSceneBuilderSivra::reserveFor(CRenderScene *scene) const
+{
+    const CRenderPageTree::Mark held = pageDocument.mark();
+    const int elements = int(qMin(held.nodes, size_t(INT_MAX / 2)));
+    scene->reserve(qMax(int(pageObjects.size()), elements / 3), elements / 2, elements,
+        int(qMin(held.attributes, size_t(INT_MAX / 2))));
 }
 
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)

@@ -124,6 +124,7 @@ private:
     void mapSource();
     void readStyles();
     void sortPageObjects();
+    void reserveFor(CRenderScene *scene) const;
     void addObject(const CRenderPageTree::Element &element, CRenderScene *scene);
     void drawObject(const CRenderPageTree::Element &element, const ObjectParts &parts,
         const ObjectType &type, Render_Object_struct *object);

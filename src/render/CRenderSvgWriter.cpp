@@ -837,7 +837,58 @@ void appendGroupStart(const CRenderScene &scene, SvgText &out, SharedTexts &shar
     out.add(">\n");
 }
 
-void appendObject(Writer &writer, const Render_Object_struct &object)
+// The text of the primitives that several objects share (a symbol drawn
+// the same for each), written once and then copied: an object's
+// primitives are known by where they start in the scene and their count.
+class SharedPrimitives
+{
+public:
+    explicit SharedPrimitives(const CRenderScene &scene)
+        : marks(size_t(scene.primitiveEnd()), Unused)
+    {
+        for (const Render_Object_struct *object : scene.objects) {
+            if (object->primitives.count == 0)
+                continue;
+            int &mark = marks[size_t(object->primitives.first)];
+            mark = mark == Unused ? UsedOnce : Shared;
+        }
+    }
+
+    void append(Writer &writer, const Render_Range_struct &range)
+    {
+        int &mark = marks[size_t(range.first)];
+        if (mark >= 0 && written[size_t(mark)].count == range.count) {
+            const Written &text = written[size_t(mark)];
+            writer.out.put(bytes.constData() + text.offset, text.length);
+            return;
+        }
+        const qint64 start = writer.out.size();
+        for (const Render_Primitive_struct &p : writer.scene.primitivesIn(range))
+            writer.appendPrimitive(p);
+        if (mark != Shared)
+            return;
+        const int length = int(writer.out.size() - start);
+        mark = int(written.size());
+        written.push_back({range.count, bytes.size(), length});
+        bytes.append(writer.out.lastBytes(length), length);
+    }
+
+private:
+    enum : int { Unused = -1, UsedOnce = -2, Shared = -3 };
+    struct Written
+    {
+        int count;
+        int offset;
+        int length;
+    };
+    // Per primitive of the scene: how often a range starts there, or the
+    // entry of `written` of the range written from it.
+    std::vector<int> marks;
+    std::vector<Written> written;
+    QByteArray bytes;
+};
+
+void appendObject(Writer &writer, SharedPrimitives &shared, const Render_Object_struct &object)
 {
     const CRenderScene &scene = writer.scene;
     appendTitle(writer.out, scene.titleOf(object));
@@ -845,8 +896,7 @@ void appendObject(Writer &writer, const Render_Object_struct &object)
         const bool plain = object.transform.isIdentity();
         if (!plain)
             appendMatrix(writer.out, object.transform);
-        for (const Render_Primitive_struct &p : scene.primitivesOf(object))
-            writer.appendPrimitive(p);
+        shared.append(writer, object.primitives);
         if (!plain)
             writer.out.put("</g>\n");
     }
@@ -877,11 +927,12 @@ bool writeScene(const CRenderScene &scene, const QString &idPrefix, int pixelWid
     // counts the group ids.
     IdCounter seen(scene.objectCount());
     SharedTexts shared(scene.nameCount());
+    SharedPrimitives sharedPrimitives(scene);
     const QByteArray groupStart = "<g id=\"" + escaped(idPrefix) + '-';
     for (const Render_Object_struct *object : scene.objects) {
         appendGroupStart(
             scene, out, shared, *object, groupStart, seen.take(scene.idOf(*object)));
-        appendObject(writer, *object);
+        appendObject(writer, sharedPrimitives, *object);
         if (device && out.size() >= pieceBytes && !out.drainTo(device))
             return false;
     }

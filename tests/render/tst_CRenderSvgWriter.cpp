@@ -262,6 +262,46 @@ private slots:
         QCOMPARE(written, expected);
     }
 
+    // Objects that refer to the same primitives (a shared symbol) each get
+    // their text, in their own frame; one that refers to fewer of them from
+    // the same place gets only those.
+    void sharedPrimitivesAreWrittenForEachObject()
+    {
+        CRenderScene scene;
+        Render_Object_struct *owner = scene.addObject(QStringLiteral("a"), QStringLiteral("t"));
+        addRect(&scene, owner, QRectF(1, 2, 3, 4));
+        addRect(&scene, owner, QRectF(5, 6, 7, 8));
+        const Render_Range_struct symbol = owner->primitives;
+        for (int i = 1; i <= 3; ++i) {
+            Render_Object_struct *object
+                = scene.addObject(QStringLiteral("s%1").arg(i), QStringLiteral("t"));
+            object->transform.translate(10 * i, 0);
+            scene.addPrimitives(object, symbol.first, symbol.count);
+        }
+        Render_Object_struct *part = scene.addObject(QStringLiteral("part"), QStringLiteral("t"));
+        scene.addPrimitives(part, symbol.first, 1);
+        QDomDocument document;
+        QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
+        QStringList rects;
+        const QDomNodeList shapes = document.elementsByTagName(QStringLiteral("rect"));
+        for (int i = 0; i < shapes.size(); ++i) {
+            const QDomElement rect = shapes.at(i).toElement();
+            if (rect.attribute(QStringLiteral("class")) == QLatin1String("page"))
+                continue;
+            QDomNode group = rect.parentNode();
+            while (!group.toElement().hasAttribute(QStringLiteral("data-id")))
+                group = group.parentNode();
+            rects << group.toElement().attribute(QStringLiteral("data-id")) + QLatin1Char(':')
+                    + rect.attribute(QStringLiteral("x"));
+        }
+        QCOMPARE(rects,
+            QStringList({QStringLiteral("a:1"), QStringLiteral("a:5"), QStringLiteral("s1:1"),
+                QStringLiteral("s1:5"), QStringLiteral("s2:1"), QStringLiteral("s2:5"),
+                QStringLiteral("s3:1"), QStringLiteral("s3:5"), QStringLiteral("part:1")}));
+        QVERIFY(CRenderSvgWriter::toSvg(scene).contains(
+            "<g transform=\"matrix(1 0 0 1 30 0)\">\n<rect x=\"1\""));
+    }
+
     // One object's polyline of many points: the text outgrows the room
     // reserved for one object many times over.
     void largeObjectIsWrittenWhole()
