@@ -2,6 +2,8 @@
 
 #include <QtMath>
 
+#include <cstring>
+
 namespace {
 
 // The leading digits of a plain decimal ("-12.5": a sign, digits, a point,
@@ -35,6 +37,13 @@ bool decimalDigits(const QChar *begin, const QChar *end, quint64 *digits, int *d
     *decimals = qMax(fraction, 0);
     return count > 0 && count <= 15 && fraction != 0 && first != end && code(*first) != '.'
         && !leadingZero && (*digits != 0 || first == begin);
+}
+
+// Equal characters, compared as their bytes (names are short).
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size()
+        && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
 }
 
 const double powers[]
@@ -79,6 +88,20 @@ void CRenderScene::reserve(int objectCount, int primitives, int points, int char
 
 Render_Object_struct *CRenderScene::addObject(QStringView id, QStringView type)
 {
+    Render_Object_struct *object = newObject(type);
+    object->id = addText(id);
+    return object;
+}
+
+Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, QStringView type)
+{
+    Render_Object_struct *object = newObject(type);
+    object->id = addText(id);
+    return object;
+}
+
+Render_Object_struct *CRenderScene::newObject(QStringView type)
+{
     if (usedInBlock == ObjectBlock) {
         if (blocksUsed == blocks.size())
             blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
@@ -87,16 +110,8 @@ Render_Object_struct *CRenderScene::addObject(QStringView id, QStringView type)
     }
     Render_Object_struct *object = &blocks[blocksUsed - 1][size_t(usedInBlock++)];
     *object = Render_Object_struct();
-    object->id = addText(id);
     object->type = nameOf(type, &lastType);
     objects.append(object);
-    return object;
-}
-
-Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, QStringView type)
-{
-    Render_Object_struct *object = addObject(QStringView(), type);
-    object->id = addText(id);
     return object;
 }
 
@@ -114,12 +129,12 @@ void CRenderScene::setTitle(Render_Object_struct *object, QStringView title)
 // (*last) is compared first.
 int CRenderScene::nameOf(QStringView name, int *last)
 {
-    if (QStringView(names.at(*last)) == name)
+    if (sameText(names.at(*last), name))
         return *last;
     const uint hash = qHash(name);
     for (auto found = nameIndex.constFind(hash); found != nameIndex.constEnd() && found.key() == hash;
          ++found) {
-        if (QStringView(names.at(*found)) == name) {
+        if (sameText(names.at(*found), name)) {
             *last = *found;
             return *last;
         }
@@ -144,7 +159,8 @@ Render_Range_struct CRenderScene::addText(const CRenderUtf8 &text)
     texts.resize(first + text.size());
     const int length = decodeInto(text, texts.data() + first);
     if (length >= 0) {
-        texts.resize(first + length);
+        if (length != text.size())
+            texts.resize(first + length);
         return {first, length};
     }
     texts.resize(first);
@@ -237,6 +253,18 @@ void CRenderScene::setText(Render_Primitive_struct *primitive, QStringView text)
 void CRenderScene::setText(Render_Primitive_struct *primitive, const CRenderUtf8 &text)
 {
     primitive->text = addText(text);
+}
+
+void CRenderScene::trimText(Render_Primitive_struct *primitive) const
+{
+    Render_Range_struct &text = primitive->text;
+    const QChar *const at = texts.constData();
+    while (text.count > 0 && at[text.first].isSpace()) {
+        ++text.first;
+        --text.count;
+    }
+    while (text.count > 0 && at[text.first + text.count - 1].isSpace())
+        --text.count;
 }
 
 // A number as QString::toDouble reads it, the plain decimals a written

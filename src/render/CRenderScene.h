@@ -193,6 +193,9 @@ public:
     void setText(Render_Primitive_struct *primitive, QStringView text);
     // The text as a value of a page tree (UTF-8), decoded as decode() does.
     void setText(Render_Primitive_struct *primitive, const CRenderUtf8 &text);
+    // Leaves out the blanks at either end of a primitive's text, as
+    // QString::trimmed() does.
+    void trimText(Render_Primitive_struct *primitive) const;
 
     // A number as QString::toDouble reads it (the same value, the same *ok),
     // the plain decimals of a written document ("-12.5") without the
@@ -254,6 +257,7 @@ private:
     Render_Range_struct addText(QStringView text);
     Render_Range_struct addText(const CRenderUtf8 &text);
     int nameOf(QStringView name, int *last);
+    Render_Object_struct *newObject(QStringView type);
     static void moveRangeToEnd(QVector<Render_Primitive_struct> *primitives,
         Render_Range_struct *range);
 

@@ -1678,18 +1678,24 @@ bool CRenderSceneBuilderSivra::symbolIsTheBody(const ObjectParts &parts, const O
         && !type.ellipse;
 }
 
-// The text of a caption, "%disp_name%" replaced by the display name, trimmed.
-QString CRenderSceneBuilderSivra::captionText(const ObjectParts &parts)
+// The text of a caption, "%disp_name%" replaced by the display name,
+// trimmed, as the text of `caption`; false when it is empty.
+bool CRenderSceneBuilderSivra::captionText(
+    const ObjectParts &parts, Render_Primitive_struct *caption) const
 {
     const QLatin1String dispName("%disp_name%");
     const CRenderUtf8 subscript = parts.caption.view(N::SubscriptName);
     // Most captions are the display name alone.
-    if (subscript == dispName)
-        return CRenderScene::decode(parts.tech.view(N::DispName)).trimmed();
-    QString text = CRenderScene::decode(subscript);
-    if (text.contains(dispName))
-        text.replace(dispName, CRenderScene::decode(parts.tech.view(N::DispName)));
-    return text.trimmed();
+    if (subscript == dispName) {
+        current->setText(caption, parts.tech.view(N::DispName));
+    } else {
+        QString text = CRenderScene::decode(subscript);
+        if (text.contains(dispName))
+            text.replace(dispName, CRenderScene::decode(parts.tech.view(N::DispName)));
+        current->setText(caption, QStringView(text));
+    }
+    current->trimText(caption);
+    return caption->text.count > 0;
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
@@ -1699,12 +1705,12 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
     const PageElement &caption = parts.caption;
     if (caption.isNull() || object->frame.isNull())
         return;
-    const QString text = captionText(parts);
-    if (text.isEmpty())
+    Render_Primitive_struct text;
+    if (!captionText(parts, &text))
         return;
     const double size = qBound(4.0, number(caption, N::CellFontSize, 8) * 1.5, 60.0);
     const QRectF f = object->frame;
-    const double wide = qMax(200.0, text.size() * size);
+    const double wide = qMax(200.0, text.text.count * size);
     const CRenderUtf8 where = raw(caption, N::FPosition);
     QRectF box;
     int alignH = 0;
@@ -1723,8 +1729,9 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
     } else {
         box = QRectF(f.right() + 4, f.top(), wide, f.height());
     }
-    Render_Primitive_struct p = textIn(current, 
-        box, text, size, palette.color(raw(caption, N::ColorText), Qt::black), alignH, alignV);
+    Render_Primitive_struct p = textIn(current, box, QStringView(), size,
+        palette.color(raw(caption, N::ColorText), Qt::black), alignH, alignV);
+    p.text = text.text;
     p.bold = raw(caption, N::FontWeight) == QLatin1String("bold");
     p.italic = raw(caption, N::FontStyle) == QLatin1String("italic");
     current->addPagePrimitive(object, p);

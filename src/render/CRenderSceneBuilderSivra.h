@@ -145,7 +145,7 @@ private:
     void drawText(
         const CRenderPageTree::Element &view, const QSizeF &size, Render_Object_struct *object);
     void drawCaption(const ObjectParts &parts, Render_Object_struct *object);
-    static QString captionText(const ObjectParts &parts);
+    bool captionText(const ObjectParts &parts, Render_Primitive_struct *caption) const;
     static bool symbolIsTheBody(const ObjectParts &parts, const ObjectType &type);
     void drawChildren(const CRenderPageTree::Element &element, CRenderScene *scene);
     void drawSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
