@@ -459,6 +459,13 @@ private slots:
                                        << QStringLiteral("Q Т-1 №2 (Т-1 №2)");
         QTest::newRow("trimmed") << QStringLiteral("  %disp_name% ") << name
                                  << QStringLiteral("Т-1 №2");
+        QTest::newRow("a display name with blanks around it")
+            << QStringLiteral("%disp_name%")
+            << QStringLiteral("<Property_Tech DispName=\" \u00a0Т-1 №2\t \"/>")
+            << QStringLiteral("Т-1 №2");
+        QTest::newRow("a display name of blanks")
+            << QStringLiteral("%disp_name%") << QStringLiteral("<Property_Tech DispName=\"   \"/>")
+            << QString();
         QTest::newRow("a fixed text")
             << QStringLiteral("Ячейка") << name << QStringLiteral("Ячейка");
         QTest::newRow("no display name") << QStringLiteral("%disp_name%") << QString() << QString();
