@@ -132,8 +132,8 @@ int CRenderScene::nameOf(QStringView name, int *last)
     if (sameText(names.at(*last), name))
         return *last;
     const uint hash = qHash(name);
-    for (auto found = nameIndex.constFind(hash); found != nameIndex.constEnd() && found.key() == hash;
-         ++found) {
+    for (auto found = nameIndex.constFind(hash);
+         found != nameIndex.constEnd() && found.key() == hash; ++found) {
         if (sameText(names.at(*found), name)) {
             *last = *found;
             return *last;

@@ -119,10 +119,7 @@ public:
     {
         return names.at(object.outcome);
     }
-    QStringView titleOf(const Render_Object_struct &object) const
-    {
-        return textIn(object.title);
-    }
+    QStringView titleOf(const Render_Object_struct &object) const { return textIn(object.title); }
     void setOutcome(Render_Object_struct *object, QStringView outcome);
     void setTitle(Render_Object_struct *object, QStringView title);
     // The distinct types and outcomes of the page: Render_Object_struct::type
@@ -134,8 +131,7 @@ public:
     {
         return primitivesIn(object.primitives);
     }
-    Render_Span<Render_Primitive_struct> pagePrimitivesOf(
-        const Render_Object_struct &object) const
+    Render_Span<Render_Primitive_struct> pagePrimitivesOf(const Render_Object_struct &object) const
     {
         return primitivesIn(object.pagePrimitives);
     }
@@ -258,8 +254,8 @@ private:
     Render_Range_struct addText(const CRenderUtf8 &text);
     int nameOf(QStringView name, int *last);
     Render_Object_struct *newObject(QStringView type);
-    static void moveRangeToEnd(QVector<Render_Primitive_struct> *primitives,
-        Render_Range_struct *range);
+    static void moveRangeToEnd(
+        QVector<Render_Primitive_struct> *primitives, Render_Range_struct *range);
 
     // The objects are made a block at a time: one allocation per block
     // instead of one per object, kept for the next page.

@@ -1056,8 +1056,7 @@ void CRenderSceneBuilderSivra::reserveFor(CRenderScene *scene) const
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
     const ObjectType &type = typeOf(element);
-    Render_Object_struct *object
-        = scene->addObject(element.view(N::Id), type.name);
+    Render_Object_struct *object = scene->addObject(element.view(N::Id), type.name);
     scene->setOutcome(object, QStringLiteral("written"));
     const ObjectParts parts = partsOf(element);
     drawObject(element, parts, type, object);
@@ -1208,8 +1207,9 @@ void CRenderSceneBuilderSivra::drawConductor(
     line.kind = Render_Primitive_struct::Polyline;
     line.stroke = color;
     line.strokeWidth = width;
-    current->setDash(&line, pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style,
-        [](const auto &text) { return CRenderPalette::dashPattern(text); }));
+    current->setDash(&line,
+        pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style,
+            [](const auto &text) { return CRenderPalette::dashPattern(text); }));
     current->addPrimitive(object, line);
     const Render_Span<QPointF> points = current->pointsOf(line);
     const QRectF box = boundsOf(points);
@@ -1348,8 +1348,8 @@ void CRenderSceneBuilderSivra::drawFrameWithName(const QSizeF &size, const QStri
     Render_Primitive_struct frame = rectangle(local, color, QColor());
     current->setDash(&frame, CRenderPalette::dashPattern(QStringLiteral("DotLine")));
     current->addPrimitive(object, frame);
-    current->addPrimitive(object, 
-        textIn(current, local, name, qBound(4.0, size.height() * 0.3, 12.0), color, 1, 1));
+    current->addPrimitive(
+        object, textIn(current, local, name, qBound(4.0, size.height() * 0.3, 12.0), color, 1, 1));
 }
 
 void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryElement,
@@ -1441,8 +1441,8 @@ void CRenderSceneBuilderSivra::mapSymbol(const CSchLibraryElement *libraryElemen
             p.spanAngle = s->spanAngle;
             break;
         case Symbol_Primitive_struct::Text:
-            p = textIn(current, QRectF(map(s->rect.topLeft()), QSizeF(0, 0)), s->text, s->fontSize * scale,
-                color, 1, 1);
+            p = textIn(current, QRectF(map(s->rect.topLeft()), QSizeF(0, 0)), s->text,
+                s->fontSize * scale, color, 1, 1);
             break;
         }
         current->addPrimitive(object, p);
@@ -1594,8 +1594,9 @@ void CRenderSceneBuilderSivra::drawComposite(const PageElement &element, const Q
             drawSymbol(device, fitted, color, object);
         } else {
             current->addPrimitive(object, rectangle(cell, color, Qt::white, 0.5));
-            current->addPrimitive(object, textIn(current, 
-                cell, parts.at(i).attribute(N::ClassName).left(2), side * 0.45, color, 1, 1));
+            current->addPrimitive(object,
+                textIn(current, cell, parts.at(i).attribute(N::ClassName).left(2), side * 0.45,
+                    color, 1, 1));
         }
     }
 }
@@ -1609,8 +1610,9 @@ void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageE
     const double lineWidth = qBound(0.5, CRenderScene::number(view.view(N::TableLineWidth)), 10.0);
     const double cw = size.width() / columns;
     const double rh = size.height() / rows;
-    current->addPrimitive(object, rectangle(QRectF(QPointF(0, 0), size), line,
-        palette.color(raw(view, N::BackgroundColor)), lineWidth));
+    current->addPrimitive(object,
+        rectangle(QRectF(QPointF(0, 0), size), line, palette.color(raw(view, N::BackgroundColor)),
+            lineWidth));
     struct Cell
     {
         PageElement element;
@@ -1639,15 +1641,15 @@ void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageE
             continue;
         const PageElement cell = c.element;
         const QRectF box(c.column * cw, c.row * rh, cw * c.span, rh);
-        current->addPrimitive(object, 
-            rectangle(box, line, palette.color(raw(cell, N::BgColor)), lineWidth));
+        current->addPrimitive(
+            object, rectangle(box, line, palette.color(raw(cell, N::BgColor)), lineWidth));
         const QString text = cell.attribute(N::InText);
         if (text.isEmpty())
             continue;
-        Render_Primitive_struct p
-            = textIn(current, box.adjusted(4, 0, -4, 0), text, number(cell, N::CellFontSize, 10) * 2,
-                palette.color(raw(cell, N::TextColor), Qt::black), integer(raw(cell, N::AlignHor)),
-                verticalAlignment(cell));
+        Render_Primitive_struct p = textIn(current, box.adjusted(4, 0, -4, 0), text,
+            number(cell, N::CellFontSize, 10) * 2,
+            palette.color(raw(cell, N::TextColor), Qt::black), integer(raw(cell, N::AlignHor)),
+            verticalAlignment(cell));
         p.bold = raw(cell, N::FontWeight) == QLatin1String("bold");
         p.italic = raw(cell, N::FontStyle) == QLatin1String("italic");
         current->addPrimitive(object, p);

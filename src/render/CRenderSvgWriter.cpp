@@ -930,8 +930,7 @@ bool writeScene(const CRenderScene &scene, const QString &idPrefix, int pixelWid
     SharedPrimitives sharedPrimitives(scene);
     const QByteArray groupStart = "<g id=\"" + escaped(idPrefix) + '-';
     for (const Render_Object_struct *object : scene.objects) {
-        appendGroupStart(
-            scene, out, shared, *object, groupStart, seen.take(scene.idOf(*object)));
+        appendGroupStart(scene, out, shared, *object, groupStart, seen.take(scene.idOf(*object)));
         appendObject(writer, sharedPrimitives, *object);
         if (device && out.size() >= pieceBytes && !out.drainTo(device))
             return false;

@@ -212,7 +212,8 @@ private slots:
         QCOMPARE(scene.objectCount(), 0);
         QCOMPARE(scene.primitiveEnd(), 0);
         QCOMPARE(scene.nameCount(), 1);
-        Render_Object_struct *object = scene.addObject(QStringLiteral("x"), QStringLiteral("kind3"));
+        Render_Object_struct *object
+            = scene.addObject(QStringLiteral("x"), QStringLiteral("kind3"));
         QCOMPARE(scene.idOf(*object).toString(), QStringLiteral("x"));
         QCOMPARE(scene.typeOf(*object), QStringLiteral("kind3"));
         QCOMPARE(scene.outcomeOf(*object), QString());

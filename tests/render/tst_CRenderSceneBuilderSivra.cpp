@@ -397,7 +397,8 @@ private slots:
             QVERIFY(sceneOf(sivraDocument(fuse.arg(i).arg(20 + i * 0.01)), &alone));
             const Render_Span<Render_Primitive_struct> expected
                 = alone.primitivesOf(*alone.objectAt(0));
-            const Render_Span<Render_Primitive_struct> drawn = scene.primitivesOf(*scene.objectAt(i));
+            const Render_Span<Render_Primitive_struct> drawn
+                = scene.primitivesOf(*scene.objectAt(i));
             QCOMPARE(drawn.size(), expected.size());
             for (int p = 0; p < drawn.size(); ++p) {
                 QCOMPARE(scene.pointsOf(drawn.at(p)).toVector(),
@@ -443,8 +444,8 @@ private slots:
                                           .arg(points)),
             &scene));
         QCOMPARE(scene.objectCount(), 1);
-        QCOMPARE(scene.pointsOf(scene.primitivesOf(*scene.objectAt(0)).first()).toVector(),
-            expected);
+        QCOMPARE(
+            scene.pointsOf(scene.primitivesOf(*scene.objectAt(0)).first()).toVector(), expected);
     }
 
     void captionsNameTheEquipment_data()

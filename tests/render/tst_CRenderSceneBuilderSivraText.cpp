@@ -128,8 +128,7 @@ private slots:
                 QCOMPARE(scene.dashOf(line).toVector(),
                     CRenderPalette::dashPattern(QStringLiteral("DashLine")));
                 QCOMPARE(scene.pagePrimitivesOf(*o).size(), 1);
-                const QString caption
-                    = scene.textOf(scene.pagePrimitivesOf(*o).first()).toString();
+                const QString caption = scene.textOf(scene.pagePrimitivesOf(*o).first()).toString();
                 QVERIFY2(caption.startsWith(QStringLiteral("Ячейка №")), qPrintable(caption));
             }
             QCOMPARE(ids, expected.value(page));

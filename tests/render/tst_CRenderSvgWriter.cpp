@@ -84,8 +84,8 @@ void fillScene(CRenderScene *scene, int count, int longLineAt, int linePoints)
         Render_Primitive_struct caption;
         caption.kind = Render_Primitive_struct::Text;
         caption.rect = QRectF(i, 0, 200, 10);
-        scene->setText(
-            &caption, QString(QStringLiteral("Q") + QString::number(i) + QStringLiteral(" <\u2116>")));
+        scene->setText(&caption,
+            QString(QStringLiteral("Q") + QString::number(i) + QStringLiteral(" <\u2116>")));
         scene->addPagePrimitive(object, caption);
         if (i == longLineAt) {
             Render_Primitive_struct line;
@@ -195,8 +195,8 @@ private slots:
         QFETCH(double, x);
         QFETCH(QByteArray, written);
         CRenderScene scene;
-        addRect(&scene, scene.addObject(QStringLiteral("r"), QStringLiteral("t")),
-            QRectF(x, 0, 1, 1));
+        addRect(
+            &scene, scene.addObject(QStringLiteral("r"), QStringLiteral("t")), QRectF(x, 0, 1, 1));
         const QByteArray svg = CRenderSvgWriter::toSvg(scene);
         QVERIFY2(svg.contains("<rect " + written), svg.constData());
     }
