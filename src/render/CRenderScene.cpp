@@ -78,11 +78,11 @@ void CRenderScene::clear()
     lastOutcome = 0;
 }
 
-void CRenderScene::reserve(int objectCount, int primitives, int points, int characters)
+void CRenderScene::reserve(int objectCount, int primitiveCount, int pointCount, int characters)
 {
     objects.reserve(objectCount);
-    store.reserve(primitives);
-    pointStore.reserve(points);
+    store.reserve(primitiveCount);
+    pointStore.reserve(pointCount);
     texts.reserve(characters);
 }
 
@@ -179,9 +179,11 @@ void CRenderScene::moveRangeToEnd(
     if (range->first + range->count == primitives->size())
         return;
     const int first = primitives->size();
-    primitives->reserve(first + range->count);
-    for (int i = 0; i < range->count; ++i)
-        primitives->append(primitives->at(range->first + i));
+    for (int i = 0; i < range->count; ++i) {
+        // A copy: the vector may move as it grows.
+        const Render_Primitive_struct primitive = primitives->at(range->first + i);
+        primitives->append(primitive);
+    }
     range->first = first;
 }
 
@@ -215,9 +217,10 @@ void CRenderScene::addPrimitives(Render_Object_struct *object, int first, int co
         return;
     }
     moveToEnd(object);
-    store.reserve(store.size() + count);
-    for (int i = 0; i < count; ++i)
-        store.append(store.at(first + i));
+    for (int i = 0; i < count; ++i) {
+        const Render_Primitive_struct primitive = store.at(first + i);
+        store.append(primitive);
+    }
     object->primitives.count += count;
 }
 
@@ -231,12 +234,6 @@ QPointF *CRenderScene::addPoints(Render_Primitive_struct *primitive, int count)
     primitive->points = {pointStore.size(), count};
     pointStore.resize(pointStore.size() + count);
     return pointStore.data() + primitive->points.first;
-}
-
-void CRenderScene::truncatePoints(Render_Primitive_struct *primitive, int count)
-{
-    primitive->points.count = count;
-    pointStore.resize(primitive->points.first + count);
 }
 
 void CRenderScene::setDash(Render_Primitive_struct *primitive, const QVector<double> &dash)

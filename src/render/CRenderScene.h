@@ -101,7 +101,7 @@ public:
     // Forgets the page; the stores keep their room for the next one.
     void clear();
     // Room for about this many objects, primitives, points and characters.
-    void reserve(int objects, int primitives, int points, int characters);
+    void reserve(int objectCount, int primitiveCount, int pointCount, int characters);
     Render_Object_struct *addObject(QStringView id, QStringView type);
     // The id as a value of a page tree (UTF-8), decoded as decode() does.
     Render_Object_struct *addObject(const CRenderUtf8 &id, QStringView type);
@@ -177,14 +177,8 @@ public:
     {
         setPoints(primitive, points.begin(), int(points.size()));
     }
-    void setPoints(Render_Primitive_struct *primitive, const QVector<QPointF> &points)
-    {
-        setPoints(primitive, points.constData(), points.size());
-    }
     // Room for `count` points of a primitive, to be filled in.
     QPointF *addPoints(Render_Primitive_struct *primitive, int count);
-    // Takes back the points added last beyond `count` of them.
-    void truncatePoints(Render_Primitive_struct *primitive, int count);
     void setDash(Render_Primitive_struct *primitive, const QVector<double> &dash);
     void setText(Render_Primitive_struct *primitive, QStringView text);
     // The text as a value of a page tree (UTF-8), decoded as decode() does.
