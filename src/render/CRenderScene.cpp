@@ -42,8 +42,9 @@ bool decimalDigits(const QChar *begin, const QChar *end, quint64 *digits, int *d
 // Equal characters, compared as their bytes (names are short).
 bool sameText(QStringView a, QStringView b)
 {
+    // An empty text may have no characters at all (a null pointer).
     return a.size() == b.size()
-        && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+        && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 const double powers[]
