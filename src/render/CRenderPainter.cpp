@@ -12,15 +12,16 @@
 
 namespace {
 
-QPen penOf(const Render_Primitive_struct &p)
+QPen penOf(const CRenderScene &scene, const Render_Primitive_struct &p)
 {
     if (!p.stroke.isValid() || p.stroke.alpha() == 0)
         return Qt::NoPen;
     QPen pen(p.stroke, p.strokeWidth);
     pen.setJoinStyle(Qt::RoundJoin);
-    if (!p.dash.isEmpty()) {
+    const Render_Span<double> dash = scene.dashOf(p);
+    if (!dash.isEmpty()) {
         QVector<qreal> pattern;
-        for (double d : p.dash)
+        for (double d : dash)
             pattern.append(d);
         if (pattern.size() % 2)
             pattern.append(pattern.last());
@@ -34,9 +35,10 @@ QBrush brushOf(const Render_Primitive_struct &p)
     return p.fill.isValid() && p.fill.alpha() > 0 ? QBrush(p.fill) : QBrush(Qt::NoBrush);
 }
 
-void paintText(QPainter *painter, const Render_Primitive_struct &p)
+void paintText(QPainter *painter, const CRenderScene &scene, const Render_Primitive_struct &p)
 {
-    if (p.text.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    const QStringView text = scene.textOf(p);
+    if (text.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(qMax(1, qRound(p.fontSize)));
@@ -48,23 +50,25 @@ void paintText(QPainter *painter, const Render_Primitive_struct &p)
     static const Qt::Alignment vertical[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
     const Qt::Alignment align
         = horizontal[qBound(0, p.alignH, 2)] | vertical[qBound(0, p.alignV, 2)];
-    painter->drawText(p.rect, int(align) | Qt::TextDontClip | Qt::TextSingleLine, p.text);
+    painter->drawText(p.rect, int(align) | Qt::TextDontClip | Qt::TextSingleLine,
+        QString::fromRawData(text.data(), int(text.size())));
 }
 
-void paintPrimitive(QPainter *painter, const Render_Primitive_struct &p)
+void paintPrimitive(QPainter *painter, const CRenderScene &scene, const Render_Primitive_struct &p)
 {
     if (p.kind == Render_Primitive_struct::Text) {
-        paintText(painter, p);
+        paintText(painter, scene, p);
         return;
     }
-    painter->setPen(penOf(p));
+    painter->setPen(penOf(scene, p));
+    const Render_Span<QPointF> points = scene.pointsOf(p);
     painter->setBrush(brushOf(p));
     switch (p.kind) {
     case Render_Primitive_struct::Polyline:
-        painter->drawPolyline(p.points.constData(), p.points.size());
+        painter->drawPolyline(points.constData(), points.size());
         break;
     case Render_Primitive_struct::Polygon:
-        painter->drawPolygon(p.points.constData(), p.points.size());
+        painter->drawPolygon(points.constData(), points.size());
         break;
     case Render_Primitive_struct::Rect:
         painter->drawRect(p.rect.normalized());
@@ -88,11 +92,11 @@ void CRenderPainter::paintScene(QPainter *painter, const CRenderScene &scene)
     const QTransform page = painter->transform();
     for (const Render_Object_struct *object : scene.objects) {
         painter->setTransform(object->transform * page);
-        for (const Render_Primitive_struct &p : object->primitives)
-            paintPrimitive(painter, p);
+        for (const Render_Primitive_struct &p : scene.primitivesOf(*object))
+            paintPrimitive(painter, scene, p);
         painter->setTransform(page);
-        for (const Render_Primitive_struct &p : object->pagePrimitives)
-            paintPrimitive(painter, p);
+        for (const Render_Primitive_struct &p : scene.pagePrimitivesOf(*object))
+            paintPrimitive(painter, scene, p);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QtMath>
 
+#include <cstring>
+
 namespace {
 
 // The leading digits of a plain decimal ("-12.5": a sign, digits, a point,
@@ -37,10 +39,24 @@ bool decimalDigits(const QChar *begin, const QChar *end, quint64 *digits, int *d
         && !leadingZero && (*digits != 0 || first == begin);
 }
 
+// Equal characters, compared as their bytes (names are short).
+bool sameText(QStringView a, QStringView b)
+{
+    // An empty text may have no characters at all (a null pointer).
+    return a.size() == b.size()
+        && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
 const double powers[]
     = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 } // namespace
+
+CRenderScene::CRenderScene()
+{
+    names.append(QString());
+    nameIndex.insert(qHash(QStringView()), 0);
+}
 
 CRenderScene::~CRenderScene()
 {
@@ -50,26 +66,203 @@ CRenderScene::~CRenderScene()
 void CRenderScene::clear()
 {
     objects.clear();
-    blocks.clear();
-    usedInBlock = 0;
+    blocksUsed = 0;
+    usedInBlock = ObjectBlock;
+    store.clear();
+    pointStore.clear();
+    dashStore.clear();
+    texts.clear();
+    names.resize(1);
+    nameIndex.clear();
+    nameIndex.insert(qHash(QStringView()), 0);
+    lastType = 0;
+    lastOutcome = 0;
 }
 
-Render_Object_struct *CRenderScene::addObject(const QString &id, const QString &type)
+void CRenderScene::reserve(int objectCount, int primitiveCount, int pointCount, int characters)
 {
-    return addObject(QString(id), type);
+    objects.reserve(objectCount);
+    store.reserve(primitiveCount);
+    pointStore.reserve(pointCount);
+    texts.reserve(characters);
 }
 
-Render_Object_struct *CRenderScene::addObject(QString &&id, const QString &type)
+Render_Object_struct *CRenderScene::addObject(QStringView id, QStringView type)
 {
-    if (blocks.empty() || usedInBlock == ObjectBlock) {
-        blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
+    Render_Object_struct *object = newObject(type);
+    object->id = addText(id);
+    return object;
+}
+
+Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, QStringView type)
+{
+    Render_Object_struct *object = newObject(type);
+    object->id = addText(id);
+    return object;
+}
+
+Render_Object_struct *CRenderScene::newObject(QStringView type)
+{
+    if (usedInBlock == ObjectBlock) {
+        if (blocksUsed == blocks.size())
+            blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
+        ++blocksUsed;
         usedInBlock = 0;
     }
-    Render_Object_struct *object = &blocks.back()[size_t(usedInBlock++)];
-    object->id = std::move(id);
-    object->type = type;
+    Render_Object_struct *object = &blocks[blocksUsed - 1][size_t(usedInBlock++)];
+    *object = Render_Object_struct();
+    object->type = nameOf(type, &lastType);
     objects.append(object);
     return object;
+}
+
+void CRenderScene::setOutcome(Render_Object_struct *object, QStringView outcome)
+{
+    object->outcome = nameOf(outcome, &lastOutcome);
+}
+
+void CRenderScene::setTitle(Render_Object_struct *object, QStringView title)
+{
+    object->title = addText(title);
+}
+
+// Objects of a type mostly follow one another: the name looked up last
+// (*last) is compared first.
+int CRenderScene::nameOf(QStringView name, int *last)
+{
+    if (sameText(names.at(*last), name))
+        return *last;
+    const uint hash = qHash(name);
+    for (auto found = nameIndex.constFind(hash);
+         found != nameIndex.constEnd() && found.key() == hash; ++found) {
+        if (sameText(names.at(*found), name)) {
+            *last = *found;
+            return *last;
+        }
+    }
+    *last = names.size();
+    nameIndex.insert(hash, *last);
+    names.append(name.toString());
+    return *last;
+}
+
+Render_Range_struct CRenderScene::addText(QStringView text)
+{
+    const Render_Range_struct range {texts.size(), int(text.size())};
+    texts.resize(texts.size() + range.count);
+    std::copy(text.begin(), text.end(), texts.begin() + range.first);
+    return range;
+}
+
+Render_Range_struct CRenderScene::addText(const CRenderUtf8 &text)
+{
+    const int first = texts.size();
+    texts.resize(first + text.size());
+    const int length = decodeInto(text, texts.data() + first);
+    if (length >= 0) {
+        if (length != text.size())
+            texts.resize(first + length);
+        return {first, length};
+    }
+    texts.resize(first);
+    return addText(QStringView(QString::fromUtf8(text.data(), text.size())));
+}
+
+// Copies a range of primitives to the end of the store, unless it ends
+// there already.
+void CRenderScene::moveRangeToEnd(
+    QVector<Render_Primitive_struct> *primitives, Render_Range_struct *range)
+{
+    if (range->count == 0) {
+        range->first = primitives->size();
+        return;
+    }
+    if (range->first + range->count == primitives->size())
+        return;
+    const int first = primitives->size();
+    for (int i = 0; i < range->count; ++i) {
+        // A copy: the vector may move as it grows.
+        const Render_Primitive_struct primitive = primitives->at(range->first + i);
+        primitives->append(primitive);
+    }
+    range->first = first;
+}
+
+Render_Primitive_struct &CRenderScene::addPrimitive(
+    Render_Object_struct *object, const Render_Primitive_struct &primitive)
+{
+    moveRangeToEnd(&store, &object->primitives);
+    store.append(primitive);
+    ++object->primitives.count;
+    return store.last();
+}
+
+Render_Primitive_struct &CRenderScene::addPagePrimitive(
+    Render_Object_struct *object, const Render_Primitive_struct &primitive)
+{
+    moveRangeToEnd(&store, &object->pagePrimitives);
+    store.append(primitive);
+    ++object->pagePrimitives.count;
+    return store.last();
+}
+
+void CRenderScene::moveToEnd(Render_Object_struct *object)
+{
+    moveRangeToEnd(&store, &object->primitives);
+}
+
+void CRenderScene::addPrimitives(Render_Object_struct *object, int first, int count)
+{
+    if (object->primitives.count == 0) {
+        object->primitives = {first, count};
+        return;
+    }
+    moveToEnd(object);
+    for (int i = 0; i < count; ++i) {
+        const Render_Primitive_struct primitive = store.at(first + i);
+        store.append(primitive);
+    }
+    object->primitives.count += count;
+}
+
+void CRenderScene::setPoints(Render_Primitive_struct *primitive, const QPointF *points, int count)
+{
+    std::copy(points, points + count, addPoints(primitive, count));
+}
+
+QPointF *CRenderScene::addPoints(Render_Primitive_struct *primitive, int count)
+{
+    primitive->points = {pointStore.size(), count};
+    pointStore.resize(pointStore.size() + count);
+    return pointStore.data() + primitive->points.first;
+}
+
+void CRenderScene::setDash(Render_Primitive_struct *primitive, const QVector<double> &dash)
+{
+    primitive->dash = {dashStore.size(), dash.size()};
+    dashStore += dash;
+}
+
+void CRenderScene::setText(Render_Primitive_struct *primitive, QStringView text)
+{
+    primitive->text = addText(text);
+}
+
+void CRenderScene::setText(Render_Primitive_struct *primitive, const CRenderUtf8 &text)
+{
+    primitive->text = addText(text);
+}
+
+void CRenderScene::trimText(Render_Primitive_struct *primitive) const
+{
+    Render_Range_struct &text = primitive->text;
+    const QChar *const at = texts.constData();
+    while (text.count > 0 && at[text.first].isSpace()) {
+        ++text.first;
+        --text.count;
+    }
+    while (text.count > 0 && at[text.first + text.count - 1].isSpace())
+        --text.count;
 }
 
 // A number as QString::toDouble reads it, the plain decimals a written
@@ -138,12 +331,24 @@ double CRenderScene::plainNumber(const CRenderUtf8 &text, bool *ok)
 // non-characters stand) go to fromUtf8, which decides them.
 QString CRenderScene::decode(const CRenderUtf8 &text)
 {
-    const auto *c = reinterpret_cast<const uchar *>(text.data());
-    if (!c)
+    if (!text.data())
         return QString();
-    const uchar *end = c + text.size();
     QString decoded(text.size(), Qt::Uninitialized);
-    QChar *out = decoded.data();
+    const int length = decodeInto(text, decoded.data());
+    if (length < 0)
+        return QString::fromUtf8(text.data(), text.size());
+    if (length != text.size())
+        decoded.truncate(length);
+    return decoded;
+}
+
+// The characters into `out` (room for one a byte); their count, or -1 when
+// fromUtf8 must decide.
+int CRenderScene::decodeInto(const CRenderUtf8 &text, QChar *out)
+{
+    const auto *c = reinterpret_cast<const uchar *>(text.data());
+    const uchar *end = c + text.size();
+    QChar *const start = out;
     while (c != end) {
         for (; c != end && *c < 0x80; ++c)
             *out++ = QChar(ushort(*c));
@@ -160,13 +365,10 @@ QString CRenderScene::decode(const CRenderUtf8 &text)
             *out++ = QChar(ushort(((lead & 0x0F) << 12) | ((c[1] & 0x3F) << 6) | (c[2] & 0x3F)));
             c += 3;
         } else {
-            return QString::fromUtf8(text.data(), text.size());
+            return -1;
         }
     }
-    const int length = int(out - decoded.constData());
-    if (length != text.size())
-        decoded.truncate(length);
-    return decoded;
+    return int(out - start);
 }
 
 double CRenderScene::clampSize(double value)
@@ -188,6 +390,6 @@ Render_Primitive_struct CRenderScene::arrowHead(
         return head;
     const QPointF u = d / length;
     const QPointF n(-u.y(), u.x());
-    head.points = {to, to - u * size + n * size * 0.4, to - u * size - n * size * 0.4};
+    setPoints(&head, {to, to - u * size + n * size * 0.4, to - u * size - n * size * 0.4});
     return head;
 }

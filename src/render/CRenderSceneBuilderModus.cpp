@@ -217,7 +217,7 @@ bool CRenderSceneBuilderModus::build(int page, CRenderScene *scene, QString *err
     }
     scene->pageCount = pageCount();
     for (Render_Object_struct *object : scene->objects)
-        object->outcome.clear();
+        scene->setOutcome(object, QStringView());
     addUnconverted(page, scene);
     applyAudit(page, scene);
     return true;
@@ -236,7 +236,7 @@ void CRenderSceneBuilderModus::addUnconverted(int page, CRenderScene *scene)
             continue;
         for (CXmlElement sde = type.firstChildElement(QStringLiteral("SDE")); !sde.isNull();
              sde = sde.nextSiblingElement(QStringLiteral("SDE"))) {
-            markLost(addPlaceholder(sde, typeIndex, scene),
+            markLost(scene, addPlaceholder(sde, typeIndex, scene),
                 QCoreApplication::translate("CRenderSceneBuilderModus",
                     "unknown-type: type %1 is not in the element catalogue")
                     .arg(typeIndex));
@@ -250,7 +250,7 @@ void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
         return;
     QHash<QString, Render_Object_struct *> byId;
     for (Render_Object_struct *object : scene->objects)
-        byId.insert(object->id, object);
+        byId.insert(scene->idOf(*object).toString(), object);
     QHash<int, CXmlElement> byLine;
     QHash<QString, CXmlElement> byTag;
     forEachSdeBelow(inputPages.value(page), [&](const CXmlElement &sde) {
@@ -262,7 +262,7 @@ void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
             continue;
         if (entry.outcome != AuditOutcome::Lost) {
             if (Render_Object_struct *object = byId.value(entry.tag))
-                object->outcome = CConversionAudit::outcomeName(entry.outcome);
+                scene->setOutcome(object, CConversionAudit::outcomeName(entry.outcome));
             continue;
         }
         const CXmlElement sde = entry.line > 0 ? byLine.value(entry.line) : byTag.value(entry.tag);
@@ -274,8 +274,8 @@ void CRenderSceneBuilderModus::applyAudit(int page, CRenderScene *scene)
             object = addPlaceholder(sde, entry.typeIndex, scene);
             byId.insert(tag, object);
         }
-        object->pagePrimitives.clear();
-        markLost(object,
+        scene->clearPagePrimitives(object);
+        markLost(scene, object,
             entry.message.isEmpty() ? entry.reason
                                     : entry.reason + QStringLiteral(": ") + entry.message);
     }
@@ -291,28 +291,29 @@ Render_Object_struct *CRenderSceneBuilderModus::addPlaceholder(
     frame.kind = Render_Primitive_struct::Rect;
     frame.rect = object->frame;
     frame.stroke = Qt::gray;
-    frame.dash = {2, 2};
-    object->primitives.append(frame);
+    scene->setDash(&frame, {2, 2});
+    scene->addPrimitive(object, frame);
     Render_Primitive_struct label;
     label.kind = Render_Primitive_struct::Text;
     label.rect = object->frame;
-    label.text = object->type;
+    scene->setText(&label, scene->typeOf(*object));
     label.fontSize = 12;
     label.fill = Qt::darkGray;
     label.alignH = 1;
-    object->primitives.append(label);
+    scene->addPrimitive(object, label);
     return object;
 }
 
-void CRenderSceneBuilderModus::markLost(Render_Object_struct *object, const QString &reason)
+void CRenderSceneBuilderModus::markLost(
+    CRenderScene *scene, Render_Object_struct *object, const QString &reason)
 {
     object->lost = true;
-    object->outcome = QStringLiteral("lost");
-    object->title = reason;
+    scene->setOutcome(object, QStringLiteral("lost"));
+    scene->setTitle(object, reason);
     Render_Primitive_struct outline;
     outline.kind = Render_Primitive_struct::Rect;
     outline.rect = object->frame.adjusted(-4, -4, 4, 4);
     outline.stroke = Qt::red;
     outline.strokeWidth = 3;
-    object->pagePrimitives.append(outline);
+    scene->addPagePrimitive(object, outline);
 }

@@ -44,7 +44,7 @@ private:
     void applyAudit(int page, CRenderScene *scene);
     Render_Object_struct *addPlaceholder(
         const CXmlElement &sde, int typeIndex, CRenderScene *scene) const;
-    static void markLost(Render_Object_struct *object, const QString &reason);
+    static void markLost(CRenderScene *scene, Render_Object_struct *object, const QString &reason);
 
     CSchModusConverter *converter = nullptr;
     CRenderSceneBuilderSivra *sivra = nullptr;

@@ -181,9 +181,30 @@ void readPoints(const char *c, const char *end, double factor, PointBuffer *poin
     }
 }
 
-// The same for a value of the page tree, read in place: gathered first,
-// then made a vector of the exact size in one allocation.
-QVector<QPointF> pointList(const CRenderUtf8 &text, double factor)
+// The bounding rectangle of points, as QPolygonF gives it.
+QRectF boundsOf(const Render_Span<QPointF> &points)
+{
+    if (points.isEmpty())
+        return QRectF(0, 0, 0, 0);
+    double left = points.first().x();
+    double right = left;
+    double top = points.first().y();
+    double bottom = top;
+    for (const QPointF &point : points) {
+        left = qMin(left, point.x());
+        right = qMax(right, point.x());
+        top = qMin(top, point.y());
+        bottom = qMax(bottom, point.y());
+    }
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+// The points of a value of the page tree, read in place, into the scene
+// being built as the points of `primitive`; false when there are none.
+bool CRenderSceneBuilderSivra::readPointList(
+    const CRenderUtf8 &text, double factor, Render_Primitive_struct *primitive) const
 {
     const char *const end = text.data() + text.size();
     PointBuffer points;
@@ -191,10 +212,11 @@ QVector<QPointF> pointList(const CRenderUtf8 &text, double factor)
         points.clear();
         readPoints(text.data(), end, factor, &points);
     }
-    QVector<QPointF> list(points.size());
-    std::copy(points.cbegin(), points.cend(), list.begin());
-    return list;
+    current->setPoints(primitive, points.constData(), points.size());
+    return !points.isEmpty();
 }
+
+namespace {
 
 // "alignVert" as a number, 1 (the middle) when it is absent.
 int verticalAlignment(const PageElement &element)
@@ -232,13 +254,13 @@ Render_Primitive_struct rectangle(
     return p;
 }
 
-Render_Primitive_struct textIn(const QRectF &box, const QString &text, double size,
-    const QColor &color, int alignH, int alignV)
+Render_Primitive_struct textIn(CRenderScene *scene, const QRectF &box, QStringView text,
+    double size, const QColor &color, int alignH, int alignV)
 {
     Render_Primitive_struct p;
     p.kind = Render_Primitive_struct::Text;
     p.rect = box;
-    p.text = text;
+    scene->setText(&p, text);
     p.fontSize = qBound(1.0, size, 500.0);
     p.fill = color.isValid() ? color : QColor(Qt::black);
     p.alignH = alignH;
@@ -1011,7 +1033,7 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     current = scene;
     symbols.clear();
     // Parts drawn as objects of their own come on top of these.
-    scene->objects.reserve(pageObjects.size());
+    reserveFor(scene);
     for (const PageElement &element : qAsConst(pageObjects))
         addObject(element, scene);
     current = nullptr;
@@ -1019,12 +1041,23 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
     return true;
 }
 
+// Room in the scene for what the page's tree holds: a written page has
+// about three elements an object (its view, caption and equipment), a
+// primitive or two an object (fewer where symbols are shared) and a text
+// of some characters for about every attribute.
+void CRenderSceneBuilderSivra::reserveFor(CRenderScene *scene) const
+{
+    const CRenderPageTree::Mark held = pageDocument.mark();
+    const int elements = int(qMin(held.nodes, size_t(INT_MAX / 2)));
+    scene->reserve(qMax(int(pageObjects.size()), elements / 3), elements / 2, elements,
+        int(qMin(held.attributes, size_t(INT_MAX / 2))));
+}
+
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
     const ObjectType &type = typeOf(element);
-    Render_Object_struct *object
-        = scene->addObject(CRenderScene::decode(element.view(N::Id)), type.name);
-    object->outcome = QStringLiteral("written");
+    Render_Object_struct *object = scene->addObject(element.view(N::Id), type.name);
+    scene->setOutcome(object, QStringLiteral("written"));
     const ObjectParts parts = partsOf(element);
     drawObject(element, parts, type, object);
     if (parts.hasInner)
@@ -1131,9 +1164,9 @@ void CRenderSceneBuilderSivra::drawConductor(
     const bool bus = objectClass == QLatin1String("busExt");
     // A line keeps its points in output units; a bus and a link part in
     // their view, in Modus units.
-    QVector<QPointF> points = pointList(raw(element, N::Points), 1);
-    if (points.isEmpty())
-        points = pointList(raw(view, N::Points), 8);
+    Render_Primitive_struct line;
+    if (!readPointList(raw(element, N::Points), 1, &line))
+        readPointList(raw(view, N::Points), 8, &line);
 
     // The style of the "on" state, else the first; then the view's line
     // style; then the named style of the table; then the object's own.
@@ -1171,19 +1204,22 @@ void CRenderSceneBuilderSivra::drawConductor(
     if (bus)
         width = qMax(width, 4.0) * 1.5;
 
-    const bool link = objectClass == QLatin1String("object_link") && points.size() >= 2;
-    object->primitives.reserve(link ? 2 : 1);
-    object->primitives.append(stroked(Render_Primitive_struct::Polyline, color, width));
-    Render_Primitive_struct &line = object->primitives.last();
-    line.points = points;
-    line.dash = pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style,
-        [](const auto &text) { return CRenderPalette::dashPattern(text); });
-    if (link)
-        object->primitives.append(CRenderScene::arrowHead(
-            points.at(points.size() - 2), points.last(), width * 4 + 6, color));
-
-    const QRectF box = QPolygonF(points).boundingRect();
+    line.kind = Render_Primitive_struct::Polyline;
+    line.stroke = color;
+    line.strokeWidth = width;
+    current->setDash(&line,
+        pick(N::Style, N::StyleLineStyle, &Render_Line_Style_struct::style,
+            [](const auto &text) { return CRenderPalette::dashPattern(text); }));
+    current->addPrimitive(object, line);
+    const Render_Span<QPointF> points = current->pointsOf(line);
+    const QRectF box = boundsOf(points);
     object->frame = box.adjusted(-width / 2, -width / 2, width / 2, width / 2);
+    if (objectClass == QLatin1String("object_link") && points.size() >= 2) {
+        // Taken before the head adds its own points.
+        const QPointF from = points.at(points.size() - 2);
+        const QPointF to = points.last();
+        current->addPrimitive(object, current->arrowHead(from, to, width * 4 + 6, color));
+    }
 }
 
 bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const PageElement &view,
@@ -1266,40 +1302,40 @@ void CRenderSceneBuilderSivra::drawBody(const PageElement &element, const Object
             width = CRenderScene::number(view.view(N::WidthBorder));
         Render_Primitive_struct frame = rectangle(local,
             palette.color(raw(view, N::ColorLineStyle), border), fill, qBound(1.0, width, 20.0));
-        frame.dash = CRenderPalette::dashPattern(raw(view, N::StyleLineStyle));
-        object->primitives.append(std::move(frame));
+        current->setDash(&frame, CRenderPalette::dashPattern(raw(view, N::StyleLineStyle)));
+        current->addPrimitive(object, frame);
         return;
     }
     if (objectClass == QLatin1String("compositeTP")) {
         Render_Primitive_struct frame = rectangle(local, QColor(Qt::gray), QColor());
-        frame.dash = CRenderPalette::dashPattern(QStringLiteral("DashLine"));
-        object->primitives.append(std::move(frame));
+        current->setDash(&frame, CRenderPalette::dashPattern(QStringLiteral("DashLine")));
+        current->addPrimitive(object, frame);
         return;
     }
     if (view.has(N::InText) && !(libraryElement && !libraryElement->symbol.isEmpty())) {
         if (fill.isValid())
-            object->primitives.append(rectangle(local, QColor(), fill));
+            current->addPrimitive(object, rectangle(local, QColor(), fill));
         drawText(view, size, object);
         return;
     }
     if (view.has(N::Points)) {
         Render_Primitive_struct polygon = stroked(Render_Primitive_struct::Polygon, border, 1);
-        polygon.points = pointList(raw(view, N::Points), 1);
+        readPointList(raw(view, N::Points), 1, &polygon);
         polygon.fill = fill;
-        object->primitives.append(std::move(polygon));
+        current->addPrimitive(object, polygon);
         return;
     }
     if (type.ellipse) {
         Render_Primitive_struct ellipse = rectangle(local, border, fill);
         ellipse.kind = Render_Primitive_struct::Ellipse;
-        object->primitives.append(std::move(ellipse));
+        current->addPrimitive(object, ellipse);
         return;
     }
     if (view.has(N::ColorBorder) || fill.isValid()) {
-        object->primitives.append(rectangle(local, border, fill));
+        current->addPrimitive(object, rectangle(local, border, fill));
         const QString file = view.attribute(N::FileName);
         if (!file.isEmpty())
-            object->primitives.append(textIn(local, file, 12, border, 1, 1));
+            current->addPrimitive(object, textIn(current, local, file, 12, border, 1, 1));
         return;
     }
     drawFrameWithName(size, name, color, object);
@@ -1310,22 +1346,33 @@ void CRenderSceneBuilderSivra::drawFrameWithName(const QSizeF &size, const QStri
 {
     const QRectF local(QPointF(0, 0), size);
     Render_Primitive_struct frame = rectangle(local, color, QColor());
-    frame.dash = CRenderPalette::dashPattern(QStringLiteral("DotLine"));
-    object->primitives.reserve(object->primitives.size() + 2);
-    object->primitives.append(std::move(frame));
-    object->primitives.append(
-        textIn(local, name, qBound(4.0, size.height() * 0.3, 12.0), color, 1, 1));
+    current->setDash(&frame, CRenderPalette::dashPattern(QStringLiteral("DotLine")));
+    current->addPrimitive(object, frame);
+    current->addPrimitive(
+        object, textIn(current, local, name, qBound(4.0, size.height() * 0.3, 12.0), color, 1, 1));
 }
 
 void CRenderSceneBuilderSivra::drawSymbol(const CSchLibraryElement *libraryElement,
     const QRectF &into, const QColor &color, Render_Object_struct *object)
 {
-    const QVector<Render_Primitive_struct> &primitives
-        = symbolPrimitives(libraryElement, into, color);
-    if (object->primitives.isEmpty())
-        object->primitives = primitives; // shared, not copied
-    else
-        object->primitives += primitives;
+    SymbolKey key;
+    const bool keep = symbolKey(libraryElement, into, color, &key);
+    if (keep) {
+        const auto found = symbols.constFind(key);
+        if (found != symbols.constEnd()) {
+            current->addPrimitives(object, found->first, found->count);
+            return;
+        }
+    }
+    current->moveToEnd(object);
+    const int first = current->primitiveEnd();
+    mapSymbol(libraryElement, into, color, object);
+    if (!keep)
+        return;
+    enum : int { keptSymbols = 4096 };
+    if (symbols.size() >= keptSymbols)
+        symbols.clear();
+    symbols.insert(key, {first, current->primitiveEnd() - first});
 }
 
 bool CRenderSceneBuilderSivra::SymbolKey::operator==(const SymbolKey &other) const
@@ -1340,34 +1387,22 @@ uint qHash(const CRenderSceneBuilderSivra::SymbolKey &key, uint seed)
 
 // A symbol is kept by its element, the exact bits of its box and its colour
 // (plain RGB colours only: they compare as their components), at most
-// `keptSymbols` of them, so that a page of objects that all differ holds no
-// more than the scene itself.
-const QVector<Render_Primitive_struct> &CRenderSceneBuilderSivra::symbolPrimitives(
-    const CSchLibraryElement *libraryElement, const QRectF &into, const QColor &color)
+// `keptSymbols` of them. False for a colour that is not kept.
+bool CRenderSceneBuilderSivra::symbolKey(const CSchLibraryElement *libraryElement,
+    const QRectF &into, const QColor &color, SymbolKey *key)
 {
-    enum : int { keptSymbols = 4096 };
     // Only a valid colour held as plain RGB equals its own RGB form.
-    if (!color.isValid() || color != color.toRgb()) {
-        unkeptSymbol.clear();
-        mapSymbol(libraryElement, into, color, &unkeptSymbol);
-        return unkeptSymbol;
-    }
-    SymbolKey key {libraryElement, {}, color.rgba64()};
+    if (!color.isValid() || color != color.toRgb())
+        return false;
+    *key = SymbolKey {libraryElement, {}, color.rgba64()};
     const double box[4] = {into.x(), into.y(), into.width(), into.height()};
-    static_assert(sizeof box == sizeof key.box, "a box is four doubles");
-    std::memcpy(key.box, box, sizeof box);
-    auto found = symbols.find(key);
-    if (found != symbols.end())
-        return *found;
-    if (symbols.size() >= keptSymbols)
-        symbols.clear();
-    found = symbols.insert(key, QVector<Render_Primitive_struct>());
-    mapSymbol(libraryElement, into, color, &*found);
-    return *found;
+    static_assert(sizeof box == sizeof key->box, "a box is four doubles");
+    std::memcpy(key->box, box, sizeof box);
+    return true;
 }
 
 void CRenderSceneBuilderSivra::mapSymbol(const CSchLibraryElement *libraryElement,
-    const QRectF &into, const QColor &color, QVector<Render_Primitive_struct> *primitives) const
+    const QRectF &into, const QColor &color, Render_Object_struct *object) const
 {
     const double sx = into.width() / qMax(1, libraryElement->width);
     const double sy = into.height() / qMax(1, libraryElement->height);
@@ -1376,7 +1411,6 @@ void CRenderSceneBuilderSivra::mapSymbol(const CSchLibraryElement *libraryElemen
     };
     auto mapRect = [&](const QRectF &r) { return QRectF(map(r.topLeft()), map(r.bottomRight())); };
     const double scale = qMin(sx, sy);
-    primitives->reserve(libraryElement->symbol.size());
     for (const Symbol_Primitive_struct *s : libraryElement->symbol) {
         Render_Primitive_struct p
             = stroked(Render_Primitive_struct::Polyline, color, qMax(0.5, s->strokeWidth * scale));
@@ -1389,8 +1423,8 @@ void CRenderSceneBuilderSivra::mapSymbol(const CSchLibraryElement *libraryElemen
             p.kind = s->kind == Symbol_Primitive_struct::Polygon
                 ? Render_Primitive_struct::Polygon
                 : Render_Primitive_struct::Polyline;
-            for (const QPointF &point : s->points)
-                p.points.append(map(point));
+            std::transform(s->points.cbegin(), s->points.cend(),
+                current->addPoints(&p, s->points.size()), map);
             break;
         case Symbol_Primitive_struct::Rect:
             p.kind = Render_Primitive_struct::Rect;
@@ -1407,11 +1441,11 @@ void CRenderSceneBuilderSivra::mapSymbol(const CSchLibraryElement *libraryElemen
             p.spanAngle = s->spanAngle;
             break;
         case Symbol_Primitive_struct::Text:
-            p = textIn(QRectF(map(s->rect.topLeft()), QSizeF(0, 0)), s->text, s->fontSize * scale,
-                color, 1, 1);
+            p = textIn(current, QRectF(map(s->rect.topLeft()), QSizeF(0, 0)), s->text,
+                s->fontSize * scale, color, 1, 1);
             break;
         }
-        primitives->append(std::move(p));
+        current->addPrimitive(object, p);
     }
 }
 
@@ -1447,16 +1481,20 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
             fill.setAlphaF(qBound(0.0, number(e, QStringLiteral("opacity")), 1.0));
         p.fill = fill.isValid() && fill.alpha() > 0 ? fill : QColor();
         if (tag == QLatin1String("line") || tag == QLatin1String("line_arrow")) {
-            p.points = {at(e, "x1", "y1"), at(e, "x2", "y2")};
+            const QPointF from = at(e, "x1", "y1");
+            const QPointF to = at(e, "x2", "y2");
+            current->setPoints(&p, {from, to});
             p.fill = QColor();
             if (tag == QLatin1String("line_arrow"))
-                object->primitives.append(CRenderScene::arrowHead(
-                    p.points.at(0), p.points.at(1), p.strokeWidth * 3 + 4, stroke));
+                current->addPrimitive(
+                    object, current->arrowHead(from, to, p.strokeWidth * 3 + 4, stroke));
         } else if (tag == QLatin1String("polyline") || tag == QLatin1String("polygon")) {
             p.kind = tag == QLatin1String("polygon") ? Render_Primitive_struct::Polygon
                                                      : Render_Primitive_struct::Polyline;
-            for (const QPointF &point : pointList(QStringView(raw(e, QStringLiteral("points"))), 1))
-                p.points.append(QPointF(point.x() * sx, point.y() * sy));
+            const QVector<QPointF> points
+                = pointList(QStringView(raw(e, QStringLiteral("points"))), 1);
+            std::transform(points.cbegin(), points.cend(), current->addPoints(&p, points.size()),
+                [&](const QPointF &point) { return QPointF(point.x() * sx, point.y() * sy); });
         } else if (tag == QLatin1String("rect") || tag == QLatin1String("arc")
             || tag == QLatin1String("picture")) {
             p.kind = tag == QLatin1String("arc") ? Render_Primitive_struct::Arc
@@ -1476,12 +1514,12 @@ bool CRenderSceneBuilderSivra::drawCustomElement(
             QString text = e.attribute(QStringLiteral("text"));
             if (text.isEmpty())
                 text = e.text();
-            p = textIn(QRectF(at(e, "x", "y"), QSizeF(0, 0)), text,
+            p = textIn(current, QRectF(at(e, "x", "y"), QSizeF(0, 0)), text,
                 number(e, QStringLiteral("font-size"), 10) * qMin(sx, sy), stroke, 0, 1);
         } else {
             continue;
         }
-        object->primitives.append(std::move(p));
+        current->addPrimitive(object, p);
     }
     return true;
 }
@@ -1521,12 +1559,11 @@ void CRenderSceneBuilderSivra::drawTransformer(const PageElement &element, const
     }
     const double stroke = qMax(1.0, d / 12);
     const int windings = qMin(centres.size(), colors.size());
-    object->primitives.reserve(object->primitives.size() + windings);
     for (int i = 0; i < windings; ++i) {
         Render_Primitive_struct circle
             = stroked(Render_Primitive_struct::Ellipse, colors.at(i), stroke);
         circle.rect = QRectF(centres.at(i) - QPointF(d / 2, d / 2), QSizeF(d, d));
-        object->primitives.append(std::move(circle));
+        current->addPrimitive(object, circle);
     }
 }
 
@@ -1538,11 +1575,11 @@ void CRenderSceneBuilderSivra::drawComposite(const PageElement &element, const Q
         parts.append(c);
     const QRectF local(QPointF(0, 0), size);
     // The frame, the spine and two primitives a part (a symbol adds its own).
-    object->primitives.reserve(object->primitives.size() + 2 + 2 * parts.size());
-    object->primitives.append(rectangle(local, color, QColor(), 0.5));
+    current->addPrimitive(object, rectangle(local, color, QColor(), 0.5));
     Render_Primitive_struct spine = stroked(Render_Primitive_struct::Polyline, color, 1);
-    spine.points = {QPointF(size.width() / 2, 0), QPointF(size.width() / 2, size.height())};
-    object->primitives.append(std::move(spine));
+    current->setPoints(
+        &spine, {QPointF(size.width() / 2, 0), QPointF(size.width() / 2, size.height())});
+    current->addPrimitive(object, spine);
     const double slot = size.height() / qMax(1, parts.size());
     const double side = qMin(slot * 0.8, size.width() * 0.6);
     for (int i = 0; i < parts.size(); ++i) {
@@ -1553,12 +1590,13 @@ void CRenderSceneBuilderSivra::drawComposite(const PageElement &element, const Q
             const double aspect = double(device->width) / qMax(1, device->height);
             const QRectF fitted(
                 cell.center().x() - side * aspect / 2, cell.top(), side * aspect, side);
-            object->primitives.append(rectangle(fitted, QColor(), Qt::white));
+            current->addPrimitive(object, rectangle(fitted, QColor(), Qt::white));
             drawSymbol(device, fitted, color, object);
         } else {
-            object->primitives.append(rectangle(cell, color, Qt::white, 0.5));
-            object->primitives.append(textIn(
-                cell, parts.at(i).attribute(N::ClassName).left(2), side * 0.45, color, 1, 1));
+            current->addPrimitive(object, rectangle(cell, color, Qt::white, 0.5));
+            current->addPrimitive(object,
+                textIn(current, cell, parts.at(i).attribute(N::ClassName).left(2), side * 0.45,
+                    color, 1, 1));
         }
     }
 }
@@ -1572,8 +1610,9 @@ void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageE
     const double lineWidth = qBound(0.5, CRenderScene::number(view.view(N::TableLineWidth)), 10.0);
     const double cw = size.width() / columns;
     const double rh = size.height() / rows;
-    object->primitives.append(rectangle(QRectF(QPointF(0, 0), size), line,
-        palette.color(raw(view, N::BackgroundColor)), lineWidth));
+    current->addPrimitive(object,
+        rectangle(QRectF(QPointF(0, 0), size), line, palette.color(raw(view, N::BackgroundColor)),
+            lineWidth));
     struct Cell
     {
         PageElement element;
@@ -1602,18 +1641,18 @@ void CRenderSceneBuilderSivra::drawTable(const PageElement &element, const PageE
             continue;
         const PageElement cell = c.element;
         const QRectF box(c.column * cw, c.row * rh, cw * c.span, rh);
-        object->primitives.append(
-            rectangle(box, line, palette.color(raw(cell, N::BgColor)), lineWidth));
+        current->addPrimitive(
+            object, rectangle(box, line, palette.color(raw(cell, N::BgColor)), lineWidth));
         const QString text = cell.attribute(N::InText);
         if (text.isEmpty())
             continue;
-        Render_Primitive_struct p
-            = textIn(box.adjusted(4, 0, -4, 0), text, number(cell, N::CellFontSize, 10) * 2,
-                palette.color(raw(cell, N::TextColor), Qt::black), integer(raw(cell, N::AlignHor)),
-                verticalAlignment(cell));
+        Render_Primitive_struct p = textIn(current, box.adjusted(4, 0, -4, 0), text,
+            number(cell, N::CellFontSize, 10) * 2,
+            palette.color(raw(cell, N::TextColor), Qt::black), integer(raw(cell, N::AlignHor)),
+            verticalAlignment(cell));
         p.bold = raw(cell, N::FontWeight) == QLatin1String("bold");
         p.italic = raw(cell, N::FontStyle) == QLatin1String("italic");
-        object->primitives.append(std::move(p));
+        current->addPrimitive(object, p);
     }
 }
 
@@ -1623,10 +1662,11 @@ void CRenderSceneBuilderSivra::drawText(
     double fontSize = CRenderScene::number(view.view(N::FontSize));
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
-    object->primitives.append(
-        textIn(QRectF(QPointF(0, 0), size), CRenderScene::decode(view.view(N::InText)), fontSize,
-            palette.color(raw(view, N::FontColor), Qt::black), integer(raw(view, N::AlignHor)),
-            verticalAlignment(view)));
+    Render_Primitive_struct text = textIn(current, QRectF(QPointF(0, 0), size), QStringView(),
+        fontSize, palette.color(raw(view, N::FontColor), Qt::black),
+        integer(raw(view, N::AlignHor)), verticalAlignment(view));
+    current->setText(&text, view.view(N::InText));
+    current->addPrimitive(object, text);
 }
 
 // Whether an object is drawn as the symbol of its library element: it has
@@ -1640,18 +1680,24 @@ bool CRenderSceneBuilderSivra::symbolIsTheBody(const ObjectParts &parts, const O
         && !type.ellipse;
 }
 
-// The text of a caption, "%disp_name%" replaced by the display name, trimmed.
-QString CRenderSceneBuilderSivra::captionText(const ObjectParts &parts)
+// The text of a caption, "%disp_name%" replaced by the display name,
+// trimmed, as the text of `caption`; false when it is empty.
+bool CRenderSceneBuilderSivra::captionText(
+    const ObjectParts &parts, Render_Primitive_struct *caption) const
 {
     const QLatin1String dispName("%disp_name%");
     const CRenderUtf8 subscript = parts.caption.view(N::SubscriptName);
     // Most captions are the display name alone.
-    if (subscript == dispName)
-        return CRenderScene::decode(parts.tech.view(N::DispName)).trimmed();
-    QString text = CRenderScene::decode(subscript);
-    if (text.contains(dispName))
-        text.replace(dispName, CRenderScene::decode(parts.tech.view(N::DispName)));
-    return text.trimmed();
+    if (subscript == dispName) {
+        current->setText(caption, parts.tech.view(N::DispName));
+    } else {
+        QString text = CRenderScene::decode(subscript);
+        if (text.contains(dispName))
+            text.replace(dispName, CRenderScene::decode(parts.tech.view(N::DispName)));
+        current->setText(caption, QStringView(text));
+    }
+    current->trimText(caption);
+    return caption->text.count > 0;
 }
 
 // The caption ("Property_Podpis") beside the object, unturned; "%disp_name%"
@@ -1661,12 +1707,12 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
     const PageElement &caption = parts.caption;
     if (caption.isNull() || object->frame.isNull())
         return;
-    const QString text = captionText(parts);
-    if (text.isEmpty())
+    Render_Primitive_struct text;
+    if (!captionText(parts, &text))
         return;
     const double size = qBound(4.0, number(caption, N::CellFontSize, 8) * 1.5, 60.0);
     const QRectF f = object->frame;
-    const double wide = qMax(200.0, text.size() * size);
+    const double wide = qMax(200.0, text.text.count * size);
     const CRenderUtf8 where = raw(caption, N::FPosition);
     QRectF box;
     int alignH = 0;
@@ -1685,9 +1731,10 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
     } else {
         box = QRectF(f.right() + 4, f.top(), wide, f.height());
     }
-    Render_Primitive_struct p = textIn(
-        box, text, size, palette.color(raw(caption, N::ColorText), Qt::black), alignH, alignV);
+    Render_Primitive_struct p = textIn(current, box, QStringView(), size,
+        palette.color(raw(caption, N::ColorText), Qt::black), alignH, alignV);
+    p.text = text.text;
     p.bold = raw(caption, N::FontWeight) == QLatin1String("bold");
     p.italic = raw(caption, N::FontStyle) == QLatin1String("italic");
-    object->pagePrimitives.append(std::move(p));
+    current->addPagePrimitive(object, p);
 }

@@ -101,7 +101,7 @@ private:
     ObjectType makeType(const QString &name) const;
 
     // The primitives of a catalogue symbol stretched onto a box in a
-    // colour: made once per element, box and colour and shared by every
+    // colour: made once per element, box and colour and referred to by every
     // object drawn so (a page repeats few of them).
     struct SymbolKey
     {
@@ -111,10 +111,12 @@ private:
         bool operator==(const SymbolKey &other) const;
     };
     friend uint qHash(const SymbolKey &key, uint seed);
-    const QVector<Render_Primitive_struct> &symbolPrimitives(
-        const CSchLibraryElement *libraryElement, const QRectF &into, const QColor &color);
+    static bool symbolKey(const CSchLibraryElement *libraryElement, const QRectF &into,
+        const QColor &color, SymbolKey *key);
     void mapSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
-        const QColor &color, QVector<Render_Primitive_struct> *primitives) const;
+        const QColor &color, Render_Object_struct *object) const;
+    bool readPointList(
+        const CRenderUtf8 &text, double factor, Render_Primitive_struct *primitive) const;
 
     bool readPage(int page, QString *error);
     bool readDocument(QString *error);
@@ -122,6 +124,7 @@ private:
     void mapSource();
     void readStyles();
     void sortPageObjects();
+    void reserveFor(CRenderScene *scene) const;
     void addObject(const CRenderPageTree::Element &element, CRenderScene *scene);
     void drawObject(const CRenderPageTree::Element &element, const ObjectParts &parts,
         const ObjectType &type, Render_Object_struct *object);
@@ -142,7 +145,7 @@ private:
     void drawText(
         const CRenderPageTree::Element &view, const QSizeF &size, Render_Object_struct *object);
     void drawCaption(const ObjectParts &parts, Render_Object_struct *object);
-    static QString captionText(const ObjectParts &parts);
+    bool captionText(const ObjectParts &parts, Render_Primitive_struct *caption) const;
     static bool symbolIsTheBody(const ObjectParts &parts, const ObjectType &type);
     void drawChildren(const CRenderPageTree::Element &element, CRenderScene *scene);
     void drawSymbol(const CSchLibraryElement *libraryElement, const QRectF &into,
@@ -181,9 +184,9 @@ private:
     int lastType = -1;
     ObjectType noType; // no "lib-element": no name, no catalogue element
     QByteArray lastTypeKey;
-    // The symbols drawn on the page being built, and room for one not kept.
-    QHash<SymbolKey, QVector<Render_Primitive_struct>> symbols;
-    QVector<Render_Primitive_struct> unkeptSymbol;
+    // The symbols drawn on the page being built: where their primitives
+    // stand in its scene.
+    QHash<SymbolKey, Render_Range_struct> symbols;
     QVector<CXmlElement> pages; // "Page" elements
     QVector<CRenderPageTree::Element> pageObjects; // top-level objects of pageRead, drawing order
     CRenderScene *current = nullptr;

@@ -101,7 +101,7 @@ public:
         add(bytes, size_t(count));
     }
     void put(const QByteArray &bytes) { put(bytes.constData(), bytes.size()); }
-    void putEscaped(const QString &text);
+    void putEscaped(QStringView text);
     // Bytes written before, from `offset` on: a text written twice.
     void putAgain(qint64 offset, qint64 count)
     {
@@ -239,11 +239,11 @@ bool addPlainSixteen(const ushort *from, char *to)
 // no surrogate (a character beyond the basic plane). A long text is looked
 // at sixteen characters at a time, which are copied as bytes unless they
 // hold something to escape or a character beyond ASCII.
-void SvgText::putEscaped(const QString &text)
+void SvgText::putEscaped(QStringView text)
 {
     reserve(qint64(text.size()) * 6);
     char *const start = cursor;
-    const auto *from = reinterpret_cast<const ushort *>(text.constData());
+    const auto *from = reinterpret_cast<const ushort *>(text.data());
     const ushort *const end = from + text.size();
     while (from < end) {
 #ifdef __SSE2__
@@ -261,7 +261,7 @@ void SvgText::putEscaped(const QString &text)
             }
             if (!addEscapedCharacter(*from)) {
                 cursor = start;
-                put(escaped(text));
+                put(escaped(text.toString()));
                 return;
             }
         }
@@ -391,6 +391,7 @@ using PaintTexts = TextCache<5, 176>;
 
 struct Writer
 {
+    const CRenderScene &scene;
     SvgText &out;
     ColorTexts colors;
     PaintTexts paints;
@@ -404,7 +405,7 @@ struct Writer
     void addPaint(const Render_Primitive_struct &p);
     void writePaint(const Render_Primitive_struct &p);
     void addDashes(const Render_Primitive_struct &p);
-    void addPoints(const QVector<QPointF> &points);
+    void addPoints(const Render_Span<QPointF> &points);
     void addRect(const Render_Primitive_struct &p);
     void addEllipse(const QRectF &r);
     void addArc(const Render_Primitive_struct &p);
@@ -414,7 +415,7 @@ struct Writer
 
 void Writer::addPaint(const Render_Primitive_struct &p)
 {
-    if (!p.dash.isEmpty()) {
+    if (p.dash.count != 0) {
         writePaint(p);
         return;
     }
@@ -456,22 +457,23 @@ void Writer::writePaint(const Render_Primitive_struct &p)
         out.add(" stroke-opacity=\"");
         addNumberAttribute(p.stroke.alphaF());
     }
-    if (!p.dash.isEmpty())
+    if (p.dash.count != 0)
         addDashes(p);
 }
 
 void Writer::addDashes(const Render_Primitive_struct &p)
 {
     out.add(" stroke-dasharray=\"");
-    for (int i = 0; i < p.dash.size(); ++i) {
+    const Render_Span<double> dash = scene.dashOf(p);
+    for (int i = 0; i < dash.size(); ++i) {
         if (i > 0)
             out.add(' ');
-        out.addNumber(p.dash.at(i) * p.strokeWidth);
+        out.addNumber(dash.at(i) * p.strokeWidth);
     }
     out.add('"');
 }
 
-void Writer::addPoints(const QVector<QPointF> &points)
+void Writer::addPoints(const Render_Span<QPointF> &points)
 {
     out.add(" points=\"");
     for (int i = 0; i < points.size(); ++i) {
@@ -584,7 +586,7 @@ void Writer::appendText(const Render_Primitive_struct &p)
     if (p.italic)
         out.add(" font-style=\"italic\"");
     out.add('>');
-    out.putEscaped(p.text);
+    out.putEscaped(scene.textOf(p));
     out.put("</text>\n");
 }
 
@@ -593,15 +595,15 @@ void Writer::appendPrimitive(const Render_Primitive_struct &p)
     switch (p.kind) {
     case Render_Primitive_struct::Polyline:
     case Render_Primitive_struct::Polygon:
-        if (p.points.size() < 2)
+        if (p.points.count < 2)
             return;
         out.reserve(tagRoom);
         if (p.kind == Render_Primitive_struct::Polyline)
             out.add("<polyline");
         else
             out.add("<polygon");
-        addPoints(p.points);
-        out.reserve(tagRoom + p.dash.size() * pointRoom);
+        addPoints(scene.pointsOf(p));
+        out.reserve(tagRoom + p.dash.count * pointRoom);
         addPaint(p);
         if (p.kind == Render_Primitive_struct::Polyline)
             out.add(" stroke-linejoin=\"round\"/>\n");
@@ -609,12 +611,12 @@ void Writer::appendPrimitive(const Render_Primitive_struct &p)
             out.add("/>\n");
         return;
     case Render_Primitive_struct::Rect:
-        out.reserve(tagRoom + p.dash.size() * pointRoom);
+        out.reserve(tagRoom + p.dash.count * pointRoom);
         addRect(p);
         return;
     case Render_Primitive_struct::Ellipse:
     case Render_Primitive_struct::Arc:
-        out.reserve(tagRoom + p.dash.size() * pointRoom);
+        out.reserve(tagRoom + p.dash.count * pointRoom);
         if (p.kind == Render_Primitive_struct::Ellipse || qAbs(p.spanAngle) >= 360)
             addEllipse(p.rect);
         else
@@ -623,7 +625,7 @@ void Writer::appendPrimitive(const Render_Primitive_struct &p)
         out.add("/>\n");
         return;
     case Render_Primitive_struct::Text:
-        if (!p.text.isEmpty())
+        if (p.text.count != 0)
             appendText(p);
         return;
     }
@@ -655,11 +657,11 @@ void appendMatrix(SvgText &out, const QTransform &t)
 
 // A hash of a text's UTF-16 units, spread over every bit (the page's ids
 // are mostly short numbers, which differ in their last units only).
-quint64 idHash(const QString &id)
+quint64 idHash(QStringView id)
 {
     quint64 h = 0x9E3779B97F4A7C15ULL ^ quint64(id.size());
-    const auto *unit = reinterpret_cast<const ushort *>(id.constData());
-    for (int i = 0; i < id.size(); ++i)
+    const auto *unit = reinterpret_cast<const ushort *>(id.data());
+    for (qsizetype i = 0; i < id.size(); ++i)
         h = (h ^ unit[i]) * 0x100000001B3ULL;
     // The upper half of a product depends on every bit of the state.
     return ((h ^ (h >> 32)) * 0x9E3779B97F4A7C15ULL) >> 32;
@@ -681,7 +683,7 @@ public:
     }
 
     // The count before this one, then counts it.
-    int take(const QString &id)
+    int take(QStringView id)
     {
         if (ids.size() * 2 >= table.size())
             rehash();
@@ -691,11 +693,11 @@ public:
             const int entry = table[slot];
             if (entry < 0) {
                 table[slot] = int(ids.size());
-                ids.push_back({&id, hash, 1});
+                ids.push_back({id, hash, 1});
                 return 0;
             }
             Seen &seen = ids[size_t(entry)];
-            if (seen.hash == hash && *seen.id == id)
+            if (seen.hash == hash && seen.id == id)
                 return seen.count++;
         }
     }
@@ -703,7 +705,7 @@ public:
 private:
     struct Seen
     {
-        const QString *id;
+        QStringView id;
         quint64 hash;
         int count;
     };
@@ -724,29 +726,26 @@ private:
     std::vector<Seen> ids;
 };
 
-// The escaped texts that many objects share (types, outcomes): a scene
-// holds one string per distinct type, so a text is known by where its
-// characters are and its length, and escaped once. A slot holds the first
-// text that comes to it; another text of the same slot is escaped each
-// time.
+// The escaped texts that many objects share (types, outcomes): the scene
+// numbers each distinct one, which is escaped once.
 class SharedTexts
 {
 public:
-    void put(SvgText &out, const QString &text)
+    explicit SharedTexts(int count) : entries(size_t(count)) { }
+
+    void put(SvgText &out, int index, const QString &text)
     {
-        const QChar *const data = text.constData();
-        const auto place = quintptr(data);
-        Entry &entry = entries[((place >> 3) ^ (place >> 11)) & (Size - 1)];
-        if (entry.used && entry.data == data && entry.size == text.size()) {
+        Entry &entry = entries[size_t(index)];
+        if (entry.used) {
             out.put(entry.text, entry.length);
             return;
         }
-        if (entry.data != nullptr) {
+        if (entry.tried) {
+            // Longer than an entry holds.
             out.putEscaped(text);
             return;
         }
-        entry.data = data;
-        entry.size = text.size();
+        entry.tried = true;
         entry.used = true;
         writeAndKeep(out, &entry, [&] { out.putEscaped(text); });
     }
@@ -754,23 +753,21 @@ public:
 private:
     struct Entry
     {
-        const QChar *data = nullptr;
-        int size = 0;
+        bool tried = false;
         bool used = false;
         quint8 length = 0;
         char text[64] = {};
     };
-    enum : int { Size = 256 };
 
-    Entry entries[Size];
+    std::vector<Entry> entries;
 };
 
-void appendTitle(SvgText &out, const QString &title)
+void appendTitle(SvgText &out, QStringView title)
 {
     if (title.isEmpty())
         return;
     out.put("<title>");
-    out.put(escaped(title));
+    out.put(escaped(title.toString()));
     out.put("</title>\n");
 }
 
@@ -807,16 +804,19 @@ void appendHeader(Writer &writer, const CRenderScene &scene, int pixelWidth)
 
 // The start tag of an object's group. `repeat` counts the objects of the
 // same id before it on the page: the second is "PREFIX-ID~2".
-void appendGroupStart(SvgText &out, SharedTexts &shared, const Render_Object_struct &object,
-    const QByteArray &groupStart, int repeat)
+void appendGroupStart(const CRenderScene &scene, SvgText &out, SharedTexts &shared,
+    const Render_Object_struct &object, const QByteArray &groupStart, int repeat)
 {
+    const QStringView id = scene.idOf(object);
+    const QString &type = scene.typeOf(object);
+    const QString &outcome = scene.outcomeOf(object);
     // Room for the whole tag: the id twice and the type and outcome escaped
     // (six bytes a character at most), the repeat and the fixed text.
-    out.reserve(groupStart.size() + 12 * qint64(object.id.size())
-        + 6 * qint64(object.type.size() + object.outcome.size()) + 128);
+    out.reserve(groupStart.size() + 12 * qint64(id.size())
+        + 6 * qint64(type.size() + outcome.size()) + 128);
     out.add(groupStart.constData(), size_t(groupStart.size()));
     const qint64 idStart = out.size();
-    out.putEscaped(object.id);
+    out.putEscaped(id);
     const qint64 idLength = out.size() - idStart;
     if (repeat > 0) {
         out.add('~');
@@ -825,11 +825,11 @@ void appendGroupStart(SvgText &out, SharedTexts &shared, const Render_Object_str
     out.add("\" data-id=\"");
     out.putAgain(idStart, idLength);
     out.add("\" data-type=\"");
-    shared.put(out, object.type);
+    shared.put(out, object.type, type);
     out.add('"');
-    if (!object.outcome.isEmpty()) {
+    if (!outcome.isEmpty()) {
         out.add(" data-outcome=\"");
-        shared.put(out, object.outcome);
+        shared.put(out, object.outcome, outcome);
         out.add('"');
     }
     if (object.lost)
@@ -837,19 +837,70 @@ void appendGroupStart(SvgText &out, SharedTexts &shared, const Render_Object_str
     out.add(">\n");
 }
 
-void appendObject(Writer &writer, const Render_Object_struct &object)
+// The text of the primitives that several objects share (a symbol drawn
+// the same for each), written once and then copied: an object's
+// primitives are known by where they start in the scene and their count.
+class SharedPrimitives
 {
-    appendTitle(writer.out, object.title);
-    if (!object.primitives.isEmpty()) {
+public:
+    explicit SharedPrimitives(const CRenderScene &scene)
+        : marks(size_t(scene.primitiveEnd()), Unused)
+    {
+        for (const Render_Object_struct *object : scene.objects) {
+            if (object->primitives.count == 0)
+                continue;
+            int &mark = marks[size_t(object->primitives.first)];
+            mark = mark == Unused ? UsedOnce : Shared;
+        }
+    }
+
+    void append(Writer &writer, const Render_Range_struct &range)
+    {
+        int &mark = marks[size_t(range.first)];
+        if (mark >= 0 && written[size_t(mark)].count == range.count) {
+            const Written &text = written[size_t(mark)];
+            writer.out.put(bytes.constData() + text.offset, text.length);
+            return;
+        }
+        const qint64 start = writer.out.size();
+        for (const Render_Primitive_struct &p : writer.scene.primitivesIn(range))
+            writer.appendPrimitive(p);
+        if (mark != Shared)
+            return;
+        const int length = int(writer.out.size() - start);
+        mark = int(written.size());
+        written.push_back({range.count, bytes.size(), length});
+        bytes.append(writer.out.lastBytes(length), length);
+    }
+
+private:
+    enum : int { Unused = -1, UsedOnce = -2, Shared = -3 };
+    struct Written
+    {
+        int count;
+        int offset;
+        int length;
+    };
+    // Per primitive of the scene: how often a range starts there, or the
+    // entry of `written` of the range written from it.
+    std::vector<int> marks;
+    std::vector<Written> written;
+    QByteArray bytes;
+};
+
+void appendObject(Writer &writer, SharedPrimitives &shared, const Render_Object_struct &object)
+{
+    const CRenderScene &scene = writer.scene;
+    appendTitle(writer.out, scene.titleOf(object));
+    if (object.primitives.count != 0) {
         const bool plain = object.transform.isIdentity();
         if (!plain)
             appendMatrix(writer.out, object.transform);
-        for (const Render_Primitive_struct &p : object.primitives)
-            writer.appendPrimitive(p);
+        shared.append(writer, object.primitives);
         if (!plain)
             writer.out.put("</g>\n");
     }
-    for (const Render_Primitive_struct &p : object.pagePrimitives)
+    for (const Render_Primitive_struct &p : scene.pagePrimitivesOf(object))
         writer.appendPrimitive(p);
     writer.out.put("</g>\n");
 }
@@ -860,7 +911,7 @@ qint64 expectedSize(const CRenderScene &scene)
 {
     qint64 bytes = 512;
     for (const Render_Object_struct *object : scene.objects)
-        bytes += 96 + 144 * qint64(object->primitives.size() + object->pagePrimitives.size());
+        bytes += 96 + 144 * qint64(object->primitives.count + object->pagePrimitives.count);
     return bytes;
 }
 
@@ -870,16 +921,17 @@ qint64 expectedSize(const CRenderScene &scene)
 bool writeScene(const CRenderScene &scene, const QString &idPrefix, int pixelWidth, SvgText &out,
     QIODevice *device)
 {
-    Writer writer {out, {}, {}};
+    Writer writer {scene, out, {}, {}};
     appendHeader(writer, scene, pixelWidth);
     // The prefix is the same for every object: counting the object ids
     // counts the group ids.
     IdCounter seen(scene.objectCount());
-    SharedTexts shared;
+    SharedTexts shared(scene.nameCount());
+    SharedPrimitives sharedPrimitives(scene);
     const QByteArray groupStart = "<g id=\"" + escaped(idPrefix) + '-';
     for (const Render_Object_struct *object : scene.objects) {
-        appendGroupStart(out, shared, *object, groupStart, seen.take(object->id));
-        appendObject(writer, *object);
+        appendGroupStart(scene, out, shared, *object, groupStart, seen.take(scene.idOf(*object)));
+        appendObject(writer, sharedPrimitives, *object);
         if (device && out.size() >= pieceBytes && !out.drainTo(device))
             return false;
     }

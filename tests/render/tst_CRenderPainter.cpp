@@ -107,11 +107,11 @@ private slots:
         Render_Primitive_struct text;
         text.kind = Render_Primitive_struct::Text;
         text.rect = QRectF(0, 0, 200, 100);
-        text.text = QStringLiteral("РУ 10 кВ");
+        scene.setText(&text, QStringView(QStringLiteral("РУ 10 кВ")));
         text.fontSize = 30;
         text.fill = Qt::black;
         text.alignH = 1;
-        object->primitives.append(text);
+        scene.addPrimitive(object, text);
         QVERIFY(pixelsUnlike(CRenderPainter::paint(scene, 200), Qt::white) > 100);
     }
 };

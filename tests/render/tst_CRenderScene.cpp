@@ -1,7 +1,8 @@
 // CRenderScene::number reads numbers as QString::toDouble does, from UTF-16
 // and from the UTF-8 of a page tree: the same value to the last bit and the
 // same verdict, for the plain decimals it reads itself and for everything it
-// leaves to toDouble.
+// leaves to toDouble. The scene's stores keep each object's texts and
+// primitives apart, whatever order they are added in, and from page to page.
 #include "CRenderScene.h"
 
 #include <QtTest>
@@ -147,6 +148,77 @@ private slots:
             }
         }
         QVERIFY(checked > 100);
+    }
+
+    // A primitive added to an object after others were added (a loss marked
+    // later) joins that object's primitives only; the ids, types, outcomes
+    // and texts of UTF-16 and UTF-8 stay each object's own.
+    void objectsKeepTheirOwn()
+    {
+        CRenderScene scene;
+        const QByteArray utf8 = QString(QStringLiteral("Ячейка №5")).toUtf8();
+        Render_Object_struct *first = scene.addObject(QStringLiteral("a"), QStringLiteral("t1"));
+        Render_Object_struct *second
+            = scene.addObject(CRenderUtf8(utf8.constData(), utf8.size()), QStringLiteral("t2"));
+        Render_Object_struct *third = scene.addObject(QStringLiteral("c"), QStringLiteral("t1"));
+        scene.setOutcome(first, QStringLiteral("written"));
+        scene.setOutcome(second, QStringLiteral("lost"));
+        scene.setTitle(second, QStringLiteral("reason"));
+        for (int i = 0; i < 3; ++i) {
+            Render_Primitive_struct p;
+            p.rect = QRectF(i, 0, 1, 1);
+            scene.setPoints(&p, {QPointF(i, i), QPointF(i + 1, i)});
+            scene.addPrimitive(i == 1 ? second : first, p);
+        }
+        Render_Primitive_struct caption;
+        caption.kind = Render_Primitive_struct::Text;
+        scene.setText(&caption, CRenderUtf8(utf8.constData(), utf8.size()));
+        scene.addPagePrimitive(first, caption);
+
+        QCOMPARE(scene.idOf(*second).toString(), QStringLiteral("Ячейка №5"));
+        QCOMPARE(scene.typeOf(*first), QStringLiteral("t1"));
+        QCOMPARE(scene.typeOf(*third), QStringLiteral("t1"));
+        QCOMPARE(first->type, third->type);
+        QCOMPARE(scene.typeOf(*second), QStringLiteral("t2"));
+        QCOMPARE(scene.outcomeOf(*first), QStringLiteral("written"));
+        QCOMPARE(scene.outcomeOf(*third), QString());
+        QCOMPARE(scene.titleOf(*second).toString(), QStringLiteral("reason"));
+        QVERIFY(scene.titleOf(*first).isEmpty());
+        const Render_Span<Render_Primitive_struct> own = scene.primitivesOf(*first);
+        QCOMPARE(own.size(), 2);
+        QCOMPARE(own.at(0).rect.left(), 0.0);
+        QCOMPARE(own.at(1).rect.left(), 2.0);
+        QCOMPARE(scene.pointsOf(own.at(1)).toVector(), QVector<QPointF>({{2, 2}, {3, 2}}));
+        QCOMPARE(scene.primitivesOf(*second).size(), 1);
+        QCOMPARE(scene.primitivesOf(*second).at(0).rect.left(), 1.0);
+        QVERIFY(scene.primitivesOf(*third).isEmpty());
+        QCOMPARE(scene.textOf(scene.pagePrimitivesOf(*first).at(0)).toString(),
+            QStringLiteral("Ячейка №5"));
+    }
+
+    // A cleared scene holds nothing of the page before, and its objects,
+    // types and outcomes are made afresh.
+    void clearForgetsThePage()
+    {
+        CRenderScene scene;
+        for (int i = 0; i < 600; ++i) {
+            Render_Object_struct *object
+                = scene.addObject(QString::number(i), QStringLiteral("kind%1").arg(i % 5));
+            scene.setOutcome(object, QStringLiteral("written"));
+            Render_Primitive_struct p;
+            scene.addPrimitive(object, p);
+        }
+        scene.clear();
+        QCOMPARE(scene.objectCount(), 0);
+        QCOMPARE(scene.primitiveEnd(), 0);
+        QCOMPARE(scene.nameCount(), 1);
+        Render_Object_struct *object
+            = scene.addObject(QStringLiteral("x"), QStringLiteral("kind3"));
+        QCOMPARE(scene.idOf(*object).toString(), QStringLiteral("x"));
+        QCOMPARE(scene.typeOf(*object), QStringLiteral("kind3"));
+        QCOMPARE(scene.outcomeOf(*object), QString());
+        QVERIFY(scene.primitivesOf(*object).isEmpty());
+        QVERIFY(object->transform.isIdentity());
     }
 };
 

@@ -17,14 +17,14 @@ QMap<QString, QString> lostObjects(const CRenderScene &scene)
     QMap<QString, QString> lost;
     for (const Render_Object_struct *object : scene.objects) {
         if (object->lost)
-            lost.insert(object->id, object->title);
+            lost.insert(scene.idOf(*object).toString(), scene.titleOf(*object).toString());
     }
     return lost;
 }
 
-bool hasRedOutline(const Render_Object_struct *object)
+bool hasRedOutline(const CRenderScene &scene, const Render_Object_struct *object)
 {
-    for (const Render_Primitive_struct &p : object->pagePrimitives) {
+    for (const Render_Primitive_struct &p : scene.pagePrimitivesOf(*object)) {
         if (p.kind == Render_Primitive_struct::Rect && p.stroke == QColor(Qt::red)
             && p.rect.contains(object->frame))
             return true;
@@ -71,13 +71,14 @@ private slots:
             QCOMPARE(in.background, out.background);
             QHash<QString, QRectF> frames;
             for (const Render_Object_struct *o : out.objects)
-                frames.insert(o->id, o->frame);
+                frames.insert(out.idOf(*o).toString(), o->frame);
             int matched = 0;
             for (const Render_Object_struct *o : in.objects) {
                 if (o->lost)
                     continue;
-                QVERIFY2(frames.contains(o->id), qPrintable(o->id));
-                QCOMPARE(o->frame, frames.value(o->id));
+                const QString id = in.idOf(*o).toString();
+                QVERIFY2(frames.contains(id), qPrintable(id));
+                QCOMPARE(o->frame, frames.value(id));
                 ++matched;
             }
             QCOMPARE(matched, out.objectCount());
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(lost.keys(), QStringList({QStringLiteral("13"), QStringLiteral("14")}));
         QVERIFY(lost.value(QStringLiteral("13")).contains(QLatin1String("9999")));
         for (const Render_Object_struct *o : scene.objects)
-            QCOMPARE(hasRedOutline(o), o->lost);
+            QCOMPARE(hasRedOutline(scene, o), o->lost);
         const QByteArray svg = CRenderSvgWriter::toSvg(scene, QStringLiteral("in"));
         QVERIFY(svg.contains("<g id=\"in-13\" data-id=\"13\" data-type=\"typ 9999\" "
                              "data-outcome=\"lost\" class=\"lost\">\n<title>unknown-type"));
@@ -152,8 +153,8 @@ private slots:
         QVERIFY(lost.value(lostTag).startsWith(expectedReason));
         int written = 0;
         for (const Render_Object_struct *o : scene.objects) {
-            QCOMPARE(hasRedOutline(o), o->lost);
-            written += o->outcome == QLatin1String("written");
+            QCOMPARE(hasRedOutline(scene, o), o->lost);
+            written += scene.outcomeOf(*o) == QLatin1String("written");
         }
         QVERIFY(written > 0);
     }

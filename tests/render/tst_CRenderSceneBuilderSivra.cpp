@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(drawn->frame, frame);
         QCOMPARE(drawn->transform.mapRect(QRectF(0, 0, 40, 20)), frame);
         // The element's one line is its top edge.
-        QCOMPARE(drawn->primitives.size(), 1);
-        const QVector<QPointF> line = drawn->primitives.at(0).points;
+        QCOMPARE(scene.primitivesOf(*drawn).size(), 1);
+        const QVector<QPointF> line = scene.pointsOf(scene.primitivesOf(*drawn).at(0)).toVector();
         QCOMPARE(line.size(), 2);
         QCOMPARE(drawn->transform.map(line.at(0)), corner);
         QCOMPARE(drawn->transform.map(line.at(1)), cornerEnd);
@@ -189,12 +189,12 @@ private slots:
         CRenderScene scene;
         QVERIFY(sceneOf(sivraDocument(conductor, QString::fromUtf8(styles)), &scene));
         QCOMPARE(scene.objectCount(), 1);
-        const Render_Primitive_struct &line = scene.objectAt(0)->primitives.at(0);
+        const Render_Primitive_struct &line = scene.primitivesOf(*scene.objectAt(0)).at(0);
         QCOMPARE(line.kind, Render_Primitive_struct::Polyline);
-        QCOMPARE(line.points.size(), 2);
+        QCOMPARE(scene.pointsOf(line).size(), 2);
         QCOMPARE(line.stroke, stroke);
         QCOMPARE(line.strokeWidth, width);
-        QCOMPARE(!line.dash.isEmpty(), dashed);
+        QCOMPARE(!scene.dashOf(line).isEmpty(), dashed);
         // The SVG carries the same paint.
         const QByteArray svg = CRenderSvgWriter::toSvg(scene);
         QVERIFY(svg.contains(QStringLiteral("stroke=\"rgb(%1,%2,%3)\"")
@@ -244,13 +244,13 @@ private slots:
         // 16 x 32 centred on the origin (160, 80) in output units.
         QCOMPARE(drawn->frame, QRectF(152, 64, 16, 32));
         bool named = false;
-        for (const Render_Primitive_struct &p : drawn->primitives) {
-            named = named || p.text == QLatin1String("breaker");
+        for (const Render_Primitive_struct &p : scene.primitivesOf(*drawn)) {
+            named = named || scene.textOf(p) == QLatin1String("breaker");
             if (p.kind != Render_Primitive_struct::Text && symbol)
                 QCOMPARE(p.stroke, QColor(0, 102, 204));
         }
         QCOMPARE(named, !symbol);
-        QVERIFY(drawn->primitives.size() >= 2);
+        QVERIFY(scene.primitivesOf(*drawn).size() >= 2);
     }
 
     // Many element names, repeated and interleaved with objects that name
@@ -275,11 +275,11 @@ private slots:
         QCOMPARE(scene.objectCount(), expected.size());
         for (int i = 0; i < scene.objectCount(); ++i) {
             const Render_Object_struct *object = scene.objectAt(i);
-            QCOMPARE(object->type, expected.at(i));
-            const QVector<Render_Primitive_struct> &p = object->primitives;
+            QCOMPARE(scene.typeOf(*object), expected.at(i));
+            const Render_Span<Render_Primitive_struct> p = scene.primitivesOf(*object);
             QCOMPARE(p.size(), 2);
             QCOMPARE(p.at(1).kind, Render_Primitive_struct::Text);
-            QCOMPARE(p.at(1).text, expected.at(i));
+            QCOMPARE(scene.textOf(p.at(1)).toString(), expected.at(i));
         }
     }
 
@@ -297,7 +297,7 @@ private slots:
                     "<TransformerWinding voltage=\"0.4kV\" colorStyle=\"Own\"/></Object>"),
                 QString::fromUtf8(styles)),
             &scene));
-        const QVector<Render_Primitive_struct> &p = scene.objectAt(0)->primitives;
+        const Render_Span<Render_Primitive_struct> p = scene.primitivesOf(*scene.objectAt(0));
         QCOMPARE(p.size(), 2);
         QCOMPARE(p.at(0).kind, Render_Primitive_struct::Ellipse);
         QCOMPARE(p.at(0).stroke, QColor(200, 0, 0));
@@ -320,12 +320,12 @@ private slots:
                 &scene));
         QVector<QRectF> cells;
         QStringList texts;
-        for (const Render_Primitive_struct &p : scene.objectAt(0)->primitives) {
+        for (const Render_Primitive_struct &p : scene.primitivesOf(*scene.objectAt(0))) {
             if (p.kind == Render_Primitive_struct::Rect)
                 cells.append(p.rect);
             if (p.kind == Render_Primitive_struct::Text) {
-                texts << p.text;
-                if (p.text == QLatin1String("A"))
+                texts << scene.textOf(p).toString();
+                if (scene.textOf(p) == QLatin1String("A"))
                     QCOMPARE(p.fill, QColor(255, 0, 0));
             }
         }
@@ -337,8 +337,8 @@ private slots:
     }
 
     // Objects of one element, size and colour share the primitives of its
-    // symbol (one copy per page); another colour gets its own, and a change
-    // to one object's copy leaves the others as they were.
+    // symbol (one copy per page); another colour gets its own, and a
+    // primitive added to one object leaves the others as they were.
     void symbolsAreSharedByTheirObjects()
     {
         const QString breaker = QStringLiteral(
@@ -350,9 +350,9 @@ private slots:
                             + breaker.arg(3).arg(60).arg(QStringLiteral("rgb(200,0,0)"))),
             &scene));
         QCOMPARE(scene.objectCount(), 3);
-        const QVector<Render_Primitive_struct> &first = scene.objectAt(0)->primitives;
-        const QVector<Render_Primitive_struct> &second = scene.objectAt(1)->primitives;
-        const QVector<Render_Primitive_struct> &third = scene.objectAt(2)->primitives;
+        const Render_Span<Render_Primitive_struct> first = scene.primitivesOf(*scene.objectAt(0));
+        const Render_Span<Render_Primitive_struct> second = scene.primitivesOf(*scene.objectAt(1));
+        const Render_Span<Render_Primitive_struct> third = scene.primitivesOf(*scene.objectAt(2));
         QVERIFY(!first.isEmpty());
         QCOMPARE(first.constData(), second.constData());
         QVERIFY(third.constData() != first.constData());
@@ -361,9 +361,20 @@ private slots:
         QCOMPARE(third.first().stroke, QColor(200, 0, 0));
         QCOMPARE(scene.objectAt(1)->frame.left() - scene.objectAt(0)->frame.left(), 160.0);
 
-        scene.objects[0]->primitives[0].stroke = Qt::green;
-        QCOMPARE(scene.objectAt(1)->primitives.first().stroke, QColor(0, 102, 204));
-        QVERIFY(scene.objectAt(0)->primitives.constData() != second.constData());
+        const Render_Range_struct shared = scene.objectAt(1)->primitives;
+        Render_Primitive_struct mark;
+        mark.stroke = Qt::green;
+        scene.addPrimitive(scene.objects[0], mark);
+        QCOMPARE(scene.objectAt(1)->primitives.first, shared.first);
+        QCOMPARE(scene.objectAt(1)->primitives.count, shared.count);
+        QVERIFY(scene.objectAt(0)->primitives.first != shared.first);
+        const Render_Span<Render_Primitive_struct> grown = scene.primitivesOf(*scene.objectAt(0));
+        const Render_Span<Render_Primitive_struct> kept = scene.primitivesOf(*scene.objectAt(1));
+        QCOMPARE(grown.size(), kept.size() + 1);
+        QCOMPARE(grown.last().stroke, QColor(Qt::green));
+        QCOMPARE(kept.last().stroke, QColor(0, 102, 204));
+        for (int i = 0; i < kept.size(); ++i)
+            QCOMPARE(grown.at(i).rect, kept.at(i).rect);
     }
 
     // A page of more differently sized symbols than are kept draws each as
@@ -384,11 +395,14 @@ private slots:
         for (int i : {0, 1, 4095, 4096, 4097, count - 1}) {
             CRenderScene alone;
             QVERIFY(sceneOf(sivraDocument(fuse.arg(i).arg(20 + i * 0.01)), &alone));
-            const QVector<Render_Primitive_struct> &expected = alone.objectAt(0)->primitives;
-            const QVector<Render_Primitive_struct> &drawn = scene.objectAt(i)->primitives;
+            const Render_Span<Render_Primitive_struct> expected
+                = alone.primitivesOf(*alone.objectAt(0));
+            const Render_Span<Render_Primitive_struct> drawn
+                = scene.primitivesOf(*scene.objectAt(i));
             QCOMPARE(drawn.size(), expected.size());
             for (int p = 0; p < drawn.size(); ++p) {
-                QCOMPARE(drawn.at(p).points, expected.at(p).points);
+                QCOMPARE(scene.pointsOf(drawn.at(p)).toVector(),
+                    alone.pointsOf(expected.at(p)).toVector());
                 QCOMPARE(drawn.at(p).rect, expected.at(p).rect);
                 QCOMPARE(drawn.at(p).stroke, QColor(0, 0, 255));
             }
@@ -430,7 +444,8 @@ private slots:
                                           .arg(points)),
             &scene));
         QCOMPARE(scene.objectCount(), 1);
-        QCOMPARE(scene.objectAt(0)->primitives.first().points, expected);
+        QCOMPARE(
+            scene.pointsOf(scene.primitivesOf(*scene.objectAt(0)).first()).toVector(), expected);
     }
 
     void captionsNameTheEquipment_data()
@@ -445,6 +460,13 @@ private slots:
                                        << QStringLiteral("Q Т-1 №2 (Т-1 №2)");
         QTest::newRow("trimmed") << QStringLiteral("  %disp_name% ") << name
                                  << QStringLiteral("Т-1 №2");
+        QTest::newRow("a display name with blanks around it")
+            << QStringLiteral("%disp_name%")
+            << QStringLiteral("<Property_Tech DispName=\" \u00a0Т-1 №2\t \"/>")
+            << QStringLiteral("Т-1 №2");
+        QTest::newRow("a display name of blanks")
+            << QStringLiteral("%disp_name%") << QStringLiteral("<Property_Tech DispName=\"   \"/>")
+            << QString();
         QTest::newRow("a fixed text")
             << QStringLiteral("Ячейка") << name << QStringLiteral("Ячейка");
         QTest::newRow("no display name") << QStringLiteral("%disp_name%") << QString() << QString();
@@ -464,10 +486,11 @@ private slots:
                             "<Property_Podpis fPosition=\"RIGHT\" subscriptName=\"%2\"/></Object>")
                                           .arg(tech, subscript)),
             &scene));
-        const QVector<Render_Primitive_struct> &captions = scene.objectAt(0)->pagePrimitives;
+        const Render_Span<Render_Primitive_struct> captions
+            = scene.pagePrimitivesOf(*scene.objectAt(0));
         QCOMPARE(captions.size(), expected.isEmpty() ? 0 : 1);
         if (!expected.isEmpty())
-            QCOMPARE(captions.first().text, expected);
+            QCOMPARE(scene.textOf(captions.first()).toString(), expected);
     }
 
     void refusedDocuments_data()
@@ -551,8 +574,8 @@ private slots:
         for (const Render_Object_struct *o : scene.objects) {
             QVERIFY(qIsFinite(o->frame.x()) && qIsFinite(o->frame.width()));
             QVERIFY(qAbs(o->frame.x()) <= 1e6 + 1000 && o->frame.width() <= 2e6 + 1000);
-            for (const Render_Primitive_struct &p : o->primitives) {
-                for (const QPointF &pt : p.points)
+            for (const Render_Primitive_struct &p : scene.primitivesOf(*o)) {
+                for (const QPointF &pt : scene.pointsOf(p))
                     QVERIFY(qIsFinite(pt.x()) && qIsFinite(pt.y()));
                 QVERIFY(qIsFinite(p.strokeWidth) && p.strokeWidth <= 1000);
             }

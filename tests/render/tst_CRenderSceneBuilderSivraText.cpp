@@ -120,15 +120,16 @@ private slots:
             QVERIFY2(fromTree.build(page, &treeScene, &error), qPrintable(error));
             QStringList ids;
             for (const Render_Object_struct *o : scene.objects) {
-                ids << o->id;
-                QVERIFY(!o->primitives.isEmpty());
-                const Render_Primitive_struct &line = o->primitives.first();
+                ids << scene.idOf(*o).toString();
+                QVERIFY(!scene.primitivesOf(*o).isEmpty());
+                const Render_Primitive_struct &line = scene.primitivesOf(*o).first();
                 QCOMPARE(line.stroke, QColor(1, 2, 3));
                 QCOMPARE(line.strokeWidth, 2.0);
-                QCOMPARE(line.dash, CRenderPalette::dashPattern(QStringLiteral("DashLine")));
-                QCOMPARE(o->pagePrimitives.size(), 1);
-                QVERIFY2(o->pagePrimitives.first().text.startsWith(QStringLiteral("Ячейка №")),
-                    qPrintable(o->pagePrimitives.first().text));
+                QCOMPARE(scene.dashOf(line).toVector(),
+                    CRenderPalette::dashPattern(QStringLiteral("DashLine")));
+                QCOMPARE(scene.pagePrimitivesOf(*o).size(), 1);
+                const QString caption = scene.textOf(scene.pagePrimitivesOf(*o).first()).toString();
+                QVERIFY2(caption.startsWith(QStringLiteral("Ячейка №")), qPrintable(caption));
             }
             QCOMPARE(ids, expected.value(page));
             QVERIFY(scene.title.startsWith(QStringLiteral("Ячейка")));
@@ -156,7 +157,7 @@ private slots:
         CRenderScene scene;
         QVERIFY2(builder.build(0, &scene, &error), qPrintable(error));
         QCOMPARE(scene.objectCount(), 1);
-        QCOMPARE(scene.objectAt(0)->id, QStringLiteral("below"));
+        QCOMPARE(scene.idOf(*scene.objectAt(0)).toString(), QStringLiteral("below"));
     }
 
     void refusedTexts_data()

@@ -10,13 +10,13 @@
 
 namespace {
 
-void addRect(Render_Object_struct *object, const QRectF &rect)
+void addRect(CRenderScene *scene, Render_Object_struct *object, const QRectF &rect)
 {
     Render_Primitive_struct p;
     p.kind = Render_Primitive_struct::Rect;
     p.rect = rect;
     p.stroke = Qt::black;
-    object->primitives.append(p);
+    scene->addPrimitive(object, p);
 }
 
 // The i-th shape of a page of many paints: rectangles and ellipses, about
@@ -78,20 +78,22 @@ void fillScene(CRenderScene *scene, int count, int longLineAt, int linePoints)
     for (int i = 0; i < count; ++i) {
         Render_Object_struct *object
             = scene->addObject(QStringLiteral("id") + QString::number(i % 700), types[i % 2]);
-        object->outcome = QStringLiteral("written");
+        scene->setOutcome(object, QStringLiteral("written"));
         object->transform.translate(i % 13, i % 17);
-        addRect(object, QRectF(i, i % 50, 20, 10));
+        addRect(scene, object, QRectF(i, i % 50, 20, 10));
         Render_Primitive_struct caption;
         caption.kind = Render_Primitive_struct::Text;
         caption.rect = QRectF(i, 0, 200, 10);
-        caption.text = QStringLiteral("Q") + QString::number(i) + QStringLiteral(" <\u2116>");
-        object->pagePrimitives.append(caption);
+        scene->setText(&caption,
+            QString(QStringLiteral("Q") + QString::number(i) + QStringLiteral(" <\u2116>")));
+        scene->addPagePrimitive(object, caption);
         if (i == longLineAt) {
             Render_Primitive_struct line;
             line.stroke = Qt::blue;
+            QPointF *points = scene->addPoints(&line, linePoints);
             for (int k = 0; k < linePoints; ++k)
-                line.points.append(QPointF(k, k % 7 + 0.5));
-            object->primitives.append(line);
+                points[k] = QPointF(k, k % 7 + 0.5);
+            scene->addPrimitive(object, line);
         }
     }
 }
@@ -193,7 +195,8 @@ private slots:
         QFETCH(double, x);
         QFETCH(QByteArray, written);
         CRenderScene scene;
-        addRect(scene.addObject(QStringLiteral("r"), QStringLiteral("t")), QRectF(x, 0, 1, 1));
+        addRect(
+            &scene, scene.addObject(QStringLiteral("r"), QStringLiteral("t")), QRectF(x, 0, 1, 1));
         const QByteArray svg = CRenderSvgWriter::toSvg(scene);
         QVERIFY2(svg.contains("<rect " + written), svg.constData());
     }
@@ -223,8 +226,8 @@ private slots:
                 type = QStringLiteral("lib-") + QString(QLatin1Char('x')).repeated(i);
             }
             Render_Object_struct *object = scene.addObject(QString::number(i), type);
-            object->outcome = i % 3 == 0 ? QStringLiteral("lost") : markup;
-            expected << type + QLatin1Char('|') + object->outcome;
+            scene.setOutcome(object, i % 3 == 0 ? QStringLiteral("lost") : markup);
+            expected << type + QLatin1Char('|') + scene.outcomeOf(*object);
         }
         QDomDocument document;
         QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
@@ -247,8 +250,7 @@ private slots:
         Render_Object_struct *object = scene.addObject(QStringLiteral("p"), QStringLiteral("t"));
         QStringList expected;
         for (int i = 0; i < 600; ++i) {
-            object->primitives.append(paintedShape(i));
-            expected << expectedPaint(object->primitives.last());
+            expected << expectedPaint(scene.addPrimitive(object, paintedShape(i)));
         }
         QDomDocument document;
         QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
@@ -260,6 +262,46 @@ private slots:
         QCOMPARE(written, expected);
     }
 
+    // Objects that refer to the same primitives (a shared symbol) each get
+    // their text, in their own frame; one that refers to fewer of them from
+    // the same place gets only those.
+    void sharedPrimitivesAreWrittenForEachObject()
+    {
+        CRenderScene scene;
+        Render_Object_struct *owner = scene.addObject(QStringLiteral("a"), QStringLiteral("t"));
+        addRect(&scene, owner, QRectF(1, 2, 3, 4));
+        addRect(&scene, owner, QRectF(5, 6, 7, 8));
+        const Render_Range_struct symbol = owner->primitives;
+        for (int i = 1; i <= 3; ++i) {
+            Render_Object_struct *object
+                = scene.addObject(QStringLiteral("s%1").arg(i), QStringLiteral("t"));
+            object->transform.translate(10 * i, 0);
+            scene.addPrimitives(object, symbol.first, symbol.count);
+        }
+        Render_Object_struct *part = scene.addObject(QStringLiteral("part"), QStringLiteral("t"));
+        scene.addPrimitives(part, symbol.first, 1);
+        QDomDocument document;
+        QVERIFY(document.setContent(CRenderSvgWriter::toSvg(scene)));
+        QStringList rects;
+        const QDomNodeList shapes = document.elementsByTagName(QStringLiteral("rect"));
+        for (int i = 0; i < shapes.size(); ++i) {
+            const QDomElement rect = shapes.at(i).toElement();
+            if (rect.attribute(QStringLiteral("class")) == QLatin1String("page"))
+                continue;
+            QDomNode group = rect.parentNode();
+            while (!group.toElement().hasAttribute(QStringLiteral("data-id")))
+                group = group.parentNode();
+            rects << group.toElement().attribute(QStringLiteral("data-id")) + QLatin1Char(':')
+                    + rect.attribute(QStringLiteral("x"));
+        }
+        QCOMPARE(rects,
+            QStringList({QStringLiteral("a:1"), QStringLiteral("a:5"), QStringLiteral("s1:1"),
+                QStringLiteral("s1:5"), QStringLiteral("s2:1"), QStringLiteral("s2:5"),
+                QStringLiteral("s3:1"), QStringLiteral("s3:5"), QStringLiteral("part:1")}));
+        QVERIFY(CRenderSvgWriter::toSvg(scene).contains(
+            "<g transform=\"matrix(1 0 0 1 30 0)\">\n<rect x=\"1\""));
+    }
+
     // One object's polyline of many points: the text outgrows the room
     // reserved for one object many times over.
     void largeObjectIsWrittenWhole()
@@ -269,10 +311,12 @@ private slots:
         Render_Primitive_struct line;
         line.stroke = Qt::blue;
         const int count = 100000;
+        QPointF *room = scene.addPoints(&line, count);
         for (int i = 0; i < count; ++i)
-            line.points.append(QPointF(i, i % 7 + 0.5));
-        object->primitives.append(line);
-        addRect(scene.addObject(QStringLiteral("after"), QStringLiteral("t")), QRectF(1, 2, 3, 4));
+            room[i] = QPointF(i, i % 7 + 0.5);
+        scene.addPrimitive(object, line);
+        addRect(&scene, scene.addObject(QStringLiteral("after"), QStringLiteral("t")),
+            QRectF(1, 2, 3, 4));
         const QByteArray svg = CRenderSvgWriter::toSvg(scene);
         QVERIFY(svg.endsWith("</svg>\n"));
         QVERIFY(svg.contains(" 99999,4.5\""));
