@@ -964,10 +964,12 @@ void CRenderSceneBuilderSivra::sortPageObjects()
     QVector<QPair<int, PageElement>> layered;
     for (PageElement e = holder.first(); !e.isNull(); e = e.next())
         layered.append(qMakePair(layerOf(e), e));
-    std::stable_sort(layered.begin(), layered.end(),
-        [](const QPair<int, PageElement> &a, const QPair<int, PageElement> &b) {
-            return a.first < b.first;
-        });
+    const auto lower = [](const QPair<int, PageElement> &a, const QPair<int, PageElement> &b) {
+        return a.first < b.first;
+    };
+    // Mostly every object of a page is on one layer: already in order.
+    if (!std::is_sorted(layered.begin(), layered.end(), lower))
+        std::stable_sort(layered.begin(), layered.end(), lower);
     pageObjects.reserve(layered.size());
     for (const auto &entry : qAsConst(layered))
         pageObjects.append(entry.second);

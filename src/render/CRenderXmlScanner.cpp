@@ -619,6 +619,22 @@ bool CRenderXmlScanner::readText(const char *to)
 // the lines are counted up to `from`.
 bool CRenderXmlScanner::isBlankBetween(const char *from, const char *to)
 {
+#ifdef __SSE2__
+    // Mostly the indentation of a line: a line feed, then spaces.
+    if (to - from <= 16 && end - from >= 16 && *from == '\n') {
+        const __m128i b = load16(from);
+        const unsigned wanted = (1u << (to - from)) - 1;
+        const unsigned spaces = maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8(' '))) | 1u;
+        if ((spaces & wanted) == wanted) {
+            if (lineCounted == from) {
+                ++line;
+                lineStart = from + 1;
+                lineCounted = to;
+            }
+            return true;
+        }
+    }
+#endif
     int lineEnds = 0;
     const char *afterLineEnd = nullptr;
     const char *p = from;
@@ -851,11 +867,20 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
             viewRoom = viewRoom * 2 + 16;
             views.resize(size_t(viewRoom));
         }
-        NameGuess &guess = guesses.places[size_t(viewCount) % GuessPlaces];
+        const size_t place = size_t(viewCount) % GuessPlaces;
+        NameGuess &guess = guesses.places[place];
+        NameGuess &alternate = guesses.alternates[place];
         Render_Attribute_struct *view = &views[size_t(viewCount)];
         // Mostly the guessed name after a single space.
         if (cursor < end && *cursor == ' ') {
-            if (const char *next = readGuessedAttribute(cursor + 1, guess, view)) {
+            const char *next = readGuessedAttribute(cursor + 1, guess, view);
+            if (!next && (next = readGuessedAttribute(cursor + 1, alternate, view))) {
+                // The names of the tag are no longer those found different.
+                std::swap(guess, alternate);
+                guessed = false;
+                guesses.distinct = std::min(guesses.distinct, viewCount);
+            }
+            if (next) {
                 cursor = next;
                 ++viewCount;
                 continue;
@@ -867,7 +892,7 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
         if (c == end || c == cursor)
             return nullptr;
         bool hit = false;
-        if (!(cursor = readAttribute(c, &guess, view, &hit)))
+        if (!(cursor = readAttribute(c, &guess, &alternate, view, &hit)))
             return nullptr;
         if (!hit) {
             guessed = false;
@@ -926,10 +951,10 @@ void CRenderXmlScanner::keepAttribute()
 // not understood. The value is the span of its own bytes, or, when it had
 // to be decoded, the last of `decodedValues` (index -1: its attribute's
 // place is set by the caller). *guessed: the name was the guess.
-const char *CRenderXmlScanner::readAttribute(
-    const char *c, NameGuess *guess, Render_Attribute_struct *attribute, bool *guessed)
+const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
+    Render_Attribute_struct *attribute, bool *guessed)
 {
-    const char *nameStop = attributeNameEnd(c, guess, guessed);
+    const char *nameStop = attributeNameEnd(c, guess, alternate, guessed);
     if (!nameStop)
         return nullptr;
     attribute->name = CRenderUtf8(c, int(nameStop - c));
@@ -973,15 +998,17 @@ const char *CRenderXmlScanner::readAttribute(
 // of ASCII or checked UTF-8 that needs no decoding, read in a few
 // sixteen-byte compares. The byte after its value, or null for any other
 // (read by readAttribute()).
-inline const char *CRenderXmlScanner::readGuessedAttribute(
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
     const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const
 {
 #ifdef __SSE2__
-    if (guess.mask == 0 || end - c < 16
-        || (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
+    if (guess.mask == 0)
         return nullptr;
     const int size = guess.name.size();
     const char *value = c + size + 2;
+    if (end - c < 16
+        || (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
+        return nullptr;
     const char *close = plainValueEnd(value, end);
     if (!close) {
         ValueBytes kind = ValueBytes::Special;
@@ -1016,14 +1043,19 @@ bool CRenderXmlScanner::isGuess(const char *c, const NameGuess &guess) const
 }
 
 // The end of the attribute name at c, null when there is none: the guess
-// when the text holds it followed by "=" (a name checked before), else the
-// name read, which becomes the guess.
-const char *CRenderXmlScanner::attributeNameEnd(const char *c, NameGuess *guess, bool *guessed)
+// when the text holds it followed by "=" (a name checked before), the
+// alternate (which becomes the guess), else the name read, which becomes the
+// guess, the guess before it the alternate.
+const char *CRenderXmlScanner::attributeNameEnd(
+    const char *c, NameGuess *guess, NameGuess *alternate, bool *guessed)
 {
     if (isGuess(c, *guess)) {
         *guessed = true;
         return c + guess->name.size();
     }
+    std::swap(*guess, *alternate);
+    if (isGuess(c, *guess))
+        return c + guess->name.size();
     const char *nameStop = nameEnd(c, end);
     if (!nameStop || nameStop == c || nameStop[-1] == ':')
         return nullptr;

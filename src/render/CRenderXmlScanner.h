@@ -77,7 +77,10 @@ private:
     };
     struct TagGuesses
     {
+        // Tags of a kind with and without an optional attribute alternate:
+        // each place keeps the name met there before the last one too.
         std::array<NameGuess, GuessPlaces> places;
+        std::array<NameGuess, GuessPlaces> alternates;
         // The names at the first `distinct` places were found different in
         // a tag that held them all: a tag made of them is checked for a
         // repeated name without a comparison.
@@ -102,9 +105,10 @@ private:
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from, bool record);
-    const char *readAttribute(
-        const char *c, NameGuess *guess, Render_Attribute_struct *attribute, bool *guessed);
-    const char *attributeNameEnd(const char *c, NameGuess *guess, bool *guessed);
+    const char *readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
+        Render_Attribute_struct *attribute, bool *guessed);
+    const char *attributeNameEnd(
+        const char *c, NameGuess *guess, NameGuess *alternate, bool *guessed);
     const char *skipBlanksInTag(const char *c);
     bool isTagClose(const char *c) const;
     void keepAttribute();

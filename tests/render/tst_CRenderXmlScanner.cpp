@@ -175,6 +175,12 @@ private slots:
             << QString::fromUtf8("<s><a v=\"Я\" w=\"ЯЯЯЯЯЯЯЯЯ x\" x=\"abcdefghijklmno№\"/>"
                                  "<a v=\"𝄞\" w=\"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ\" x=\"€\"/></s>")
                    .toUtf8();
+        // Tags of a kind with and without an optional attribute, in turn:
+        // each place holds one of two names.
+        QTest::newRow("an optional attribute in every other tag")
+            << QByteArray("<s><a x=\"1\" d=\"2\" l=\"3\"/><a x=\"4\" s=\"5\" d=\"6\" l=\"7\"/>"
+                          "<a x=\"8\" d=\"9\" l=\"10\"/><a x=\"11\" s=\"12\" d=\"13\" l=\"14\"/>"
+                          "<a x=\"15\" d=\"16\" s=\"17\"/><a x=\"18\" l=\"19\" d=\"20\"/></s>");
         QTest::newRow("tag names of every length")
             << QByteArray("<s><a/><abcdefghijklmno x=\"1\"/><abcdefghijklmnop/><abcdefghijklmnopq/>"
                           "<a.b-c:d_e0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/>"
@@ -287,6 +293,12 @@ private slots:
                    "<Property_View origin=\"1\" height=\"2\" height=\"3\" Layer=\"4\"/>");
         QTest::newRow("no blank between attributes")
             << broken("fontSize=\"9\"", "a=\"1\"fontSize=\"9\"");
+        QTest::newRow("repeated attribute made of names met in turn")
+            << broken("<Property_View page=\"0\"/>",
+                   "<Property_View origin=\"1\" Layer=\"2\"/>"
+                   "<Property_View origin=\"1\" scale=\"2\" Layer=\"3\"/>"
+                   "<Property_View origin=\"1\" Layer=\"2\"/>"
+                   "<Property_View origin=\"1\" scale=\"2\" scale=\"3\"/>");
         QTest::newRow("< in a value") << broken("fontSize=\"9\"", "fontSize=\"<9\"");
         QTest::newRow("undeclared entity") << broken("&amp; more", "&nbsp; more");
         QTest::newRow("reference to no character") << broken("&#1071;", "&#0;");
@@ -325,6 +337,14 @@ private slots:
         QTest::newRow("repeated attribute made of names met before") << QByteArray(
             "<b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/><b a=\"1\" c=\"2\"/>"
             "<b a=\"1\" c=\"2\" c=\"3\" d=\"4\"/>") << false;
+        // A name repeated at the place where another name stood in turn.
+        QTest::newRow("repeated attribute made of names met in turn") << QByteArray(
+            "<b a=\"1\" c=\"2\" d=\"3\"/><b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>"
+            "<b a=\"1\" c=\"2\" d=\"3\"/><b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>"
+            "<b a=\"1\" c=\"2\" c=\"3\" d=\"4\"/>") << false;
+        QTest::newRow("repeated attribute after names met in turn") << QByteArray(
+            "<b a=\"1\" c=\"2\"/><b a=\"1\" b=\"2\"/><b a=\"1\" c=\"2\"/>"
+            "<b a=\"1\" b=\"2\" a=\"3\"/>") << false;
         QTest::newRow("repeated attribute in the longest tag of a kind")
             << QByteArray("<b a=\"1\" b=\"2\"/><b a=\"1\" b=\"2\" a=\"3\"/>") << false;
     }
