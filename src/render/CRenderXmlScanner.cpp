@@ -553,12 +553,15 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
     if (size >= 5 && std::memcmp(data, "<?xml", 5) == 0 && !readDeclaration())
         return false;
     while (position < end) {
-        const void *found = std::memchr(position, '<', size_t(end - position));
-        const char *tag = found ? static_cast<const char *>(found) : end;
-        if (!readText(tag))
-            return false;
-        if (tag == end)
-            break;
+        const char *tag = indentedTag();
+        if (!tag) {
+            const void *found = std::memchr(position, '<', size_t(end - position));
+            tag = found ? static_cast<const char *>(found) : end;
+            if (!readText(tag))
+                return false;
+            if (tag == end)
+                break;
+        }
         if (!readMarkup(!open.empty()))
             return false;
         tagBefore = isTagStart(tag);
@@ -613,6 +616,31 @@ bool CRenderXmlScanner::readText(const char *to)
     if (tagBefore && end - to >= 2 && isTagStart(to) && isBlankBetween(from, to))
         return true;
     return readCharacters(from, to, false);
+}
+
+// Mostly a line feed and spaces come between two tags, which every tree
+// of a page drops: they are passed over in one compare. The "<" of the
+// start or end tag after them, null when no tag follows them so closely.
+const char *CRenderXmlScanner::indentedTag()
+{
+#ifdef __SSE2__
+    if (!tagBefore || open.empty() || end - position < 18 || *position != '\n')
+        return nullptr;
+    const char *from = position + 1;
+    const unsigned others = ~maskOf(_mm_cmpeq_epi8(load16(from), _mm_set1_epi8(' '))) & 0xFFFFu;
+    const char *tag = from + __builtin_ctz(others | 0x10000u);
+    if (tag == from + 16 || *tag != '<' || !isTagStart(tag))
+        return nullptr;
+    if (lineCounted == position) {
+        ++line;
+        lineStart = from;
+        lineCounted = tag;
+    }
+    position = tag;
+    return tag;
+#else
+    return nullptr;
+#endif
 }
 
 // Whether [from, to) holds only blanks; their line ends are counted when

@@ -116,6 +116,7 @@ private:
     void countLines(const char *to);
     void countTagLines(const char *tag);
     bool isBlankBetween(const char *from, const char *to);
+    const char *indentedTag();
 
     const int maxDepth;
     const char *begin = nullptr;

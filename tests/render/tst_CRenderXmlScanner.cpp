@@ -185,6 +185,12 @@ private slots:
             << QByteArray("<s><a/><abcdefghijklmno x=\"1\"/><abcdefghijklmnop/><abcdefghijklmnopq/>"
                           "<a.b-c:d_e0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/>"
                           "<Z9.-_Z9.-_Z9.-_:Z9.-_z y=\"2\"></Z9.-_Z9.-_Z9.-_:Z9.-_z></s>");
+        QByteArray indented("<s>");
+        for (int i = 0; i < 20; ++i)
+            indented += "\n" + QByteArray(i, ' ') + "t" + QByteArray::number(i) + "<a/>\n"
+                + QByteArray(i, ' ') + "<!--c-->\n" + QByteArray(i, ' ') + "<?p?>\n"
+                + QByteArray(i, ' ') + "<![CDATA[d]]>";
+        QTest::newRow("text, comments and CDATA after indentation") << indented + "\n</s>";
         QTest::newRow("declaration, standalone, comments around")
             << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?><!--c-->\n"
                           "<a b = 'v' c=\"&#x41;\"/><!--d--><?pi?>\n");
@@ -387,6 +393,12 @@ private slots:
         for (int i = 0; i < 40; ++i)
             wide += QByteArray(i, ' ') + "\n" + QByteArray(i % 7, '\n') + "<a/>";
         QTest::newRow("blank runs of every length") << wide + "</s>";
+        // A line feed and spaces before a tag are passed over in one compare.
+        QByteArray indented("<s>");
+        for (int i = 0; i < 20; ++i)
+            indented += "\n" + QByteArray(i, ' ') + "<b>\n" + QByteArray(i, ' ') + "<a/>\n"
+                + QByteArray(i, ' ') + "</b>";
+        QTest::newRow("indentation of every depth") << indented + "\n</s>";
     }
 
     void reportsTheLineOfEachTag()
