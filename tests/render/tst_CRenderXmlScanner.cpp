@@ -446,6 +446,58 @@ private slots:
         QVERIFY2(error.contains(QLatin1String(" at line ")), qPrintable(error));
     }
 
+    // The objects of a page are drawn lower layers first, in document order
+    // within a layer (an object without a layer is on layer 1), however
+    // many layers the page has.
+    void drawsLowerLayersFirst_data()
+    {
+        QTest::addColumn<QVector<int>>("layers"); // by object, 0: none
+        QTest::newRow("one layer") << QVector<int> {1, 1, 1, 1};
+        QTest::newRow("two layers in turn") << QVector<int> {2, 1, 2, 1, 0, 2};
+        QTest::newRow("layers below 1 and without one") << QVector<int> {0, -3, 5, 0, -3, 1};
+        QVector<int> many;
+        for (int i = 0; i < 40; ++i)
+            many.append((i * 7) % 12 - 2);
+        QTest::newRow("twelve layers") << many;
+    }
+
+    void drawsLowerLayersFirst()
+    {
+        QFETCH(QVector<int>, layers);
+        QString objects;
+        QVector<QPair<int, QString>> expected;
+        for (int i = 0; i < layers.size(); ++i) {
+            const QString id = QString::number(100 + i);
+            const QString layer
+                = layers.at(i) == 0 ? QString() : QStringLiteral(" Layer=\"%1\"").arg(layers.at(i));
+            objects += QStringLiteral("<Object id=\"%1\" lib-element=\"rect\" "
+                                      "lib-item-class=\"static-text\"><Property_View "
+                                      "origin=\"%2 10\" width=\"5\" height=\"5\"%3/></Object>\n")
+                           .arg(id)
+                           .arg(10 * i)
+                           .arg(layer);
+            expected.append(qMakePair(layers.at(i) == 0 ? 1 : layers.at(i), id));
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
+                return a.first < b.first;
+            });
+        QStringList wanted;
+        for (const auto &entry : qAsConst(expected))
+            wanted.append(entry.second);
+        CRenderSceneBuilderSivra builder(&library);
+        QString error;
+        QVERIFY2(
+            builder.setDocumentText(utf8Text(sivraDocument(objects)), &error), qPrintable(error));
+        QVERIFY(builder.lastReadWasFast());
+        CRenderScene scene;
+        QVERIFY2(builder.build(0, &scene, &error), qPrintable(error));
+        QStringList drawn;
+        for (int i = 0; i < scene.objectCount(); ++i)
+            drawn.append(scene.objectAt(i)->id);
+        QCOMPARE(drawn, wanted);
+    }
+
     void fastAndStreamReadersDrawAlike_data()
     {
         QTest::addColumn<QByteArray>("text");
