@@ -546,6 +546,10 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
     this->handler = handler;
     open.clear();
     nameGuesses.assign(GuessTags, {});
+#ifdef __SSE2__
+    for (TagNameGuess &guess : tagNameGuesses)
+        guess.mask = 0;
+#endif
     passOverFrom = 0;
     rootSeen = false;
     tagBefore = false;
@@ -832,7 +836,7 @@ bool CRenderXmlScanner::readStartTag()
 {
     const char *tag = position;
     const char *nameBegin = tag + 1;
-    const char *nameStop = nameEnd(nameBegin, end);
+    const char *nameStop = tagNameEnd(nameBegin);
     if (!nameStop || nameStop == nameBegin || nameStop[-1] == ':' || (open.empty() && rootSeen))
         return false;
     lineEndInTag = false;
@@ -857,6 +861,41 @@ bool CRenderXmlScanner::readStartTag()
     }
     deliverStart(tag, nameSize, depth, empty);
     return true;
+}
+
+// The end of a start tag's name at `from`, as nameEnd() finds it: first
+// compared with the name met last in a tag whose name had the same first,
+// second and tenth bytes (sixteen bytes at once), as tags of a kind follow
+// each other.
+const char *CRenderXmlScanner::tagNameEnd(const char *from)
+{
+#ifdef __SSE2__
+    if (end - from < 16)
+        return nameEnd(from, end);
+    TagNameGuess &guess
+        = tagNameGuesses[(uchar(from[0]) + uchar(from[1]) * 5u + uchar(from[9]) * 17u)
+            % GuessTagNames];
+    if (guess.mask != 0
+        && (maskOf(_mm_cmpeq_epi8(load16(from), guess.pattern)) & guess.mask) == guess.mask) {
+        // The name must end there: neither a name character nor one
+        // beyond ASCII after it.
+        const uchar after = uchar(from[guess.size]);
+        if (!nameCharacters[after] && after < 0x80)
+            return from + guess.size;
+    }
+    const char *stop = nameEnd(from, end);
+    const int size = stop ? int(stop - from) : 0;
+    if (size > 0 && size < 16) {
+        char bytes[16] = {};
+        std::memcpy(bytes, from, size_t(size));
+        guess.pattern = load16(bytes);
+        guess.mask = (1u << size) - 1;
+        guess.size = size;
+    }
+    return stop;
+#else
+    return nameEnd(from, end);
+#endif
 }
 
 // Reports a start tag whose attributes were read (and its end when it is

@@ -89,6 +89,7 @@ private:
     bool readDeclaration();
     bool readMarkup(bool inside);
     bool readStartTag();
+    const char *tagNameEnd(const char *from);
     void deliverStart(const char *tag, int nameSize, int depth, bool empty);
     bool readEndTag();
     bool readText(const char *to);
@@ -150,6 +151,18 @@ private:
     QVarLengthArray<DecodedValue, 8> decodedValues;
     bool sameNameInTag() const;
     std::vector<TagGuesses> nameGuesses;
+#ifdef __SSE2__
+    // A tag name (shorter than sixteen bytes) met last, by its first, second
+    // and tenth bytes.
+    struct TagNameGuess
+    {
+        __m128i pattern;
+        unsigned mask = 0; // the bytes of the name
+        int size = 0;
+    };
+    enum : int { GuessTagNames = 256 };
+    std::array<TagNameGuess, GuessTagNames> tagNameGuesses;
+#endif
     TagGuesses &guessesFor(const char *name, const char *stop);
     void guessName(const char *name, int size, NameGuess *guess);
     bool isGuess(const char *c, const NameGuess &guess) const;

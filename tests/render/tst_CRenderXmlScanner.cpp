@@ -257,6 +257,25 @@ private slots:
                     << QByteArray("<" + n + " v=\"1\"></" + n + ">") << piece.understood;
             }
         }
+        // A tag's name is first compared with the name met last in a tag
+        // whose name has the same first bytes: a name that goes on after
+        // it, in a name character or beyond ASCII, is read as it stands.
+        const QByteArray pad = "<pad1234567890abcdef/><pad1234567890abcdef/></s>";
+        QTest::newRow("the same name")
+            << QByteArray("<s><abcdefghij/><abcdefghij x='1'/>" + pad) << true;
+        QTest::newRow("a longer name")
+            << QByteArray("<s><abcdefghij/><abcdefghijk/>" + pad) << true;
+        QTest::newRow("a shorter name")
+            << QByteArray("<s><abcdefghijk/><abcdefghij/>" + pad) << true;
+        QTest::newRow("names alike") << QByteArray("<s><ab_defghij/><ab.defghij/><ab-defghij>"
+                                                   "</ab-defghij><ab:defghij/>"
+            + pad) << true;
+        QTest::newRow("a name going on beyond ASCII")
+            << QByteArray("<s><abcdefghij/><abcdefghij\xC3\xA9/>" + pad) << false;
+        QTest::newRow("a name going on in a character no name holds")
+            << QByteArray("<s><abcdefghij/><abcdefghij@/>" + pad) << false;
+        QTest::newRow("a name of sixteen bytes after one of fifteen")
+            << QByteArray("<s><abcdefghijklmno/><abcdefghijklmnop/>" + pad) << true;
     }
 
     void readsEveryPlaceOfALongRun()
