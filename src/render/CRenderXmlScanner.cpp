@@ -421,6 +421,35 @@ bool isVerbatim(const char *from, const char *to, Run run)
     return true;
 }
 
+// Whether the bytes from 0x80 in [from, to) are the UTF-8 of characters XML
+// allows; the bytes below 0x80 are not looked at (a value whose bytes
+// valueEnd() found Utf8 holds none that needs decoding).
+bool isUtf8OfXmlCharacters(const char *from, const char *to)
+{
+    const quint64 highs = Q_UINT64_C(0x8080808080808080);
+    for (const char *p = from; p < to;) {
+        quint64 word = 0;
+        if (to - p >= 8 && (std::memcpy(&word, p, 8), (word & highs) == 0)) {
+            p += 8;
+            continue;
+        }
+        const uchar u = uchar(*p);
+        uint code = 0;
+        if (u < 0x80) {
+            ++p;
+        } else if (u >= 0xC2 && u <= 0xDF && to - p >= 2 && (uchar(p[1]) & 0xC0) == 0x80) {
+            p += 2; // two bytes: always a character XML allows
+        } else {
+            const int length = utf8Character(
+                reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(to), &code);
+            if (length == 0)
+                return false;
+            p += length;
+        }
+    }
+    return true;
+}
+
 // The bytes plain text is checked by at a time.
 const int plainChunk = 16;
 
@@ -1046,7 +1075,7 @@ const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, Na
     if (!close)
         return nullptr;
     if (kind == ValueBytes::Plain
-        || (kind == ValueBytes::Utf8 && isVerbatim(value, close, Run::Attribute))) {
+        || (kind == ValueBytes::Utf8 && isUtf8OfXmlCharacters(value, close))) {
         attribute->value = CRenderUtf8(value, int(close - value));
         return close + 1;
     }
@@ -1081,7 +1110,7 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
         ValueBytes kind = ValueBytes::Special;
         close = valueEnd(value, end, '"', &kind);
         if (!close || kind == ValueBytes::Special
-            || (kind == ValueBytes::Utf8 && !isVerbatim(value, close, Run::Attribute)))
+            || (kind == ValueBytes::Utf8 && !isUtf8OfXmlCharacters(value, close)))
             return nullptr;
     }
     attribute->name = CRenderUtf8(c, size);

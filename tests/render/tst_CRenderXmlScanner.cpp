@@ -181,6 +181,10 @@ private slots:
             << QByteArray("<s><a x=\"1\" d=\"2\" l=\"3\"/><a x=\"4\" s=\"5\" d=\"6\" l=\"7\"/>"
                           "<a x=\"8\" d=\"9\" l=\"10\"/><a x=\"11\" s=\"12\" d=\"13\" l=\"14\"/>"
                           "<a x=\"15\" d=\"16\" s=\"17\"/><a x=\"18\" l=\"19\" d=\"20\"/></s>");
+        QTest::newRow("UTF-8 values with brackets, DEL and quotes")
+            << QString::fromUtf8("<s><a v=\"Я]Я\" w=\"]]>Я\x7F\" x=\"'Я'№\"/>"
+                                 "<a v=\"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ]\" w=\"𝄞]\" x=\"]€\"/></s>")
+                   .toUtf8();
         QTest::newRow("tag names of every length")
             << QByteArray("<s><a/><abcdefghijklmno x=\"1\"/><abcdefghijklmnop/><abcdefghijklmnopq/>"
                           "<a.b-c:d_e0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/>"
@@ -331,6 +335,15 @@ private slots:
         QTest::newRow("control character in text") << broken("text &amp;", "te\x02xt &amp;");
         QTest::newRow("overlong UTF-8") << broken("\xD0\xAF", "\xC0\xAF");
         QTest::newRow("cut UTF-8") << broken("\xD0\xAF", "\xD0");
+        // The same in a value of plain bytes otherwise.
+        QTest::newRow("surrogate in a value")
+            << broken("fontSize=\"9\"", "fontSize=\"9\xD0\xAF\xED\xA0\x80\"");
+        QTest::newRow("UTF-8 beyond the last character in a value")
+            << broken("fontSize=\"9\"", "fontSize=\"9\xD0\xAF\xF4\x90\x80\x80\"");
+        QTest::newRow("a character XML does not allow in a value")
+            << broken("fontSize=\"9\"", "fontSize=\"9\xEF\xBF\xBE\"");
+        QTest::newRow("overlong UTF-8 in a value")
+            << broken("fontSize=\"9\"", "fontSize=\"\xD0\xAF\xC0\xAF\"");
         QTest::newRow("]]> in text") << broken("text &amp;", "text ]]> &amp;");
         QTest::newRow("-- in a comment") << broken("a comment - with", "a comment -- with");
         QTest::newRow("unclosed comment") << broken("dashes -->", "dashes ->");
