@@ -126,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::fail("the scanner accepted what the stream reader refuses:", error);
     if (reference != tokens)
         fuzz::fail("the scanner and the stream reader report different tokens",
-            tokens.join(QLatin1Char('|')) + QLatin1String(" / ") + reference.join(QLatin1Char('|')));
+            tokens.join(QLatin1Char('|')) + QLatin1String(" / ")
+                + reference.join(QLatin1Char('|')));
     return 0;
 }
