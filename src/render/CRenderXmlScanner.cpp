@@ -676,26 +676,37 @@ const char *CRenderXmlScanner::indentedTag()
 #endif
 }
 
+// Whether [from, to) is the indentation of a line, a line feed then spaces,
+// checked in one sixteen-byte compare; its line is counted when the lines
+// are counted up to `from`.
+bool CRenderXmlScanner::isIndentation(const char *from, const char *to)
+{
+#ifdef __SSE2__
+    if (to - from > 16 || end - from < 16 || *from != '\n')
+        return false;
+    const unsigned wanted = (1u << (to - from)) - 1;
+    const unsigned spaces = maskOf(_mm_cmpeq_epi8(load16(from), _mm_set1_epi8(' '))) | 1u;
+    if ((spaces & wanted) != wanted)
+        return false;
+    if (lineCounted == from) {
+        ++line;
+        lineStart = from + 1;
+        lineCounted = to;
+    }
+    return true;
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+    return false;
+#endif
+}
+
 // Whether [from, to) holds only blanks; their line ends are counted when
 // the lines are counted up to `from`.
 bool CRenderXmlScanner::isBlankBetween(const char *from, const char *to)
 {
-#ifdef __SSE2__
-    // Mostly the indentation of a line: a line feed, then spaces.
-    if (to - from <= 16 && end - from >= 16 && *from == '\n') {
-        const __m128i b = load16(from);
-        const unsigned wanted = (1u << (to - from)) - 1;
-        const unsigned spaces = maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8(' '))) | 1u;
-        if ((spaces & wanted) == wanted) {
-            if (lineCounted == from) {
-                ++line;
-                lineStart = from + 1;
-                lineCounted = to;
-            }
-            return true;
-        }
-    }
-#endif
+    if (isIndentation(from, to))
+        return true;
     int lineEnds = 0;
     const char *afterLineEnd = nullptr;
     const char *p = from;
@@ -963,25 +974,16 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
             viewRoom = viewRoom * 2 + 16;
             views.resize(size_t(viewRoom));
         }
+        // Mostly the guessed name after a single space.
+        if (const char *next = readUsualAttribute(cursor, &guesses, &guessed)) {
+            cursor = next;
+            ++viewCount;
+            continue;
+        }
         const size_t place = size_t(viewCount) % GuessPlaces;
         NameGuess &guess = guesses.places[place];
         NameGuess &alternate = guesses.alternates[place];
         Render_Attribute_struct *view = &views[size_t(viewCount)];
-        // Mostly the guessed name after a single space.
-        if (cursor < end && *cursor == ' ') {
-            const char *next = readGuessedAttribute(cursor + 1, guess, view);
-            if (!next && (next = readGuessedAttribute(cursor + 1, alternate, view))) {
-                // The names of the tag are no longer those found different.
-                std::swap(guess, alternate);
-                guessed = false;
-                guesses.distinct = std::min(guesses.distinct, viewCount);
-            }
-            if (next) {
-                cursor = next;
-                ++viewCount;
-                continue;
-            }
-        }
         const char *c = skipBlanksInTag(cursor);
         if (isTagClose(c))
             return closeTag(c, guessed, &guesses);
@@ -998,6 +1000,31 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
         if (!record && !decodedValues.isEmpty())
             decodedValues.clear();
     }
+}
+
+// The attribute after a single space at `cursor` when it is the usual one
+// (readGuessedAttribute()) with its place's guessed name or the alternate,
+// which becomes the guess: recorded at views[viewCount]; the byte after it,
+// null for any other. *guessed turns false when the alternate was taken.
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttribute(
+    const char *cursor, TagGuesses *guesses, bool *guessed)
+{
+    if (cursor >= end || *cursor != ' ')
+        return nullptr;
+    const size_t place = size_t(viewCount) % GuessPlaces;
+    NameGuess &guess = guesses->places[place];
+    NameGuess &alternate = guesses->alternates[place];
+    Render_Attribute_struct *view = &views[size_t(viewCount)];
+    if (const char *next = readGuessedAttribute(cursor + 1, guess, view))
+        return next;
+    const char *next = readGuessedAttribute(cursor + 1, alternate, view);
+    if (next) {
+        // The names of the tag are no longer those found different.
+        std::swap(guess, alternate);
+        *guessed = false;
+        guesses->distinct = std::min(guesses->distinct, viewCount);
+    }
+    return next;
 }
 
 // The close of a tag whose attributes were read: c, or null when a name is

@@ -106,6 +106,7 @@ private:
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from, bool record);
+    const char *readUsualAttribute(const char *cursor, TagGuesses *guesses, bool *guessed);
     const char *readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
         Render_Attribute_struct *attribute, bool *guessed);
     const char *attributeNameEnd(
@@ -117,6 +118,7 @@ private:
     void countLines(const char *to);
     void countTagLines(const char *tag);
     bool isBlankBetween(const char *from, const char *to);
+    bool isIndentation(const char *from, const char *to);
     const char *indentedTag();
 
     const int maxDepth;
