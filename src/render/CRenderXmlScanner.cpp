@@ -102,6 +102,19 @@ const char *nameEnd(const char *from, const char *end)
     return cursor;
 }
 
+// Whether the name [from, stop) (from nameEnd(), not empty) is one the
+// stream reader takes: a colon, if any, only once, and followed by a name's
+// first character.
+bool isQualifiedName(const char *from, const char *stop)
+{
+    const void *found = std::memchr(from, ':', size_t(stop - from));
+    if (!found)
+        return true;
+    const char *colon = static_cast<const char *>(found);
+    return colon + 1 < stop && isNameStart(colon[1])
+        && !std::memchr(colon + 1, ':', size_t(stop - colon - 1));
+}
+
 // What the bytes of an attribute value need before they can be reported.
 enum class ValueBytes {
     Plain, // ASCII from the blank up, no "&" nor "<": as they stand
@@ -518,7 +531,7 @@ bool assignmentAt(const char *c, const char *to, Assignment *a)
 {
     a->name = c;
     a->nameStop = nameEnd(c, to);
-    if (!a->nameStop || a->nameStop == c || a->nameStop[-1] == ':')
+    if (!a->nameStop || a->nameStop == c || !isQualifiedName(c, a->nameStop))
         return false;
     c = a->nameStop;
     while (c < to && isBlank(*c))
@@ -877,7 +890,8 @@ bool CRenderXmlScanner::readStartTag()
     const char *tag = position;
     const char *nameBegin = tag + 1;
     const char *nameStop = tagNameEnd(nameBegin);
-    if (!nameStop || nameStop == nameBegin || nameStop[-1] == ':' || (open.empty() && rootSeen))
+    if (!nameStop || nameStop == nameBegin || !isQualifiedName(nameBegin, nameStop)
+        || (open.empty() && rootSeen))
         return false;
     lineEndInTag = false;
     const char *close = readAttributes(nameStop, passOverFrom == 0);
@@ -1180,7 +1194,7 @@ const char *CRenderXmlScanner::attributeNameEnd(
     if (isGuess(c, *guess))
         return c + guess->name.size();
     const char *nameStop = nameEnd(c, end);
-    if (!nameStop || nameStop == c || nameStop[-1] == ':')
+    if (!nameStop || nameStop == c || !isQualifiedName(c, nameStop))
         return nullptr;
     guessName(c, int(nameStop - c), guess);
     return nameStop;

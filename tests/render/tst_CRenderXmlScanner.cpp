@@ -322,6 +322,13 @@ private slots:
                    "<Property_View origin=\"1\" height=\"2\" height=\"3\" Layer=\"4\"/>");
         QTest::newRow("no blank between attributes")
             << broken("fontSize=\"9\"", "a=\"1\"fontSize=\"9\"");
+        // Names of one colon at most, which a name's first character follows.
+        QTest::newRow("two colons in an attribute name")
+            << broken("fontSize=\"9\"", "font::Size=\"9\"");
+        QTest::newRow("three parts of an attribute name")
+            << broken("fontSize=\"9\"", "f:ont:Size=\"9\"");
+        QTest::newRow("two colons in a tag name") << broken("Note>", "N::ote>");
+        QTest::newRow("a dash after a tag name's colon") << broken("Note>", "No:-te>");
         QTest::newRow("repeated attribute made of names met in turn")
             << broken("<Property_View page=\"0\"/>",
                    "<Property_View origin=\"1\" Layer=\"2\"/>"
