@@ -890,8 +890,7 @@ bool CRenderXmlScanner::readStartTag()
     const char *tag = position;
     const char *nameBegin = tag + 1;
     const char *nameStop = tagNameEnd(nameBegin);
-    if (!nameStop || nameStop == nameBegin || !isQualifiedName(nameBegin, nameStop)
-        || (open.empty() && rootSeen))
+    if (!nameStop || nameStop == nameBegin || (open.empty() && rootSeen))
         return false;
     lineEndInTag = false;
     const char *close = readAttributes(nameStop, passOverFrom == 0);
@@ -917,39 +916,46 @@ bool CRenderXmlScanner::readStartTag()
     return true;
 }
 
-// The end of a start tag's name at `from`, as nameEnd() finds it: first
+// The end of a start tag's name at `from`, as checkedNameEnd() finds it: first
 // compared with the name met last in a tag whose name had the same first,
 // second and tenth bytes (sixteen bytes at once), as tags of a kind follow
 // each other.
 const char *CRenderXmlScanner::tagNameEnd(const char *from)
 {
 #ifdef __SSE2__
-    if (end - from < 16)
-        return nameEnd(from, end);
-    TagNameGuess &guess
-        = tagNameGuesses[(uchar(from[0]) + uchar(from[1]) * 5u + uchar(from[9]) * 17u)
-            % GuessTagNames];
-    if (guess.mask != 0
-        && (maskOf(_mm_cmpeq_epi8(load16(from), guess.pattern)) & guess.mask) == guess.mask) {
-        // The name must end there: neither a name character nor one
-        // beyond ASCII after it.
-        const uchar after = uchar(from[guess.size]);
-        if (!nameCharacters[after] && after < 0x80)
-            return from + guess.size;
+    if (end - from >= 16) {
+        TagNameGuess &guess
+            = tagNameGuesses[(uchar(from[0]) + uchar(from[1]) * 5u + uchar(from[9]) * 17u)
+                % GuessTagNames];
+        if (guess.mask != 0
+            && (maskOf(_mm_cmpeq_epi8(load16(from), guess.pattern)) & guess.mask) == guess.mask) {
+            // The name must end there: neither a name character nor one
+            // beyond ASCII after it.
+            const uchar after = uchar(from[guess.size]);
+            if (!nameCharacters[after] && after < 0x80)
+                return from + guess.size;
+        }
+        const char *stop = checkedNameEnd(from);
+        const int size = stop ? int(stop - from) : 0;
+        if (size > 0 && size < 16) {
+            char bytes[16] = {};
+            std::memcpy(bytes, from, size_t(size));
+            guess.pattern = load16(bytes);
+            guess.mask = (1u << size) - 1;
+            guess.size = size;
+        }
+        return stop;
     }
-    const char *stop = nameEnd(from, end);
-    const int size = stop ? int(stop - from) : 0;
-    if (size > 0 && size < 16) {
-        char bytes[16] = {};
-        std::memcpy(bytes, from, size_t(size));
-        guess.pattern = load16(bytes);
-        guess.mask = (1u << size) - 1;
-        guess.size = size;
-    }
-    return stop;
-#else
-    return nameEnd(from, end);
 #endif
+    return checkedNameEnd(from);
+}
+
+// The end of the name at `from` (nameEnd()), null when it is not one the
+// stream reader takes (isQualifiedName()).
+const char *CRenderXmlScanner::checkedNameEnd(const char *from) const
+{
+    const char *stop = nameEnd(from, end);
+    return stop && stop != from && !isQualifiedName(from, stop) ? nullptr : stop;
 }
 
 // Reports a start tag whose attributes were read (and its end when it is

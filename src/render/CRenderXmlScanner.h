@@ -90,6 +90,7 @@ private:
     bool readMarkup(bool inside);
     bool readStartTag();
     const char *tagNameEnd(const char *from);
+    const char *checkedNameEnd(const char *from) const;
     void deliverStart(const char *tag, int nameSize, int depth, bool empty);
     bool readEndTag();
     bool readText(const char *to);
