@@ -5,7 +5,7 @@
 #   FUZZ_SECONDS=300 fuzz/run.sh       longer
 #   FUZZ_HARNESSES="fuzz_links" fuzz/run.sh
 #
-# Environment: FUZZ_SECONDS (default 60), FUZZ_HARNESSES (default all five),
+# Environment: FUZZ_SECONDS (default 60), FUZZ_HARNESSES (default all six),
 # FUZZ_BUILD_DIR (default build-fuzz), FUZZ_PARALLEL (1: run the harnesses at
 # the same time, the default; 0: one after the other), FUZZ_FORK (N > 0: each
 # harness runs N worker processes in libFuzzer's fork mode; default 0),
@@ -22,7 +22,7 @@ fuzzdir="$root/fuzz"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 seconds="${FUZZ_SECONDS:-60}"
-harnesses="${FUZZ_HARNESSES:-fuzz_convert_scheme fuzz_convert_style fuzz_read_xsde fuzz_links fuzz_read_lean}"
+harnesses="${FUZZ_HARNESSES:-fuzz_convert_scheme fuzz_convert_style fuzz_read_xsde fuzz_links fuzz_read_lean fuzz_render_scan}"
 parallel="${FUZZ_PARALLEL:-1}"
 fork="${FUZZ_FORK:-0}"
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
@@ -73,7 +73,7 @@ make_seeds() {
     rm -rf "$dir"
     mkdir -p "$dir"
     case "$name" in
-    fuzz_convert_scheme | fuzz_convert_style | fuzz_read_lean) pattern='*.xml' ;;
+    fuzz_convert_scheme | fuzz_convert_style | fuzz_read_lean | fuzz_render_scan) pattern='*.xml' ;;
     *) pattern='*.xsde' ;;
     esac
     find "$root/examples" "$root/tests" -type f -name "$pattern" ! -path "$root/tests/fixtures/fuzz/*" \

@@ -29,6 +29,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 namespace N = RenderName;
@@ -980,19 +981,41 @@ bool CRenderSceneBuilderSivra::readDevice(
 }
 
 // Lower layers are backgrounds; within a layer the document order stays.
+// Mostly a page has a few layers: each is taken in turn, its objects in
+// document order, without a sort of the objects.
 void CRenderSceneBuilderSivra::sortPageObjects()
 {
+    enum { FewLayers = 8 };
     const PageElement holder = pageDocument.top();
-    QVector<QPair<int, PageElement>> layered;
-    for (PageElement e = holder.first(); !e.isNull(); e = e.next())
-        layered.append(qMakePair(layerOf(e), e));
-    std::stable_sort(layered.begin(), layered.end(),
-        [](const QPair<int, PageElement> &a, const QPair<int, PageElement> &b) {
-            return a.first < b.first;
-        });
-    pageObjects.reserve(layered.size());
-    for (const auto &entry : qAsConst(layered))
-        pageObjects.append(entry.second);
+    std::vector<PageElement> objects;
+    std::vector<int> layers;
+    std::vector<int> distinct; // up to one more than FewLayers
+    for (PageElement e = holder.first(); !e.isNull(); e = e.next()) {
+        const int layer = layerOf(e);
+        objects.push_back(e);
+        layers.push_back(layer);
+        if (distinct.size() <= FewLayers
+            && std::find(distinct.begin(), distinct.end(), layer) == distinct.end())
+            distinct.push_back(layer);
+    }
+    pageObjects.resize(int(objects.size()));
+    PageElement *out = pageObjects.data();
+    if (distinct.size() <= FewLayers) {
+        std::sort(distinct.begin(), distinct.end());
+        for (const int layer : distinct) {
+            for (size_t i = 0; i < objects.size(); ++i) {
+                if (layers[i] == layer)
+                    *out++ = objects[i];
+            }
+        }
+        return;
+    }
+    std::vector<int> order(objects.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return layers[size_t(a)] < layers[size_t(b)]; });
+    for (const int i : order)
+        *out++ = objects[size_t(i)];
 }
 
 int CRenderSceneBuilderSivra::pageCount() const

@@ -102,6 +102,19 @@ const char *nameEnd(const char *from, const char *end)
     return cursor;
 }
 
+// Whether the name [from, stop) (from nameEnd(), not empty) is one the
+// stream reader takes: a colon, if any, only once, and followed by a name's
+// first character.
+bool isQualifiedName(const char *from, const char *stop)
+{
+    const void *found = std::memchr(from, ':', size_t(stop - from));
+    if (!found)
+        return true;
+    const char *colon = static_cast<const char *>(found);
+    return colon + 1 < stop && isNameStart(colon[1])
+        && !std::memchr(colon + 1, ':', size_t(stop - colon - 1));
+}
+
 // What the bytes of an attribute value need before they can be reported.
 enum class ValueBytes {
     Plain, // ASCII from the blank up, no "&" nor "<": as they stand
@@ -421,6 +434,35 @@ bool isVerbatim(const char *from, const char *to, Run run)
     return true;
 }
 
+// Whether the bytes from 0x80 in [from, to) are the UTF-8 of characters XML
+// allows; the bytes below 0x80 are not looked at (a value whose bytes
+// valueEnd() found Utf8 holds none that needs decoding).
+bool isUtf8OfXmlCharacters(const char *from, const char *to)
+{
+    const quint64 highs = Q_UINT64_C(0x8080808080808080);
+    for (const char *p = from; p < to;) {
+        quint64 word = 0;
+        if (to - p >= 8 && (std::memcpy(&word, p, 8), (word & highs) == 0)) {
+            p += 8;
+            continue;
+        }
+        const uchar u = uchar(*p);
+        uint code = 0;
+        if (u < 0x80) {
+            ++p;
+        } else if (u >= 0xC2 && u <= 0xDF && to - p >= 2 && (uchar(p[1]) & 0xC0) == 0x80) {
+            p += 2; // two bytes: always a character XML allows
+        } else {
+            const int length = utf8Character(
+                reinterpret_cast<const uchar *>(p), reinterpret_cast<const uchar *>(to), &code);
+            if (length == 0)
+                return false;
+            p += length;
+        }
+    }
+    return true;
+}
+
 // The bytes plain text is checked by at a time.
 const int plainChunk = 16;
 
@@ -489,7 +531,7 @@ bool assignmentAt(const char *c, const char *to, Assignment *a)
 {
     a->name = c;
     a->nameStop = nameEnd(c, to);
-    if (!a->nameStop || a->nameStop == c || a->nameStop[-1] == ':')
+    if (!a->nameStop || a->nameStop == c || !isQualifiedName(c, a->nameStop))
         return false;
     c = a->nameStop;
     while (c < to && isBlank(*c))
@@ -546,6 +588,10 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
     this->handler = handler;
     open.clear();
     nameGuesses.assign(GuessTags, {});
+#ifdef __SSE2__
+    for (TagNameGuess &guess : tagNameGuesses)
+        guess.mask = 0;
+#endif
     passOverFrom = 0;
     rootSeen = false;
     tagBefore = false;
@@ -553,12 +599,15 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
     if (size >= 5 && std::memcmp(data, "<?xml", 5) == 0 && !readDeclaration())
         return false;
     while (position < end) {
-        const void *found = std::memchr(position, '<', size_t(end - position));
-        const char *tag = found ? static_cast<const char *>(found) : end;
-        if (!readText(tag))
-            return false;
-        if (tag == end)
-            break;
+        const char *tag = indentedTag();
+        if (!tag) {
+            const void *found = std::memchr(position, '<', size_t(end - position));
+            tag = found ? static_cast<const char *>(found) : end;
+            if (!readText(tag))
+                return false;
+            if (tag == end)
+                break;
+        }
         if (!readMarkup(!open.empty()))
             return false;
         tagBefore = isTagStart(tag);
@@ -615,10 +664,62 @@ bool CRenderXmlScanner::readText(const char *to)
     return readCharacters(from, to, false);
 }
 
+// Mostly a line feed and spaces come between two tags, which every tree
+// of a page drops: they are passed over in one compare. The "<" of the
+// start or end tag after them, null when no tag follows them so closely.
+const char *CRenderXmlScanner::indentedTag()
+{
+#ifdef __SSE2__
+    if (!tagBefore || open.empty() || end - position < 18 || *position != '\n')
+        return nullptr;
+    const char *from = position + 1;
+    const unsigned others = ~maskOf(_mm_cmpeq_epi8(load16(from), _mm_set1_epi8(' '))) & 0xFFFFu;
+    const char *tag = from + __builtin_ctz(others | 0x10000u);
+    if (tag == from + 16 || *tag != '<' || !isTagStart(tag))
+        return nullptr;
+    if (lineCounted == position) {
+        ++line;
+        lineStart = from;
+        lineCounted = tag;
+    }
+    position = tag;
+    return tag;
+#else
+    return nullptr;
+#endif
+}
+
+// Whether [from, to) is the indentation of a line, a line feed then spaces,
+// checked in one sixteen-byte compare; its line is counted when the lines
+// are counted up to `from`.
+bool CRenderXmlScanner::isIndentation(const char *from, const char *to)
+{
+#ifdef __SSE2__
+    if (to - from > 16 || end - from < 16 || *from != '\n')
+        return false;
+    const unsigned wanted = (1u << (to - from)) - 1;
+    const unsigned spaces = maskOf(_mm_cmpeq_epi8(load16(from), _mm_set1_epi8(' '))) | 1u;
+    if ((spaces & wanted) != wanted)
+        return false;
+    if (lineCounted == from) {
+        ++line;
+        lineStart = from + 1;
+        lineCounted = to;
+    }
+    return true;
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+    return false;
+#endif
+}
+
 // Whether [from, to) holds only blanks; their line ends are counted when
 // the lines are counted up to `from`.
 bool CRenderXmlScanner::isBlankBetween(const char *from, const char *to)
 {
+    if (isIndentation(from, to))
+        return true;
     int lineEnds = 0;
     const char *afterLineEnd = nullptr;
     const char *p = from;
@@ -788,8 +889,8 @@ bool CRenderXmlScanner::readStartTag()
 {
     const char *tag = position;
     const char *nameBegin = tag + 1;
-    const char *nameStop = nameEnd(nameBegin, end);
-    if (!nameStop || nameStop == nameBegin || nameStop[-1] == ':' || (open.empty() && rootSeen))
+    const char *nameStop = tagNameEnd(nameBegin);
+    if (!nameStop || nameStop == nameBegin || (open.empty() && rootSeen))
         return false;
     lineEndInTag = false;
     const char *close = readAttributes(nameStop, passOverFrom == 0);
@@ -813,6 +914,48 @@ bool CRenderXmlScanner::readStartTag()
     }
     deliverStart(tag, nameSize, depth, empty);
     return true;
+}
+
+// The end of a start tag's name at `from`, as checkedNameEnd() finds it: first
+// compared with the name met last in a tag whose name had the same first,
+// second and tenth bytes (sixteen bytes at once), as tags of a kind follow
+// each other.
+const char *CRenderXmlScanner::tagNameEnd(const char *from)
+{
+#ifdef __SSE2__
+    if (end - from >= 16) {
+        TagNameGuess &guess
+            = tagNameGuesses[(uchar(from[0]) + uchar(from[1]) * 5u + uchar(from[9]) * 17u)
+                % GuessTagNames];
+        if (guess.mask != 0
+            && (maskOf(_mm_cmpeq_epi8(load16(from), guess.pattern)) & guess.mask) == guess.mask) {
+            // The name must end there: neither a name character nor one
+            // beyond ASCII after it.
+            const uchar after = uchar(from[guess.size]);
+            if (!nameCharacters[after] && after < 0x80)
+                return from + guess.size;
+        }
+        const char *stop = checkedNameEnd(from);
+        const int size = stop ? int(stop - from) : 0;
+        if (size > 0 && size < 16) {
+            char bytes[16] = {};
+            std::memcpy(bytes, from, size_t(size));
+            guess.pattern = load16(bytes);
+            guess.mask = (1u << size) - 1;
+            guess.size = size;
+        }
+        return stop;
+    }
+#endif
+    return checkedNameEnd(from);
+}
+
+// The end of the name at `from` (nameEnd()), null when it is not one the
+// stream reader takes (isQualifiedName()).
+const char *CRenderXmlScanner::checkedNameEnd(const char *from) const
+{
+    const char *stop = nameEnd(from, end);
+    return stop && stop != from && !isQualifiedName(from, stop) ? nullptr : stop;
 }
 
 // Reports a start tag whose attributes were read (and its end when it is
@@ -851,23 +994,23 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
             viewRoom = viewRoom * 2 + 16;
             views.resize(size_t(viewRoom));
         }
-        NameGuess &guess = guesses.places[size_t(viewCount) % GuessPlaces];
-        Render_Attribute_struct *view = &views[size_t(viewCount)];
         // Mostly the guessed name after a single space.
-        if (cursor < end && *cursor == ' ') {
-            if (const char *next = readGuessedAttribute(cursor + 1, guess, view)) {
-                cursor = next;
-                ++viewCount;
-                continue;
-            }
+        if (const char *next = readUsualAttribute(cursor, &guesses, &guessed)) {
+            cursor = next;
+            ++viewCount;
+            continue;
         }
+        const size_t place = size_t(viewCount) % GuessPlaces;
+        NameGuess &guess = guesses.places[place];
+        NameGuess &alternate = guesses.alternates[place];
+        Render_Attribute_struct *view = &views[size_t(viewCount)];
         const char *c = skipBlanksInTag(cursor);
         if (isTagClose(c))
             return closeTag(c, guessed, &guesses);
         if (c == end || c == cursor)
             return nullptr;
         bool hit = false;
-        if (!(cursor = readAttribute(c, &guess, view, &hit)))
+        if (!(cursor = readAttribute(c, &guess, &alternate, view, &hit)))
             return nullptr;
         if (!hit) {
             guessed = false;
@@ -877,6 +1020,31 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
         if (!record && !decodedValues.isEmpty())
             decodedValues.clear();
     }
+}
+
+// The attribute after a single space at `cursor` when it is the usual one
+// (readGuessedAttribute()) with its place's guessed name or the alternate,
+// which becomes the guess: recorded at views[viewCount]; the byte after it,
+// null for any other. *guessed turns false when the alternate was taken.
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttribute(
+    const char *cursor, TagGuesses *guesses, bool *guessed)
+{
+    if (cursor >= end || *cursor != ' ')
+        return nullptr;
+    const size_t place = size_t(viewCount) % GuessPlaces;
+    NameGuess &guess = guesses->places[place];
+    NameGuess &alternate = guesses->alternates[place];
+    Render_Attribute_struct *view = &views[size_t(viewCount)];
+    if (const char *next = readGuessedAttribute(cursor + 1, guess, view))
+        return next;
+    const char *next = readGuessedAttribute(cursor + 1, alternate, view);
+    if (next) {
+        // The names of the tag are no longer those found different.
+        std::swap(guess, alternate);
+        *guessed = false;
+        guesses->distinct = std::min(guesses->distinct, viewCount);
+    }
+    return next;
 }
 
 // The close of a tag whose attributes were read: c, or null when a name is
@@ -926,10 +1094,10 @@ void CRenderXmlScanner::keepAttribute()
 // not understood. The value is the span of its own bytes, or, when it had
 // to be decoded, the last of `decodedValues` (index -1: its attribute's
 // place is set by the caller). *guessed: the name was the guess.
-const char *CRenderXmlScanner::readAttribute(
-    const char *c, NameGuess *guess, Render_Attribute_struct *attribute, bool *guessed)
+const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
+    Render_Attribute_struct *attribute, bool *guessed)
 {
-    const char *nameStop = attributeNameEnd(c, guess, guessed);
+    const char *nameStop = attributeNameEnd(c, guess, alternate, guessed);
     if (!nameStop)
         return nullptr;
     attribute->name = CRenderUtf8(c, int(nameStop - c));
@@ -954,7 +1122,7 @@ const char *CRenderXmlScanner::readAttribute(
     if (!close)
         return nullptr;
     if (kind == ValueBytes::Plain
-        || (kind == ValueBytes::Utf8 && isVerbatim(value, close, Run::Attribute))) {
+        || (kind == ValueBytes::Utf8 && isUtf8OfXmlCharacters(value, close))) {
         attribute->value = CRenderUtf8(value, int(close - value));
         return close + 1;
     }
@@ -973,21 +1141,23 @@ const char *CRenderXmlScanner::readAttribute(
 // of ASCII or checked UTF-8 that needs no decoding, read in a few
 // sixteen-byte compares. The byte after its value, or null for any other
 // (read by readAttribute()).
-inline const char *CRenderXmlScanner::readGuessedAttribute(
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
     const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const
 {
 #ifdef __SSE2__
-    if (guess.mask == 0 || end - c < 16
-        || (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
+    if (guess.mask == 0)
         return nullptr;
     const int size = guess.name.size();
     const char *value = c + size + 2;
+    if (end - c < 16
+        || (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
+        return nullptr;
     const char *close = plainValueEnd(value, end);
     if (!close) {
         ValueBytes kind = ValueBytes::Special;
         close = valueEnd(value, end, '"', &kind);
         if (!close || kind == ValueBytes::Special
-            || (kind == ValueBytes::Utf8 && !isVerbatim(value, close, Run::Attribute)))
+            || (kind == ValueBytes::Utf8 && !isUtf8OfXmlCharacters(value, close)))
             return nullptr;
     }
     attribute->name = CRenderUtf8(c, size);
@@ -1016,16 +1186,21 @@ bool CRenderXmlScanner::isGuess(const char *c, const NameGuess &guess) const
 }
 
 // The end of the attribute name at c, null when there is none: the guess
-// when the text holds it followed by "=" (a name checked before), else the
-// name read, which becomes the guess.
-const char *CRenderXmlScanner::attributeNameEnd(const char *c, NameGuess *guess, bool *guessed)
+// when the text holds it followed by "=" (a name checked before), the
+// alternate (which becomes the guess), else the name read, which becomes the
+// guess, the guess before it the alternate.
+const char *CRenderXmlScanner::attributeNameEnd(
+    const char *c, NameGuess *guess, NameGuess *alternate, bool *guessed)
 {
     if (isGuess(c, *guess)) {
         *guessed = true;
         return c + guess->name.size();
     }
+    std::swap(*guess, *alternate);
+    if (isGuess(c, *guess))
+        return c + guess->name.size();
     const char *nameStop = nameEnd(c, end);
-    if (!nameStop || nameStop == c || nameStop[-1] == ':')
+    if (!nameStop || nameStop == c || !isQualifiedName(c, nameStop))
         return nullptr;
     guessName(c, int(nameStop - c), guess);
     return nameStop;

@@ -77,7 +77,10 @@ private:
     };
     struct TagGuesses
     {
+        // Tags of a kind with and without an optional attribute alternate:
+        // each place keeps the name met there before the last one too.
         std::array<NameGuess, GuessPlaces> places;
+        std::array<NameGuess, GuessPlaces> alternates;
         // The names at the first `distinct` places were found different in
         // a tag that held them all: a tag made of them is checked for a
         // repeated name without a comparison.
@@ -86,6 +89,8 @@ private:
     bool readDeclaration();
     bool readMarkup(bool inside);
     bool readStartTag();
+    const char *tagNameEnd(const char *from);
+    const char *checkedNameEnd(const char *from) const;
     void deliverStart(const char *tag, int nameSize, int depth, bool empty);
     bool readEndTag();
     bool readText(const char *to);
@@ -102,9 +107,11 @@ private:
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from, bool record);
-    const char *readAttribute(
-        const char *c, NameGuess *guess, Render_Attribute_struct *attribute, bool *guessed);
-    const char *attributeNameEnd(const char *c, NameGuess *guess, bool *guessed);
+    const char *readUsualAttribute(const char *cursor, TagGuesses *guesses, bool *guessed);
+    const char *readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
+        Render_Attribute_struct *attribute, bool *guessed);
+    const char *attributeNameEnd(
+        const char *c, NameGuess *guess, NameGuess *alternate, bool *guessed);
     const char *skipBlanksInTag(const char *c);
     bool isTagClose(const char *c) const;
     void keepAttribute();
@@ -112,6 +119,8 @@ private:
     void countLines(const char *to);
     void countTagLines(const char *tag);
     bool isBlankBetween(const char *from, const char *to);
+    bool isIndentation(const char *from, const char *to);
+    const char *indentedTag();
 
     const int maxDepth;
     const char *begin = nullptr;
@@ -145,6 +154,18 @@ private:
     QVarLengthArray<DecodedValue, 8> decodedValues;
     bool sameNameInTag() const;
     std::vector<TagGuesses> nameGuesses;
+#ifdef __SSE2__
+    // A tag name (shorter than sixteen bytes) met last, by its first, second
+    // and tenth bytes.
+    struct TagNameGuess
+    {
+        __m128i pattern;
+        unsigned mask = 0; // the bytes of the name
+        int size = 0;
+    };
+    enum : int { GuessTagNames = 256 };
+    std::array<TagNameGuess, GuessTagNames> tagNameGuesses;
+#endif
     TagGuesses &guessesFor(const char *name, const char *stop);
     void guessName(const char *name, int size, NameGuess *guess);
     bool isGuess(const char *c, const NameGuess &guess) const;

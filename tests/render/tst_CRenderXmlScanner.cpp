@@ -175,10 +175,26 @@ private slots:
             << QString::fromUtf8("<s><a v=\"Я\" w=\"ЯЯЯЯЯЯЯЯЯ x\" x=\"abcdefghijklmno№\"/>"
                                  "<a v=\"𝄞\" w=\"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ\" x=\"€\"/></s>")
                    .toUtf8();
+        // Tags of a kind with and without an optional attribute, in turn:
+        // each place holds one of two names.
+        QTest::newRow("an optional attribute in every other tag")
+            << QByteArray("<s><a x=\"1\" d=\"2\" l=\"3\"/><a x=\"4\" s=\"5\" d=\"6\" l=\"7\"/>"
+                          "<a x=\"8\" d=\"9\" l=\"10\"/><a x=\"11\" s=\"12\" d=\"13\" l=\"14\"/>"
+                          "<a x=\"15\" d=\"16\" s=\"17\"/><a x=\"18\" l=\"19\" d=\"20\"/></s>");
+        QTest::newRow("UTF-8 values with brackets, DEL and quotes")
+            << QString::fromUtf8("<s><a v=\"Я]Я\" w=\"]]>Я\x7F\" x=\"'Я'№\"/>"
+                                 "<a v=\"ЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯЯ]\" w=\"𝄞]\" x=\"]€\"/></s>")
+                   .toUtf8();
         QTest::newRow("tag names of every length")
             << QByteArray("<s><a/><abcdefghijklmno x=\"1\"/><abcdefghijklmnop/><abcdefghijklmnopq/>"
                           "<a.b-c:d_e0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/>"
                           "<Z9.-_Z9.-_Z9.-_:Z9.-_z y=\"2\"></Z9.-_Z9.-_Z9.-_:Z9.-_z></s>");
+        QByteArray indented("<s>");
+        for (int i = 0; i < 20; ++i)
+            indented += "\n" + QByteArray(i, ' ') + "t" + QByteArray::number(i) + "<a/>\n"
+                + QByteArray(i, ' ') + "<!--c-->\n" + QByteArray(i, ' ') + "<?p?>\n"
+                + QByteArray(i, ' ') + "<![CDATA[d]]>";
+        QTest::newRow("text, comments and CDATA after indentation") << indented + "\n</s>";
         QTest::newRow("declaration, standalone, comments around")
             << QByteArray("<?xml version='1.0' encoding='utf-8' standalone='yes'?><!--c-->\n"
                           "<a b = 'v' c=\"&#x41;\"/><!--d--><?pi?>\n");
@@ -245,6 +261,25 @@ private slots:
                     << QByteArray("<" + n + " v=\"1\"></" + n + ">") << piece.understood;
             }
         }
+        // A tag's name is first compared with the name met last in a tag
+        // whose name has the same first bytes: a name that goes on after
+        // it, in a name character or beyond ASCII, is read as it stands.
+        const QByteArray pad = "<pad1234567890abcdef/><pad1234567890abcdef/></s>";
+        QTest::newRow("the same name")
+            << QByteArray("<s><abcdefghij/><abcdefghij x='1'/>" + pad) << true;
+        QTest::newRow("a longer name")
+            << QByteArray("<s><abcdefghij/><abcdefghijk/>" + pad) << true;
+        QTest::newRow("a shorter name")
+            << QByteArray("<s><abcdefghijk/><abcdefghij/>" + pad) << true;
+        QTest::newRow("names alike") << QByteArray("<s><ab_defghij/><ab.defghij/><ab-defghij>"
+                                                   "</ab-defghij><ab:defghij/>"
+            + pad) << true;
+        QTest::newRow("a name going on beyond ASCII")
+            << QByteArray("<s><abcdefghij/><abcdefghij\xC3\xA9/>" + pad) << false;
+        QTest::newRow("a name going on in a character no name holds")
+            << QByteArray("<s><abcdefghij/><abcdefghij@/>" + pad) << false;
+        QTest::newRow("a name of sixteen bytes after one of fifteen")
+            << QByteArray("<s><abcdefghijklmno/><abcdefghijklmnop/>" + pad) << true;
     }
 
     void readsEveryPlaceOfALongRun()
@@ -287,6 +322,19 @@ private slots:
                    "<Property_View origin=\"1\" height=\"2\" height=\"3\" Layer=\"4\"/>");
         QTest::newRow("no blank between attributes")
             << broken("fontSize=\"9\"", "a=\"1\"fontSize=\"9\"");
+        // Names of one colon at most, which a name's first character follows.
+        QTest::newRow("two colons in an attribute name")
+            << broken("fontSize=\"9\"", "font::Size=\"9\"");
+        QTest::newRow("three parts of an attribute name")
+            << broken("fontSize=\"9\"", "f:ont:Size=\"9\"");
+        QTest::newRow("two colons in a tag name") << broken("Note>", "N::ote>");
+        QTest::newRow("a dash after a tag name's colon") << broken("Note>", "No:-te>");
+        QTest::newRow("repeated attribute made of names met in turn")
+            << broken("<Property_View page=\"0\"/>",
+                   "<Property_View origin=\"1\" Layer=\"2\"/>"
+                   "<Property_View origin=\"1\" scale=\"2\" Layer=\"3\"/>"
+                   "<Property_View origin=\"1\" Layer=\"2\"/>"
+                   "<Property_View origin=\"1\" scale=\"2\" scale=\"3\"/>");
         QTest::newRow("< in a value") << broken("fontSize=\"9\"", "fontSize=\"<9\"");
         QTest::newRow("undeclared entity") << broken("&amp; more", "&nbsp; more");
         QTest::newRow("reference to no character") << broken("&#1071;", "&#0;");
@@ -294,6 +342,15 @@ private slots:
         QTest::newRow("control character in text") << broken("text &amp;", "te\x02xt &amp;");
         QTest::newRow("overlong UTF-8") << broken("\xD0\xAF", "\xC0\xAF");
         QTest::newRow("cut UTF-8") << broken("\xD0\xAF", "\xD0");
+        // The same in a value of plain bytes otherwise.
+        QTest::newRow("surrogate in a value")
+            << broken("fontSize=\"9\"", "fontSize=\"9\xD0\xAF\xED\xA0\x80\"");
+        QTest::newRow("UTF-8 beyond the last character in a value")
+            << broken("fontSize=\"9\"", "fontSize=\"9\xD0\xAF\xF4\x90\x80\x80\"");
+        QTest::newRow("a character XML does not allow in a value")
+            << broken("fontSize=\"9\"", "fontSize=\"9\xEF\xBF\xBE\"");
+        QTest::newRow("overlong UTF-8 in a value")
+            << broken("fontSize=\"9\"", "fontSize=\"\xD0\xAF\xC0\xAF\"");
         QTest::newRow("]]> in text") << broken("text &amp;", "text ]]> &amp;");
         QTest::newRow("-- in a comment") << broken("a comment - with", "a comment -- with");
         QTest::newRow("unclosed comment") << broken("dashes -->", "dashes ->");
@@ -325,6 +382,14 @@ private slots:
         QTest::newRow("repeated attribute made of names met before") << QByteArray(
             "<b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/><b a=\"1\" c=\"2\"/>"
             "<b a=\"1\" c=\"2\" c=\"3\" d=\"4\"/>") << false;
+        // A name repeated at the place where another name stood in turn.
+        QTest::newRow("repeated attribute made of names met in turn") << QByteArray(
+            "<b a=\"1\" c=\"2\" d=\"3\"/><b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>"
+            "<b a=\"1\" c=\"2\" d=\"3\"/><b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>"
+            "<b a=\"1\" c=\"2\" c=\"3\" d=\"4\"/>") << false;
+        QTest::newRow("repeated attribute after names met in turn") << QByteArray(
+            "<b a=\"1\" c=\"2\"/><b a=\"1\" b=\"2\"/><b a=\"1\" c=\"2\"/>"
+            "<b a=\"1\" b=\"2\" a=\"3\"/>") << false;
         QTest::newRow("repeated attribute in the longest tag of a kind")
             << QByteArray("<b a=\"1\" b=\"2\"/><b a=\"1\" b=\"2\" a=\"3\"/>") << false;
     }
@@ -367,6 +432,12 @@ private slots:
         for (int i = 0; i < 40; ++i)
             wide += QByteArray(i, ' ') + "\n" + QByteArray(i % 7, '\n') + "<a/>";
         QTest::newRow("blank runs of every length") << wide + "</s>";
+        // A line feed and spaces before a tag are passed over in one compare.
+        QByteArray indented("<s>");
+        for (int i = 0; i < 20; ++i)
+            indented += "\n" + QByteArray(i, ' ') + "<b>\n" + QByteArray(i, ' ') + "<a/>\n"
+                + QByteArray(i, ' ') + "</b>";
+        QTest::newRow("indentation of every depth") << indented + "\n</s>";
     }
 
     void reportsTheLineOfEachTag()
@@ -412,6 +483,58 @@ private slots:
         QVERIFY(!builder.lastReadWasFast());
         QVERIFY(!accepted);
         QVERIFY2(error.contains(QLatin1String(" at line ")), qPrintable(error));
+    }
+
+    // The objects of a page are drawn lower layers first, in document order
+    // within a layer (an object without a layer is on layer 1), however
+    // many layers the page has.
+    void drawsLowerLayersFirst_data()
+    {
+        QTest::addColumn<QVector<int>>("layers"); // by object, 0: none
+        QTest::newRow("one layer") << QVector<int> {1, 1, 1, 1};
+        QTest::newRow("two layers in turn") << QVector<int> {2, 1, 2, 1, 0, 2};
+        QTest::newRow("layers below 1 and without one") << QVector<int> {0, -3, 5, 0, -3, 1};
+        QVector<int> many;
+        for (int i = 0; i < 40; ++i)
+            many.append((i * 7) % 12 - 2);
+        QTest::newRow("twelve layers") << many;
+    }
+
+    void drawsLowerLayersFirst()
+    {
+        QFETCH(QVector<int>, layers);
+        QString objects;
+        QVector<QPair<int, QString>> expected;
+        for (int i = 0; i < layers.size(); ++i) {
+            const QString id = QString::number(100 + i);
+            const QString layer
+                = layers.at(i) == 0 ? QString() : QStringLiteral(" Layer=\"%1\"").arg(layers.at(i));
+            objects += QStringLiteral("<Object id=\"%1\" lib-element=\"rect\" "
+                                      "lib-item-class=\"static-text\"><Property_View "
+                                      "origin=\"%2 10\" width=\"5\" height=\"5\"%3/></Object>\n")
+                           .arg(id)
+                           .arg(10 * i)
+                           .arg(layer);
+            expected.append(qMakePair(layers.at(i) == 0 ? 1 : layers.at(i), id));
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
+                return a.first < b.first;
+            });
+        QStringList wanted;
+        for (const auto &entry : qAsConst(expected))
+            wanted.append(entry.second);
+        CRenderSceneBuilderSivra builder(&library);
+        QString error;
+        QVERIFY2(
+            builder.setDocumentText(utf8Text(sivraDocument(objects)), &error), qPrintable(error));
+        QVERIFY(builder.lastReadWasFast());
+        CRenderScene scene;
+        QVERIFY2(builder.build(0, &scene, &error), qPrintable(error));
+        QStringList drawn;
+        for (int i = 0; i < scene.objectCount(); ++i)
+            drawn.append(scene.objectAt(i)->id);
+        QCOMPARE(drawn, wanted);
     }
 
     void fastAndStreamReadersDrawAlike_data()
