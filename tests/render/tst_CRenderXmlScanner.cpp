@@ -533,7 +533,7 @@ private slots:
         QVERIFY2(builder.build(0, &scene, &error), qPrintable(error));
         QStringList drawn;
         for (int i = 0; i < scene.objectCount(); ++i)
-            drawn.append(scene.objectAt(i)->id);
+            drawn.append(scene.idOf(*scene.objectAt(i)).toString());
         QCOMPARE(drawn, wanted);
     }
 
