@@ -7,6 +7,7 @@
 #include "CCommandOptions.h"
 #include "CConsole.h"
 #include "CConvertCommand.h"
+#include "CHeapReleaser.h"
 #include "CInputCheck.h"
 #include "CInputListing.h"
 #include "CInputShard.h"
@@ -428,6 +429,8 @@ int CBatchCommand::run(const QStringList &arguments)
     report.outputDir = options.outputDir;
     report.catalogue = CCommandOptions::catalogueName(options.libraryPath, options.libraryAddPath);
     report.jobs = qMin(options.jobs, qMax(1, total));
+    // Heaps are still given back while the record and the report are written.
+    CHeapReleaser heaps(report.jobs);
     {
         StopSignals signalGuard;
         const CBatchProgress::Detail detail = options.quiet ? CBatchProgress::Detail::Quiet
@@ -435,7 +438,7 @@ int CBatchCommand::run(const QStringList &arguments)
                                                             : CBatchProgress::Detail::Normal;
         CBatchProgress progress(stderr, total,
             std::accumulate(inputSizes.constBegin(), inputSizes.constEnd(), qint64(0)), detail);
-        runWorkers(progress, total > 0 ? report.jobs : 0);
+        runWorkers(progress, heaps, total > 0 ? report.jobs : 0);
         progress.finish();
         report.interrupted = stopRequested();
     }
@@ -545,7 +548,7 @@ int CBatchCommand::takeFile(bool largeFirst)
     return -1;
 }
 
-void CBatchCommand::runWorkers(CBatchProgress &progress, int threadCount)
+void CBatchCommand::runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, int threadCount)
 {
     CProcessHeap::keepLargeBlocks();
     convertedOutputs.assign(size_t(report.fileCount()), Converted_Output_struct());
@@ -564,17 +567,15 @@ void CBatchCommand::runWorkers(CBatchProgress &progress, int threadCount)
             handover.workerEnded(i);
         });
     }
-    // The main thread keeps the workers' results, gives back the heap of
-    // each worker that ended, keeps the bar's clock moving and says once
+    // The main thread keeps the workers' results, hands each worker that
+    // ended over to have its heap given back, keeps the bar's clock moving and says once
     // that a stop was asked for.
     bool announced = false;
     bool running = true;
     while (running) {
         running = handover.takeGiven(std::chrono::milliseconds(250));
-        for (const int worker : handover.takeEnded()) {
-            threads.at(size_t(worker)).join();
-            CProcessHeap::releaseHeap(heldHeaps.at(size_t(worker)));
-        }
+        for (const int worker : handover.takeEnded())
+            heaps.release(std::move(threads.at(size_t(worker))), heldHeaps.at(size_t(worker)));
         if (stopRequested() && !announced) {
             progress.note(tr("Stopping: the files being converted are finished first "
                              "(press Ctrl-C again to abort them)."));

@@ -23,6 +23,7 @@
 
 class CBatchHandover;
 class CBatchProgress;
+class CHeapReleaser;
 
 // "modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]
 // [--library FILE] [--force] [--preview DIR]": converts every Modus file of
@@ -107,7 +108,7 @@ private:
     QString runSettings() const;
 
     void planWorkOrder();
-    void runWorkers(CBatchProgress &progress, int threadCount);
+    void runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, int threadCount);
     void *work(CBatchProgress &progress, CBatchHandover &handover, bool largeFirst, int worker);
     void convertFiles(
         CBatchProgress &progress, CBatchHandover &handover, bool largeFirst, int worker);

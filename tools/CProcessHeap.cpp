@@ -17,7 +17,8 @@ const int releasingTrimAbove = 128 * 1024;
 // Freeing a block of 64 KiB or more is what makes glibc trim a heap.
 const std::size_t trimmingBlock = std::size_t(256) * 1024;
 
-std::mutex releaseMutex; // one release at a time changes the settings
+std::mutex releaseMutex;
+int releasing = 0; // threads between lowering and restoring the settings
 #endif
 
 } // namespace
@@ -71,12 +72,20 @@ void CProcessHeap::releaseHeap(void *block)
 #ifdef __GLIBC__
     if (block == nullptr)
         return;
-    const std::lock_guard<std::mutex> locker(releaseMutex);
-    mallopt(M_TOP_PAD, 0);
-    mallopt(M_TRIM_THRESHOLD, releasingTrimAbove);
+    {
+        const std::lock_guard<std::mutex> locker(releaseMutex);
+        if (releasing++ == 0) {
+            mallopt(M_TOP_PAD, 0);
+            mallopt(M_TRIM_THRESHOLD, releasingTrimAbove);
+        }
+    }
+    // Outside the lock: heaps of several threads are given back at once.
     std::free(block);
-    mallopt(M_TRIM_THRESHOLD, trimAbove);
-    mallopt(M_TOP_PAD, growBy);
+    const std::lock_guard<std::mutex> locker(releaseMutex);
+    if (--releasing == 0) {
+        mallopt(M_TRIM_THRESHOLD, trimAbove);
+        mallopt(M_TOP_PAD, growBy);
+    }
 #else
     static_cast<void>(block);
 #endif
