@@ -568,8 +568,8 @@ void CBatchCommand::runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, i
         });
     }
     // The main thread keeps the workers' results, hands each worker that
-    // ended over to have its heap given back, keeps the bar's clock moving and says once
-    // that a stop was asked for.
+    // ended over to have its heap given back, keeps the bar's clock moving
+    // and says once that a stop was asked for.
     bool announced = false;
     bool running = true;
     while (running) {
@@ -589,9 +589,9 @@ void CBatchCommand::runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, i
     }
 }
 
-// A worker's memory is given back once it ended, beside the workers still
-// converting; what the process leaves to the kernel at its end is freed on
-// one thread. The result: a block of the worker's heap for
+// A worker's memory is given back once its thread has ended, beside the
+// workers still converting, instead of by the kernel when the process
+// ends. The result: a block of the worker's heap for
 // CProcessHeap::releaseHeap().
 void *CBatchCommand::work(
     CBatchProgress &progress, CBatchHandover &handover, bool largeFirst, int worker)
