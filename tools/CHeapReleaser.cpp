@@ -2,16 +2,20 @@
 
 #include "CProcessHeap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
 CHeapReleaser::CHeapReleaser(int workerCount)
 {
     handed.reserve(std::size_t(workerCount));
-    // One per worker: workers end close together, and one thread giving
-    // their heaps back one after the other would end after them.
-    releasers.reserve(std::size_t(workerCount));
-    for (int i = 0; i < workerCount; ++i)
+    // One per worker, up to one per core: workers end close together, and
+    // one thread giving their heaps back one after the other would end
+    // after them.
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    const int count = std::min(workerCount, cores);
+    releasers.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
         releasers.emplace_back([this] { releaseAll(); });
 }
 
