@@ -574,8 +574,6 @@ void CBatchCommand::runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, i
     bool running = true;
     while (running) {
         running = handover.takeGiven(std::chrono::milliseconds(250));
-        for (const int worker : handover.takeEnded())
-            heaps.release(std::move(threads.at(size_t(worker))), heldHeaps.at(size_t(worker)));
         if (stopRequested() && !announced) {
             progress.note(tr("Stopping: the files being converted are finished first "
                              "(press Ctrl-C again to abort them)."));
@@ -583,10 +581,8 @@ void CBatchCommand::runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, i
         }
         progress.refresh();
     }
-    for (std::thread &thread : threads) {
-        if (thread.joinable())
-            thread.join();
-    }
+    for (size_t i = 0; i < threads.size(); ++i)
+        heaps.release(std::move(threads.at(i)), heldHeaps.at(i));
 }
 
 // A worker's memory is given back once its thread has ended, beside the

@@ -343,10 +343,14 @@ QJsonObject CBatchReport::resultsToJson(const Batch_File_struct *file)
     object.insert(QStringLiteral("errors"), errorsToJson(file->errors));
     if (!file->warning.isEmpty())
         object.insert(QStringLiteral("warning"), file->warning);
+    // In the order of the types, not of the table's hashing, which differs
+    // from one process to the next: the same results give the same record.
+    QList<int> types = file->unknownObjects.keys();
+    std::sort(types.begin(), types.end());
     QJsonArray unknown;
-    for (auto it = file->unknownObjects.constBegin(); it != file->unknownObjects.constEnd(); ++it)
-        unknown.append(QJsonObject {
-            {QStringLiteral("type"), it.key()}, {QStringLiteral("objects"), it.value()}});
+    for (const int type : qAsConst(types))
+        unknown.append(QJsonObject {{QStringLiteral("type"), type},
+            {QStringLiteral("objects"), file->unknownObjects.value(type)}});
     object.insert(QStringLiteral("unknownObjects"), unknown);
     object.insert(QStringLiteral("loss"), CLossSummary::toJson(file->loss, true));
     return object;

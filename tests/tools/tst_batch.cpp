@@ -724,7 +724,16 @@ void tst_batch::workersHandOverEveryResult()
             expected.remove(QLatin1String(key));
             actual.remove(QLatin1String(key));
         }
-        QCOMPARE(actual, expected);
+        QStringList keys = expected.keys() + actual.keys();
+        keys.removeDuplicates();
+        for (const QString &key : qAsConst(keys))
+            QVERIFY2(actual.value(key) == expected.value(key),
+                qPrintable(QStringLiteral("%1 of %2: %3 instead of %4")
+                               .arg(key, expected.value(QStringLiteral("input")).toString(),
+                                   QString::fromUtf8(QJsonDocument(QJsonArray {actual.value(key)})
+                                                         .toJson(QJsonDocument::Compact)),
+                                   QString::fromUtf8(QJsonDocument(QJsonArray {expected.value(key)})
+                                                         .toJson(QJsonDocument::Compact)))));
         withLosses += expected.value(QStringLiteral("loss"))
                           .toObject()
                           .value(QStringLiteral("lost"))
