@@ -564,12 +564,11 @@ void CBatchCommand::runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, i
         const bool largeFirst = i < largeWorkers;
         threads.emplace_back([this, &progress, &handover, &heldHeaps, largeFirst, i] {
             heldHeaps.at(size_t(i)) = work(progress, handover, largeFirst, i);
-            handover.workerEnded(i);
+            handover.workerEnded();
         });
     }
-    // The main thread keeps the workers' results, hands each worker that
-    // ended over to have its heap given back, keeps the bar's clock moving
-    // and says once that a stop was asked for.
+    // The main thread keeps the workers' results, keeps the bar's clock
+    // moving and says once that a stop was asked for.
     bool announced = false;
     bool running = true;
     while (running) {
@@ -581,13 +580,16 @@ void CBatchCommand::runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, i
         }
         progress.refresh();
     }
+    // Given back while the record and the report are written. Given back
+    // while other workers still converted, a heap slowed them as much as
+    // its giving back saved at the end.
     for (size_t i = 0; i < threads.size(); ++i)
         heaps.release(std::move(threads.at(i)), heldHeaps.at(i));
 }
 
-// A worker's memory is given back once its thread has ended, beside the
-// workers still converting, instead of by the kernel when the process
-// ends. The result: a block of the worker's heap for
+// A worker's memory is given back once every worker has ended, on as many
+// threads as there are workers, instead of by the kernel on one thread
+// when the process ends. The result: a block of the worker's heap for
 // CProcessHeap::releaseHeap().
 void *CBatchCommand::work(
     CBatchProgress &progress, CBatchHandover &handover, bool largeFirst, int worker)

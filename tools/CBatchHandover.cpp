@@ -74,7 +74,6 @@ CBatchHandover::CBatchHandover(int fileCount, int workerCount, Taker takeOne)
 {
     given.reserve(size_t(fileCount));
     taking.reserve(size_t(fileCount));
-    ended.reserve(size_t(workerCount));
 }
 
 CBatchHandover::~CBatchHandover() = default;
@@ -106,11 +105,10 @@ void CBatchHandover::waitUntilTaken(int worker)
     changed.wait(locker, [this, worker] { return untaken.at(size_t(worker)) == 0; });
 }
 
-void CBatchHandover::workerEnded(int worker)
+void CBatchHandover::workerEnded()
 {
     const std::lock_guard<std::mutex> locker(mutex);
     --running;
-    ended.push_back(worker);
     changed.notify_all();
 }
 
@@ -129,16 +127,6 @@ bool CBatchHandover::takeGiven(std::chrono::milliseconds timeout)
     taking.clear();
     changed.notify_all();
     return true;
-}
-
-std::vector<int> CBatchHandover::takeEnded()
-{
-    std::vector<int> workers;
-    workers.reserve(untaken.size());
-    const std::lock_guard<std::mutex> locker(mutex);
-    workers.swap(ended);
-    ended.reserve(untaken.size());
-    return workers;
 }
 
 // Outside the lock: the workers go on giving meanwhile.

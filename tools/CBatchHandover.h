@@ -33,15 +33,13 @@ public:
     void give(int worker, int index, const Batch_File_struct *finished);
     // On worker `worker`, after its last file.
     void waitUntilTaken(int worker);
-    // On worker `worker`, as its thread returns: wakes the keeping thread.
-    void workerEnded(int worker);
+    // On a worker, as its thread returns: wakes the keeping thread.
+    void workerEnded();
 
     // On the keeping thread: takes what was given, waiting at most
     // `timeout` for something to be given or for the last worker to end.
     // False once every worker has ended and all was taken.
     bool takeGiven(std::chrono::milliseconds timeout);
-    // On the keeping thread: the workers that ended since the last call.
-    std::vector<int> takeEnded();
 
     // A copy of `file` that shares no string, list or table with it.
     static Batch_File_struct ownCopy(const Batch_File_struct &file);
@@ -66,7 +64,6 @@ private:
     std::vector<Given_File_struct> given;
     std::vector<Given_File_struct> taking;
     std::vector<int> untaken; // per worker
-    std::vector<int> ended; // since the last takeEnded()
     int running;
     Taker takeOne;
 };

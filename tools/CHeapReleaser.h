@@ -7,9 +7,9 @@
 #include <vector>
 
 // Gives the heaps of ended worker threads back to the kernel on threads of
-// its own (CProcessHeap::releaseHeap()), beside the workers still working
-// and whatever the thread that owns this object does next: the last heaps
-// are given back while the batch writes its record and report, not before.
+// its own (CProcessHeap::releaseHeap()), several at a time, beside whatever
+// the thread that owns this object does next: a batch's workers' heaps are
+// given back while the batch writes its record and report.
 class CHeapReleaser
 {
 public:

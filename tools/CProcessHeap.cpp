@@ -52,12 +52,13 @@ void CProcessHeap::keepLargeBlocks()
 // memory is in pieces and little of it can be trimmed. The cache is emptied
 // when the thread ends; the block held back then frees into a heap that is
 // whole free, and with the pad and the threshold lowered glibc trims it to
-// a few pages (on 8 batch workers, about 45 MiB each), beside the threads
-// still working. The settings are those of the whole process, so they are
-// lowered only for that one free: a large file still being converted by
-// another worker keeps its blocks. malloc_trim() would also reach the free
-// memory between blocks, but it walks every heap of the process under each
-// heap's lock in turn: it stalls the threads still working.
+// a few pages (on 8 batch workers, tens of MiB each). The settings are
+// those of the whole process, so they are lowered only while blocks are
+// freed so: a thread still working would give back memory it needs next,
+// and every page given back while other threads run interrupts them all
+// (each processor forgets the page). malloc_trim() would also reach the
+// free memory between blocks, but it walks every heap of the process under
+// each heap's lock in turn: it stalls the threads still working.
 void *CProcessHeap::holdThreadHeap()
 {
 #ifdef __GLIBC__

@@ -18,8 +18,8 @@ public:
     static void *holdThreadHeap();
     // Called on another thread, after the thread that held `block` has
     // ended (joined): the free memory of that thread's heap goes back to
-    // the kernel now, beside the threads still working, rather than with
-    // all heaps at once on one thread when the process ends.
+    // the kernel now, beside other threads doing the same, rather than
+    // with all heaps at once on one thread when the process ends.
     static void releaseHeap(void *block);
 };
 
