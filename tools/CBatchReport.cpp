@@ -362,7 +362,7 @@ void CBatchReport::resultsFromJson(const QJsonObject &object, Batch_File_struct 
     file->style = object.value(QStringLiteral("kind")).toString() == QLatin1String("style");
     file->counts = countsFromJson(object.value(QStringLiteral("counts")).toObject());
     file->types.clear();
-    for (const QJsonValue &value : object.value(QStringLiteral("types")).toArray()) {
+    for (const QJsonValue value : object.value(QStringLiteral("types")).toArray()) {
         const QJsonObject type = value.toObject();
         Diagnostika_Type_struct entry;
         entry.modusIndex = type.value(QStringLiteral("index")).toInt();
@@ -372,7 +372,7 @@ void CBatchReport::resultsFromJson(const QJsonObject &object, Batch_File_struct 
         file->types.append(entry);
     }
     file->errors.clear();
-    for (const QJsonValue &value : object.value(QStringLiteral("errors")).toArray()) {
+    for (const QJsonValue value : object.value(QStringLiteral("errors")).toArray()) {
         const QJsonObject error = value.toObject();
         Diagnostika_Errors_struct entry;
         entry.message = error.value(QStringLiteral("message")).toString();
@@ -383,7 +383,7 @@ void CBatchReport::resultsFromJson(const QJsonObject &object, Batch_File_struct 
     }
     file->warning = object.value(QStringLiteral("warning")).toString();
     file->unknownObjects.clear();
-    for (const QJsonValue &value : object.value(QStringLiteral("unknownObjects")).toArray())
+    for (const QJsonValue value : object.value(QStringLiteral("unknownObjects")).toArray())
         file->unknownObjects.insert(value.toObject().value(QStringLiteral("type")).toInt(),
             value.toObject().value(QStringLiteral("objects")).toInt());
     file->loss = CLossSummary::fromJson(object.value(QStringLiteral("loss")).toObject());
