@@ -1,11 +1,13 @@
 #include "CBatchCommand.h"
 
+#include "CBatchHandover.h"
 #include "CBatchLock.h"
 #include "CBatchProgress.h"
 #include "CCommandHelp.h"
 #include "CCommandOptions.h"
 #include "CConsole.h"
 #include "CConvertCommand.h"
+#include "CHeapReleaser.h"
 #include "CInputCheck.h"
 #include "CInputListing.h"
 #include "CInputShard.h"
@@ -35,10 +37,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <mutex>
+#include <memory>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -428,6 +429,8 @@ int CBatchCommand::run(const QStringList &arguments)
     report.outputDir = options.outputDir;
     report.catalogue = CCommandOptions::catalogueName(options.libraryPath, options.libraryAddPath);
     report.jobs = qMin(options.jobs, qMax(1, total));
+    // Heaps are still given back while the record and the report are written.
+    CHeapReleaser heaps(report.jobs);
     {
         StopSignals signalGuard;
         const CBatchProgress::Detail detail = options.quiet ? CBatchProgress::Detail::Quiet
@@ -435,7 +438,7 @@ int CBatchCommand::run(const QStringList &arguments)
                                                             : CBatchProgress::Detail::Normal;
         CBatchProgress progress(stderr, total,
             std::accumulate(inputSizes.constBegin(), inputSizes.constEnd(), qint64(0)), detail);
-        runWorkers(progress, total > 0 ? report.jobs : 0);
+        runWorkers(progress, heaps, total > 0 ? report.jobs : 0);
         progress.finish();
         report.interrupted = stopRequested();
     }
@@ -545,57 +548,58 @@ int CBatchCommand::takeFile(bool largeFirst)
     return -1;
 }
 
-void CBatchCommand::runWorkers(CBatchProgress &progress, int threadCount)
+void CBatchCommand::runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, int threadCount)
 {
     CProcessHeap::keepLargeBlocks();
     convertedOutputs.assign(size_t(report.fileCount()), Converted_Output_struct());
     nextLarge.store(0);
     nextSmall.store(largeCount);
     const int largeWorkers = largeWorkerCount(threadCount);
-    std::mutex mutex;
-    std::condition_variable allDone;
-    int running = threadCount;
+    CBatchHandover handover(report.fileCount(), threadCount,
+        [this](int index, const Batch_File_struct &copy) { keepFinished(index, copy); });
+    std::vector<void *> heldHeaps(size_t(threadCount), nullptr);
     std::vector<std::thread> threads;
     threads.reserve(threadCount);
     for (int i = 0; i < threadCount; ++i) {
         const bool largeFirst = i < largeWorkers;
-        threads.emplace_back([this, &progress, &mutex, &allDone, &running, largeFirst] {
-            work(progress, largeFirst);
-            const std::lock_guard<std::mutex> locker(mutex);
-            --running;
-            allDone.notify_one();
+        threads.emplace_back([this, &progress, &handover, &heldHeaps, largeFirst, i] {
+            heldHeaps.at(size_t(i)) = work(progress, handover, largeFirst, i);
+            handover.workerEnded();
         });
     }
-    // The main thread keeps the bar's clock moving and says once that a
-    // stop was asked for.
+    // The main thread keeps the workers' results, keeps the bar's clock
+    // moving and says once that a stop was asked for.
     bool announced = false;
-    std::unique_lock<std::mutex> locker(mutex);
-    while (!allDone.wait_for(
-        locker, std::chrono::milliseconds(250), [&running] { return running == 0; })) {
-        locker.unlock();
+    bool running = true;
+    while (running) {
+        running = handover.takeGiven(std::chrono::milliseconds(250));
         if (stopRequested() && !announced) {
             progress.note(tr("Stopping: the files being converted are finished first "
                              "(press Ctrl-C again to abort them)."));
             announced = true;
         }
         progress.refresh();
-        locker.lock();
     }
-    locker.unlock();
-    for (std::thread &thread : threads)
-        thread.join();
+    // Given back while the record and the report are written. Given back
+    // while other workers still converted, a heap slowed them as much as
+    // its giving back saved at the end.
+    for (size_t i = 0; i < threads.size(); ++i)
+        heaps.release(std::move(threads.at(i)), heldHeaps.at(i));
 }
 
-// A worker's memory is given back as it ends, beside the workers still
-// converting; what the process leaves to the kernel at its end is freed
-// on one thread.
-void CBatchCommand::work(CBatchProgress &progress, bool largeFirst)
+// A worker's memory is given back once every worker has ended, on as many
+// threads as there are workers, instead of by the kernel on one thread
+// when the process ends. The result: a block of the worker's heap for
+// CProcessHeap::releaseHeap().
+void *CBatchCommand::work(
+    CBatchProgress &progress, CBatchHandover &handover, bool largeFirst, int worker)
 {
-    convertFiles(progress, largeFirst);
-    CProcessHeap::releaseThreadHeap();
+    convertFiles(progress, handover, largeFirst, worker);
+    return CProcessHeap::holdThreadHeap();
 }
 
-void CBatchCommand::convertFiles(CBatchProgress &progress, bool largeFirst)
+void CBatchCommand::convertFiles(
+    CBatchProgress &progress, CBatchHandover &handover, bool largeFirst, int worker)
 {
     // One converter per worker, created on the worker's thread; it serves
     // one file after the other.
@@ -606,27 +610,45 @@ void CBatchCommand::convertFiles(CBatchProgress &progress, bool largeFirst)
     QString catalogueFile; // checked once before the workers start
     CConvertCommand::loadCatalogue(*converter.library, options.libraryPath, options.libraryAddPath,
         options.maxInputSize, &catalogueFile);
+    std::vector<std::unique_ptr<Batch_File_struct>> given;
     while (!stopRequested()) {
         const int next = takeFile(largeFirst);
         if (next < 0)
             break;
-        processFile(converter, next, progress);
+        given.emplace_back(processFile(converter, next, progress));
+        handover.give(worker, next, given.back().get());
     }
+    // Freed here, once the main thread copied them: nothing of this
+    // worker's is to outlive it in its heap.
+    handover.waitUntilTaken(worker);
 }
 
-void CBatchCommand::processFile(CSchModusConverter &converter, int index, CBatchProgress &progress)
+// On the worker: the file's record, filled in this worker's heap, for the
+// main thread to keep.
+Batch_File_struct *CBatchCommand::processFile(
+    CSchModusConverter &converter, int index, CBatchProgress &progress)
 {
-    Batch_File_struct *file = report.fileAt(index);
-    progress.started(file->input);
+    const Batch_File_struct *planned = report.fileAt(index);
+    progress.started(planned->input);
+    auto *file = new Batch_File_struct(*planned);
     QElapsedTimer clock;
     clock.start();
     // Files refused or found up to date while collecting keep their result.
     if (file->result == Batch_File_struct::Pending)
         convertOne(converter, index, file);
     file->seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    progress.finished(*file, inputSizes.value(index));
+    return file;
+}
+
+// On the main thread, while the workers go on: the report's copy of a
+// finished file, and what the record is to learn of its output.
+void CBatchCommand::keepFinished(int index, const Batch_File_struct &finished)
+{
+    Batch_File_struct *file = report.fileAt(index);
+    *file = finished;
     if (file->result == Batch_File_struct::Converted)
         describeConverted(index, file);
-    progress.finished(*file, inputSizes.value(index));
 }
 
 // What else than the input changes a result: the tool (and with it the
@@ -736,8 +758,8 @@ void CBatchCommand::printPlan() const
             .arg(report.fileCount()));
 }
 
-// On the worker, once the file is done: what the record is to learn of its
-// output, the output as it was written and the results of the run.
+// What the record is to learn of a converted file's output: the output as
+// it was written and the results of the run.
 void CBatchCommand::describeConverted(int index, const Batch_File_struct *file)
 {
     Converted_Output_struct &converted = convertedOutputs.at(size_t(index));

@@ -21,7 +21,9 @@
 #include <atomic>
 #include <vector>
 
+class CBatchHandover;
 class CBatchProgress;
+class CHeapReleaser;
 
 // "modus2sivra batch INPUT... -d OUTDIR [-j N] [--report FILE] [--xsde-dir DIR]
 // [--library FILE] [--force] [--preview DIR]": converts every Modus file of
@@ -106,13 +108,16 @@ private:
     QString runSettings() const;
 
     void planWorkOrder();
-    void runWorkers(CBatchProgress &progress, int threadCount);
-    void work(CBatchProgress &progress, bool largeFirst);
-    void convertFiles(CBatchProgress &progress, bool largeFirst);
+    void runWorkers(CBatchProgress &progress, CHeapReleaser &heaps, int threadCount);
+    void *work(CBatchProgress &progress, CBatchHandover &handover, bool largeFirst, int worker);
+    void convertFiles(
+        CBatchProgress &progress, CBatchHandover &handover, bool largeFirst, int worker);
     int countLargeFiles(const QVector<qint64> &sizes) const;
     static int largeWorkerCount(int threadCount);
     int takeFile(bool largeFirst);
-    void processFile(CSchModusConverter &converter, int index, CBatchProgress &progress);
+    Batch_File_struct *processFile(
+        CSchModusConverter &converter, int index, CBatchProgress &progress);
+    void keepFinished(int index, const Batch_File_struct &finished);
     void convertOne(CSchModusConverter &converter, int index, Batch_File_struct *file);
     static void keepDiagnostics(CSchModusConverter &converter, Batch_File_struct *file);
     static QString conversionFailure(const CSchModusConverter &converter);
@@ -139,7 +144,7 @@ private:
         Batch_Source_struct source;
         QJsonObject results;
     };
-    // Per report index, each filled by the worker that converted the file.
+    // Per report index, filled on the main thread as each file is done.
     std::vector<Converted_Output_struct> convertedOutputs;
     QVector<QString> plan; // per report index: why the file is converted or skipped
     QVector<int> workOrder; // report indices, the largest input first

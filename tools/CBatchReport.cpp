@@ -343,10 +343,14 @@ QJsonObject CBatchReport::resultsToJson(const Batch_File_struct *file)
     object.insert(QStringLiteral("errors"), errorsToJson(file->errors));
     if (!file->warning.isEmpty())
         object.insert(QStringLiteral("warning"), file->warning);
+    // In the order of the types, not of the table's hashing, which differs
+    // from one process to the next: the same results give the same record.
+    QList<int> types = file->unknownObjects.keys();
+    std::sort(types.begin(), types.end());
     QJsonArray unknown;
-    for (auto it = file->unknownObjects.constBegin(); it != file->unknownObjects.constEnd(); ++it)
-        unknown.append(QJsonObject {
-            {QStringLiteral("type"), it.key()}, {QStringLiteral("objects"), it.value()}});
+    for (const int type : qAsConst(types))
+        unknown.append(QJsonObject {{QStringLiteral("type"), type},
+            {QStringLiteral("objects"), file->unknownObjects.value(type)}});
     object.insert(QStringLiteral("unknownObjects"), unknown);
     object.insert(QStringLiteral("loss"), CLossSummary::toJson(file->loss, true));
     return object;
@@ -358,7 +362,7 @@ void CBatchReport::resultsFromJson(const QJsonObject &object, Batch_File_struct 
     file->style = object.value(QStringLiteral("kind")).toString() == QLatin1String("style");
     file->counts = countsFromJson(object.value(QStringLiteral("counts")).toObject());
     file->types.clear();
-    for (const QJsonValue &value : object.value(QStringLiteral("types")).toArray()) {
+    for (const QJsonValue value : object.value(QStringLiteral("types")).toArray()) {
         const QJsonObject type = value.toObject();
         Diagnostika_Type_struct entry;
         entry.modusIndex = type.value(QStringLiteral("index")).toInt();
@@ -368,7 +372,7 @@ void CBatchReport::resultsFromJson(const QJsonObject &object, Batch_File_struct 
         file->types.append(entry);
     }
     file->errors.clear();
-    for (const QJsonValue &value : object.value(QStringLiteral("errors")).toArray()) {
+    for (const QJsonValue value : object.value(QStringLiteral("errors")).toArray()) {
         const QJsonObject error = value.toObject();
         Diagnostika_Errors_struct entry;
         entry.message = error.value(QStringLiteral("message")).toString();
@@ -379,7 +383,7 @@ void CBatchReport::resultsFromJson(const QJsonObject &object, Batch_File_struct 
     }
     file->warning = object.value(QStringLiteral("warning")).toString();
     file->unknownObjects.clear();
-    for (const QJsonValue &value : object.value(QStringLiteral("unknownObjects")).toArray())
+    for (const QJsonValue value : object.value(QStringLiteral("unknownObjects")).toArray())
         file->unknownObjects.insert(value.toObject().value(QStringLiteral("type")).toInt(),
             value.toObject().value(QStringLiteral("objects")).toInt());
     file->loss = CLossSummary::fromJson(object.value(QStringLiteral("loss")).toObject());

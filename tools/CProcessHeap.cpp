@@ -46,21 +46,33 @@ void CProcessHeap::keepLargeBlocks()
 }
 
 // glibc trims a thread's heap only when a block of 64 KiB or more is freed
-// in it, and then down to the top pad: with the pad and the threshold
-// lowered, one such block freed on this thread trims this thread's heap
-// (heaps wholly free are unmapped, the free end of the last one is given
-// back), under its own lock, beside the other threads doing the same. With
-// 8 batch workers that is about a fifth of their memory; the rest lies
-// between blocks still in use (the results of the files). The settings are
-// those of the whole process, so they are lowered only while a thread
-// releases: a large file still being converted by another worker keeps its
-// blocks. malloc_trim() would also reach the free memory between blocks,
-// but it walks every heap of the process under each heap's lock in turn:
-// workers ending together queue on one another and release it all
-// serially, as slowly as the kernel at the process's end.
-void CProcessHeap::releaseThreadHeap()
+// in it, and then down to the top pad. While the thread runs, the small
+// blocks it freed last wait in its cache (up to seven of each size), in use
+// as far as its heap is concerned and scattered through it: the heap's free
+// memory is in pieces and little of it can be trimmed. The cache is emptied
+// when the thread ends; the block held back then frees into a heap that is
+// whole free, and with the pad and the threshold lowered glibc trims it to
+// a few pages (on 8 batch workers, tens of MiB each). The settings are
+// those of the whole process, so they are lowered only while blocks are
+// freed so: a thread still working would give back memory it needs next,
+// and every page given back while other threads run interrupts them all
+// (each processor forgets the page). malloc_trim() would also reach the
+// free memory between blocks, but it walks every heap of the process under
+// each heap's lock in turn: it stalls the threads still working.
+void *CProcessHeap::holdThreadHeap()
 {
 #ifdef __GLIBC__
+    return std::malloc(trimmingBlock);
+#else
+    return nullptr;
+#endif
+}
+
+void CProcessHeap::releaseHeap(void *block)
+{
+#ifdef __GLIBC__
+    if (block == nullptr)
+        return;
     {
         const std::lock_guard<std::mutex> locker(releaseMutex);
         if (releasing++ == 0) {
@@ -68,13 +80,14 @@ void CProcessHeap::releaseThreadHeap()
             mallopt(M_TRIM_THRESHOLD, releasingTrimAbove);
         }
     }
-    // volatile: the compiler may not drop a block that is never used.
-    void *volatile block = std::malloc(trimmingBlock);
+    // Outside the lock: heaps of several threads are given back at once.
     std::free(block);
     const std::lock_guard<std::mutex> locker(releaseMutex);
     if (--releasing == 0) {
         mallopt(M_TRIM_THRESHOLD, trimAbove);
         mallopt(M_TOP_PAD, growBy);
     }
+#else
+    static_cast<void>(block);
 #endif
 }

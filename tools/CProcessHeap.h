@@ -12,10 +12,15 @@ public:
     static void keepLargeBlocks();
 
     // Called by a thread whose work is done, after it freed what it held,
-    // in a process that keeps large blocks: the free memory at the end of
-    // its own heap goes back to the kernel now, on this thread, rather than
+    // in a process that keeps large blocks: a block of its heap, for
+    // releaseHeap() once the thread has ended. Null where the heap cannot
+    // be given back so.
+    static void *holdThreadHeap();
+    // Called on another thread, after the thread that held `block` has
+    // ended (joined): the free memory of that thread's heap goes back to
+    // the kernel now, beside other threads doing the same, rather than
     // with all heaps at once on one thread when the process ends.
-    static void releaseThreadHeap();
+    static void releaseHeap(void *block);
 };
 
 #endif // CPROCESSHEAP_H

@@ -228,6 +228,8 @@ private slots:
     void xsdeOfTheSameNameIsBound_data();
     void xsdeOfTheSameNameIsBound();
     void threadedRunMatchesSingleThreaded();
+    void workersHandOverEveryResult_data();
+    void workersHandOverEveryResult();
     void largestInputIsTakenFirst();
     void workersTakeLargerFilesFirstReportKeepsInputOrder_data();
     void workersTakeLargerFilesFirstReportKeepsInputOrder();
@@ -669,6 +671,88 @@ void tst_batch::threadedRunMatchesSingleThreaded()
         for (const char *key : {"input", "result", "counts", "errors", "xsde"})
             QCOMPARE(secondFiles.at(i).toObject().value(QLatin1String(key)),
                 firstFiles.at(i).toObject().value(QLatin1String(key)));
+    }
+}
+
+void tst_batch::workersHandOverEveryResult_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("2 workers") << QStringLiteral("2");
+    QTest::newRow("more workers than files") << QStringLiteral("64");
+}
+
+// Each worker fills a file's results on its own thread and the main thread
+// keeps a copy: the report and the record of a threaded run hold every
+// result of a single-threaded one, figure for figure and text for text.
+void tst_batch::workersHandOverEveryResult()
+{
+    QFETCH(QString, jobs);
+    QTemporaryDir dir;
+    const QString archive = makeArchive(dir.path());
+    // A failed file's reason is made on the worker too.
+    write(archive + QStringLiteral("/broken.xml"), "<SDEDocument><unclosed");
+    const QString examples = QStringLiteral(EXAMPLES_DIR);
+    const QStringList common = {archive, examples, QStringLiteral("--xsde-dir"), examples};
+    QMap<QString, QJsonObject> reports;
+    QMap<QString, QJsonObject> records;
+    for (const QString &count : {QStringLiteral("1"), jobs}) {
+        const QString out = dir.filePath(QStringLiteral("out-") + count);
+        const QString report = dir.filePath(QStringLiteral("report-%1.json").arg(count));
+        const Result result = run(common
+            + QStringList({QStringLiteral("-d"), out, QStringLiteral("-j"), count,
+                QStringLiteral("--report"), report}));
+        QVERIFY2(result.exitCode == 0 || result.exitCode == 1, qPrintable(result.err));
+        reports.insert(count, readReport(report));
+        records.insert(count,
+            readReport(out + QStringLiteral("/.modus2sivra-batch.json"))
+                .value(QStringLiteral("outputs"))
+                .toObject());
+    }
+
+    const QJsonArray single
+        = reports.value(QStringLiteral("1")).value(QStringLiteral("files")).toArray();
+    const QJsonArray threaded = reports.value(jobs).value(QStringLiteral("files")).toArray();
+    QVERIFY(single.size() >= 6);
+    QCOMPARE(threaded.size(), single.size());
+    int withLosses = 0;
+    int withReasons = 0;
+    for (int i = 0; i < single.size(); ++i) {
+        QJsonObject expected = single.at(i).toObject();
+        QJsonObject actual = threaded.at(i).toObject();
+        // The time a file took and the folder it was written to differ.
+        for (const char *key : {"seconds", "output"}) {
+            expected.remove(QLatin1String(key));
+            actual.remove(QLatin1String(key));
+        }
+        QStringList keys = expected.keys() + actual.keys();
+        keys.removeDuplicates();
+        for (const QString &key : qAsConst(keys))
+            QVERIFY2(actual.value(key) == expected.value(key),
+                qPrintable(QStringLiteral("%1 of %2: %3 instead of %4")
+                               .arg(key, expected.value(QStringLiteral("input")).toString(),
+                                   QString::fromUtf8(QJsonDocument(QJsonArray {actual.value(key)})
+                                                         .toJson(QJsonDocument::Compact)),
+                                   QString::fromUtf8(QJsonDocument(QJsonArray {expected.value(key)})
+                                                         .toJson(QJsonDocument::Compact)))));
+        withLosses += expected.value(QStringLiteral("loss"))
+                          .toObject()
+                          .value(QStringLiteral("lost"))
+                          .toInt()
+            > 0;
+        withReasons += expected.contains(QStringLiteral("reason"));
+    }
+    QVERIFY(withLosses > 0);
+    QVERIFY(withReasons > 0);
+
+    const QJsonObject singleRecord = records.value(QStringLiteral("1"));
+    const QJsonObject threadedRecord = records.value(jobs);
+    QVERIFY(!singleRecord.isEmpty());
+    QCOMPARE(threadedRecord.keys(), singleRecord.keys());
+    for (const QString &output : singleRecord.keys()) {
+        const QJsonValue results
+            = singleRecord.value(output).toObject().value(QStringLiteral("results"));
+        QVERIFY2(results.isObject(), qPrintable(output));
+        QCOMPARE(threadedRecord.value(output).toObject().value(QStringLiteral("results")), results);
     }
 }
 
