@@ -89,29 +89,44 @@ void CRenderScene::reserve(int objectCount, int primitiveCount, int pointCount, 
 
 Render_Object_struct *CRenderScene::addObject(QStringView id, QStringView type)
 {
-    Render_Object_struct *object = newObject(type);
+    Render_Object_struct *object = newObject(nameOf(type, &lastType));
     object->id = addText(id);
     return object;
 }
 
 Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, QStringView type)
 {
+    return addObject(id, nameOf(type, &lastType));
+}
+
+Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, int type)
+{
     Render_Object_struct *object = newObject(type);
     object->id = addText(id);
     return object;
 }
 
-Render_Object_struct *CRenderScene::newObject(QStringView type)
+int CRenderScene::nameNumber(QStringView name)
+{
+    int found = 0;
+    return nameOf(name, &found);
+}
+
+Render_Object_struct *CRenderScene::newObject(int type)
 {
     if (usedInBlock == ObjectBlock) {
-        if (blocksUsed == blocks.size())
+        blockIsNew = blocksUsed == blocks.size();
+        if (blockIsNew)
             blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
         ++blocksUsed;
         usedInBlock = 0;
     }
     Render_Object_struct *object = &blocks[blocksUsed - 1][size_t(usedInBlock++)];
-    *object = Render_Object_struct();
-    object->type = nameOf(type, &lastType);
+    // An object of a block made for this page is as new; one of an earlier
+    // page is made so.
+    if (!blockIsNew)
+        *object = Render_Object_struct();
+    object->type = type;
     objects.append(object);
     return object;
 }

@@ -1055,6 +1055,8 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
 
     current = scene;
     symbols.clear();
+    sceneNames.assign(types.size() + 1, -1);
+    writtenName = -1;
     // Parts drawn as objects of their own come on top of these.
     reserveFor(scene);
     for (const PageElement &element : qAsConst(pageObjects))
@@ -1079,12 +1081,26 @@ void CRenderSceneBuilderSivra::reserveFor(CRenderScene *scene) const
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
     const ObjectType &type = typeOf(element);
-    Render_Object_struct *object = scene->addObject(element.view(N::Id), type.name);
-    scene->setOutcome(object, QStringLiteral("written"));
+    Render_Object_struct *object = scene->addObject(element.view(N::Id), sceneNameOf(type, scene));
+    if (writtenName < 0)
+        writtenName = scene->nameNumber(QStringLiteral("written"));
+    scene->setOutcome(object, writtenName);
     const ObjectParts parts = partsOf(element);
     drawObject(element, parts, type, object);
     if (parts.hasInner)
         drawChildren(element, scene);
+}
+
+// The scene's number of a type, asked of it once per type and page.
+int CRenderSceneBuilderSivra::sceneNameOf(const ObjectType &type, CRenderScene *scene)
+{
+    const size_t slot = size_t(type.index + 1);
+    if (slot >= sceneNames.size())
+        sceneNames.resize(slot + 1, -1);
+    int &number = sceneNames[slot];
+    if (number < 0)
+        number = scene->nameNumber(type.name);
+    return number;
 }
 
 CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::makeType(const QString &name) const
@@ -1108,6 +1124,7 @@ const CRenderSceneBuilderSivra::ObjectType &CRenderSceneBuilderSivra::typeOf(
     auto found = typeIndex.constFind(QByteArray::fromRawData(value.data(), value.size()));
     if (found == typeIndex.constEnd()) {
         types.push_back(makeType(CRenderScene::decode(value)));
+        types.back().index = int(types.size() - 1);
         found = typeIndex.insert(QByteArray(value.data(), value.size()), int(types.size() - 1));
     }
     lastTypeKey = found.key();
