@@ -111,11 +111,23 @@ double number(const CXmlElement &element, const QString &name, double fallback =
     return numberIn(element.attributeView(name), fallback);
 }
 
+// A number of the page tree, a plain decimal read at once.
+double numberIn(const CRenderUtf8 &text, double fallback)
+{
+    if (text.isEmpty())
+        return fallback; // what toDouble makes of it
+    const char *const end = text.data() + text.size();
+    double value = 0;
+    if (CRenderScene::readDecimal(text.data(), end, &value) == end)
+        return CRenderScene::clampCoordinate(value);
+    bool ok = false;
+    value = CRenderScene::number(text, &ok);
+    return ok ? CRenderScene::clampCoordinate(value) : fallback;
+}
+
 double number(const PageElement &element, N::Key name, double fallback = 0)
 {
-    bool ok = false;
-    const double value = CRenderScene::number(element.view(name), &ok);
-    return ok ? CRenderScene::clampCoordinate(value) : fallback;
+    return numberIn(element.view(name), fallback);
 }
 
 // "x,y x,y ..." (blanks between points, a comma inside a point), times `factor`.
@@ -225,15 +237,30 @@ int verticalAlignment(const PageElement &element)
     return element.has(N::AlignVert) ? integer(element.view(N::AlignVert)) : 1;
 }
 
-// "x y" in Modus units, as output units.
-QPointF originPoint(const PageElement &view)
+// Any "x y", as numbers are read.
+QPointF originPointOf(const CRenderUtf8 &origin)
 {
-    const CRenderUtf8 origin = view.view(N::Origin);
     const int blank = origin.indexOf(' ');
     if (blank < 0 || origin.indexOf(' ', blank + 1) >= 0)
         return QPointF();
     return QPointF(CRenderScene::clampCoordinate(CRenderScene::number(origin.left(blank)) * 8),
         CRenderScene::clampCoordinate(CRenderScene::number(origin.mid(blank + 1)) * 8));
+}
+
+// "x y" in Modus units, as output units; two plain decimals read at once.
+QPointF originPoint(const PageElement &view)
+{
+    const CRenderUtf8 origin = view.view(N::Origin);
+    const char *const end = origin.data() + origin.size();
+    double x = 0;
+    double y = 0;
+    const char *blank = CRenderScene::readDecimal(origin.data(), end, &x);
+    if (blank && blank != end && *blank == ' '
+        && CRenderScene::readDecimal(blank + 1, end, &y) == end) {
+        return QPointF(
+            CRenderScene::clampCoordinate(x * 8), CRenderScene::clampCoordinate(y * 8));
+    }
+    return originPointOf(origin);
 }
 
 Render_Primitive_struct stroked(
@@ -274,6 +301,18 @@ int layerOf(const PageElement &element)
     bool ok = false;
     const int layer = integer(raw(element.first(N::PropertyView), N::Layer), &ok);
     return ok ? layer : 1;
+}
+
+// The identity translated by `first`, then by `second`, to the last bit as
+// QTransform::translate() makes it (a translation by zero leaves it as it
+// is), without its general case.
+QTransform shifted(const QPointF &first, const QPointF &second)
+{
+    const bool byFirst = first.x() != 0 || first.y() != 0;
+    QPointF by = byFirst ? first : QPointF(0, 0);
+    if (second.x() != 0 || second.y() != 0)
+        by = byFirst ? QPointF(by.x() + second.x(), by.y() + second.y()) : second;
+    return QTransform(1, 0, 0, 1, by.x(), by.y());
 }
 
 int normalisedRotation(int rotation)
@@ -1273,11 +1312,10 @@ bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const Pa
     const bool framed = w > 1 || h > 1;
     if (!framed) {
         // Placed by its origin: the library size, scaled, centred on it.
-        CConvertUtils utils(nullptr);
         const int scale = integer(raw(view, N::Scale));
-        w = libraryElement ? utils.getSizeFromScale(float(libraryElement->width), scale)
+        w = libraryElement ? scaledSizes.getSizeFromScale(float(libraryElement->width), scale)
                            : defaultSymbolSize;
-        h = libraryElement ? utils.getSizeFromScale(float(libraryElement->height), scale)
+        h = libraryElement ? scaledSizes.getSizeFromScale(float(libraryElement->height), scale)
                            : defaultSymbolSize;
         w = qMin(CRenderScene::clampSize(w), maxPageSize);
         h = qMin(CRenderScene::clampSize(h), maxPageSize);
@@ -1291,11 +1329,15 @@ bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const Pa
     object->frame = QRectF(topLeft, box);
     const QPointF centre = object->frame.center();
     QTransform &t = object->transform; // the identity in a new object
-    t.translate(centre.x(), centre.y());
-    t.rotate(normalisedRotation(rotation));
-    if (mirror)
-        t.scale(-1, 1);
-    t.translate(-w / 2, -h / 2);
+    if (normalisedRotation(rotation) == 0 && !mirror) {
+        t = shifted(centre, QPointF(-w / 2, -h / 2));
+    } else {
+        t.translate(centre.x(), centre.y());
+        t.rotate(normalisedRotation(rotation));
+        if (mirror)
+            t.scale(-1, 1);
+        t.translate(-w / 2, -h / 2);
+    }
     *size = QSizeF(w, h);
     return framed;
 }

@@ -5,6 +5,7 @@
 #include "CRenderPalette.h"
 #include "CRenderScene.h"
 
+#include "CConvertUtils.h"
 #include "CXmlDocument.h"
 
 #include <QByteArray>
@@ -158,6 +159,7 @@ private:
     QColor objectColor(const CRenderPageTree::Element &view) const;
 
     CSchLibrary *library = nullptr;
+    CConvertUtils scaledSizes {nullptr}; // the sizes of library elements by scale
     std::unique_ptr<QIODevice> source; // the document's text
     const char *sourceData = nullptr; // its bytes (mapped file), or null
     qint64 sourceSize = 0;
