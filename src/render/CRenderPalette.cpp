@@ -162,7 +162,7 @@ int CRenderPalette::resolvedIndex(const CRenderUtf8 &text) const
             return index;
         const QByteArray &known = resolvedColors[size_t(index)].text;
         if (known.size() == text.size()
-            && std::memcmp(known.constData(), text.data(), size_t(text.size())) == 0)
+            && CRenderUtf8::sameBytes(known.constData(), text.data(), text.size()))
             return index;
     }
 }

@@ -268,7 +268,20 @@ private:
     QVector<Render_Primitive_struct> store;
     QVector<QPointF> pointStore;
     QVector<double> dashStore;
-    QVector<QChar> texts;
+    // The characters of every text, in room that grows by doubling and is
+    // never filled ahead.
+    struct TextStore
+    {
+        std::unique_ptr<QChar[]> room;
+        int used = 0;
+        int capacity = 0;
+        int size() const { return used; }
+        const QChar *constData() const { return room.get(); }
+        void reserve(int count);
+        // Room for `count` characters after those held, to be filled in.
+        QChar *append(int count);
+    };
+    TextStore texts;
     // The types and outcomes, each once, found by the hash of their
     // characters; the type and the outcome looked up last.
     QVector<QString> names;
