@@ -257,8 +257,7 @@ QPointF originPoint(const PageElement &view)
     const char *blank = CRenderScene::readDecimal(origin.data(), end, &x);
     if (blank && blank != end && *blank == ' '
         && CRenderScene::readDecimal(blank + 1, end, &y) == end) {
-        return QPointF(
-            CRenderScene::clampCoordinate(x * 8), CRenderScene::clampCoordinate(y * 8));
+        return QPointF(CRenderScene::clampCoordinate(x * 8), CRenderScene::clampCoordinate(y * 8));
     }
     return originPointOf(origin);
 }
