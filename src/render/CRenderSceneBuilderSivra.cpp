@@ -1132,7 +1132,7 @@ void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScen
 // The scene's number of a type, asked of it once per type and page.
 int CRenderSceneBuilderSivra::sceneNameOf(const ObjectType &type, CRenderScene *scene)
 {
-    const size_t slot = size_t(type.index + 1);
+    const size_t slot = size_t(type.index) + 1; // no name: -1, the first slot
     if (slot >= sceneNames.size())
         sceneNames.resize(slot + 1, -1);
     int &number = sceneNames[slot];
