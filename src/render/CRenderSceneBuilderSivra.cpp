@@ -1157,7 +1157,8 @@ const CRenderSceneBuilderSivra::ObjectType &CRenderSceneBuilderSivra::typeOf(
     if (value.isEmpty() && !element.has(N::LibElement))
         return noType;
     // Objects of a kind mostly follow one another: the name met last first.
-    if (lastType >= 0 && value == QLatin1String(lastTypeKey.constData(), lastTypeKey.size()))
+    if (lastType >= 0 && value.size() == lastTypeKey.size()
+        && CRenderUtf8::sameBytes(value.data(), lastTypeKey.constData(), value.size()))
         return types[size_t(lastType)];
     auto found = typeIndex.constFind(QByteArray::fromRawData(value.data(), value.size()));
     if (found == typeIndex.constEnd()) {
