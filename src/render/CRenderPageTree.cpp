@@ -145,7 +145,7 @@ void CRenderPageTree::growSlots()
 }
 
 // A new last child of the innermost open element.
-int CRenderPageTree::appendNode(int name)
+inline int CRenderPageTree::appendNode(int name)
 {
     const int index = int(nodes.size());
     Node node;
