@@ -289,7 +289,7 @@ Render_Primitive_struct textIn(CRenderScene *scene, const QRectF &box, QStringVi
     p.rect = box;
     scene->setText(&p, text);
     p.fontSize = qBound(1.0, size, 500.0);
-    p.fill = color.isValid() ? color : QColor(Qt::black);
+    p.fill = color.isValid() ? color : black;
     p.alignH = alignH;
     p.alignV = alignV;
     return p;
@@ -414,6 +414,7 @@ private:
             && window.at(place - windowStart) == c;
     }
     void keepInWindow(const QByteArray &piece);
+    QVector<QPair<int, int>> *placesOf(int page);
 
     std::unique_ptr<CXmlTreeBuilder> stylesBuilder; // on the pass over the whole document
     CRenderPageTree *pageTree;
@@ -439,6 +440,11 @@ private:
     const char *mappedText = nullptr; // scan() of a mapped file
     qint64 givenBack = 0;
 
+    // The places of the page noted last (objects of a page mostly follow
+    // one another); taken again from the hash whenever the page changes, so
+    // that no insertion comes between.
+    QVector<QPair<int, int>> *lastPlaces = nullptr;
+    int lastPlacesPage = 0;
     // Characters read so far against bytes, for the byte places.
     qint64 unitsCounted = 0;
     int bytesCounted = 0;
@@ -720,7 +726,7 @@ void SivraPageReader::finishObject(qint64 tagEnd)
         if (end <= objectStart || (!bytesKnown && !isByte(end - 1, '>')))
             placesUsable = false;
         else
-            placesByPage[objectPage].append(qMakePair(objectStart, end));
+            placesOf(objectPage)->append(qMakePair(objectStart, end));
     }
     giveBackRead(tagEnd);
     objectDepth = -1;
@@ -753,6 +759,15 @@ void SivraPageReader::decide(int page)
     mode = page == wanted ? Keep : Skip;
     if (mode == Skip)
         pageTree->rollBack(beforeObject);
+}
+
+QVector<QPair<int, int>> *SivraPageReader::placesOf(int page)
+{
+    if (!lastPlaces || page != lastPlacesPage) {
+        lastPlaces = &placesByPage[page];
+        lastPlacesPage = page;
+    }
+    return lastPlaces;
 }
 
 // Pages of a mapped file that the scan has passed would stay in the
@@ -1745,8 +1760,8 @@ void CRenderSceneBuilderSivra::drawText(
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
     Render_Primitive_struct text = textIn(current, QRectF(QPointF(0, 0), size), QStringView(),
-        fontSize, palette.color(raw(view, N::FontColor), Qt::black),
-        integer(raw(view, N::AlignHor)), verticalAlignment(view));
+        fontSize, palette.color(raw(view, N::FontColor), black), integer(raw(view, N::AlignHor)),
+        verticalAlignment(view));
     current->setText(&text, view.view(N::InText));
     current->addPrimitive(object, text);
 }
@@ -1814,7 +1829,7 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
         box = QRectF(f.right() + 4, f.top(), wide, f.height());
     }
     Render_Primitive_struct p = textIn(current, box, QStringView(), size,
-        palette.color(raw(caption, N::ColorText), Qt::black), alignH, alignV);
+        palette.color(raw(caption, N::ColorText), black), alignH, alignV);
     p.text = text.text;
     p.bold = raw(caption, N::FontWeight) == QLatin1String("bold");
     p.italic = raw(caption, N::FontStyle) == QLatin1String("italic");
