@@ -9,11 +9,6 @@ namespace {
 const char *const knownNames[] = {RENDER_PAGE_NAMES(RENDER_PAGE_NAME_TEXT)};
 #undef RENDER_PAGE_NAME_TEXT
 
-quint64 nameBit(int number)
-{
-    return quint64(1) << (uint(number) & 63u);
-}
-
 quint32 hashOf(const char *name, int size)
 {
     quint32 h = 2166136261u;
@@ -150,7 +145,7 @@ void CRenderPageTree::growSlots()
 }
 
 // A new last child of the innermost open element.
-int CRenderPageTree::appendNode(int name)
+inline int CRenderPageTree::appendNode(int name)
 {
     const int index = int(nodes.size());
     Node node;
@@ -251,6 +246,7 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
     std::array<int, GuessPlaces> &places = guessesOf(tagGuess).attributes;
     const size_t first = attributes.size();
     quint64 bits = 0;
+    bool disordered = false;
     for (int i = 0; i < count; ++i) {
         int number = list[i].number;
         if (number < 0) {
@@ -259,16 +255,30 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
                 guess = nameNumber(list[i].name);
             number = guess;
         }
-        if (number >= RenderName::KnownCount)
-            continue; // no one asks for it
+        // Only the names asked for are kept, each once (a repeated name
+        // keeps its first value).
+        const quint64 bit = nameBit(number);
+        if (number >= RenderName::KnownCount || (bits & bit))
+            continue;
         attributes.push_back({number, list[i].value.size(), storeValue(list[i].value)});
-        bits |= nameBit(number);
+        disordered |= bits > bit; // a name of a higher number came before
+        bits |= bit;
     }
+    if (disordered)
+        orderByName(first);
     Node &node = nodes[size_t(index)];
     node.first = qint64(first);
     node.count = int(attributes.size() - first);
     node.nameBits = bits;
     open.push_back(index);
+}
+
+// The attributes from `first` on in the order of their names' numbers, as
+// the look-ups find them (a written tag mostly has them in that order).
+void CRenderPageTree::orderByName(size_t first)
+{
+    std::sort(attributes.begin() + std::ptrdiff_t(first), attributes.end(),
+        [](const Attribute &a, const Attribute &b) { return a.name < b.name; });
 }
 
 void CRenderPageTree::endElement()
@@ -314,18 +324,6 @@ void CRenderPageTree::flushText()
     pendingText.used = 0; // its memory stays for the next text
 }
 
-// The node itself or the first element after it (with that tag).
-int CRenderPageTree::sibling(int node, RenderName::Key tag) const
-{
-    while (node != NoNode) {
-        const int name = nodes[size_t(node)].name;
-        if (name != TextNode && (tag == RenderName::Any || name == tag))
-            return node;
-        node = nodes[size_t(node)].next;
-    }
-    return NoNode;
-}
-
 void CRenderPageTree::appendText(int node, QByteArray *into) const
 {
     for (int child = nodes[size_t(node)].firstChild; child != NoNode;
@@ -338,11 +336,6 @@ void CRenderPageTree::appendText(int node, QByteArray *into) const
     }
 }
 
-int CRenderPageTree::Element::tag() const
-{
-    return tree ? tree->nodes[size_t(index)].name : RenderName::Any;
-}
-
 QString CRenderPageTree::Element::tagName() const
 {
     return tree ? QString::fromUtf8(tree->names.at(tag())) : QString();
@@ -353,41 +346,9 @@ bool CRenderPageTree::Element::isProperty() const
     return tree && tree->propertyNames[size_t(tag())];
 }
 
-const CRenderPageTree::Attribute *CRenderPageTree::Element::attributeOf(RenderName::Key name) const
-{
-    if (!tree)
-        return nullptr;
-    const Node &node = tree->nodes[size_t(index)];
-    if (!(node.nameBits & nameBit(name)))
-        return nullptr;
-    const Attribute *a = tree->attributes.data() + node.first;
-    for (const Attribute *stop = a + node.count; a < stop; ++a) {
-        if (a->name == name)
-            return a;
-    }
-    return nullptr;
-}
-
-CRenderUtf8 CRenderPageTree::Element::view(RenderName::Key name) const
-{
-    const Attribute *a = attributeOf(name);
-    return a ? CRenderUtf8(tree->valueBytes(*a), a->length) : CRenderUtf8();
-}
-
 QString CRenderPageTree::Element::attribute(RenderName::Key name, const QString &absent) const
 {
     return has(name) ? view(name).toString() : absent;
-}
-
-CRenderPageTree::Element CRenderPageTree::Element::first(RenderName::Key tag) const
-{
-    return tree ? tree->handle(tree->sibling(tree->nodes[size_t(index)].firstChild, tag))
-                : Element();
-}
-
-CRenderPageTree::Element CRenderPageTree::Element::next(RenderName::Key tag) const
-{
-    return tree ? tree->handle(tree->sibling(tree->nodes[size_t(index)].next, tag)) : Element();
 }
 
 QString CRenderPageTree::Element::text() const

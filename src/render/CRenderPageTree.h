@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 #include <QVector>
+#include <QtAlgorithms>
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,8 @@
 
 // The element and attribute names the picture of a page looks at, known by
 // a number fixed at compile time: a page tree numbers them so, and every
-// other name it meets after them.
+// other name it meets after them. The attributes stand in the order a
+// written tag mostly has them, which the tree keeps them in.
 #define RENDER_PAGE_NAMES(X)                                                                       \
     X(Object, "Object")                                                                            \
     X(Conductor, "Conductor")                                                                      \
@@ -33,36 +35,46 @@
     X(Id, "id")                                                                                    \
     X(LibElement, "lib-element")                                                                   \
     X(LibItemClass, "lib-item-class")                                                              \
-    X(Points, "points")                                                                            \
-    X(Width, "width")                                                                              \
-    X(Height, "height")                                                                            \
-    X(PosX, "x")                                                                                   \
-    X(PosY, "y")                                                                                   \
-    X(Layer, "Layer")                                                                              \
+    X(LineWidth, "lineWidth")                                                                      \
+    X(Origin, "origin")                                                                            \
     X(Rotation, "rotation")                                                                        \
     X(Mirror, "mirror")                                                                            \
     X(Scale, "scale")                                                                              \
-    X(Origin, "origin")                                                                            \
+    X(Layer, "Layer")                                                                              \
+    X(Points, "points")                                                                            \
+    X(WidthLineStyle, "widthLineStyle")                                                            \
+    X(PosX, "x")                                                                                   \
+    X(PosY, "y")                                                                                   \
     X(Color, "color")                                                                              \
+    X(State, "state")                                                                              \
+    X(Width, "width")                                                                              \
+    X(Height, "height")                                                                            \
+    X(Style, "style")                                                                              \
+    X(Name, "name")                                                                                \
     X(ColorBorder, "colorBorder")                                                                  \
     X(ColorLineStyle, "colorLineStyle")                                                            \
     X(NameLineStyle, "nameLineStyle")                                                              \
-    X(WidthLineStyle, "widthLineStyle")                                                            \
     X(StyleLineStyle, "styleLineStyle")                                                            \
-    X(LineWidth, "lineWidth")                                                                      \
-    X(State, "state")                                                                              \
-    X(Name, "name")                                                                                \
-    X(Style, "style")                                                                              \
     X(CustomElement, "customElement")                                                              \
     X(InText, "inText")                                                                            \
-    X(BgColor, "bgColor")                                                                          \
-    X(Opacity, "opacity")                                                                          \
-    X(WidthBorder, "widthBorder")                                                                  \
-    X(FileName, "fileName")                                                                        \
     X(FontSize, "fontSize")                                                                        \
     X(FontColor, "fontColor")                                                                      \
-    X(AlignHor, "alignHor")                                                                        \
+    X(BgColor, "bgColor")                                                                          \
+    X(Opacity, "opacity")                                                                          \
     X(AlignVert, "alignVert")                                                                      \
+    X(AlignHor, "alignHor")                                                                        \
+    X(WidthBorder, "widthBorder")                                                                  \
+    X(FileName, "fileName")                                                                        \
+    X(FPosition, "fPosition")                                                                      \
+    X(SubscriptName, "subscriptName")                                                              \
+    X(FontWeight, "font-weight")                                                                   \
+    X(FontStyle, "font-style")                                                                     \
+    X(CellFontSize, "font-size")                                                                   \
+    X(ColorText, "color-text")                                                                     \
+    X(ClassName, "className")                                                                      \
+    X(Voltage, "voltage")                                                                          \
+    X(DispName, "DispName")                                                                        \
+    X(ColorStyle, "colorStyle")                                                                    \
     X(NumRows, "num-rows")                                                                         \
     X(NumColumns, "num-columns")                                                                   \
     X(LineColor, "line-color")                                                                     \
@@ -71,17 +83,7 @@
     X(NumRow, "numRow")                                                                            \
     X(NumColumn, "numColumn")                                                                      \
     X(Merge, "merge")                                                                              \
-    X(CellFontSize, "font-size")                                                                   \
-    X(TextColor, "text-color")                                                                     \
-    X(FontWeight, "font-weight")                                                                   \
-    X(FontStyle, "font-style")                                                                     \
-    X(SubscriptName, "subscriptName")                                                              \
-    X(FPosition, "fPosition")                                                                      \
-    X(ColorText, "color-text")                                                                     \
-    X(DispName, "DispName")                                                                        \
-    X(Voltage, "voltage")                                                                          \
-    X(ColorStyle, "colorStyle")                                                                    \
-    X(ClassName, "className")
+    X(TextColor, "text-color")
 
 namespace RenderName {
 #define RENDER_PAGE_NAME_ID(id, text) id,
@@ -114,7 +116,7 @@ public:
         QString tagName() const;
         // Whether the tag starts with "Property_" (an object's own data).
         bool isProperty() const;
-        bool has(RenderName::Key name) const { return attributeOf(name) != nullptr; }
+        bool has(RenderName::Key name) const;
         // The value without a copy; empty when the attribute is absent.
         CRenderUtf8 view(RenderName::Key name) const;
         QString attribute(RenderName::Key name, const QString &absent = QString()) const;
@@ -127,7 +129,6 @@ public:
     private:
         friend class CRenderPageTree;
         Element(const CRenderPageTree *owner, int node) : tree(owner), index(node) { }
-        const Attribute *attributeOf(RenderName::Key name) const;
         const CRenderPageTree *tree = nullptr;
         int index = 0;
     };
@@ -178,11 +179,13 @@ private:
         int next = NoNode;
         int firstChild = NoNode;
         int lastChild = NoNode;
-        // An element's attributes (contiguous), a text's characters.
+        // An element's attributes (contiguous, in the order of their
+        // names' numbers), a text's characters.
         qint64 first = 0;
         int count = 0;
-        // One bit per name of the element's attributes (number mod 64): a
-        // name whose bit is clear is absent without a walk.
+        // One bit per name of the element's attributes (each known name
+        // has a bit of its own): an attribute's place among them is the
+        // count of the bits below its own, found without a walk.
         quint64 nameBits = 0;
     };
     struct Attribute
@@ -191,6 +194,18 @@ private:
         int length;
         qint64 offset; // into pool, or with InSpanText into spanText
     };
+    static quint64 nameBit(int number) { return quint64(1) << (uint(number) & 63u); }
+    // The count of set bits, in a few operations without a call (the
+    // processors built for need not have an instruction for it).
+    static int bitCount(quint64 bits)
+    {
+        bits -= (bits >> 1) & Q_UINT64_C(0x5555555555555555);
+        bits = (bits & Q_UINT64_C(0x3333333333333333))
+            + ((bits >> 2) & Q_UINT64_C(0x3333333333333333));
+        bits = (bits + (bits >> 4)) & Q_UINT64_C(0x0F0F0F0F0F0F0F0F);
+        return int((bits * Q_UINT64_C(0x0101010101010101)) >> 56);
+    }
+    static_assert(RenderName::KnownCount <= 64, "a bit for every known name");
     static constexpr qint64 InSpanText = qint64(1) << 62;
     const char *valueBytes(const Attribute &attribute) const
     {
@@ -198,6 +213,7 @@ private:
                                              : pool.at(attribute.offset);
     }
     qint64 storeValue(CRenderUtf8 value);
+    void orderByName(size_t first);
     const char *spanText = nullptr;
     quint64 spanTextSize = 0;
 
@@ -267,5 +283,51 @@ private:
     QByteArray streamBytes;
     QVarLengthArray<Render_Attribute_struct, 32> streamAttributes;
 };
+
+// The node itself or the first element after it (with that tag).
+inline int CRenderPageTree::sibling(int node, RenderName::Key tag) const
+{
+    while (node != NoNode) {
+        const int name = nodes[size_t(node)].name;
+        if (name != TextNode && (tag == RenderName::Any || name == tag))
+            return node;
+        node = nodes[size_t(node)].next;
+    }
+    return NoNode;
+}
+
+inline int CRenderPageTree::Element::tag() const
+{
+    return tree ? tree->nodes[size_t(index)].name : RenderName::Any;
+}
+
+inline CRenderPageTree::Element CRenderPageTree::Element::first(RenderName::Key tag) const
+{
+    return tree ? tree->handle(tree->sibling(tree->nodes[size_t(index)].firstChild, tag))
+                : Element();
+}
+
+inline CRenderPageTree::Element CRenderPageTree::Element::next(RenderName::Key tag) const
+{
+    return tree ? tree->handle(tree->sibling(tree->nodes[size_t(index)].next, tag)) : Element();
+}
+
+inline bool CRenderPageTree::Element::has(RenderName::Key name) const
+{
+    return tree && (tree->nodes[size_t(index)].nameBits & nameBit(name));
+}
+
+inline CRenderUtf8 CRenderPageTree::Element::view(RenderName::Key name) const
+{
+    if (!tree)
+        return CRenderUtf8();
+    const Node &node = tree->nodes[size_t(index)];
+    const quint64 bit = nameBit(name);
+    if (!(node.nameBits & bit))
+        return CRenderUtf8();
+    const Attribute &a
+        = tree->attributes[size_t(node.first) + size_t(bitCount(node.nameBits & (bit - 1)))];
+    return CRenderUtf8(tree->valueBytes(a), a.length);
+}
 
 #endif // CRENDERPAGETREE_H

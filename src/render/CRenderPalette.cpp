@@ -30,6 +30,7 @@ void CRenderPalette::clear()
 {
     resolvedColors.clear();
     resolvedSlots.clear();
+    lastResolved = -1;
     namedColors.clear();
     lineStyles.clear();
     lastStyleName.clear();
@@ -101,9 +102,18 @@ QColor CRenderPalette::color(const CRenderUtf8 &text) const
 {
     if (text.isEmpty())
         return QColor();
+    // Objects of a kind mostly repeat the colour text of the one before.
+    if (lastResolved >= 0) {
+        const Resolved_Color_struct &last = resolvedColors[size_t(lastResolved)];
+        if (last.text.size() == text.size()
+            && CRenderUtf8::sameBytes(last.text.constData(), text.data(), text.size()))
+            return last.color;
+    }
     const int known = resolvedIndex(text);
-    if (known >= 0)
+    if (known >= 0) {
+        lastResolved = known;
         return resolvedColors[size_t(known)].color;
+    }
     QColor c = resolve(text.toString());
     remember(QByteArray(text.data(), text.size()), c);
     return c;
@@ -162,7 +172,7 @@ int CRenderPalette::resolvedIndex(const CRenderUtf8 &text) const
             return index;
         const QByteArray &known = resolvedColors[size_t(index)].text;
         if (known.size() == text.size()
-            && std::memcmp(known.constData(), text.data(), size_t(text.size())) == 0)
+            && CRenderUtf8::sameBytes(known.constData(), text.data(), text.size()))
             return index;
     }
 }

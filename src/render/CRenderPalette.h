@@ -70,6 +70,7 @@ private:
     };
     mutable std::vector<Resolved_Color_struct> resolvedColors;
     mutable std::vector<int> resolvedSlots;
+    mutable int lastResolved = -1; // the entry found last, -1: none
     QHash<QString, Render_Line_Style_struct> lineStyles;
     // The style found last by its UTF-8 name (null: none yet).
     mutable QByteArray lastStyleName;

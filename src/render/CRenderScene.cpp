@@ -71,7 +71,7 @@ void CRenderScene::clear()
     store.clear();
     pointStore.clear();
     dashStore.clear();
-    texts.clear();
+    texts.used = 0; // its room stays for the next page
     names.resize(1);
     nameIndex.clear();
     nameIndex.insert(qHash(QStringView()), 0);
@@ -89,29 +89,44 @@ void CRenderScene::reserve(int objectCount, int primitiveCount, int pointCount, 
 
 Render_Object_struct *CRenderScene::addObject(QStringView id, QStringView type)
 {
-    Render_Object_struct *object = newObject(type);
+    Render_Object_struct *object = newObject(nameOf(type, &lastType));
     object->id = addText(id);
     return object;
 }
 
 Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, QStringView type)
 {
+    return addObject(id, nameOf(type, &lastType));
+}
+
+Render_Object_struct *CRenderScene::addObject(const CRenderUtf8 &id, int type)
+{
     Render_Object_struct *object = newObject(type);
     object->id = addText(id);
     return object;
 }
 
-Render_Object_struct *CRenderScene::newObject(QStringView type)
+int CRenderScene::nameNumber(QStringView name)
+{
+    int found = 0;
+    return nameOf(name, &found);
+}
+
+Render_Object_struct *CRenderScene::newObject(int type)
 {
     if (usedInBlock == ObjectBlock) {
-        if (blocksUsed == blocks.size())
+        blockIsNew = blocksUsed == blocks.size();
+        if (blockIsNew)
             blocks.emplace_back(new Render_Object_struct[ObjectBlock]);
         ++blocksUsed;
         usedInBlock = 0;
     }
     Render_Object_struct *object = &blocks[blocksUsed - 1][size_t(usedInBlock++)];
-    *object = Render_Object_struct();
-    object->type = nameOf(type, &lastType);
+    // An object of a block made for this page is as new; one of an earlier
+    // page is made so.
+    if (!blockIsNew)
+        *object = Render_Object_struct();
+    object->type = type;
     objects.append(object);
     return object;
 }
@@ -146,25 +161,42 @@ int CRenderScene::nameOf(QStringView name, int *last)
     return *last;
 }
 
+// Room for `count` characters more; what is held moves once.
+void CRenderScene::TextStore::reserve(int count)
+{
+    if (count <= capacity)
+        return;
+    std::unique_ptr<QChar[]> larger(new QChar[size_t(count)]);
+    std::copy(room.get(), room.get() + used, larger.get());
+    room = std::move(larger);
+    capacity = count;
+}
+
+QChar *CRenderScene::TextStore::append(int count)
+{
+    if (used + count > capacity)
+        reserve(qMax(qMax(capacity * 2, used + count), 4096));
+    QChar *const at = room.get() + used;
+    used += count;
+    return at;
+}
+
 Render_Range_struct CRenderScene::addText(QStringView text)
 {
     const Render_Range_struct range {texts.size(), int(text.size())};
-    texts.resize(texts.size() + range.count);
-    std::copy(text.begin(), text.end(), texts.begin() + range.first);
+    std::copy(text.begin(), text.end(), texts.append(range.count));
     return range;
 }
 
 Render_Range_struct CRenderScene::addText(const CRenderUtf8 &text)
 {
     const int first = texts.size();
-    texts.resize(first + text.size());
-    const int length = decodeInto(text, texts.data() + first);
+    const int length = decodeInto(text, texts.append(text.size()));
     if (length >= 0) {
-        if (length != text.size())
-            texts.resize(first + length);
+        texts.used = first + length;
         return {first, length};
     }
-    texts.resize(first);
+    texts.used = first;
     return addText(QStringView(QString::fromUtf8(text.data(), text.size())));
 }
 

@@ -105,6 +105,8 @@ public:
     Render_Object_struct *addObject(QStringView id, QStringView type);
     // The id as a value of a page tree (UTF-8), decoded as decode() does.
     Render_Object_struct *addObject(const CRenderUtf8 &id, QStringView type);
+    // The same with the type as nameNumber() gave it on this page.
+    Render_Object_struct *addObject(const CRenderUtf8 &id, int type);
     int objectCount() const { return objects.size(); }
     const Render_Object_struct *objectAt(int index) const { return objects.at(index); }
 
@@ -121,6 +123,10 @@ public:
     }
     QStringView titleOf(const Render_Object_struct &object) const { return textIn(object.title); }
     void setOutcome(Render_Object_struct *object, QStringView outcome);
+    void setOutcome(Render_Object_struct *object, int outcome) { object->outcome = outcome; }
+    // The number of a type or outcome on this page (until clear()), for
+    // many objects of one kind without a look-up each.
+    int nameNumber(QStringView name);
     void setTitle(Render_Object_struct *object, QStringView title);
     // The distinct types and outcomes of the page: Render_Object_struct::type
     // and ::outcome index them, 0 is the empty text.
@@ -247,7 +253,7 @@ private:
     Render_Range_struct addText(QStringView text);
     Render_Range_struct addText(const CRenderUtf8 &text);
     int nameOf(QStringView name, int *last);
-    Render_Object_struct *newObject(QStringView type);
+    Render_Object_struct *newObject(int type);
     static void moveRangeToEnd(
         QVector<Render_Primitive_struct> *primitives, Render_Range_struct *range);
 
@@ -257,11 +263,25 @@ private:
     std::vector<std::unique_ptr<Render_Object_struct[]>> blocks;
     size_t blocksUsed = 0;
     int usedInBlock = ObjectBlock;
+    bool blockIsNew = false; // its objects are as made, not yet used
     // Every primitive, point, dash length and character of the page.
     QVector<Render_Primitive_struct> store;
     QVector<QPointF> pointStore;
     QVector<double> dashStore;
-    QVector<QChar> texts;
+    // The characters of every text, in room that grows by doubling and is
+    // never filled ahead.
+    struct TextStore
+    {
+        std::unique_ptr<QChar[]> room;
+        int used = 0;
+        int capacity = 0;
+        int size() const { return used; }
+        const QChar *constData() const { return room.get(); }
+        void reserve(int count);
+        // Room for `count` characters after those held, to be filled in.
+        QChar *append(int count);
+    };
+    TextStore texts;
     // The types and outcomes, each once, found by the hash of their
     // characters; the type and the outcome looked up last.
     QVector<QString> names;

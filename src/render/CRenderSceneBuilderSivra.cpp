@@ -111,11 +111,23 @@ double number(const CXmlElement &element, const QString &name, double fallback =
     return numberIn(element.attributeView(name), fallback);
 }
 
+// A number of the page tree, a plain decimal read at once.
+double numberIn(const CRenderUtf8 &text, double fallback)
+{
+    if (text.isEmpty())
+        return fallback; // what toDouble makes of it
+    const char *const end = text.data() + text.size();
+    double value = 0;
+    if (CRenderScene::readDecimal(text.data(), end, &value) == end)
+        return CRenderScene::clampCoordinate(value);
+    bool ok = false;
+    value = CRenderScene::number(text, &ok);
+    return ok ? CRenderScene::clampCoordinate(value) : fallback;
+}
+
 double number(const PageElement &element, N::Key name, double fallback = 0)
 {
-    bool ok = false;
-    const double value = CRenderScene::number(element.view(name), &ok);
-    return ok ? CRenderScene::clampCoordinate(value) : fallback;
+    return numberIn(element.view(name), fallback);
 }
 
 // "x,y x,y ..." (blanks between points, a comma inside a point), times `factor`.
@@ -225,15 +237,29 @@ int verticalAlignment(const PageElement &element)
     return element.has(N::AlignVert) ? integer(element.view(N::AlignVert)) : 1;
 }
 
-// "x y" in Modus units, as output units.
-QPointF originPoint(const PageElement &view)
+// Any "x y", as numbers are read.
+QPointF originPointOf(const CRenderUtf8 &origin)
 {
-    const CRenderUtf8 origin = view.view(N::Origin);
     const int blank = origin.indexOf(' ');
     if (blank < 0 || origin.indexOf(' ', blank + 1) >= 0)
         return QPointF();
     return QPointF(CRenderScene::clampCoordinate(CRenderScene::number(origin.left(blank)) * 8),
         CRenderScene::clampCoordinate(CRenderScene::number(origin.mid(blank + 1)) * 8));
+}
+
+// "x y" in Modus units, as output units; two plain decimals read at once.
+QPointF originPoint(const PageElement &view)
+{
+    const CRenderUtf8 origin = view.view(N::Origin);
+    const char *const end = origin.data() + origin.size();
+    double x = 0;
+    double y = 0;
+    const char *blank = CRenderScene::readDecimal(origin.data(), end, &x);
+    if (blank && blank != end && *blank == ' '
+        && CRenderScene::readDecimal(blank + 1, end, &y) == end) {
+        return QPointF(CRenderScene::clampCoordinate(x * 8), CRenderScene::clampCoordinate(y * 8));
+    }
+    return originPointOf(origin);
 }
 
 Render_Primitive_struct stroked(
@@ -263,7 +289,7 @@ Render_Primitive_struct textIn(CRenderScene *scene, const QRectF &box, QStringVi
     p.rect = box;
     scene->setText(&p, text);
     p.fontSize = qBound(1.0, size, 500.0);
-    p.fill = color.isValid() ? color : QColor(Qt::black);
+    p.fill = color.isValid() ? color : black;
     p.alignH = alignH;
     p.alignV = alignV;
     return p;
@@ -274,6 +300,18 @@ int layerOf(const PageElement &element)
     bool ok = false;
     const int layer = integer(raw(element.first(N::PropertyView), N::Layer), &ok);
     return ok ? layer : 1;
+}
+
+// The identity translated by `first`, then by `second`, to the last bit as
+// QTransform::translate() makes it (a translation by zero leaves it as it
+// is), without its general case.
+QTransform shifted(const QPointF &first, const QPointF &second)
+{
+    const bool byFirst = first.x() != 0 || first.y() != 0;
+    QPointF by = byFirst ? first : QPointF(0, 0);
+    if (second.x() != 0 || second.y() != 0)
+        by = byFirst ? QPointF(by.x() + second.x(), by.y() + second.y()) : second;
+    return QTransform(1, 0, 0, 1, by.x(), by.y());
 }
 
 int normalisedRotation(int rotation)
@@ -376,6 +414,7 @@ private:
             && window.at(place - windowStart) == c;
     }
     void keepInWindow(const QByteArray &piece);
+    QVector<QPair<int, int>> *placesOf(int page);
 
     std::unique_ptr<CXmlTreeBuilder> stylesBuilder; // on the pass over the whole document
     CRenderPageTree *pageTree;
@@ -401,6 +440,11 @@ private:
     const char *mappedText = nullptr; // scan() of a mapped file
     qint64 givenBack = 0;
 
+    // The places of the page noted last (objects of a page mostly follow
+    // one another); taken again from the hash whenever the page changes, so
+    // that no insertion comes between.
+    QVector<QPair<int, int>> *lastPlaces = nullptr;
+    int lastPlacesPage = 0;
     // Characters read so far against bytes, for the byte places.
     qint64 unitsCounted = 0;
     int bytesCounted = 0;
@@ -682,7 +726,7 @@ void SivraPageReader::finishObject(qint64 tagEnd)
         if (end <= objectStart || (!bytesKnown && !isByte(end - 1, '>')))
             placesUsable = false;
         else
-            placesByPage[objectPage].append(qMakePair(objectStart, end));
+            placesOf(objectPage)->append(qMakePair(objectStart, end));
     }
     giveBackRead(tagEnd);
     objectDepth = -1;
@@ -715,6 +759,15 @@ void SivraPageReader::decide(int page)
     mode = page == wanted ? Keep : Skip;
     if (mode == Skip)
         pageTree->rollBack(beforeObject);
+}
+
+QVector<QPair<int, int>> *SivraPageReader::placesOf(int page)
+{
+    if (!lastPlaces || page != lastPlacesPage) {
+        lastPlaces = &placesByPage[page];
+        lastPlacesPage = page;
+    }
+    return lastPlaces;
 }
 
 // Pages of a mapped file that the scan has passed would stay in the
@@ -1055,6 +1108,8 @@ bool CRenderSceneBuilderSivra::build(int page, CRenderScene *scene, QString *err
 
     current = scene;
     symbols.clear();
+    sceneNames.assign(types.size() + 1, -1);
+    writtenName = -1;
     // Parts drawn as objects of their own come on top of these.
     reserveFor(scene);
     for (const PageElement &element : qAsConst(pageObjects))
@@ -1079,12 +1134,26 @@ void CRenderSceneBuilderSivra::reserveFor(CRenderScene *scene) const
 void CRenderSceneBuilderSivra::addObject(const PageElement &element, CRenderScene *scene)
 {
     const ObjectType &type = typeOf(element);
-    Render_Object_struct *object = scene->addObject(element.view(N::Id), type.name);
-    scene->setOutcome(object, QStringLiteral("written"));
+    Render_Object_struct *object = scene->addObject(element.view(N::Id), sceneNameOf(type, scene));
+    if (writtenName < 0)
+        writtenName = scene->nameNumber(QStringLiteral("written"));
+    scene->setOutcome(object, writtenName);
     const ObjectParts parts = partsOf(element);
     drawObject(element, parts, type, object);
     if (parts.hasInner)
         drawChildren(element, scene);
+}
+
+// The scene's number of a type, asked of it once per type and page.
+int CRenderSceneBuilderSivra::sceneNameOf(const ObjectType &type, CRenderScene *scene)
+{
+    const size_t slot = size_t(type.index) + 1; // no name: -1, the first slot
+    if (slot >= sceneNames.size())
+        sceneNames.resize(slot + 1, -1);
+    int &number = sceneNames[slot];
+    if (number < 0)
+        number = scene->nameNumber(type.name);
+    return number;
 }
 
 CRenderSceneBuilderSivra::ObjectType CRenderSceneBuilderSivra::makeType(const QString &name) const
@@ -1103,11 +1172,13 @@ const CRenderSceneBuilderSivra::ObjectType &CRenderSceneBuilderSivra::typeOf(
     if (value.isEmpty() && !element.has(N::LibElement))
         return noType;
     // Objects of a kind mostly follow one another: the name met last first.
-    if (lastType >= 0 && value == QLatin1String(lastTypeKey.constData(), lastTypeKey.size()))
+    if (lastType >= 0 && value.size() == lastTypeKey.size()
+        && CRenderUtf8::sameBytes(value.data(), lastTypeKey.constData(), value.size()))
         return types[size_t(lastType)];
     auto found = typeIndex.constFind(QByteArray::fromRawData(value.data(), value.size()));
     if (found == typeIndex.constEnd()) {
         types.push_back(makeType(CRenderScene::decode(value)));
+        types.back().index = int(types.size() - 1);
         found = typeIndex.insert(QByteArray(value.data(), value.size()), int(types.size() - 1));
     }
     lastTypeKey = found.key();
@@ -1256,11 +1327,10 @@ bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const Pa
     const bool framed = w > 1 || h > 1;
     if (!framed) {
         // Placed by its origin: the library size, scaled, centred on it.
-        CConvertUtils utils(nullptr);
         const int scale = integer(raw(view, N::Scale));
-        w = libraryElement ? utils.getSizeFromScale(float(libraryElement->width), scale)
+        w = libraryElement ? scaledSizes.getSizeFromScale(float(libraryElement->width), scale)
                            : defaultSymbolSize;
-        h = libraryElement ? utils.getSizeFromScale(float(libraryElement->height), scale)
+        h = libraryElement ? scaledSizes.getSizeFromScale(float(libraryElement->height), scale)
                            : defaultSymbolSize;
         w = qMin(CRenderScene::clampSize(w), maxPageSize);
         h = qMin(CRenderScene::clampSize(h), maxPageSize);
@@ -1274,11 +1344,15 @@ bool CRenderSceneBuilderSivra::placeInFrame(const PageElement &element, const Pa
     object->frame = QRectF(topLeft, box);
     const QPointF centre = object->frame.center();
     QTransform &t = object->transform; // the identity in a new object
-    t.translate(centre.x(), centre.y());
-    t.rotate(normalisedRotation(rotation));
-    if (mirror)
-        t.scale(-1, 1);
-    t.translate(-w / 2, -h / 2);
+    if (normalisedRotation(rotation) == 0 && !mirror) {
+        t = shifted(centre, QPointF(-w / 2, -h / 2));
+    } else {
+        t.translate(centre.x(), centre.y());
+        t.rotate(normalisedRotation(rotation));
+        if (mirror)
+            t.scale(-1, 1);
+        t.translate(-w / 2, -h / 2);
+    }
     *size = QSizeF(w, h);
     return framed;
 }
@@ -1686,8 +1760,8 @@ void CRenderSceneBuilderSivra::drawText(
     if (fontSize <= 0)
         fontSize = size.height() * 0.6;
     Render_Primitive_struct text = textIn(current, QRectF(QPointF(0, 0), size), QStringView(),
-        fontSize, palette.color(raw(view, N::FontColor), Qt::black),
-        integer(raw(view, N::AlignHor)), verticalAlignment(view));
+        fontSize, palette.color(raw(view, N::FontColor), black), integer(raw(view, N::AlignHor)),
+        verticalAlignment(view));
     current->setText(&text, view.view(N::InText));
     current->addPrimitive(object, text);
 }
@@ -1755,7 +1829,7 @@ void CRenderSceneBuilderSivra::drawCaption(const ObjectParts &parts, Render_Obje
         box = QRectF(f.right() + 4, f.top(), wide, f.height());
     }
     Render_Primitive_struct p = textIn(current, box, QStringView(), size,
-        palette.color(raw(caption, N::ColorText), Qt::black), alignH, alignV);
+        palette.color(raw(caption, N::ColorText), black), alignH, alignV);
     p.text = text.text;
     p.bold = raw(caption, N::FontWeight) == QLatin1String("bold");
     p.italic = raw(caption, N::FontStyle) == QLatin1String("italic");

@@ -5,6 +5,7 @@
 #include "CRenderPalette.h"
 #include "CRenderScene.h"
 
+#include "CConvertUtils.h"
 #include "CXmlDocument.h"
 
 #include <QByteArray>
@@ -95,6 +96,7 @@ private:
         QString name;
         CSchLibraryElement *element = nullptr;
         bool ellipse = false; // the name contains "ellipse"
+        int index = -1; // in `types`; -1: no name
     };
     // The entry stays valid while the builder lives.
     const ObjectType &typeOf(const CRenderPageTree::Element &element);
@@ -126,6 +128,7 @@ private:
     void sortPageObjects();
     void reserveFor(CRenderScene *scene) const;
     void addObject(const CRenderPageTree::Element &element, CRenderScene *scene);
+    int sceneNameOf(const ObjectType &type, CRenderScene *scene);
     void drawObject(const CRenderPageTree::Element &element, const ObjectParts &parts,
         const ObjectType &type, Render_Object_struct *object);
     void drawConductor(const CRenderPageTree::Element &element, const ObjectParts &parts,
@@ -156,6 +159,7 @@ private:
     QColor objectColor(const CRenderPageTree::Element &view) const;
 
     CSchLibrary *library = nullptr;
+    CConvertUtils scaledSizes {nullptr}; // the sizes of library elements by scale
     std::unique_ptr<QIODevice> source; // the document's text
     const char *sourceData = nullptr; // its bytes (mapped file), or null
     qint64 sourceSize = 0;
@@ -187,6 +191,10 @@ private:
     // The symbols drawn on the page being built: where their primitives
     // stand in its scene.
     QHash<SymbolKey, Render_Range_struct> symbols;
+    // The numbers the scene being built gave the types (by index in
+    // `types`, plus one) and the outcome "written"; -1 until asked.
+    std::vector<int> sceneNames;
+    int writtenName = -1;
     QVector<CXmlElement> pages; // "Page" elements
     QVector<CRenderPageTree::Element> pageObjects; // top-level objects of pageRead, drawing order
     CRenderScene *current = nullptr;

@@ -5,6 +5,8 @@
 #include "CRenderPageTree.h"
 #include "CRenderXmlScanner.h"
 
+#include <algorithm>
+
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -215,6 +217,53 @@ private slots:
                 feedScanned(text, &page, reader == 2);
             checkLookUps(page, N::Key(key), present, value);
         }
+    }
+
+    void findsAttributesInAnyOrder_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        const QStringList known = {QStringLiteral("id"), QStringLiteral("origin"),
+            QStringLiteral("Layer"), QStringLiteral("color"), QStringLiteral("inText"),
+            QStringLiteral("fontColor"), QStringLiteral("DispName")};
+        QStringList reversed = known;
+        std::reverse(reversed.begin(), reversed.end());
+        QTest::newRow("as written") << known;
+        QTest::newRow("reversed") << reversed;
+        QTest::newRow("shuffled, with names no one asks for")
+            << QStringList {QStringLiteral("color"), QStringLiteral("zz"), QStringLiteral("id"),
+                   QStringLiteral("DispName"), QStringLiteral("origin"), QStringLiteral("yy"),
+                   QStringLiteral("fontColor"), QStringLiteral("Layer"), QStringLiteral("inText")};
+    }
+
+    // Whatever order a tag has its attributes in, each is found by its
+    // name, with its own value; of a name given twice the first value counts.
+    void findsAttributesInAnyOrder()
+    {
+        QFETCH(QStringList, names);
+        QVector<QByteArray> texts;
+        for (const QString &name : names)
+            texts << name.toUtf8() << "v-" + name.toUtf8();
+        texts << QByteArray("id") << QByteArray("second");
+        const auto utf8
+            = [](const QByteArray &text) { return CRenderUtf8(text.constData(), text.size()); };
+        QVector<Render_Attribute_struct> list;
+        for (int i = 0; i + 1 < texts.size(); i += 2)
+            list.append({utf8(texts.at(i)), utf8(texts.at(i + 1)), -1});
+        CRenderPageTree page;
+        page.startElement(utf8("Page"), nullptr, 0);
+        page.startElement(utf8("Property_View"), list.constData(), list.size());
+        page.endElement();
+        page.endElement();
+        const Element view = page.top().first();
+        QCOMPARE(view.view(N::Id).toString(), QStringLiteral("v-id"));
+        QCOMPARE(view.view(N::Origin).toString(), QStringLiteral("v-origin"));
+        QCOMPARE(view.view(N::Layer).toString(), QStringLiteral("v-Layer"));
+        QCOMPARE(view.view(N::Color).toString(), QStringLiteral("v-color"));
+        QCOMPARE(view.view(N::InText).toString(), QStringLiteral("v-inText"));
+        QCOMPARE(view.view(N::FontColor).toString(), QStringLiteral("v-fontColor"));
+        QCOMPARE(view.view(N::DispName).toString(), QStringLiteral("v-DispName"));
+        QVERIFY(!view.has(N::Rotation));
+        QVERIFY(view.view(N::Rotation).isEmpty());
     }
 
     // Values of the text the tree was given are held where they stand in

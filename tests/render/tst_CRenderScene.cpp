@@ -207,6 +207,8 @@ private slots:
             scene.setOutcome(object, QStringLiteral("written"));
             Render_Primitive_struct p;
             scene.addPrimitive(object, p);
+            object->transform.translate(i, 1);
+            object->frame = QRectF(i, 0, 1, 1);
         }
         scene.clear();
         QCOMPARE(scene.objectCount(), 0);
@@ -219,6 +221,30 @@ private slots:
         QCOMPARE(scene.outcomeOf(*object), QString());
         QVERIFY(scene.primitivesOf(*object).isEmpty());
         QVERIFY(object->transform.isIdentity());
+        QVERIFY(object->frame.isNull());
+    }
+
+    // A name's number stands for the name on its page: objects given it
+    // show the type and outcome the name gives objects added by their text.
+    void namesByNumberAreTheNames()
+    {
+        CRenderScene scene;
+        const QByteArray id("7");
+        const int breaker = scene.nameNumber(u"breaker");
+        const int written = scene.nameNumber(u"written");
+        QCOMPARE(scene.nameNumber(u"breaker"), breaker);
+        QVERIFY(written != breaker);
+        Render_Object_struct *byNumber = scene.addObject(CRenderUtf8(id.constData(), 1), breaker);
+        scene.setOutcome(byNumber, written);
+        Render_Object_struct *byText
+            = scene.addObject(QStringLiteral("8"), QStringLiteral("breaker"));
+        QCOMPARE(byText->type, breaker);
+        QCOMPARE(scene.typeOf(*byNumber), QStringLiteral("breaker"));
+        QCOMPARE(scene.outcomeOf(*byNumber), QStringLiteral("written"));
+        QCOMPARE(scene.idOf(*byNumber).toString(), QStringLiteral("7"));
+        QCOMPARE(scene.nameCount(), 3);
+        scene.clear();
+        QCOMPARE(scene.nameNumber(u"fuse"), 1);
     }
 };
 
