@@ -990,14 +990,11 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
     TagGuesses &guesses = guessesFor(position + 1, from);
     bool guessed = true; // every name so far was its place's guess
     for (const char *cursor = from;;) {
+        // Mostly the guessed names after single spaces.
+        cursor = readUsualAttributes(cursor, &guesses, &guessed);
         if (viewCount == viewRoom) {
             viewRoom = viewRoom * 2 + 16;
             views.resize(size_t(viewRoom));
-        }
-        // Mostly the guessed name after a single space.
-        if (const char *next = readUsualAttribute(cursor, &guesses, &guessed)) {
-            cursor = next;
-            ++viewCount;
             continue;
         }
         const size_t place = size_t(viewCount) % GuessPlaces;
@@ -1022,29 +1019,37 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
     }
 }
 
-// The attribute after a single space at `cursor` when it is the usual one
+// The usual attributes from `cursor` on, each after a single space
 // (readGuessedAttribute()) with its place's guessed name or the alternate,
-// which becomes the guess: recorded at views[viewCount]; the byte after it,
-// null for any other. *guessed turns false when the alternate was taken.
-Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttribute(
+// which becomes the guess: recorded from views[viewCount] on while there is
+// room (viewCount counts them). The byte after the last of them, `cursor`
+// when there is none. *guessed turns false when an alternate was taken.
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttributes(
     const char *cursor, TagGuesses *guesses, bool *guessed)
 {
-    if (cursor >= end || *cursor != ' ')
-        return nullptr;
-    const size_t place = size_t(viewCount) % GuessPlaces;
-    NameGuess &guess = guesses->places[place];
-    NameGuess &alternate = guesses->alternates[place];
-    Render_Attribute_struct *view = &views[size_t(viewCount)];
-    if (const char *next = readGuessedAttribute(cursor + 1, guess, view))
-        return next;
-    const char *next = readGuessedAttribute(cursor + 1, alternate, view);
-    if (next) {
-        // The names of the tag are no longer those found different.
-        std::swap(guess, alternate);
-        *guessed = false;
-        guesses->distinct = std::min(guesses->distinct, viewCount);
+    // Held apart from the members, which the records written might alias.
+    const char *const stop = end - 16; // the guesses' compares read sixteen bytes
+    const int room = viewRoom;
+    int count = viewCount;
+    Render_Attribute_struct *view = views.data() + count;
+    for (; count < room && cursor < stop && *cursor == ' '; ++count, ++view) {
+        const size_t place = size_t(count) % GuessPlaces;
+        NameGuess &guess = guesses->places[place];
+        const char *next = readGuessedAttribute(cursor + 1, guess, view);
+        if (!next) {
+            NameGuess &alternate = guesses->alternates[place];
+            next = readGuessedAttribute(cursor + 1, alternate, view);
+            if (!next)
+                break;
+            // The names of the tag are no longer those found different.
+            std::swap(guess, alternate);
+            *guessed = false;
+            guesses->distinct = std::min(guesses->distinct, count);
+        }
+        cursor = next;
     }
-    return next;
+    viewCount = count;
+    return cursor;
 }
 
 // The close of a tag whose attributes were read: c, or null when a name is
@@ -1145,13 +1150,12 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
     const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const
 {
 #ifdef __SSE2__
-    if (guess.mask == 0)
+    // A guess without a pattern never matches: its mask asks for a
+    // seventeenth byte.
+    if ((maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
         return nullptr;
     const int size = guess.name.size();
     const char *value = c + size + 2;
-    if (end - c < 16
-        || (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
-        return nullptr;
     const char *close = plainValueEnd(value, end);
     if (!close) {
         ValueBytes kind = ValueBytes::Special;
@@ -1177,7 +1181,7 @@ bool CRenderXmlScanner::isGuess(const char *c, const NameGuess &guess) const
 {
 #ifdef __SSE2__
     // The name, "=" and the quote in one compare.
-    if (guess.mask != 0 && end - c >= 16)
+    if (guess.mask != NoPattern && end - c >= 16)
         return (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) == guess.mask;
 #endif
     const int size = guess.name.size();
@@ -1212,7 +1216,7 @@ void CRenderXmlScanner::guessName(const char *name, int size, NameGuess *guess)
     guess->name = CRenderUtf8(name, size);
     guess->number = handler->attributeNumber(guess->name);
 #ifdef __SSE2__
-    guess->mask = 0;
+    guess->mask = NoPattern;
     if (size <= 14) {
         char bytes[16] = {};
         std::memcpy(bytes, name, size_t(size));

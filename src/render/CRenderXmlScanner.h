@@ -64,15 +64,17 @@ private:
     // sixteen bytes at once), instead of reading the name byte by byte.
     // Spans of the text scanned.
     enum : int { GuessTags = 64, GuessPlaces = 32 };
+    // A mask that no compare of sixteen bytes fills.
+    enum : unsigned { NoPattern = 1u << 16 };
     struct NameGuess
     {
         CRenderUtf8 name;
         int number = -1; // the handler's number of the name
 #ifdef __SSE2__
         // The name, "=" and a double quote, and which of the sixteen bytes
-        // they take (none when the name is longer than fourteen bytes).
-        __m128i pattern;
-        unsigned mask = 0;
+        // they take (NoPattern when the name is longer than fourteen bytes).
+        __m128i pattern = _mm_setzero_si128();
+        unsigned mask = NoPattern;
 #endif
     };
     struct TagGuesses
@@ -107,7 +109,7 @@ private:
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from, bool record);
-    const char *readUsualAttribute(const char *cursor, TagGuesses *guesses, bool *guessed);
+    const char *readUsualAttributes(const char *cursor, TagGuesses *guesses, bool *guessed);
     const char *readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
         Render_Attribute_struct *attribute, bool *guessed);
     const char *attributeNameEnd(
