@@ -434,10 +434,8 @@ bool isVerbatim(const char *from, const char *to, Run run)
     return true;
 }
 
-// Whether the bytes from 0x80 in [from, to) are the UTF-8 of characters XML
-// allows; the bytes below 0x80 are not looked at (a value whose bytes
-// valueEnd() found Utf8 holds none that needs decoding).
-bool isUtf8OfXmlCharacters(const char *from, const char *to)
+// isUtf8OfXmlCharacters() a character at a time.
+bool utf8OfXmlCharactersByByte(const char *from, const char *to)
 {
     const quint64 highs = Q_UINT64_C(0x8080808080808080);
     for (const char *p = from; p < to;) {
@@ -461,6 +459,65 @@ bool isUtf8OfXmlCharacters(const char *from, const char *to)
         }
     }
     return true;
+}
+
+#ifdef __SSE2__
+// Which of sixteen bytes, as signed chars, lie in [low, high].
+unsigned bytesWithin(__m128i b, char low, char high)
+{
+    return maskOf(_mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(char(low - 1))),
+        _mm_cmplt_epi8(b, _mm_set1_epi8(char(high + 1)))));
+}
+#endif
+
+// isUtf8OfXmlCharacters() for the usual values, sixteen bytes at a time:
+// true when every byte from 0x80 in [from, to) belongs to a sequence of two
+// bytes or of three led by E1 to EC or EE (always characters XML allows),
+// which the text, ending at `end`, holds sixteen bytes on from each piece;
+// false when the bytes are to be checked one by one.
+bool isUsualUtf8(const char *from, const char *to, const char *end)
+{
+#ifdef __SSE2__
+    unsigned carried = 0; // the continuation bytes leads of the last piece ask of this one
+    for (const char *p = from; p < to; p += 16) {
+        if (end - p < 16)
+            return false;
+        const __m128i b = load16(p);
+        const unsigned wanted = to - p >= 16 ? 0xFFFFu : (1u << (to - p)) - 1;
+        const unsigned high = maskOf(b) & wanted;
+        if (high == 0 && carried == 0)
+            continue;
+        const unsigned continuation
+            = maskOf(_mm_cmpeq_epi8(
+                  _mm_and_si128(b, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80))))
+            & wanted;
+        const unsigned leadOfTwo = bytesWithin(b, char(0xC2), char(0xDF)) & wanted;
+        const unsigned leadOfThree = (bytesWithin(b, char(0xE1), char(0xEC))
+                                         | maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8(char(0xEE)))))
+            & wanted;
+        const unsigned asked = carried | (leadOfTwo << 1) | (leadOfThree << 1) | (leadOfThree << 2);
+        if (high != (continuation | leadOfTwo | leadOfThree) || (asked & wanted) != continuation)
+            return false;
+        carried = asked >> 16;
+        if ((asked & ~wanted & 0xFFFFu) != 0)
+            return false; // a sequence cut by the end of the run
+    }
+    return carried == 0;
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+    Q_UNUSED(end);
+    return false;
+#endif
+}
+
+// Whether the bytes from 0x80 in [from, to), within a text ending at `end`,
+// are the UTF-8 of characters XML allows; the bytes below 0x80 are not
+// looked at (a value whose bytes valueEnd() found Utf8 holds none that
+// needs decoding).
+bool isUtf8OfXmlCharacters(const char *from, const char *to, const char *end)
+{
+    return isUsualUtf8(from, to, end) || utf8OfXmlCharactersByByte(from, to);
 }
 
 // The bytes plain text is checked by at a time.
@@ -1127,7 +1184,7 @@ const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, Na
     if (!close)
         return nullptr;
     if (kind == ValueBytes::Plain
-        || (kind == ValueBytes::Utf8 && isUtf8OfXmlCharacters(value, close))) {
+        || (kind == ValueBytes::Utf8 && isUtf8OfXmlCharacters(value, close, end))) {
         attribute->value = CRenderUtf8(value, int(close - value));
         return close + 1;
     }
@@ -1161,7 +1218,7 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
         ValueBytes kind = ValueBytes::Special;
         close = valueEnd(value, end, '"', &kind);
         if (!close || kind == ValueBytes::Special
-            || (kind == ValueBytes::Utf8 && !isUtf8OfXmlCharacters(value, close)))
+            || (kind == ValueBytes::Utf8 && !isUtf8OfXmlCharacters(value, close, end)))
             return nullptr;
     }
     attribute->name = CRenderUtf8(c, size);

@@ -228,12 +228,25 @@ private slots:
             {"line feed", "\n", true, true}, {"two bytes", "\xC3\xA9", true, true},
             {"bracket", "]", true, true}, {"end of CDATA", "]]>", true, false},
             {"control", "\x01", false, false}, {"DEL", "\x7F", true, true},
-            {"other quote", "'", true, true}, {"less-than", "<", false, false}};
+            {"other quote", "'", true, true}, {"less-than", "<", false, false},
+            {"three bytes", "\xE2\x84\x96", true, true},
+            {"four bytes", "\xF0\x9F\x98\x80", true, true},
+            {"three bytes from E0", "\xE0\xA4\x80", true, true},
+            {"cut two bytes", "\xD0 ", false, false}, {"lone continuation", "\x80", false, false},
+            {"cut three bytes", "\xE2\x84 ", false, false},
+            {"surrogate", "\xED\xA0\x80", false, false},
+            {"non-character", "\xEF\xBF\xBE", false, false},
+            {"overlong", "\xC0\xAF", false, false}};
         for (const auto &piece : pieces) {
             for (int at = 0; at <= 34; ++at) {
                 const QByteArray value = run.left(at) + piece.piece + run.mid(at);
                 QTest::addRow("%s at %d in a value", piece.name, at)
                     << QByteArray("<a v=\"" + value + "\" w=\"x\"/>") << piece.inValue;
+                // The value of a name guessed from the tag before.
+                QTest::addRow("%s at %d in a value of a guessed name", piece.name, at)
+                    << QByteArray("<s><a v=\"x\" w=\"x\"/><a v=\"" + value
+                           + "\" w=\"x\"/><a v=\"x\" w=\"x\"/></s>")
+                    << piece.inValue;
                 QTest::addRow("%s at %d in a text", piece.name, at)
                     << QByteArray("<a>" + value + "<b/>" + value + "</a>") << piece.inText;
                 // Fewer than sixteen bytes from the value to the end.
