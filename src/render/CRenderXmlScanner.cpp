@@ -882,6 +882,8 @@ bool CRenderXmlScanner::readMarkup(bool inside)
         return false;
     if (*next == '/')
         return readEndTag();
+    if (isNameStart(*next))
+        return readStartTag(); // mostly
     int written = 0;
     if (*next == '?') {
         const char *targetEnd = nameEnd(next + 1, end);
@@ -1046,21 +1048,33 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
         decodedValues.clear();
     TagGuesses &guesses = guessesFor(position + 1, from);
     bool guessed = true; // every name so far was its place's guess
-    for (const char *cursor = from;;) {
-        // Mostly the guessed names after single spaces.
-        cursor = readUsualAttributes(cursor, &guesses, &guessed);
+    // Mostly the guessed names after single spaces, then the tag's close.
+    const char *cursor = readUsualAttributes(from, &guesses, &guessed);
+    if (isTagClose(cursor))
+        return closeTag(cursor, guessed, &guesses);
+    return readOtherAttributes(cursor, &guesses, guessed, record);
+}
+
+// The attributes of a tag from `cursor` on, where readUsualAttributes()
+// stopped, as readAttributes() reads them. Apart, so that the usual tag is
+// read without the registers and the stack that these need.
+Q_NEVER_INLINE const char *CRenderXmlScanner::readOtherAttributes(
+    const char *cursor, TagGuesses *guesses, bool guessed, bool record)
+{
+    for (;;) {
         if (viewCount == viewRoom) {
             viewRoom = viewRoom * 2 + 16;
             views.resize(size_t(viewRoom));
+            cursor = readUsualAttributes(cursor, guesses, &guessed);
             continue;
         }
         const size_t place = size_t(viewCount) % GuessPlaces;
-        NameGuess &guess = guesses.places[place];
-        NameGuess &alternate = guesses.alternates[place];
+        NameGuess &guess = guesses->places[place];
+        NameGuess &alternate = guesses->alternates[place];
         Render_Attribute_struct *view = &views[size_t(viewCount)];
         const char *c = skipBlanksInTag(cursor);
         if (isTagClose(c))
-            return closeTag(c, guessed, &guesses);
+            return closeTag(c, guessed, guesses);
         if (c == end || c == cursor)
             return nullptr;
         bool hit = false;
@@ -1068,11 +1082,12 @@ const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
             return nullptr;
         if (!hit) {
             guessed = false;
-            guesses.distinct = std::min(guesses.distinct, viewCount);
+            guesses->distinct = std::min(guesses->distinct, viewCount);
         }
         keepAttribute();
         if (!record && !decodedValues.isEmpty())
             decodedValues.clear();
+        cursor = readUsualAttributes(cursor, guesses, &guessed);
     }
 }
 

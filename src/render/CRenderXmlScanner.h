@@ -109,6 +109,8 @@ private:
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from, bool record);
+    const char *readOtherAttributes(
+        const char *cursor, TagGuesses *guesses, bool guessed, bool record);
     const char *readUsualAttributes(const char *cursor, TagGuesses *guesses, bool *guessed);
     const char *readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
         Render_Attribute_struct *attribute, bool *guessed);
