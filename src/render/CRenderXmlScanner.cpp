@@ -67,7 +67,7 @@ unsigned nameCharacterMask(__m128i b)
 {
     const auto within = [](__m128i v, char low, char high) {
         return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
-            _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+            _mm_cmpgt_epi8(_mm_set1_epi8(char(high + 1)), v));
     };
     // Bytes from 0x80 are negative: in no range.
     const __m128i letters = within(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
@@ -135,7 +135,7 @@ inline const char *valueEnd(const char *value, const char *end, char quote, Valu
         const __m128i b = load16(p);
         const unsigned high = maskOf(b);
         // Bytes from 0x80 are negative: below the blank too.
-        const unsigned special = maskOf(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+        const unsigned special = maskOf(_mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(0x20), b),
                                      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('&')),
                                          _mm_cmpeq_epi8(b, _mm_set1_epi8('<')))))
             & ~high;
@@ -170,7 +170,7 @@ inline const char *plainValueEnd(const char *value, const char *end)
     for (const char *p = value; end - p >= 16; p += 16) {
         const __m128i b = load16(p);
         // Bytes from 0x80 are negative: below the blank too.
-        const unsigned special = maskOf(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+        const unsigned special = maskOf(_mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(0x20), b),
             _mm_or_si128(
                 _mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_cmpeq_epi8(b, _mm_set1_epi8('<')))));
         const unsigned quotes = maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
@@ -466,7 +466,7 @@ bool utf8OfXmlCharactersByByte(const char *from, const char *to)
 unsigned bytesWithin(__m128i b, char low, char high)
 {
     return maskOf(_mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(char(low - 1))),
-        _mm_cmplt_epi8(b, _mm_set1_epi8(char(high + 1)))));
+        _mm_cmpgt_epi8(_mm_set1_epi8(char(high + 1)), b)));
 }
 #endif
 
@@ -534,7 +534,7 @@ const char *plainEnd(const char *from, const char *to, const char *end, Run run)
     while (p < to && end - p >= plainChunk) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         // Bytes from 0x80 are negative: below the blank too.
-        __m128i special = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+        __m128i special = _mm_cmpgt_epi8(_mm_set1_epi8(0x20), bytes);
         if (run == Run::Text) {
             const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
@@ -1107,10 +1107,10 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttributes(
     for (; count < room && cursor < stop && *cursor == ' '; ++count, ++view) {
         const size_t place = size_t(count) % GuessPlaces;
         NameGuess &guess = guesses->places[place];
-        const char *next = readGuessedAttribute(cursor + 1, guess, view);
+        const char *next = readGuessedAttribute(cursor + 1, guess, view, stop + 16);
         if (!next) {
             NameGuess &alternate = guesses->alternates[place];
-            next = readGuessedAttribute(cursor + 1, alternate, view);
+            next = readGuessedAttribute(cursor + 1, alternate, view, stop + 16);
             if (!next)
                 break;
             // The names of the tag are no longer those found different.
@@ -1219,7 +1219,7 @@ const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, Na
 // sixteen-byte compares. The byte after its value, or null for any other
 // (read by readAttribute()).
 Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
-    const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const
+    const char *c, const NameGuess &guess, Render_Attribute_struct *attribute, const char *textEnd)
 {
 #ifdef __SSE2__
     // A guess without a pattern never matches: its mask asks for a
@@ -1228,12 +1228,12 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
         return nullptr;
     const int size = guess.name.size();
     const char *value = c + size + 2;
-    const char *close = plainValueEnd(value, end);
+    const char *close = plainValueEnd(value, textEnd);
     if (!close) {
         ValueBytes kind = ValueBytes::Special;
-        close = valueEnd(value, end, '"', &kind);
+        close = valueEnd(value, textEnd, '"', &kind);
         if (!close || kind == ValueBytes::Special
-            || (kind == ValueBytes::Utf8 && !isUtf8OfXmlCharacters(value, close, end)))
+            || (kind == ValueBytes::Utf8 && !isUtf8OfXmlCharacters(value, close, textEnd)))
             return nullptr;
     }
     attribute->name = CRenderUtf8(c, size);
@@ -1244,6 +1244,7 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
     Q_UNUSED(c);
     Q_UNUSED(guess);
     Q_UNUSED(attribute);
+    Q_UNUSED(textEnd);
     return nullptr;
 #endif
 }

@@ -173,8 +173,8 @@ private:
     TagGuesses &guessesFor(const char *name, const char *stop);
     void guessName(const char *name, int size, NameGuess *guess);
     bool isGuess(const char *c, const NameGuess &guess) const;
-    const char *readGuessedAttribute(
-        const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const;
+    static const char *readGuessedAttribute(const char *c, const NameGuess &guess,
+        Render_Attribute_struct *attribute, const char *textEnd);
     const char *closeTag(const char *c, bool guessed, TagGuesses *guesses);
 };
 
