@@ -724,7 +724,7 @@ bool CRenderXmlScanner::readText(const char *to)
 // Mostly a line feed and spaces come between two tags, which every tree
 // of a page drops: they are passed over in one compare. The "<" of the
 // start or end tag after them, null when no tag follows them so closely.
-const char *CRenderXmlScanner::indentedTag()
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::indentedTag()
 {
 #ifdef __SSE2__
     if (!tagBefore || open.empty() || end - position < 18 || *position != '\n')
@@ -936,7 +936,7 @@ void CRenderXmlScanner::countLines(const char *to)
 // The lines up to the end of the tag read last, which began at `tag`:
 // without a look at its bytes when the lines before it are counted and it
 // holds no line end.
-void CRenderXmlScanner::countTagLines(const char *tag)
+Q_ALWAYS_INLINE void CRenderXmlScanner::countTagLines(const char *tag)
 {
     if (!lineEndInTag && lineCounted >= tag)
         lineCounted = position;
@@ -944,7 +944,7 @@ void CRenderXmlScanner::countTagLines(const char *tag)
         countLines(position);
 }
 
-bool CRenderXmlScanner::readStartTag()
+Q_ALWAYS_INLINE bool CRenderXmlScanner::readStartTag()
 {
     const char *tag = position;
     const char *nameBegin = tag + 1;
@@ -979,7 +979,7 @@ bool CRenderXmlScanner::readStartTag()
 // compared with the name met last in a tag whose name had the same first,
 // second and tenth bytes (sixteen bytes at once), as tags of a kind follow
 // each other.
-const char *CRenderXmlScanner::tagNameEnd(const char *from)
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::tagNameEnd(const char *from)
 {
 #ifdef __SSE2__
     if (end - from >= 16) {
@@ -1019,7 +1019,8 @@ const char *CRenderXmlScanner::checkedNameEnd(const char *from) const
 
 // Reports a start tag whose attributes were read (and its end when it is
 // empty).
-void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, bool empty)
+Q_ALWAYS_INLINE void CRenderXmlScanner::deliverStart(
+    const char *tag, int nameSize, int depth, bool empty)
 {
     countTagLines(tag);
     for (const DecodedValue &value : qAsConst(decodedValues))
@@ -1041,7 +1042,7 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
 // `record` is set, else only checked. A value that is not plain is decoded
 // into `decoded` at the offset of its own bytes in the tag (it never takes
 // more bytes decoded), so that nothing moves once written.
-const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
 {
     viewCount = 0;
     if (!decodedValues.isEmpty())
@@ -1328,7 +1329,7 @@ bool CRenderXmlScanner::sameNameInTag() const
     return std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
-bool CRenderXmlScanner::readEndTag()
+Q_ALWAYS_INLINE bool CRenderXmlScanner::readEndTag()
 {
     const char *tag = position;
     const char *nameBegin = tag + 2;
