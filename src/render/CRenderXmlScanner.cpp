@@ -875,7 +875,7 @@ bool CRenderXmlScanner::readCharacters(const char *from, const char *to, bool cd
     return true;
 }
 
-bool CRenderXmlScanner::readMarkup(bool inside)
+Q_ALWAYS_INLINE bool CRenderXmlScanner::readMarkup(bool inside)
 {
     const char *next = position + 1;
     if (next >= end)
@@ -884,6 +884,14 @@ bool CRenderXmlScanner::readMarkup(bool inside)
         return readEndTag();
     if (isNameStart(*next))
         return readStartTag(); // mostly
+    return readOtherMarkup(inside);
+}
+
+// A processing instruction, a comment or a CDATA section at `position`,
+// whose "<" is not followed by the end of the text, "/" or a name.
+Q_NEVER_INLINE bool CRenderXmlScanner::readOtherMarkup(bool inside)
+{
+    const char *next = position + 1;
     int written = 0;
     if (*next == '?') {
         const char *targetEnd = nameEnd(next + 1, end);
@@ -915,9 +923,9 @@ bool CRenderXmlScanner::readMarkup(bool inside)
         position = close + 3;
         return readCharacters(from, close, true);
     }
-    if (*next == '!')
-        return false; // a document type, or CDATA outside the document element
-    return readStartTag();
+    // A document type, CDATA outside the document element, or "<" before
+    // what no name begins with.
+    return false;
 }
 
 void CRenderXmlScanner::countLines(const char *to)

@@ -90,6 +90,7 @@ private:
     };
     bool readDeclaration();
     bool readMarkup(bool inside);
+    bool readOtherMarkup(bool inside);
     bool readStartTag();
     const char *tagNameEnd(const char *from);
     const char *checkedNameEnd(const char *from) const;
