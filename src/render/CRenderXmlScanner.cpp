@@ -1025,23 +1025,28 @@ const char *CRenderXmlScanner::checkedNameEnd(const char *from) const
     return stop && stop != from && !isQualifiedName(from, stop) ? nullptr : stop;
 }
 
-// Reports a start tag whose attributes were read (and its end when it is
-// empty).
+// Reports a start tag whose attributes were read (an empty element's end
+// with it).
 Q_ALWAYS_INLINE void CRenderXmlScanner::deliverStart(
     const char *tag, int nameSize, int depth, bool empty)
 {
     countTagLines(tag);
     for (const DecodedValue &value : qAsConst(decodedValues))
         views[size_t(value.index)].value = utf8(value.place);
-    const bool keep = handler->startElement(CRenderUtf8(tag + 1, nameSize), views.data(), viewCount,
-        line, int(position - lineStart), depth, tag - begin);
-    if (empty) {
+    tagRead.name = CRenderUtf8(tag + 1, nameSize);
+    tagRead.attributes = views.data();
+    tagRead.count = viewCount;
+    tagRead.line = line;
+    tagRead.column = int(position - lineStart);
+    tagRead.depth = depth;
+    tagRead.tagStart = tag - begin;
+    tagRead.tagEnd = position - begin;
+    tagRead.empty = empty;
+    const bool keep = handler->startTag(tagRead);
+    if (empty)
         open.pop_back();
-        if (keep)
-            handler->endElement(depth, position - begin);
-    } else if (!keep) {
+    else if (!keep)
         passOverFrom = depth;
-    }
 }
 
 // The attributes from the end of a tag's name to the end of the tag, which

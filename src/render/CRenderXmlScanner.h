@@ -28,6 +28,21 @@
 class CRenderXmlScanner
 {
 public:
+    // A start tag as one record: what Handler::startElement() is told, and
+    // whether the element is empty ("/>").
+    struct Tag
+    {
+        CRenderUtf8 name;
+        const Render_Attribute_struct *attributes = nullptr;
+        int count = 0;
+        int line = 0;
+        int column = 0;
+        int depth = 0;
+        qint64 tagStart = 0;
+        qint64 tagEnd = 0; // the byte after the tag's ">"
+        bool empty = false;
+    };
+
     class Handler
     {
     public:
@@ -49,6 +64,19 @@ public:
         {
             Q_UNUSED(name);
             return -1;
+        }
+        // Every start tag is reported by this call, which by default hands
+        // it to startElement() and, for an empty element kept, ends it
+        // with endElement(): no endElement() follows an empty element's
+        // startTag(), whose handler ends it itself when it keeps it. False
+        // as startElement().
+        virtual bool startTag(const Tag &tag)
+        {
+            const bool keep = startElement(
+                tag.name, tag.attributes, tag.count, tag.line, tag.column, tag.depth, tag.tagStart);
+            if (keep && tag.empty)
+                endElement(tag.depth, tag.tagEnd);
+            return keep;
         }
     };
 
@@ -150,6 +178,7 @@ private:
     // it grows).
     int viewRoom = 32; // views.size(), before views for its constructor
     std::vector<Render_Attribute_struct> views;
+    Tag tagRead; // the start tag reported last
     int viewCount = 0;
     struct DecodedValue
     {

@@ -482,6 +482,83 @@ private slots:
         QCOMPARE(scanned.places, streamed);
     }
 
+    // A handler that takes each start tag as one record is told what one
+    // told by startElement() and endElement() is told, and ends an empty
+    // element itself: no endElement() follows it. Elements passed over
+    // are not reported either way.
+    void reportsEachStartTagAsOneRecord_data()
+    {
+        reportsTheLineOfEachTag_data();
+        QTest::newRow("values and elements passed over")
+            << QByteArray("<s a='1' b=\"\xD0\xAF\"><Skip x='1'><a/></Skip><e/><f>t</f><e "
+                          "y='&amp;'/></s>");
+    }
+
+    void reportsEachStartTagAsOneRecord()
+    {
+        QFETCH(QByteArray, text);
+        // The log of both kinds of handler: starts with their places and
+        // attributes, and ends with theirs.
+        class Log : public CRenderXmlScanner::Handler
+        {
+        public:
+            bool startElement(CRenderUtf8 name, const Render_Attribute_struct *attributes,
+                int count, int line, int column, int depth, qint64 tagStart) override
+            {
+                QStringList pairs;
+                for (int i = 0; i < count; ++i)
+                    pairs << attributes[i].name.toString() + QLatin1Char('=')
+                            + attributes[i].value.toString();
+                lines.append(QStringLiteral("<%1 %2 at %3:%4 depth %5 from %6")
+                                 .arg(name.toString(), pairs.join(QLatin1Char(' ')))
+                                 .arg(line)
+                                 .arg(column)
+                                 .arg(depth)
+                                 .arg(tagStart));
+                return name != QLatin1String("Skip");
+            }
+            void endElement(int depth, qint64 tagEnd) override
+            {
+                lines.append(QStringLiteral("> depth %1 to %2").arg(depth).arg(tagEnd));
+            }
+            void characters(CRenderUtf8 /*text*/, bool /*cdata*/) override { }
+            QStringList lines;
+        };
+        class Records : public Log
+        {
+        public:
+            bool startTag(const CRenderXmlScanner::Tag &tag) override
+            {
+                const bool keep = startElement(tag.name, tag.attributes, tag.count, tag.line,
+                    tag.column, tag.depth, tag.tagStart);
+                if (keep && tag.empty)
+                    lines.append(
+                        QStringLiteral("> depth %1 to %2 (empty)").arg(tag.depth).arg(tag.tagEnd));
+                return keep;
+            }
+        };
+        Log calls;
+        Records records;
+        CRenderXmlScanner scanner(100);
+        QVERIFY(scanner.scan(text.constData(), text.size(), &calls));
+        QVERIFY(scanner.scan(text.constData(), text.size(), &records));
+        // Each element kept is ended once, an empty one too.
+        const auto count = [&](const char *start) {
+            return calls.lines.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(start)))
+                .size();
+        };
+        QCOMPARE(count(">"), count("<") - count("<Skip "));
+        // Every empty element ends after its "/>".
+        const QStringList empties = records.lines.filter(QStringLiteral(" (empty)"));
+        QVERIFY(!empties.isEmpty());
+        for (const QString &line : empties) {
+            const int tagEnd = line.section(QLatin1Char(' '), 4, 4).toInt();
+            QCOMPARE(text.mid(tagEnd - 2, 2), QByteArray("/>"));
+        }
+        QCOMPARE(records.lines.join(QLatin1Char('|')).remove(QStringLiteral(" (empty)")),
+            calls.lines.join(QLatin1Char('|')));
+    }
+
     // The scanner declines it, and the builder refuses it with the stream
     // reader's position.
     void declinesWhatIsNotWellFormed()
