@@ -1061,25 +1061,24 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readAttributes(const char *from, 
     if (!decodedValues.isEmpty())
         decodedValues.clear();
     TagGuesses &guesses = guessesFor(position + 1, from);
-    bool guessed = true; // every name so far was its place's guess
     // Mostly the guessed names after single spaces, then the tag's close.
-    const char *cursor = readUsualAttributes(from, &guesses, &guessed);
+    const char *cursor = readUsualAttributes(from, &guesses);
     if (isTagClose(cursor))
-        return closeTag(cursor, guessed, &guesses);
-    return readOtherAttributes(cursor, &guesses, guessed, record);
+        return closeTag(cursor, &guesses);
+    return readOtherAttributes(cursor, &guesses, record);
 }
 
 // The attributes of a tag from `cursor` on, where readUsualAttributes()
 // stopped, as readAttributes() reads them. Apart, so that the usual tag is
 // read without the registers and the stack that these need.
 Q_NEVER_INLINE const char *CRenderXmlScanner::readOtherAttributes(
-    const char *cursor, TagGuesses *guesses, bool guessed, bool record)
+    const char *cursor, TagGuesses *guesses, bool record)
 {
     for (;;) {
         if (viewCount == viewRoom) {
             viewRoom = viewRoom * 2 + 16;
             views.resize(size_t(viewRoom));
-            cursor = readUsualAttributes(cursor, guesses, &guessed);
+            cursor = readUsualAttributes(cursor, guesses);
             continue;
         }
         const size_t place = size_t(viewCount) % GuessPlaces;
@@ -1088,20 +1087,20 @@ Q_NEVER_INLINE const char *CRenderXmlScanner::readOtherAttributes(
         Render_Attribute_struct *view = &views[size_t(viewCount)];
         const char *c = skipBlanksInTag(cursor);
         if (isTagClose(c))
-            return closeTag(c, guessed, guesses);
+            return closeTag(c, guesses);
         if (c == end || c == cursor)
             return nullptr;
-        bool hit = false;
-        if (!(cursor = readAttribute(c, &guess, &alternate, view, &hit)))
+        NameFound found = NameFound::Guess;
+        if (!(cursor = readAttribute(c, &guess, &alternate, view, &found)))
             return nullptr;
-        if (!hit) {
-            guessed = false;
-            guesses->distinct = std::min(guesses->distinct, viewCount);
-        }
+        if (found == NameFound::Alternate)
+            swappedAt(guesses, viewCount);
+        else if (found == NameFound::New)
+            newNameAt(guesses, viewCount);
         keepAttribute();
         if (!record && !decodedValues.isEmpty())
             decodedValues.clear();
-        cursor = readUsualAttributes(cursor, guesses, &guessed);
+        cursor = readUsualAttributes(cursor, guesses);
     }
 }
 
@@ -1109,9 +1108,9 @@ Q_NEVER_INLINE const char *CRenderXmlScanner::readOtherAttributes(
 // (readGuessedAttribute()) with its place's guessed name or the alternate,
 // which becomes the guess: recorded from views[viewCount] on while there is
 // room (viewCount counts them). The byte after the last of them, `cursor`
-// when there is none. *guessed turns false when an alternate was taken.
+// when there is none.
 Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttributes(
-    const char *cursor, TagGuesses *guesses, bool *guessed)
+    const char *cursor, TagGuesses *guesses)
 {
     // Held apart from the members, which the records written might alias.
     const char *const stop = end - 16; // the guesses' compares read sixteen bytes
@@ -1127,10 +1126,8 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttributes(
             next = readGuessedAttribute(cursor + 1, alternate, view, stop + 16);
             if (!next)
                 break;
-            // The names of the tag are no longer those found different.
             std::swap(guess, alternate);
-            *guessed = false;
-            guesses->distinct = std::min(guesses->distinct, count);
+            swappedAt(guesses, count);
         }
         cursor = next;
     }
@@ -1140,16 +1137,40 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttributes(
 
 // The close of a tag whose attributes were read: c, or null when a name is
 // repeated. A tag made of names known to differ is not compared again.
-const char *CRenderXmlScanner::closeTag(const char *c, bool guessed, TagGuesses *guesses)
+const char *CRenderXmlScanner::closeTag(const char *c, TagGuesses *guesses)
 {
-    if (guessed && viewCount <= guesses->distinct)
+    // The guesses are this tag's names, place by place.
+    if (viewCount <= guesses->distinct)
         return c;
     if (viewCount > 1 && sameNameInTag())
         return nullptr;
-    // The guesses are now this tag's names, place by place.
-    if (viewCount <= GuessPlaces)
+    if (viewCount <= GuessPlaces) {
         guesses->distinct = viewCount;
+        guesses->known[guesses->knownLast ^= 1] = {guesses->swapped, viewCount};
+    }
     return c;
+}
+
+// The guess and the alternate at a tag's place `count` changed places: the
+// guesses from there on are no longer those found different, unless they
+// were found different in the same arrangement before.
+void CRenderXmlScanner::swappedAt(TagGuesses *guesses, int count)
+{
+    guesses->swapped ^= 1u << (count % GuessPlaces);
+    guesses->distinct = std::min(guesses->distinct, count);
+    for (const TagGuesses::Known &known : guesses->known) {
+        if (known.swapped == guesses->swapped)
+            guesses->distinct = std::max(guesses->distinct, known.distinct);
+    }
+}
+
+// A name not guessed became the guess at place `count`: the arrangements
+// known are no longer those of the guesses.
+void CRenderXmlScanner::newNameAt(TagGuesses *guesses, int count)
+{
+    guesses->distinct = std::min(guesses->distinct, count);
+    guesses->swapped = 0;
+    guesses->known = {};
 }
 
 // The guessed names of the attributes of a tag whose name is [name, stop).
@@ -1184,11 +1205,11 @@ void CRenderXmlScanner::keepAttribute()
 // One "name = 'value'" at c; the byte after its value, or null when it is
 // not understood. The value is the span of its own bytes, or, when it had
 // to be decoded, the last of `decodedValues` (index -1: its attribute's
-// place is set by the caller). *guessed: the name was the guess.
+// place is set by the caller). *found: how the name was found.
 const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
-    Render_Attribute_struct *attribute, bool *guessed)
+    Render_Attribute_struct *attribute, NameFound *found)
 {
-    const char *nameStop = attributeNameEnd(c, guess, alternate, guessed);
+    const char *nameStop = attributeNameEnd(c, guess, alternate, found);
     if (!nameStop)
         return nullptr;
     attribute->name = CRenderUtf8(c, int(nameStop - c));
@@ -1281,19 +1302,20 @@ bool CRenderXmlScanner::isGuess(const char *c, const NameGuess &guess) const
 // alternate (which becomes the guess), else the name read, which becomes the
 // guess, the guess before it the alternate.
 const char *CRenderXmlScanner::attributeNameEnd(
-    const char *c, NameGuess *guess, NameGuess *alternate, bool *guessed)
+    const char *c, NameGuess *guess, NameGuess *alternate, NameFound *found)
 {
-    if (isGuess(c, *guess)) {
-        *guessed = true;
+    *found = NameFound::Guess;
+    if (isGuess(c, *guess))
         return c + guess->name.size();
-    }
     std::swap(*guess, *alternate);
+    *found = NameFound::Alternate;
     if (isGuess(c, *guess))
         return c + guess->name.size();
     const char *nameStop = nameEnd(c, end);
     if (!nameStop || nameStop == c || !isQualifiedName(c, nameStop))
         return nullptr;
     guessName(c, int(nameStop - c), guess);
+    *found = NameFound::New;
     return nameStop;
 }
 

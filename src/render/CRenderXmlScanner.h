@@ -115,7 +115,23 @@ private:
         // a tag that held them all: a tag made of them is checked for a
         // repeated name without a comparison.
         int distinct = 0;
+        // Which places hold their alternates since the names last changed
+        // (a bit per place), and the last two arrangements found different
+        // in a tag: tags of a kind that alternate are not compared again
+        // either.
+        unsigned swapped = 0;
+        struct Known
+        {
+            unsigned swapped;
+            int distinct;
+        };
+        std::array<Known, 2> known {};
+        int knownLast = 0;
     };
+    // How an attribute's name was found among its place's guesses.
+    enum class NameFound { Guess, Alternate, New };
+    void swappedAt(TagGuesses *guesses, int count);
+    void newNameAt(TagGuesses *guesses, int count);
     bool readDeclaration();
     bool readMarkup(bool inside);
     bool readOtherMarkup(bool inside);
@@ -138,13 +154,12 @@ private:
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from, bool record);
-    const char *readOtherAttributes(
-        const char *cursor, TagGuesses *guesses, bool guessed, bool record);
-    const char *readUsualAttributes(const char *cursor, TagGuesses *guesses, bool *guessed);
+    const char *readOtherAttributes(const char *cursor, TagGuesses *guesses, bool record);
+    const char *readUsualAttributes(const char *cursor, TagGuesses *guesses);
     const char *readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
-        Render_Attribute_struct *attribute, bool *guessed);
+        Render_Attribute_struct *attribute, NameFound *found);
     const char *attributeNameEnd(
-        const char *c, NameGuess *guess, NameGuess *alternate, bool *guessed);
+        const char *c, NameGuess *guess, NameGuess *alternate, NameFound *found);
     const char *skipBlanksInTag(const char *c);
     bool isTagClose(const char *c) const;
     void keepAttribute();
@@ -205,7 +220,7 @@ private:
     bool isGuess(const char *c, const NameGuess &guess) const;
     static const char *readGuessedAttribute(const char *c, const NameGuess &guess,
         Render_Attribute_struct *attribute, const char *textEnd);
-    const char *closeTag(const char *c, bool guessed, TagGuesses *guesses);
+    const char *closeTag(const char *c, TagGuesses *guesses);
 };
 
 #endif // CRENDERXMLSCANNER_H

@@ -400,6 +400,18 @@ private slots:
             "<b a=\"1\" c=\"2\" d=\"3\"/><b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>"
             "<b a=\"1\" c=\"2\" d=\"3\"/><b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>"
             "<b a=\"1\" c=\"2\" c=\"3\" d=\"4\"/>") << false;
+        // Tags of two arrangements in turn are each found without a
+        // repeated name once: a name repeated in either is still found.
+        const QByteArray inTurn = "<b a=\"1\" b=\"2\" d=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>"
+                                  "<b a=\"1\" b=\"2\" d=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>";
+        QTest::newRow("tags of two arrangements in turn") << inTurn + inTurn << true;
+        QTest::newRow("repeated attribute in an arrangement met before")
+            << inTurn + "<b a=\"1\" b=\"2\" a=\"3\"/>" << false;
+        QTest::newRow("repeated alternate in an arrangement met before")
+            << inTurn + "<b a=\"1\" b=\"2\" d=\"3\" b=\"4\"/>" << false;
+        QTest::newRow("repeated alternate in an arrangement not met before") << QByteArray(
+            "<b a=\"1\" b=\"2\" d=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>"
+            "<b a=\"1\" c=\"2\" b=\"3\"/><b a=\"1\" b=\"2\" b=\"3\"/>") << false;
         QTest::newRow("repeated attribute after names met in turn") << QByteArray(
             "<b a=\"1\" c=\"2\"/><b a=\"1\" b=\"2\"/><b a=\"1\" c=\"2\"/>"
             "<b a=\"1\" b=\"2\" a=\"3\"/>") << false;
