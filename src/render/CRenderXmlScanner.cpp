@@ -667,7 +667,6 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
         }
         if (!readMarkup(!open.empty()))
             return false;
-        tagBefore = isTagStart(tag);
     }
     return rootSeen && open.empty();
 }
@@ -880,10 +879,13 @@ Q_ALWAYS_INLINE bool CRenderXmlScanner::readMarkup(bool inside)
     const char *next = position + 1;
     if (next >= end)
         return false;
+    // The markup read last, before the text that follows it.
+    tagBefore = true;
     if (*next == '/')
         return readEndTag();
     if (isNameStart(*next))
         return readStartTag(); // mostly
+    tagBefore = false;
     return readOtherMarkup(inside);
 }
 
@@ -1107,31 +1109,34 @@ Q_NEVER_INLINE const char *CRenderXmlScanner::readOtherAttributes(
 // The usual attributes from `cursor` on, each after a single space
 // (readGuessedAttribute()) with its place's guessed name or the alternate,
 // which becomes the guess: recorded from views[viewCount] on while there is
-// room (viewCount counts them). The byte after the last of them, `cursor`
-// when there is none.
+// room, up to the last of the places guessed (viewCount counts them). The
+// byte after the last of them, `cursor` when there is none.
 Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttributes(
     const char *cursor, TagGuesses *guesses)
 {
     // Held apart from the members, which the records written might alias.
-    const char *const stop = end - 16; // the guesses' compares read sixteen bytes
-    const int room = viewRoom;
-    int count = viewCount;
-    Render_Attribute_struct *view = views.data() + count;
-    for (; count < room && cursor < stop && *cursor == ' '; ++count, ++view) {
-        const size_t place = size_t(count) % GuessPlaces;
-        NameGuess &guess = guesses->places[place];
-        const char *next = readGuessedAttribute(cursor + 1, guess, view, stop + 16);
+    const char *const textEnd = end;
+    const char *const stop = textEnd - 16; // the guesses' compares read sixteen bytes
+    // Up to the room for records and the last of the places.
+    Render_Attribute_struct *const first = views.data();
+    Render_Attribute_struct *view = first + viewCount;
+    Render_Attribute_struct *const last
+        = first + std::min(viewRoom, (viewCount | (GuessPlaces - 1)) + 1);
+    NameGuess *guess = &guesses->places[size_t(viewCount) % GuessPlaces];
+    for (; view < last && cursor < stop && *cursor == ' '; ++view, ++guess) {
+        const char *next = readGuessedAttribute(cursor + 1, *guess, view, textEnd);
         if (!next) {
-            NameGuess &alternate = guesses->alternates[place];
-            next = readGuessedAttribute(cursor + 1, alternate, view, stop + 16);
+            const int count = int(view - first);
+            NameGuess &alternate = guesses->alternates[size_t(count) % GuessPlaces];
+            next = readGuessedAttribute(cursor + 1, alternate, view, textEnd);
             if (!next)
                 break;
-            std::swap(guess, alternate);
+            std::swap(*guess, alternate);
             swappedAt(guesses, count);
         }
         cursor = next;
     }
-    viewCount = count;
+    viewCount = int(view - first);
     return cursor;
 }
 

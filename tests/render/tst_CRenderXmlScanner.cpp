@@ -152,6 +152,16 @@ private slots:
         for (int i = 0; i < 70; ++i)
             many += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
         QTest::newRow("seventy attributes") << many + "/>";
+        // The names of more places than are guessed, read from the guesses.
+        QByteArray manyOfAKind("<s>");
+        for (int tag = 0; tag < 3; ++tag) {
+            manyOfAKind += "<a";
+            for (int i = 0; i < 70; ++i)
+                manyOfAKind += " n" + QByteArray::number(i) + "=\""
+                    + QByteArray(i % 5 + tag * 9, 'v') + "\"";
+            manyOfAKind += "/>";
+        }
+        QTest::newRow("seventy attributes in tags of a kind") << manyOfAKind + "</s>";
         // A tag's names are first compared with those of the tag of its
         // name read before: a longer or shorter name at the same place, or
         // one that only starts alike, is read as it stands.
@@ -409,6 +419,14 @@ private slots:
             << inTurn + "<b a=\"1\" b=\"2\" a=\"3\"/>" << false;
         QTest::newRow("repeated alternate in an arrangement met before")
             << inTurn + "<b a=\"1\" b=\"2\" d=\"3\" b=\"4\"/>" << false;
+        QByteArray forty;
+        for (int i = 0; i < 40; ++i)
+            forty += " n" + QByteArray::number(i) + "=\"1\"";
+        QTest::newRow("repeated attribute beyond the places guessed")
+            << QByteArray("<b" + forty + "/><b" + forty + "/><b" + forty + " n3=\"2\"/>") << false;
+        QTest::newRow("repeated attribute at a place beyond those guessed") << QByteArray("<b"
+            + forty + "/><b" + forty + "/><b" + forty.left(forty.indexOf(" n35=")) + " n2=\"1\"/>")
+                                                                            << false;
         QTest::newRow("repeated alternate in an arrangement not met before") << QByteArray(
             "<b a=\"1\" b=\"2\" d=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>"
             "<b a=\"1\" c=\"2\" b=\"3\"/><b a=\"1\" b=\"2\" b=\"3\"/>") << false;
