@@ -896,8 +896,10 @@ Q_NEVER_INLINE bool CRenderXmlScanner::readOtherMarkup(bool inside)
     const char *next = position + 1;
     int written = 0;
     if (*next == '?') {
+        // A target with a colon, which the stream reader refuses, is left to it.
         const char *targetEnd = nameEnd(next + 1, end);
         if (!targetEnd || targetEnd == next + 1
+            || std::memchr(next + 1, ':', size_t(targetEnd - next - 1))
             || (targetEnd - next - 1 == 3
                 && QLatin1String(next + 1, 3).compare(QLatin1String("xml"), Qt::CaseInsensitive)
                     == 0))

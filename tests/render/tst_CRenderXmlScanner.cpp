@@ -351,6 +351,10 @@ private slots:
         QTest::newRow("three parts of an attribute name")
             << broken("fontSize=\"9\"", "f:ont:Size=\"9\"");
         QTest::newRow("two colons in a tag name") << broken("Note>", "N::ote>");
+        QTest::newRow("a colon in a processing instruction's target")
+            << broken("<?note", "<?no:te");
+        QTest::newRow("a colon ending a processing instruction's target")
+            << broken("<?note", "<?note:");
         QTest::newRow("a dash after a tag name's colon") << broken("Note>", "No:-te>");
         QTest::newRow("repeated attribute made of names met in turn")
             << broken("<Property_View page=\"0\"/>",
