@@ -67,7 +67,7 @@ unsigned nameCharacterMask(__m128i b)
 {
     const auto within = [](__m128i v, char low, char high) {
         return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))),
-            _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+            _mm_cmpgt_epi8(_mm_set1_epi8(char(high + 1)), v));
     };
     // Bytes from 0x80 are negative: in no range.
     const __m128i letters = within(_mm_or_si128(b, _mm_set1_epi8(0x20)), 'a', 'z');
@@ -135,7 +135,7 @@ inline const char *valueEnd(const char *value, const char *end, char quote, Valu
         const __m128i b = load16(p);
         const unsigned high = maskOf(b);
         // Bytes from 0x80 are negative: below the blank too.
-        const unsigned special = maskOf(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+        const unsigned special = maskOf(_mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(0x20), b),
                                      _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('&')),
                                          _mm_cmpeq_epi8(b, _mm_set1_epi8('<')))))
             & ~high;
@@ -170,7 +170,7 @@ inline const char *plainValueEnd(const char *value, const char *end)
     for (const char *p = value; end - p >= 16; p += 16) {
         const __m128i b = load16(p);
         // Bytes from 0x80 are negative: below the blank too.
-        const unsigned special = maskOf(_mm_or_si128(_mm_cmplt_epi8(b, _mm_set1_epi8(0x20)),
+        const unsigned special = maskOf(_mm_or_si128(_mm_cmpgt_epi8(_mm_set1_epi8(0x20), b),
             _mm_or_si128(
                 _mm_cmpeq_epi8(b, _mm_set1_epi8('&')), _mm_cmpeq_epi8(b, _mm_set1_epi8('<')))));
         const unsigned quotes = maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8('"')));
@@ -434,10 +434,8 @@ bool isVerbatim(const char *from, const char *to, Run run)
     return true;
 }
 
-// Whether the bytes from 0x80 in [from, to) are the UTF-8 of characters XML
-// allows; the bytes below 0x80 are not looked at (a value whose bytes
-// valueEnd() found Utf8 holds none that needs decoding).
-bool isUtf8OfXmlCharacters(const char *from, const char *to)
+// isUtf8OfXmlCharacters() a character at a time.
+bool utf8OfXmlCharactersByByte(const char *from, const char *to)
 {
     const quint64 highs = Q_UINT64_C(0x8080808080808080);
     for (const char *p = from; p < to;) {
@@ -463,6 +461,65 @@ bool isUtf8OfXmlCharacters(const char *from, const char *to)
     return true;
 }
 
+#ifdef __SSE2__
+// Which of sixteen bytes, as signed chars, lie in [low, high].
+unsigned bytesWithin(__m128i b, char low, char high)
+{
+    return maskOf(_mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(char(low - 1))),
+        _mm_cmpgt_epi8(_mm_set1_epi8(char(high + 1)), b)));
+}
+#endif
+
+// isUtf8OfXmlCharacters() for the usual values, sixteen bytes at a time:
+// true when every byte from 0x80 in [from, to) belongs to a sequence of two
+// bytes or of three led by E1 to EC or EE (always characters XML allows),
+// which the text, ending at `end`, holds sixteen bytes on from each piece;
+// false when the bytes are to be checked one by one.
+bool isUsualUtf8(const char *from, const char *to, const char *end)
+{
+#ifdef __SSE2__
+    unsigned carried = 0; // the continuation bytes leads of the last piece ask of this one
+    for (const char *p = from; p < to; p += 16) {
+        if (end - p < 16)
+            return false;
+        const __m128i b = load16(p);
+        const unsigned wanted = to - p >= 16 ? 0xFFFFu : (1u << (to - p)) - 1;
+        const unsigned high = maskOf(b) & wanted;
+        if (high == 0 && carried == 0)
+            continue;
+        const unsigned continuation
+            = maskOf(_mm_cmpeq_epi8(
+                  _mm_and_si128(b, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80))))
+            & wanted;
+        const unsigned leadOfTwo = bytesWithin(b, char(0xC2), char(0xDF)) & wanted;
+        const unsigned leadOfThree = (bytesWithin(b, char(0xE1), char(0xEC))
+                                         | maskOf(_mm_cmpeq_epi8(b, _mm_set1_epi8(char(0xEE)))))
+            & wanted;
+        const unsigned asked = carried | (leadOfTwo << 1) | (leadOfThree << 1) | (leadOfThree << 2);
+        if (high != (continuation | leadOfTwo | leadOfThree) || (asked & wanted) != continuation)
+            return false;
+        carried = asked >> 16;
+        if ((asked & ~wanted & 0xFFFFu) != 0)
+            return false; // a sequence cut by the end of the run
+    }
+    return carried == 0;
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+    Q_UNUSED(end);
+    return false;
+#endif
+}
+
+// Whether the bytes from 0x80 in [from, to), within a text ending at `end`,
+// are the UTF-8 of characters XML allows; the bytes below 0x80 are not
+// looked at (a value whose bytes valueEnd() found Utf8 holds none that
+// needs decoding).
+bool isUtf8OfXmlCharacters(const char *from, const char *to, const char *end)
+{
+    return isUsualUtf8(from, to, end) || utf8OfXmlCharactersByByte(from, to);
+}
+
 // The bytes plain text is checked by at a time.
 const int plainChunk = 16;
 
@@ -477,7 +534,7 @@ const char *plainEnd(const char *from, const char *to, const char *end, Run run)
     while (p < to && end - p >= plainChunk) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
         // Bytes from 0x80 are negative: below the blank too.
-        __m128i special = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+        __m128i special = _mm_cmpgt_epi8(_mm_set1_epi8(0x20), bytes);
         if (run == Run::Text) {
             const __m128i kept = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
@@ -610,7 +667,6 @@ bool CRenderXmlScanner::scan(const char *data, qint64 size, Handler *handler)
         }
         if (!readMarkup(!open.empty()))
             return false;
-        tagBefore = isTagStart(tag);
     }
     return rootSeen && open.empty();
 }
@@ -667,7 +723,7 @@ bool CRenderXmlScanner::readText(const char *to)
 // Mostly a line feed and spaces come between two tags, which every tree
 // of a page drops: they are passed over in one compare. The "<" of the
 // start or end tag after them, null when no tag follows them so closely.
-const char *CRenderXmlScanner::indentedTag()
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::indentedTag()
 {
 #ifdef __SSE2__
     if (!tagBefore || open.empty() || end - position < 18 || *position != '\n')
@@ -818,17 +874,32 @@ bool CRenderXmlScanner::readCharacters(const char *from, const char *to, bool cd
     return true;
 }
 
-bool CRenderXmlScanner::readMarkup(bool inside)
+Q_ALWAYS_INLINE bool CRenderXmlScanner::readMarkup(bool inside)
 {
     const char *next = position + 1;
     if (next >= end)
         return false;
+    // The markup read last, before the text that follows it.
+    tagBefore = true;
     if (*next == '/')
         return readEndTag();
+    if (isNameStart(*next))
+        return readStartTag(); // mostly
+    tagBefore = false;
+    return readOtherMarkup(inside);
+}
+
+// A processing instruction, a comment or a CDATA section at `position`,
+// whose "<" is not followed by the end of the text, "/" or a name.
+Q_NEVER_INLINE bool CRenderXmlScanner::readOtherMarkup(bool inside)
+{
+    const char *next = position + 1;
     int written = 0;
     if (*next == '?') {
+        // A target with a colon, which the stream reader refuses, is left to it.
         const char *targetEnd = nameEnd(next + 1, end);
         if (!targetEnd || targetEnd == next + 1
+            || std::memchr(next + 1, ':', size_t(targetEnd - next - 1))
             || (targetEnd - next - 1 == 3
                 && QLatin1String(next + 1, 3).compare(QLatin1String("xml"), Qt::CaseInsensitive)
                     == 0))
@@ -856,9 +927,9 @@ bool CRenderXmlScanner::readMarkup(bool inside)
         position = close + 3;
         return readCharacters(from, close, true);
     }
-    if (*next == '!')
-        return false; // a document type, or CDATA outside the document element
-    return readStartTag();
+    // A document type, CDATA outside the document element, or "<" before
+    // what no name begins with.
+    return false;
 }
 
 void CRenderXmlScanner::countLines(const char *to)
@@ -877,7 +948,7 @@ void CRenderXmlScanner::countLines(const char *to)
 // The lines up to the end of the tag read last, which began at `tag`:
 // without a look at its bytes when the lines before it are counted and it
 // holds no line end.
-void CRenderXmlScanner::countTagLines(const char *tag)
+Q_ALWAYS_INLINE void CRenderXmlScanner::countTagLines(const char *tag)
 {
     if (!lineEndInTag && lineCounted >= tag)
         lineCounted = position;
@@ -885,7 +956,7 @@ void CRenderXmlScanner::countTagLines(const char *tag)
         countLines(position);
 }
 
-bool CRenderXmlScanner::readStartTag()
+Q_ALWAYS_INLINE bool CRenderXmlScanner::readStartTag()
 {
     const char *tag = position;
     const char *nameBegin = tag + 1;
@@ -920,7 +991,7 @@ bool CRenderXmlScanner::readStartTag()
 // compared with the name met last in a tag whose name had the same first,
 // second and tenth bytes (sixteen bytes at once), as tags of a kind follow
 // each other.
-const char *CRenderXmlScanner::tagNameEnd(const char *from)
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::tagNameEnd(const char *from)
 {
 #ifdef __SSE2__
     if (end - from >= 16) {
@@ -958,22 +1029,28 @@ const char *CRenderXmlScanner::checkedNameEnd(const char *from) const
     return stop && stop != from && !isQualifiedName(from, stop) ? nullptr : stop;
 }
 
-// Reports a start tag whose attributes were read (and its end when it is
-// empty).
-void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, bool empty)
+// Reports a start tag whose attributes were read (an empty element's end
+// with it).
+Q_ALWAYS_INLINE void CRenderXmlScanner::deliverStart(
+    const char *tag, int nameSize, int depth, bool empty)
 {
     countTagLines(tag);
     for (const DecodedValue &value : qAsConst(decodedValues))
         views[size_t(value.index)].value = utf8(value.place);
-    const bool keep = handler->startElement(CRenderUtf8(tag + 1, nameSize), views.data(), viewCount,
-        line, int(position - lineStart), depth, tag - begin);
-    if (empty) {
+    tagRead.name = CRenderUtf8(tag + 1, nameSize);
+    tagRead.attributes = views.data();
+    tagRead.count = viewCount;
+    tagRead.line = line;
+    tagRead.column = int(position - lineStart);
+    tagRead.depth = depth;
+    tagRead.tagStart = tag - begin;
+    tagRead.tagEnd = position - begin;
+    tagRead.empty = empty;
+    const bool keep = handler->startTag(tagRead);
+    if (empty)
         open.pop_back();
-        if (keep)
-            handler->endElement(depth, position - begin);
-    } else if (!keep) {
+    else if (!keep)
         passOverFrom = depth;
-    }
 }
 
 // The attributes from the end of a tag's name to the end of the tag, which
@@ -982,83 +1059,125 @@ void CRenderXmlScanner::deliverStart(const char *tag, int nameSize, int depth, b
 // `record` is set, else only checked. A value that is not plain is decoded
 // into `decoded` at the offset of its own bytes in the tag (it never takes
 // more bytes decoded), so that nothing moves once written.
-const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::readAttributes(const char *from, bool record)
 {
     viewCount = 0;
     if (!decodedValues.isEmpty())
         decodedValues.clear();
     TagGuesses &guesses = guessesFor(position + 1, from);
-    bool guessed = true; // every name so far was its place's guess
-    for (const char *cursor = from;;) {
+    // Mostly the guessed names after single spaces, then the tag's close.
+    const char *cursor = readUsualAttributes(from, &guesses);
+    if (isTagClose(cursor))
+        return closeTag(cursor, &guesses);
+    return readOtherAttributes(cursor, &guesses, record);
+}
+
+// The attributes of a tag from `cursor` on, where readUsualAttributes()
+// stopped, as readAttributes() reads them. Apart, so that the usual tag is
+// read without the registers and the stack that these need.
+Q_NEVER_INLINE const char *CRenderXmlScanner::readOtherAttributes(
+    const char *cursor, TagGuesses *guesses, bool record)
+{
+    for (;;) {
         if (viewCount == viewRoom) {
             viewRoom = viewRoom * 2 + 16;
             views.resize(size_t(viewRoom));
-        }
-        // Mostly the guessed name after a single space.
-        if (const char *next = readUsualAttribute(cursor, &guesses, &guessed)) {
-            cursor = next;
-            ++viewCount;
+            cursor = readUsualAttributes(cursor, guesses);
             continue;
         }
         const size_t place = size_t(viewCount) % GuessPlaces;
-        NameGuess &guess = guesses.places[place];
-        NameGuess &alternate = guesses.alternates[place];
+        NameGuess &guess = guesses->places[place];
+        NameGuess &alternate = guesses->alternates[place];
         Render_Attribute_struct *view = &views[size_t(viewCount)];
         const char *c = skipBlanksInTag(cursor);
         if (isTagClose(c))
-            return closeTag(c, guessed, &guesses);
+            return closeTag(c, guesses);
         if (c == end || c == cursor)
             return nullptr;
-        bool hit = false;
-        if (!(cursor = readAttribute(c, &guess, &alternate, view, &hit)))
+        NameFound found = NameFound::Guess;
+        if (!(cursor = readAttribute(c, &guess, &alternate, view, &found)))
             return nullptr;
-        if (!hit) {
-            guessed = false;
-            guesses.distinct = std::min(guesses.distinct, viewCount);
-        }
+        if (found == NameFound::Alternate)
+            swappedAt(guesses, viewCount);
+        else if (found == NameFound::New)
+            newNameAt(guesses, viewCount);
         keepAttribute();
         if (!record && !decodedValues.isEmpty())
             decodedValues.clear();
+        cursor = readUsualAttributes(cursor, guesses);
     }
 }
 
-// The attribute after a single space at `cursor` when it is the usual one
+// The usual attributes from `cursor` on, each after a single space
 // (readGuessedAttribute()) with its place's guessed name or the alternate,
-// which becomes the guess: recorded at views[viewCount]; the byte after it,
-// null for any other. *guessed turns false when the alternate was taken.
-Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttribute(
-    const char *cursor, TagGuesses *guesses, bool *guessed)
+// which becomes the guess: recorded from views[viewCount] on while there is
+// room, up to the last of the places guessed (viewCount counts them). The
+// byte after the last of them, `cursor` when there is none.
+Q_ALWAYS_INLINE const char *CRenderXmlScanner::readUsualAttributes(
+    const char *cursor, TagGuesses *guesses)
 {
-    if (cursor >= end || *cursor != ' ')
-        return nullptr;
-    const size_t place = size_t(viewCount) % GuessPlaces;
-    NameGuess &guess = guesses->places[place];
-    NameGuess &alternate = guesses->alternates[place];
-    Render_Attribute_struct *view = &views[size_t(viewCount)];
-    if (const char *next = readGuessedAttribute(cursor + 1, guess, view))
-        return next;
-    const char *next = readGuessedAttribute(cursor + 1, alternate, view);
-    if (next) {
-        // The names of the tag are no longer those found different.
-        std::swap(guess, alternate);
-        *guessed = false;
-        guesses->distinct = std::min(guesses->distinct, viewCount);
+    // Held apart from the members, which the records written might alias.
+    const char *const textEnd = end;
+    const char *const stop = textEnd - 16; // the guesses' compares read sixteen bytes
+    // Up to the room for records and the last of the places.
+    Render_Attribute_struct *const first = views.data();
+    Render_Attribute_struct *view = first + viewCount;
+    Render_Attribute_struct *const last
+        = first + std::min(viewRoom, (viewCount | (GuessPlaces - 1)) + 1);
+    NameGuess *guess = &guesses->places[size_t(viewCount) % GuessPlaces];
+    for (; view < last && cursor < stop && *cursor == ' '; ++view, ++guess) {
+        const char *next = readGuessedAttribute(cursor + 1, *guess, view, textEnd);
+        if (!next) {
+            const int count = int(view - first);
+            NameGuess &alternate = guesses->alternates[size_t(count) % GuessPlaces];
+            next = readGuessedAttribute(cursor + 1, alternate, view, textEnd);
+            if (!next)
+                break;
+            std::swap(*guess, alternate);
+            swappedAt(guesses, count);
+        }
+        cursor = next;
     }
-    return next;
+    viewCount = int(view - first);
+    return cursor;
 }
 
 // The close of a tag whose attributes were read: c, or null when a name is
 // repeated. A tag made of names known to differ is not compared again.
-const char *CRenderXmlScanner::closeTag(const char *c, bool guessed, TagGuesses *guesses)
+const char *CRenderXmlScanner::closeTag(const char *c, TagGuesses *guesses)
 {
-    if (guessed && viewCount <= guesses->distinct)
+    // The guesses are this tag's names, place by place.
+    if (viewCount <= guesses->distinct)
         return c;
     if (viewCount > 1 && sameNameInTag())
         return nullptr;
-    // The guesses are now this tag's names, place by place.
-    if (viewCount <= GuessPlaces)
+    if (viewCount <= GuessPlaces) {
         guesses->distinct = viewCount;
+        guesses->known[guesses->knownLast ^= 1] = {guesses->swapped, viewCount};
+    }
     return c;
+}
+
+// The guess and the alternate at a tag's place `count` changed places: the
+// guesses from there on are no longer those found different, unless they
+// were found different in the same arrangement before.
+void CRenderXmlScanner::swappedAt(TagGuesses *guesses, int count)
+{
+    guesses->swapped ^= 1u << (count % GuessPlaces);
+    guesses->distinct = std::min(guesses->distinct, count);
+    for (const TagGuesses::Known &known : guesses->known) {
+        if (known.swapped == guesses->swapped)
+            guesses->distinct = std::max(guesses->distinct, known.distinct);
+    }
+}
+
+// A name not guessed became the guess at place `count`: the arrangements
+// known are no longer those of the guesses.
+void CRenderXmlScanner::newNameAt(TagGuesses *guesses, int count)
+{
+    guesses->distinct = std::min(guesses->distinct, count);
+    guesses->swapped = 0;
+    guesses->known = {};
 }
 
 // The guessed names of the attributes of a tag whose name is [name, stop).
@@ -1093,11 +1212,11 @@ void CRenderXmlScanner::keepAttribute()
 // One "name = 'value'" at c; the byte after its value, or null when it is
 // not understood. The value is the span of its own bytes, or, when it had
 // to be decoded, the last of `decodedValues` (index -1: its attribute's
-// place is set by the caller). *guessed: the name was the guess.
+// place is set by the caller). *found: how the name was found.
 const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
-    Render_Attribute_struct *attribute, bool *guessed)
+    Render_Attribute_struct *attribute, NameFound *found)
 {
-    const char *nameStop = attributeNameEnd(c, guess, alternate, guessed);
+    const char *nameStop = attributeNameEnd(c, guess, alternate, found);
     if (!nameStop)
         return nullptr;
     attribute->name = CRenderUtf8(c, int(nameStop - c));
@@ -1122,7 +1241,7 @@ const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, Na
     if (!close)
         return nullptr;
     if (kind == ValueBytes::Plain
-        || (kind == ValueBytes::Utf8 && isUtf8OfXmlCharacters(value, close))) {
+        || (kind == ValueBytes::Utf8 && isUtf8OfXmlCharacters(value, close, end))) {
         attribute->value = CRenderUtf8(value, int(close - value));
         return close + 1;
     }
@@ -1142,22 +1261,21 @@ const char *CRenderXmlScanner::readAttribute(const char *c, NameGuess *guess, Na
 // sixteen-byte compares. The byte after its value, or null for any other
 // (read by readAttribute()).
 Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
-    const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const
+    const char *c, const NameGuess &guess, Render_Attribute_struct *attribute, const char *textEnd)
 {
 #ifdef __SSE2__
-    if (guess.mask == 0)
+    // A guess without a pattern never matches: its mask asks for a
+    // seventeenth byte.
+    if ((maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
         return nullptr;
     const int size = guess.name.size();
     const char *value = c + size + 2;
-    if (end - c < 16
-        || (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) != guess.mask)
-        return nullptr;
-    const char *close = plainValueEnd(value, end);
+    const char *close = plainValueEnd(value, textEnd);
     if (!close) {
         ValueBytes kind = ValueBytes::Special;
-        close = valueEnd(value, end, '"', &kind);
+        close = valueEnd(value, textEnd, '"', &kind);
         if (!close || kind == ValueBytes::Special
-            || (kind == ValueBytes::Utf8 && !isUtf8OfXmlCharacters(value, close)))
+            || (kind == ValueBytes::Utf8 && !isUtf8OfXmlCharacters(value, close, textEnd)))
             return nullptr;
     }
     attribute->name = CRenderUtf8(c, size);
@@ -1168,6 +1286,7 @@ Q_ALWAYS_INLINE const char *CRenderXmlScanner::readGuessedAttribute(
     Q_UNUSED(c);
     Q_UNUSED(guess);
     Q_UNUSED(attribute);
+    Q_UNUSED(textEnd);
     return nullptr;
 #endif
 }
@@ -1177,7 +1296,7 @@ bool CRenderXmlScanner::isGuess(const char *c, const NameGuess &guess) const
 {
 #ifdef __SSE2__
     // The name, "=" and the quote in one compare.
-    if (guess.mask != 0 && end - c >= 16)
+    if (guess.mask != NoPattern && end - c >= 16)
         return (maskOf(_mm_cmpeq_epi8(load16(c), guess.pattern)) & guess.mask) == guess.mask;
 #endif
     const int size = guess.name.size();
@@ -1190,19 +1309,20 @@ bool CRenderXmlScanner::isGuess(const char *c, const NameGuess &guess) const
 // alternate (which becomes the guess), else the name read, which becomes the
 // guess, the guess before it the alternate.
 const char *CRenderXmlScanner::attributeNameEnd(
-    const char *c, NameGuess *guess, NameGuess *alternate, bool *guessed)
+    const char *c, NameGuess *guess, NameGuess *alternate, NameFound *found)
 {
-    if (isGuess(c, *guess)) {
-        *guessed = true;
+    *found = NameFound::Guess;
+    if (isGuess(c, *guess))
         return c + guess->name.size();
-    }
     std::swap(*guess, *alternate);
+    *found = NameFound::Alternate;
     if (isGuess(c, *guess))
         return c + guess->name.size();
     const char *nameStop = nameEnd(c, end);
     if (!nameStop || nameStop == c || !isQualifiedName(c, nameStop))
         return nullptr;
     guessName(c, int(nameStop - c), guess);
+    *found = NameFound::New;
     return nameStop;
 }
 
@@ -1212,7 +1332,7 @@ void CRenderXmlScanner::guessName(const char *name, int size, NameGuess *guess)
     guess->name = CRenderUtf8(name, size);
     guess->number = handler->attributeNumber(guess->name);
 #ifdef __SSE2__
-    guess->mask = 0;
+    guess->mask = NoPattern;
     if (size <= 14) {
         char bytes[16] = {};
         std::memcpy(bytes, name, size_t(size));
@@ -1251,7 +1371,7 @@ bool CRenderXmlScanner::sameNameInTag() const
     return std::adjacent_find(names.begin(), names.end()) != names.end();
 }
 
-bool CRenderXmlScanner::readEndTag()
+Q_ALWAYS_INLINE bool CRenderXmlScanner::readEndTag()
 {
     const char *tag = position;
     const char *nameBegin = tag + 2;

@@ -28,6 +28,21 @@
 class CRenderXmlScanner
 {
 public:
+    // A start tag as one record: what Handler::startElement() is told, and
+    // whether the element is empty ("/>").
+    struct Tag
+    {
+        CRenderUtf8 name;
+        const Render_Attribute_struct *attributes = nullptr;
+        int count = 0;
+        int line = 0;
+        int column = 0;
+        int depth = 0;
+        qint64 tagStart = 0;
+        qint64 tagEnd = 0; // the byte after the tag's ">"
+        bool empty = false;
+    };
+
     class Handler
     {
     public:
@@ -50,6 +65,19 @@ public:
             Q_UNUSED(name);
             return -1;
         }
+        // Every start tag is reported by this call, which by default hands
+        // it to startElement() and, for an empty element kept, ends it
+        // with endElement(): no endElement() follows an empty element's
+        // startTag(), whose handler ends it itself when it keeps it. False
+        // as startElement().
+        virtual bool startTag(const Tag &tag)
+        {
+            const bool keep = startElement(
+                tag.name, tag.attributes, tag.count, tag.line, tag.column, tag.depth, tag.tagStart);
+            if (keep && tag.empty)
+                endElement(tag.depth, tag.tagEnd);
+            return keep;
+        }
     };
 
     // Elements nested deeper than maxDepth are not understood.
@@ -64,15 +92,17 @@ private:
     // sixteen bytes at once), instead of reading the name byte by byte.
     // Spans of the text scanned.
     enum : int { GuessTags = 64, GuessPlaces = 32 };
+    // A mask that no compare of sixteen bytes fills.
+    enum : unsigned { NoPattern = 1u << 16 };
     struct NameGuess
     {
         CRenderUtf8 name;
         int number = -1; // the handler's number of the name
 #ifdef __SSE2__
         // The name, "=" and a double quote, and which of the sixteen bytes
-        // they take (none when the name is longer than fourteen bytes).
-        __m128i pattern;
-        unsigned mask = 0;
+        // they take (NoPattern when the name is longer than fourteen bytes).
+        __m128i pattern = _mm_setzero_si128();
+        unsigned mask = NoPattern;
 #endif
     };
     struct TagGuesses
@@ -85,9 +115,26 @@ private:
         // a tag that held them all: a tag made of them is checked for a
         // repeated name without a comparison.
         int distinct = 0;
+        // Which places hold their alternates since the names last changed
+        // (a bit per place), and the last two arrangements found different
+        // in a tag: tags of a kind that alternate are not compared again
+        // either.
+        unsigned swapped = 0;
+        struct Known
+        {
+            unsigned swapped;
+            int distinct;
+        };
+        std::array<Known, 2> known {};
+        int knownLast = 0;
     };
+    // How an attribute's name was found among its place's guesses.
+    enum class NameFound { Guess, Alternate, New };
+    void swappedAt(TagGuesses *guesses, int count);
+    void newNameAt(TagGuesses *guesses, int count);
     bool readDeclaration();
     bool readMarkup(bool inside);
+    bool readOtherMarkup(bool inside);
     bool readStartTag();
     const char *tagNameEnd(const char *from);
     const char *checkedNameEnd(const char *from) const;
@@ -107,11 +154,12 @@ private:
     CRenderUtf8 utf8(const Place &place) const;
     char *roomFor(qint64 bytes);
     const char *readAttributes(const char *from, bool record);
-    const char *readUsualAttribute(const char *cursor, TagGuesses *guesses, bool *guessed);
+    const char *readOtherAttributes(const char *cursor, TagGuesses *guesses, bool record);
+    const char *readUsualAttributes(const char *cursor, TagGuesses *guesses);
     const char *readAttribute(const char *c, NameGuess *guess, NameGuess *alternate,
-        Render_Attribute_struct *attribute, bool *guessed);
+        Render_Attribute_struct *attribute, NameFound *found);
     const char *attributeNameEnd(
-        const char *c, NameGuess *guess, NameGuess *alternate, bool *guessed);
+        const char *c, NameGuess *guess, NameGuess *alternate, NameFound *found);
     const char *skipBlanksInTag(const char *c);
     bool isTagClose(const char *c) const;
     void keepAttribute();
@@ -145,6 +193,7 @@ private:
     // it grows).
     int viewRoom = 32; // views.size(), before views for its constructor
     std::vector<Render_Attribute_struct> views;
+    Tag tagRead; // the start tag reported last
     int viewCount = 0;
     struct DecodedValue
     {
@@ -169,9 +218,9 @@ private:
     TagGuesses &guessesFor(const char *name, const char *stop);
     void guessName(const char *name, int size, NameGuess *guess);
     bool isGuess(const char *c, const NameGuess &guess) const;
-    const char *readGuessedAttribute(
-        const char *c, const NameGuess &guess, Render_Attribute_struct *attribute) const;
-    const char *closeTag(const char *c, bool guessed, TagGuesses *guesses);
+    static const char *readGuessedAttribute(const char *c, const NameGuess &guess,
+        Render_Attribute_struct *attribute, const char *textEnd);
+    const char *closeTag(const char *c, TagGuesses *guesses);
 };
 
 #endif // CRENDERXMLSCANNER_H

@@ -152,6 +152,16 @@ private slots:
         for (int i = 0; i < 70; ++i)
             many += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
         QTest::newRow("seventy attributes") << many + "/>";
+        // The names of more places than are guessed, read from the guesses.
+        QByteArray manyOfAKind("<s>");
+        for (int tag = 0; tag < 3; ++tag) {
+            manyOfAKind += "<a";
+            for (int i = 0; i < 70; ++i)
+                manyOfAKind += " n" + QByteArray::number(i) + "=\""
+                    + QByteArray(i % 5 + tag * 9, 'v') + "\"";
+            manyOfAKind += "/>";
+        }
+        QTest::newRow("seventy attributes in tags of a kind") << manyOfAKind + "</s>";
         // A tag's names are first compared with those of the tag of its
         // name read before: a longer or shorter name at the same place, or
         // one that only starts alike, is read as it stands.
@@ -228,12 +238,25 @@ private slots:
             {"line feed", "\n", true, true}, {"two bytes", "\xC3\xA9", true, true},
             {"bracket", "]", true, true}, {"end of CDATA", "]]>", true, false},
             {"control", "\x01", false, false}, {"DEL", "\x7F", true, true},
-            {"other quote", "'", true, true}, {"less-than", "<", false, false}};
+            {"other quote", "'", true, true}, {"less-than", "<", false, false},
+            {"three bytes", "\xE2\x84\x96", true, true},
+            {"four bytes", "\xF0\x9F\x98\x80", true, true},
+            {"three bytes from E0", "\xE0\xA4\x80", true, true},
+            {"cut two bytes", "\xD0 ", false, false}, {"lone continuation", "\x80", false, false},
+            {"cut three bytes", "\xE2\x84 ", false, false},
+            {"surrogate", "\xED\xA0\x80", false, false},
+            {"non-character", "\xEF\xBF\xBE", false, false},
+            {"overlong", "\xC0\xAF", false, false}};
         for (const auto &piece : pieces) {
             for (int at = 0; at <= 34; ++at) {
                 const QByteArray value = run.left(at) + piece.piece + run.mid(at);
                 QTest::addRow("%s at %d in a value", piece.name, at)
                     << QByteArray("<a v=\"" + value + "\" w=\"x\"/>") << piece.inValue;
+                // The value of a name guessed from the tag before.
+                QTest::addRow("%s at %d in a value of a guessed name", piece.name, at)
+                    << QByteArray("<s><a v=\"x\" w=\"x\"/><a v=\"" + value
+                           + "\" w=\"x\"/><a v=\"x\" w=\"x\"/></s>")
+                    << piece.inValue;
                 QTest::addRow("%s at %d in a text", piece.name, at)
                     << QByteArray("<a>" + value + "<b/>" + value + "</a>") << piece.inText;
                 // Fewer than sixteen bytes from the value to the end.
@@ -328,6 +351,10 @@ private slots:
         QTest::newRow("three parts of an attribute name")
             << broken("fontSize=\"9\"", "f:ont:Size=\"9\"");
         QTest::newRow("two colons in a tag name") << broken("Note>", "N::ote>");
+        QTest::newRow("a colon in a processing instruction's target")
+            << broken("<?note", "<?no:te");
+        QTest::newRow("a colon ending a processing instruction's target")
+            << broken("<?note", "<?note:");
         QTest::newRow("a dash after a tag name's colon") << broken("Note>", "No:-te>");
         QTest::newRow("repeated attribute made of names met in turn")
             << broken("<Property_View page=\"0\"/>",
@@ -387,6 +414,26 @@ private slots:
             "<b a=\"1\" c=\"2\" d=\"3\"/><b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>"
             "<b a=\"1\" c=\"2\" d=\"3\"/><b a=\"1\" b=\"2\" c=\"3\" d=\"4\"/>"
             "<b a=\"1\" c=\"2\" c=\"3\" d=\"4\"/>") << false;
+        // Tags of two arrangements in turn are each found without a
+        // repeated name once: a name repeated in either is still found.
+        const QByteArray inTurn = "<b a=\"1\" b=\"2\" d=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>"
+                                  "<b a=\"1\" b=\"2\" d=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>";
+        QTest::newRow("tags of two arrangements in turn") << inTurn + inTurn << true;
+        QTest::newRow("repeated attribute in an arrangement met before")
+            << inTurn + "<b a=\"1\" b=\"2\" a=\"3\"/>" << false;
+        QTest::newRow("repeated alternate in an arrangement met before")
+            << inTurn + "<b a=\"1\" b=\"2\" d=\"3\" b=\"4\"/>" << false;
+        QByteArray forty;
+        for (int i = 0; i < 40; ++i)
+            forty += " n" + QByteArray::number(i) + "=\"1\"";
+        QTest::newRow("repeated attribute beyond the places guessed")
+            << QByteArray("<b" + forty + "/><b" + forty + "/><b" + forty + " n3=\"2\"/>") << false;
+        QTest::newRow("repeated attribute at a place beyond those guessed") << QByteArray("<b"
+            + forty + "/><b" + forty + "/><b" + forty.left(forty.indexOf(" n35=")) + " n2=\"1\"/>")
+                                                                            << false;
+        QTest::newRow("repeated alternate in an arrangement not met before") << QByteArray(
+            "<b a=\"1\" b=\"2\" d=\"3\"/><b a=\"1\" c=\"2\" d=\"3\"/>"
+            "<b a=\"1\" c=\"2\" b=\"3\"/><b a=\"1\" b=\"2\" b=\"3\"/>") << false;
         QTest::newRow("repeated attribute after names met in turn") << QByteArray(
             "<b a=\"1\" c=\"2\"/><b a=\"1\" b=\"2\"/><b a=\"1\" c=\"2\"/>"
             "<b a=\"1\" b=\"2\" a=\"3\"/>") << false;
@@ -467,6 +514,83 @@ private slots:
         }
         QVERIFY(!reader.hasError());
         QCOMPARE(scanned.places, streamed);
+    }
+
+    // A handler that takes each start tag as one record is told what one
+    // told by startElement() and endElement() is told, and ends an empty
+    // element itself: no endElement() follows it. Elements passed over
+    // are not reported either way.
+    void reportsEachStartTagAsOneRecord_data()
+    {
+        reportsTheLineOfEachTag_data();
+        QTest::newRow("values and elements passed over")
+            << QByteArray("<s a='1' b=\"\xD0\xAF\"><Skip x='1'><a/></Skip><e/><f>t</f><e "
+                          "y='&amp;'/></s>");
+    }
+
+    void reportsEachStartTagAsOneRecord()
+    {
+        QFETCH(QByteArray, text);
+        // The log of both kinds of handler: starts with their places and
+        // attributes, and ends with theirs.
+        class Log : public CRenderXmlScanner::Handler
+        {
+        public:
+            bool startElement(CRenderUtf8 name, const Render_Attribute_struct *attributes,
+                int count, int line, int column, int depth, qint64 tagStart) override
+            {
+                QStringList pairs;
+                for (int i = 0; i < count; ++i)
+                    pairs << attributes[i].name.toString() + QLatin1Char('=')
+                            + attributes[i].value.toString();
+                lines.append(QStringLiteral("<%1 %2 at %3:%4 depth %5 from %6")
+                                 .arg(name.toString(), pairs.join(QLatin1Char(' ')))
+                                 .arg(line)
+                                 .arg(column)
+                                 .arg(depth)
+                                 .arg(tagStart));
+                return name != QLatin1String("Skip");
+            }
+            void endElement(int depth, qint64 tagEnd) override
+            {
+                lines.append(QStringLiteral("> depth %1 to %2").arg(depth).arg(tagEnd));
+            }
+            void characters(CRenderUtf8 /*text*/, bool /*cdata*/) override { }
+            QStringList lines;
+        };
+        class Records : public Log
+        {
+        public:
+            bool startTag(const CRenderXmlScanner::Tag &tag) override
+            {
+                const bool keep = startElement(tag.name, tag.attributes, tag.count, tag.line,
+                    tag.column, tag.depth, tag.tagStart);
+                if (keep && tag.empty)
+                    lines.append(
+                        QStringLiteral("> depth %1 to %2 (empty)").arg(tag.depth).arg(tag.tagEnd));
+                return keep;
+            }
+        };
+        Log calls;
+        Records records;
+        CRenderXmlScanner scanner(100);
+        QVERIFY(scanner.scan(text.constData(), text.size(), &calls));
+        QVERIFY(scanner.scan(text.constData(), text.size(), &records));
+        // Each element kept is ended once, an empty one too.
+        const auto count = [&](const char *start) {
+            return calls.lines.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(start)))
+                .size();
+        };
+        QCOMPARE(count(">"), count("<") - count("<Skip "));
+        // Every empty element ends after its "/>".
+        const QStringList empties = records.lines.filter(QStringLiteral(" (empty)"));
+        QVERIFY(!empties.isEmpty());
+        for (const QString &line : empties) {
+            const int tagEnd = line.section(QLatin1Char(' '), 4, 4).toInt();
+            QCOMPARE(text.mid(tagEnd - 2, 2), QByteArray("/>"));
+        }
+        QCOMPARE(records.lines.join(QLatin1Char('|')).remove(QStringLiteral(" (empty)")),
+            calls.lines.join(QLatin1Char('|')));
     }
 
     // The scanner declines it, and the builder refuses it with the stream
