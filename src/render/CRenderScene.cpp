@@ -220,22 +220,25 @@ void CRenderScene::moveRangeToEnd(
     range->first = first;
 }
 
+Render_Primitive_struct &CRenderScene::appendToRange(
+    Render_Range_struct *range, const Render_Primitive_struct &primitive)
+{
+    moveRangeToEnd(&store, range);
+    store.append(primitive);
+    ++range->count;
+    return store.last();
+}
+
 Render_Primitive_struct &CRenderScene::addPrimitive(
     Render_Object_struct *object, const Render_Primitive_struct &primitive)
 {
-    moveRangeToEnd(&store, &object->primitives);
-    store.append(primitive);
-    ++object->primitives.count;
-    return store.last();
+    return appendToRange(&object->primitives, primitive);
 }
 
 Render_Primitive_struct &CRenderScene::addPagePrimitive(
     Render_Object_struct *object, const Render_Primitive_struct &primitive)
 {
-    moveRangeToEnd(&store, &object->pagePrimitives);
-    store.append(primitive);
-    ++object->pagePrimitives.count;
-    return store.last();
+    return appendToRange(&object->pagePrimitives, primitive);
 }
 
 void CRenderScene::moveToEnd(Render_Object_struct *object)

@@ -256,6 +256,9 @@ private:
     Render_Object_struct *newObject(int type);
     static void moveRangeToEnd(
         QVector<Render_Primitive_struct> *primitives, Render_Range_struct *range);
+    // The primitive added at the end of `range` (moved to the end first).
+    Render_Primitive_struct &appendToRange(
+        Render_Range_struct *range, const Render_Primitive_struct &primitive);
 
     // The objects are made a block at a time: one allocation per block
     // instead of one per object, kept for the next page.
