@@ -230,6 +230,17 @@ void CRenderPageTree::startElement(
 
 void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
 {
+    open.push_back(appendElement(name, list, count));
+}
+
+void CRenderPageTree::appendLeaf(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
+{
+    appendElement(name, list, count);
+}
+
+// The element as the innermost open element's last child; the node's index.
+int CRenderPageTree::appendElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
+{
     if (pendingText.used != 0)
         flushText();
     // Elements of a kind repeat their children's tags and their attributes
@@ -270,7 +281,7 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
     node.first = qint64(first);
     node.count = int(attributes.size() - first);
     node.nameBits = bits;
-    open.push_back(index);
+    return index;
 }
 
 // The attributes from `first` on in the order of their names' numbers, as
