@@ -259,17 +259,19 @@ int CRenderPageTree::appendElement(CRenderUtf8 name, const Render_Attribute_stru
     quint64 bits = 0;
     bool disordered = false;
     for (int i = 0; i < count; ++i) {
-        int number = list[i].number;
-        if (number < 0) {
-            int &guess = places[size_t(i) % GuessPlaces];
-            if (!isName(guess, list[i].name))
-                guess = nameNumber(list[i].name);
-            number = guess;
-        }
         // Only the names asked for are kept, each once (a repeated name
-        // keeps its first value).
+        // keeps its first value). A name the scanner numbered (mostly)
+        // takes one compare to keep or pass over; -1 is a name to find.
+        int number = list[i].number;
+        if (uint(number) >= uint(RenderName::KnownCount)) {
+            if (number >= 0)
+                continue;
+            number = guessedNumber(&places[size_t(i) % GuessPlaces], list[i].name);
+            if (number >= RenderName::KnownCount)
+                continue;
+        }
         const quint64 bit = nameBit(number);
-        if (number >= RenderName::KnownCount || (bits & bit))
+        if (bits & bit)
             continue;
         attributes.push_back({number, list[i].value.size(), storeValue(list[i].value)});
         disordered |= bits > bit; // a name of a higher number came before
@@ -282,6 +284,15 @@ int CRenderPageTree::appendElement(CRenderUtf8 name, const Render_Attribute_stru
     node.count = int(attributes.size() - first);
     node.nameBits = bits;
     return index;
+}
+
+// The number of a name, tried first against the one met at its place last
+// time, which it then becomes.
+int CRenderPageTree::guessedNumber(int *guess, CRenderUtf8 name)
+{
+    if (!isName(*guess, name))
+        *guess = nameNumber(name);
+    return *guess;
 }
 
 // The attributes from `first` on in the order of their names' numbers, as

@@ -228,6 +228,7 @@ private:
     };
     bool isName(int number, CRenderUtf8 name) const;
     int nameNumber(CRenderUtf8 name);
+    int guessedNumber(int *guess, CRenderUtf8 name);
     void addName(CRenderUtf8 name);
     void growSlots();
     int appendNode(int name);
