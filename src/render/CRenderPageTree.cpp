@@ -230,6 +230,17 @@ void CRenderPageTree::startElement(
 
 void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
 {
+    open.push_back(appendElement(name, list, count));
+}
+
+void CRenderPageTree::appendLeaf(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
+{
+    appendElement(name, list, count);
+}
+
+// The element as the innermost open element's last child; the node's index.
+int CRenderPageTree::appendElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count)
+{
     if (pendingText.used != 0)
         flushText();
     // Elements of a kind repeat their children's tags and their attributes
@@ -248,17 +259,19 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
     quint64 bits = 0;
     bool disordered = false;
     for (int i = 0; i < count; ++i) {
-        int number = list[i].number;
-        if (number < 0) {
-            int &guess = places[size_t(i) % GuessPlaces];
-            if (!isName(guess, list[i].name))
-                guess = nameNumber(list[i].name);
-            number = guess;
-        }
         // Only the names asked for are kept, each once (a repeated name
-        // keeps its first value).
+        // keeps its first value). A name the scanner numbered (mostly)
+        // takes one compare to keep or pass over; -1 is a name to find.
+        int number = list[i].number;
+        if (uint(number) >= uint(RenderName::KnownCount)) {
+            if (number >= 0)
+                continue;
+            number = guessedNumber(&places[size_t(i) % GuessPlaces], list[i].name);
+            if (number >= RenderName::KnownCount)
+                continue;
+        }
         const quint64 bit = nameBit(number);
-        if (number >= RenderName::KnownCount || (bits & bit))
+        if (bits & bit)
             continue;
         attributes.push_back({number, list[i].value.size(), storeValue(list[i].value)});
         disordered |= bits > bit; // a name of a higher number came before
@@ -270,7 +283,16 @@ void CRenderPageTree::startElement(CRenderUtf8 name, const Render_Attribute_stru
     node.first = qint64(first);
     node.count = int(attributes.size() - first);
     node.nameBits = bits;
-    open.push_back(index);
+    return index;
+}
+
+// The number of a name, tried first against the one met at its place last
+// time, which it then becomes.
+int CRenderPageTree::guessedNumber(int *guess, CRenderUtf8 name)
+{
+    if (!isName(*guess, name))
+        *guess = nameNumber(name);
+    return *guess;
 }
 
 // The attributes from `first` on in the order of their names' numbers, as

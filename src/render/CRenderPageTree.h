@@ -163,6 +163,8 @@ public:
     // An attribute's number, when it is not -1, is the one attributeNumber()
     // gave its name.
     void startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count);
+    // An empty element, started and ended at once.
+    void appendLeaf(CRenderUtf8 name, const Render_Attribute_struct *list, int count);
     // The number of a name in this tree (numbered now when new), which
     // stays while the tree lives, cleared or not.
     int attributeNumber(CRenderUtf8 name);
@@ -226,9 +228,11 @@ private:
     };
     bool isName(int number, CRenderUtf8 name) const;
     int nameNumber(CRenderUtf8 name);
+    int guessedNumber(int *guess, CRenderUtf8 name);
     void addName(CRenderUtf8 name);
     void growSlots();
     int appendNode(int name);
+    int appendElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count);
     qint64 store(CRenderUtf8 value);
     void flushText();
     Element handle(int node) const { return node < 0 ? Element() : Element(this, node); }

@@ -359,6 +359,9 @@ public:
     bool startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count, int line,
         int column, int depth, qint64 tagStart) override;
     void endElement(int depth, qint64 tagEnd) override;
+    // Inside a top-level object an empty element is added to the page tree
+    // as a leaf, without being opened and ended.
+    bool startTag(const CRenderXmlScanner::Tag &tag) override;
     void characters(CRenderUtf8 piece, bool cdata) override;
     // Names numbered as the page tree numbers them, so that it takes an
     // attribute without a look at its name.
@@ -374,15 +377,9 @@ public:
 private:
     enum Mode { Undecided, Keep, Skip };
 
-    // A start tag as a reader reports it.
-    struct Tag
-    {
-        CRenderUtf8 name;
-        const Render_Attribute_struct *list;
-        int count;
-        int line;
-        int column;
-    };
+    // A start tag as a reader reports it (the stream reader's tags are
+    // never empty: their end is reported on its own).
+    using Tag = CRenderXmlScanner::Tag;
     // Where a pass of the stream reader stands.
     struct StreamPass
     {
@@ -399,7 +396,7 @@ private:
     void noteEncoding(const QXmlStreamReader &reader);
     bool acceptDocumentType(const QXmlStreamReader &reader, QString *error);
     void streamStart(const QXmlStreamReader &reader, StreamPass *pass);
-    bool startInObject(const Tag &tag, int depth);
+    bool startInObject(const Tag &tag);
     bool startObject(const Tag &tag, int depth, qint64 tagStart);
     void endInObject(int depth, qint64 tagEnd);
     void finishObject(qint64 tagEnd);
@@ -618,9 +615,9 @@ void SivraPageReader::streamStart(const QXmlStreamReader &reader, StreamPass *pa
 bool SivraPageReader::startElement(CRenderUtf8 name, const Render_Attribute_struct *list, int count,
     int line, int column, int depth, qint64 tagStart)
 {
-    const Tag tag = {name, list, count, line, column};
+    const Tag tag = {name, list, count, line, column, depth, tagStart};
     if (objectDepth > 0)
-        return startInObject(tag, depth);
+        return startInObject(tag);
     if (depth == 1)
         rootName = name.toString();
     if (depth == schemeDepth + 1)
@@ -641,8 +638,8 @@ void SivraPageReader::startStyle(const Tag &tag)
 {
     QVarLengthArray<QString, 32> texts;
     for (int i = 0; i < tag.count; ++i) {
-        texts.append(tag.list[i].name.toString());
-        texts.append(tag.list[i].value.toString());
+        texts.append(tag.attributes[i].name.toString());
+        texts.append(tag.attributes[i].value.toString());
     }
     QVarLengthArray<CXmlAttributeView, 32> views;
     for (int i = 0; i < tag.count; ++i)
@@ -663,18 +660,26 @@ int pageOfView(const Render_Attribute_struct *list, int count)
 
 // Inside a top-level object: kept, buffered until its page is known, or
 // passed over as another page's object.
-bool SivraPageReader::startInObject(const Tag &tag, int depth)
+bool SivraPageReader::startInObject(const Tag &tag)
 {
-    if (mode == Keep) {
-        pageTree->startElement(tag.name, tag.list, tag.count);
-        return true;
-    }
-    if (mode != Undecided)
+    if (mode == Skip)
         return false; // another page's object: its content is not needed
-    pageTree->startElement(tag.name, tag.list, tag.count);
-    if (depth == objectDepth + 1 && tag.name == QLatin1String("Property_View"))
-        decide(qMax(0, pageOfView(tag.list, tag.count)));
+    if (tag.empty)
+        pageTree->appendLeaf(tag.name, tag.attributes, tag.count);
+    else
+        pageTree->startElement(tag.name, tag.attributes, tag.count);
+    if (mode == Undecided && tag.depth == objectDepth + 1
+        && tag.name == QLatin1String("Property_View")) {
+        decide(qMax(0, pageOfView(tag.attributes, tag.count)));
+    }
     return true;
+}
+
+bool SivraPageReader::startTag(const Tag &tag)
+{
+    if (objectDepth > 0)
+        return startInObject(tag);
+    return Handler::startTag(tag);
 }
 
 bool SivraPageReader::startObject(const Tag &tag, int depth, qint64 tagStart)
@@ -690,7 +695,7 @@ bool SivraPageReader::startObject(const Tag &tag, int depth, qint64 tagStart)
     // Read into the tree at once, and taken out again if it turns out to
     // be another page's object.
     beforeObject = pageTree->mark();
-    pageTree->startElement(tag.name, tag.list, tag.count);
+    pageTree->startElement(tag.name, tag.attributes, tag.count);
     return true;
 }
 

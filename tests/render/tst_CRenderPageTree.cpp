@@ -61,11 +61,14 @@ void feed(const QByteArray &text, CRenderPageTree *tree)
 }
 
 // Hands what the scanner of written documents reports to a tree, as
-// feed() hands what the stream reader reports.
+// feed() hands what the stream reader reports; with `leaves`, empty
+// elements (but "Other", which is taken out at its end) go in as leaves.
 class ScannerFeed : public CRenderXmlScanner::Handler
 {
 public:
-    ScannerFeed(CRenderPageTree *tree, bool numbered) : tree(tree), numbered(numbered) { }
+    ScannerFeed(CRenderPageTree *tree, bool numbered, bool leaves)
+        : tree(tree), numbered(numbered), leaves(leaves)
+    { }
 
     // The tree's numbers, or none: the tree then finds the names itself.
     int attributeNumber(CRenderUtf8 name) override
@@ -93,23 +96,31 @@ public:
             inOther = false;
         }
     }
+    bool startTag(const CRenderXmlScanner::Tag &tag) override
+    {
+        if (!leaves || !tag.empty || tag.depth < 2 || tag.name == QLatin1String("Other"))
+            return Handler::startTag(tag);
+        tree->appendLeaf(tag.name, tag.attributes, tag.count);
+        return true;
+    }
     void characters(CRenderUtf8 text, bool cdata) override { tree->characters(text, cdata); }
 
 private:
     CRenderPageTree *tree;
     const bool numbered;
+    const bool leaves;
     CRenderPageTree::Mark beforeOther;
     bool inOther = false;
 };
 
-void feedScanned(
-    const QByteArray &text, CRenderPageTree *tree, bool numbered = false, bool spans = false)
+void feedScanned(const QByteArray &text, CRenderPageTree *tree, bool numbered = false,
+    bool spans = false, bool leaves = false)
 {
     tree->clear();
     if (spans)
         tree->keepSpansOf(text.constData(), text.size());
     tree->startElement(u"Page", nullptr, 0, -1, -1);
-    ScannerFeed handler(tree, numbered);
+    ScannerFeed handler(tree, numbered, leaves);
     CRenderXmlScanner scanner(100);
     QVERIFY(scanner.scan(text.constData(), text.size(), &handler));
     tree->endElement();
@@ -162,6 +173,9 @@ private slots:
             << QStringLiteral("Object");
         QTest::newRow("the last object taken out")
             << QByteArray("<s><Object/><Other/></s>") << QStringLiteral("Object");
+        QTest::newRow("empty elements between texts")
+            << QByteArray("<s><Object><t>a</t><p x=\"1\"/><u>b<q/>c</u><r/></Object><e/></s>")
+            << QStringLiteral("Object[t(a) p u[q] r] e");
         QTest::newRow("every object taken out")
             << QByteArray("<s><Other/><Other>t</Other></s>") << QString();
     }
@@ -179,6 +193,9 @@ private slots:
         feedScanned(text, &scanned);
         QCOMPARE(describe(scanned.top()), tree);
         feedScanned(text, &scanned, true);
+        QCOMPARE(describe(scanned.top()), tree);
+        // Empty elements added as leaves, without being opened and ended.
+        feedScanned(text, &scanned, true, false, true);
         QCOMPARE(describe(scanned.top()), tree);
     }
 
@@ -207,14 +224,15 @@ private slots:
                                 "<Conductor id=\"7\" unknown=\"u\" lib-item-class=\"busExt\" "
                                 "color=\"\" points=\"0,0 8,8\"><Property_Podpis/><LineStyle/>"
                                 "<Property_View/></Conductor></s>";
-        // As the stream reader reports it, as the scanner does, and as the
-        // scanner does with the names numbered by the tree.
+        // As the stream reader reports it, as the scanner does, as the
+        // scanner does with the names numbered by the tree, and with empty
+        // elements added as leaves.
         CRenderPageTree page;
-        for (int reader = 0; reader < 3; ++reader) {
+        for (int reader = 0; reader < 4; ++reader) {
             if (reader == 0)
                 feed(text, &page);
             else
-                feedScanned(text, &page, reader == 2);
+                feedScanned(text, &page, reader >= 2, false, reader == 3);
             checkLookUps(page, N::Key(key), present, value);
         }
     }
